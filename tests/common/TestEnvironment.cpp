@@ -1,0 +1,56 @@
+#include "common/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#ifdef TOVEL_TEST_WIDGETS
+#include <QFontDatabase>
+#endif
+
+namespace TestEnvironment {
+
+namespace {
+QTemporaryDir *temporaryRoot = nullptr;
+}
+
+void isolate()
+{
+    temporaryRoot = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tovel-test-XXXXXX"));
+    const QString base = temporaryRoot->path();
+    const auto point = [&](const char *name, const char *sub) {
+        const QString folder = base + QLatin1Char('/') + QLatin1String(sub);
+        QDir().mkpath(folder);
+        qputenv(name, folder.toLocal8Bit());
+    };
+    point("TOVEL_SUPPORT_DIR", "support");
+    point("TOVEL_CONFIG_DIR", "config/Tovel");
+    point("XDG_CONFIG_HOME", "config");
+    point("XDG_DATA_HOME", "data");
+    point("XDG_CACHE_HOME", "cache");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString root()
+{
+    return temporaryRoot ? temporaryRoot->path() : QString();
+}
+
+QString loadDejaVuSans()
+{
+#ifdef TOVEL_TEST_WIDGETS
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
+    }();
+    return family;
+#else
+    return QStringLiteral("DejaVu Sans");
+#endif
+}
+
+} // namespace TestEnvironment
