@@ -5,9 +5,6 @@ BUILD_TYPE ?= Dev
 JOBS ?= $(shell nproc)
 VAULT ?= $(CURDIR)
 
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR := $(CURDIR)
-
 .PHONY: setup configure build run test bench clean
 
 setup:
