@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -149,7 +150,7 @@ public:
     TOVEL_OBSERVED(bool, isSidebarShown, setIsSidebarShown) = true;
     TOVEL_OBSERVED(EditorViewMode, editorMode, setEditorMode) = EditorViewMode::write;
     TOVEL_OBSERVED(std::optional<QString>, historyNoteID, setHistoryNoteID);
-    TOVEL_OBSERVED(double, sidebarWidth, assignSidebarWidth) = 248;
+    TOVEL_OBSERVED(double, sidebarWidth, assignSidebarWidth) = defaultSidebarWidth;
     TOVEL_OBSERVED(QString, overlayQuery, setOverlayQuery);
     TOVEL_OBSERVED(bool, overlayStartsDeep, setOverlayStartsDeep) = false;
     TOVEL_OBSERVED(bool, isInspectorShown, setIsInspectorShown) = false;
@@ -161,6 +162,13 @@ public:
     TOVEL_OBSERVED(QList<FormatItem>, formattingBarItems, assignFormattingBarItems);
 
 public:
+    // The sidebar width, kept per vault folder name: a change is written at once; loading a
+    // vault applies its stored width, clamped.
+    static constexpr double defaultSidebarWidth = 248;
+    static double clampSidebarWidth(double width) { return std::clamp(width, 170.0, 520.0); }
+    void setSidebarWidth(double width);
+    void loadSidebarWidth();
+
     // The sidebar tag filter; a change of it rebuilds the tree.
     void setSidebarTagFilter(std::optional<QString> tag);
 
@@ -174,6 +182,17 @@ public:
 public:
     // Unsaved editor text by note id.
     QHash<QString, QString> liveDrafts;
+
+    // Records that the store itself just wrote, moved or removed the file at `fileUrl`.
+    void recordSelfWrite(const QString &fileUrl);
+    // True when the store wrote the file at `path` within the last 10 seconds and the file still
+    // is what the store wrote (same modification date and size): a change another program made
+    // inside the window is not mistaken for our own.
+    bool isSelfWritten(const QString &path) const;
+    // The path with symbolic links resolved and redundant components removed, also for a file
+    // that no longer exists (its folder is resolved).
+    static QString normalisedPath(const QString &path);
+    static constexpr qint64 selfWriteWindowMs = 10000;
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);
@@ -237,6 +256,15 @@ private:
     qint64 m_historyRevision = 0;
     qint64 m_homepageGeneration = 0;
     QHash<QString, TextRange> m_editorPositions;
+
+    // What each own write left on disk, to tell it from a later write by another program.
+    struct WriteFingerprint {
+        QDateTime modified;
+        qint64 size = -1;
+        bool exists = false;
+    };
+    QHash<QString, WriteFingerprint> m_selfWriteFingerprints;
+    QString sidebarWidthKey() const;
 };
 
 #undef TOVEL_OBSERVED
