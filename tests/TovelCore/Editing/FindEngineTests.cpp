@@ -84,9 +84,12 @@ TEST(FindEngine, ReportsInvalidPatternsAndLimits)
     const auto all = FindEngine::replacingAll("(", "x", "(", regex);
     EXPECT_EQ(std::get<FindEngine::Failure>(all), FindEngine::Failure::invalidPattern);
 
+    // A clock that stands still keeps the time budget out of the count.
+    const VirtualClock still;
     const QString many(FindEngine::matchLimit + 1, QLatin1Char('a'));
-    EXPECT_EQ(failureOf(FindEngine::matches("a", many, regex)), FindEngine::Failure::limitExceeded);
-    EXPECT_EQ(rangesOf(FindEngine::matches("a", many.left(FindEngine::matchLimit), regex)).size(), FindEngine::matchLimit);
+    EXPECT_EQ(failureOf(FindEngine::matches("a", many, regex, std::nullopt, still)), FindEngine::Failure::limitExceeded);
+    EXPECT_EQ(rangesOf(FindEngine::matches("a", many.left(FindEngine::matchLimit), regex, std::nullopt, still)).size(),
+              FindEngine::matchLimit);
     // Literal searches have no limit.
     EXPECT_EQ(rangesOf(FindEngine::matches("a", many)).size(), FindEngine::matchLimit + 1);
 }
