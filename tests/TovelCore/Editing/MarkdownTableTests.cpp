@@ -19,7 +19,7 @@ TEST(MarkdownTable, SplitsCells)
         {"| x \\| y |", {"x \\| y"}},
         {"| a | b \\", {"a", "b \\"}},
         {"  | a | b |\r", {"a", "b"}},
-        {"||", {}},
+        {"||", {""}}, // one cell dropped at each end, no more
         {"| | x |", {"", "x"}},
     };
     for (const auto &c : cases) {
