@@ -1,8 +1,10 @@
 #include "TovelCore/Vault/TovelTreeNode.h"
 
-#include <QCollator>
+#include "TovelCore/Support/LocalizedCompare.h"
+
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 TovelTreeNode TovelTreeNode::folder(QString path, QString name, QList<TovelTreeNode> children)
 {
@@ -40,10 +42,6 @@ namespace TovelTreeBuilder {
 
 namespace {
 
-struct Context {
-    NoteSortOrder order;
-    QCollator collator;
-};
 
 struct Subfolder {
     QString name;
@@ -52,37 +50,24 @@ struct Subfolder {
     std::optional<QDateTime> date;
 };
 
-// One item to order: a name, a date (absent is the distant past) and its position on arrival.
-struct Ranked {
-    QCollatorSortKey key;
-    std::optional<QDateTime> date;
-    qsizetype index;
-};
-
-// Stable order of items by the sidebar's rule: name, or date with the name as tie-break.
-QList<qsizetype> ordered(const QList<QString> &names, const QList<std::optional<QDateTime>> &dates, const Context &context)
+// Stable order of items by the sidebar's rule: name (file-browser order), or date (absent is the
+// distant past) with the name ascending as tie-break.
+QList<qsizetype> ordered(const QList<QString> &names, const QList<std::optional<QDateTime>> &dates, NoteSortOrder order)
 {
-    QList<Ranked> items;
-    items.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        items.append(Ranked{context.collator.sortKey(names[i]), dates.value(i), i});
-    const NoteSortOrder order = context.order;
-    std::stable_sort(items.begin(), items.end(), [order](const Ranked &a, const Ranked &b) {
+    QList<qsizetype> result(names.size());
+    std::iota(result.begin(), result.end(), 0);
+    std::stable_sort(result.begin(), result.end(), [&](qsizetype a, qsizetype b) {
         switch (order) {
-        case NoteSortOrder::nameAscending: return a.key.compare(b.key) < 0;
-        case NoteSortOrder::nameDescending: return a.key.compare(b.key) > 0;
+        case NoteSortOrder::nameAscending: return LocalizedCompare::standardCompare(names[a], names[b]) < 0;
+        case NoteSortOrder::nameDescending: return LocalizedCompare::standardCompare(names[a], names[b]) > 0;
         case NoteSortOrder::modifiedNewest:
         case NoteSortOrder::modifiedOldest:
-            if (a.date != b.date)
-                return order == NoteSortOrder::modifiedNewest ? a.date > b.date : a.date < b.date;
-            return a.key.compare(b.key) < 0;
+            if (dates[a] != dates[b])
+                return order == NoteSortOrder::modifiedNewest ? dates[a] > dates[b] : dates[a] < dates[b];
+            return LocalizedCompare::standardCompare(names[a], names[b]) < 0;
         }
         return false;
     });
-    QList<qsizetype> result;
-    result.reserve(items.size());
-    for (const Ranked &item : std::as_const(items))
-        result.append(item.index);
     return result;
 }
 
@@ -92,7 +77,7 @@ QStringList components(const QString &path)
 }
 
 QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QList<QStringList> &folders,
-                                const QStringList &prefix, const Context &context)
+                                const QStringList &prefix, NoteSortOrder order)
 {
     QList<const TovelNote *> direct;
     QList<Subfolder> subfolders;
@@ -119,7 +104,7 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
         subfolderNamed(folder[prefix.size()]).folders.append(folder);
     }
 
-    const bool byDate = context.order == NoteSortOrder::modifiedNewest || context.order == NoteSortOrder::modifiedOldest;
+    const bool byDate = order == NoteSortOrder::modifiedNewest || order == NoteSortOrder::modifiedOldest;
     QList<QString> names;
     QList<std::optional<QDateTime>> dates;
     for (Subfolder &subfolder : subfolders) {
@@ -129,7 +114,7 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
                 const auto &date = note->loadedModificationDate;
                 if (!date)
                     continue;
-                if (!subfolder.date || (context.order == NoteSortOrder::modifiedNewest ? *date > *subfolder.date : *date < *subfolder.date))
+                if (!subfolder.date || (order == NoteSortOrder::modifiedNewest ? *date > *subfolder.date : *date < *subfolder.date))
                     subfolder.date = date;
             }
         }
@@ -138,11 +123,11 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
 
     QList<TovelTreeNode> level;
     level.reserve(subfolders.size() + direct.size());
-    for (qsizetype index : ordered(names, dates, context)) {
+    for (qsizetype index : ordered(names, dates, order)) {
         const Subfolder &subfolder = subfolders[index];
         QStringList childPrefix = prefix;
         childPrefix.append(subfolder.name);
-        QList<TovelTreeNode> children = buildLevel(subfolder.notes, subfolder.folders, childPrefix, context);
+        QList<TovelTreeNode> children = buildLevel(subfolder.notes, subfolder.folders, childPrefix, order);
         level.append(TovelTreeNode::folder(childPrefix.join(QLatin1Char('/')), subfolder.name, std::move(children)));
     }
 
@@ -152,7 +137,7 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
         names.append(note->title());
         dates.append(note->loadedModificationDate);
     }
-    for (qsizetype index : ordered(names, dates, context))
+    for (qsizetype index : ordered(names, dates, order))
         level.append(TovelTreeNode::note(*direct[index]));
     return level;
 }
@@ -161,14 +146,6 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
 
 QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &folders, NoteSortOrder order)
 {
-    // The user's locale; the C locale would make the collator compare plain code units.
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    Context context{order, QCollator(locale)};
-    // Finder-like: letter case ignored, runs of digits compared by value ("Note 2" before "Note 10").
-    context.collator.setNumericMode(true);
-    context.collator.setCaseSensitivity(Qt::CaseInsensitive);
     QList<const TovelNote *> pointers;
     pointers.reserve(notes.size());
     for (const TovelNote &note : notes)
@@ -177,7 +154,7 @@ QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &fol
     folderParts.reserve(folders.size());
     for (const QString &folder : folders)
         folderParts.append(components(folder));
-    return buildLevel(pointers, folderParts, {}, context);
+    return buildLevel(pointers, folderParts, {}, order);
 }
 
 } // namespace TovelTreeBuilder
