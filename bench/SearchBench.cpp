@@ -10,12 +10,23 @@
 
 namespace {
 
-const char *const words[] = {"garden", "project", "meeting", "budget", "travel", "recipe", "reading", "history",
-                             "planning", "review",  "design",  "ocean",  "forest", "winter", "summer", "market",
-                             "letter", "engine",  "pattern", "signal"};
+// A vocabulary of a few thousand made-up words, drawn with a skew towards the first ones, so
+// that common words match most notes and rare ones a handful, as in real prose.
+QStringList vocabulary()
+{
+    static const char *const syllables[] = {"ka", "lo", "mi", "ren", "tu", "sa", "vel", "dor", "in", "pra",
+                                            "gen", "ost", "lu", "ber", "chi", "nam", "we", "ric", "ta", "fol"};
+    QStringList words;
+    for (int a = 0; a < 20; ++a)
+        for (int b = 0; b < 20; ++b)
+            for (int c = 0; c < 8; ++c)
+                words.append(QLatin1String(syllables[a]) + QLatin1String(syllables[b]) + QLatin1String(syllables[(a + b + c) % 20]));
+    return words;
+}
 
 QList<TovelNote> syntheticNotes(int count)
 {
+    static const QStringList words = vocabulary();
     QList<TovelNote> notes;
     notes.reserve(count);
     quint32 seed = 12345;
@@ -23,11 +34,12 @@ QList<TovelNote> syntheticNotes(int count)
     for (int i = 0; i < count; ++i) {
         QString body;
         for (int w = 0; w < 200; ++w) {
-            body += QLatin1String(words[next() % 20]);
+            const quint32 r = next() >> 8;
+            body += words[(r % words.size()) * (r % 7 + 1) / 7 % words.size()];
             body += (w % 15 == 14) ? QStringLiteral(".\n") : QStringLiteral(" ");
         }
         body += QStringLiteral("unique%1").arg(i);
-        const QString id = QStringLiteral("Folder%1/Note %2.md").arg(i % 50).arg(i);
+        const QString id = QStringLiteral("Folder%1/%2 %3.md").arg(i % 50).arg(words[i % words.size()]).arg(i);
         notes.append(TovelNote(id, QStringLiteral("/vault/") + id, {}, body));
     }
     return notes;
@@ -89,9 +101,9 @@ static void BM_SearchIndexQuery(benchmark::State &state)
 {
     Fixture fixture;
     fixture.index->rebuild(syntheticNotes(10000));
-    const QStringList queries{QStringLiteral("garden"), QStringLiteral("project budget"),
-                              QStringLiteral("\"ocean forest\""), QStringLiteral("winter -summer"),
-                              QStringLiteral("pat"), QStringLiteral("unique4242"), QStringLiteral("signal OR engine")};
+    const QStringList queries{QStringLiteral("kalomi"), QStringLiteral("kalomi kaloren"),
+                              QStringLiteral("\"kalomi kaloren\""), QStringLiteral("kalomi -kaloren"),
+                              QStringLiteral("pra"), QStringLiteral("unique4242"), QStringLiteral("kalotu OR kalosa")};
     QList<qint64> samples;
     qsizetype i = 0;
     for (auto _ : state) {
