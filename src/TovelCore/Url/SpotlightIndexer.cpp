@@ -1,5 +1,6 @@
 #include "TovelCore/Url/SpotlightIndexer.h"
 
+#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 #include "TovelCore/Url/TovelURL.h"
@@ -35,18 +36,6 @@ QString firstCharacters(const QString &text, int count)
 bool isEdgeMark(QChar c)
 {
     return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char(' ');
-}
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QJsonObject toJson(const SpotlightIndexer::Item &item)
@@ -128,7 +117,7 @@ QStringList SpotlightIndexer::keywords(const QString &tagsValue)
         --end;
     QStringList result;
     for (const QString &piece : tagsValue.mid(start, end - start).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        result.append(trimmedOfSpacesAndTabs(piece));
+        result.append(TextRules::trimmedHorizontally(piece));
     return result;
 }
 
