@@ -11,16 +11,7 @@ namespace NotionImport {
 
 namespace {
 
-QString trimmedSpacesAndTabs(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start).toString();
-}
+using TextRules::trimmedSpacesAndTabs;
 
 int hexValue(QChar c)
 {
