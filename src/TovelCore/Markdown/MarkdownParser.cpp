@@ -14,13 +14,14 @@ namespace {
 // table matches the bytes cmark-gfm reads exactly: a lone surrogate and a NUL are both fed as
 // U+FFFD (three bytes for one unit), which is also what cmark-gfm would turn a NUL into.
 struct SourceMap {
+    const QString &text;
     QByteArray utf8;
     std::vector<qsizetype> lineStarts;
     qsizetype byteCount = 0;
     qsizetype utf16Count = 0;
     std::vector<qsizetype> utf16Offsets; // empty for ASCII text
 
-    explicit SourceMap(const QString &text)
+    explicit SourceMap(const QString &text) : text(text)
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
@@ -186,6 +187,11 @@ bool hasLiteral(cmark_node *node)
     }
 }
 
+bool isBlock(cmark_node *node)
+{
+    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+}
+
 bool isBreak(cmark_node *node)
 {
     const auto type = cmark_node_get_type(node);
@@ -235,6 +241,24 @@ MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
                                                              : result.range.end();
         end = std::max(start, end);
         result.children[index].range = TextRange::fromBounds(start, end).clamped(map.utf16Count);
+    }
+
+    // cmark-gfm can let a block run on over the blocks after it (a setext heading followed by
+    // another block ends where that block ends); a block ends, at the latest, on the line before
+    // its next sibling. Siblings out of text order (footnote definitions, moved to the end) are
+    // left as they are.
+    index = 0;
+    for (cmark_node *child = depth < MarkdownParser::maximumDepth ? cmark_node_first_child(node) : nullptr;
+         child && index + 1 < result.children.size();
+         child = cmark_node_next(child), ++index) {
+        TextRange &range = result.children[index].range;
+        const qsizetype next = result.children[index + 1].range.location;
+        if (!isBlock(child) || next < range.location || range.end() <= next)
+            continue;
+        qsizetype end = next;
+        while (end > range.location && (map.text[end - 1] == QLatin1Char('\n') || map.text[end - 1] == QLatin1Char('\r')))
+            --end;
+        range = TextRange::fromBounds(range.location, end);
     }
     return result;
 }

@@ -191,6 +191,18 @@ TEST(MarkdownParser, LibraryQuirksStayInsideTheText)
     }
 }
 
+TEST(MarkdownParser, BlocksEndBeforeTheirNextSibling)
+{
+    // The library ends a setext heading where the block after it ends.
+    const QString text = QStringLiteral("Title\n===\n# Next\n\nT2\n--\n> q\n");
+    const MarkdownNode tree = gfm(text);
+    ASSERT_EQ(tree.children.size(), 4);
+    EXPECT_EQ(sourceOf(tree.children[0], text), QStringLiteral("Title\n==="));
+    EXPECT_EQ(sourceOf(tree.children[1], text), QStringLiteral("# Next"));
+    EXPECT_EQ(sourceOf(tree.children[2], text), QStringLiteral("T2\n--"));
+    EXPECT_EQ(sourceOf(tree.children[3], text), QStringLiteral("> q"));
+}
+
 TEST(MarkdownParser, DeepNestingIsCappedWithoutLosingText)
 {
     const QString quotes = QString(5000, QLatin1Char('>')) + QStringLiteral(" deep *text*");
