@@ -1,4 +1,6 @@
+#include "BenchSupport.h"
 #include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Vault/Vault.h"
 #include "TovelCore/Vault/TovelNote.h"
 
 #include <QElapsedTimer>
@@ -10,39 +12,14 @@
 
 namespace {
 
-// A vocabulary of a few thousand made-up words, drawn with a skew towards the first ones, so
-// that common words match most notes and rare ones a handful, as in real prose.
-QStringList vocabulary()
+// The shared generated vault, loaded once per size.
+const QList<TovelNote> &vaultNotes(int count)
 {
-    static const char *const syllables[] = {"ka", "lo", "mi", "ren", "tu", "sa", "vel", "dor", "in", "pra",
-                                            "gen", "ost", "lu", "ber", "chi", "nam", "we", "ric", "ta", "fol"};
-    QStringList words;
-    for (int a = 0; a < 20; ++a)
-        for (int b = 0; b < 20; ++b)
-            for (int c = 0; c < 8; ++c)
-                words.append(QLatin1String(syllables[a]) + QLatin1String(syllables[b]) + QLatin1String(syllables[(a + b + c) % 20]));
-    return words;
-}
-
-QList<TovelNote> syntheticNotes(int count)
-{
-    static const QStringList words = vocabulary();
-    QList<TovelNote> notes;
-    notes.reserve(count);
-    quint32 seed = 12345;
-    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int i = 0; i < count; ++i) {
-        QString body;
-        for (int w = 0; w < 200; ++w) {
-            const quint32 r = next() >> 8;
-            body += words[(r % words.size()) * (r % 7 + 1) / 7 % words.size()];
-            body += (w % 15 == 14) ? QStringLiteral(".\n") : QStringLiteral(" ");
-        }
-        body += QStringLiteral("unique%1").arg(i);
-        const QString id = QStringLiteral("Folder%1/%2 %3.md").arg(i % 50).arg(words[i % words.size()]).arg(i);
-        notes.append(TovelNote(id, QStringLiteral("/vault/") + id, {}, body));
-    }
-    return notes;
+    static QHash<int, QList<TovelNote>> loaded;
+    auto found = loaded.find(count);
+    if (found == loaded.end())
+        found = loaded.insert(count, Vault(BenchSupport::vault(count)).loadAllNotes());
+    return *found;
 }
 
 // A fresh support folder for each benchmark, so that no database survives between them.
@@ -61,7 +38,7 @@ struct Fixture {
 
 static void BM_SearchIndexFirstRebuild(benchmark::State &state)
 {
-    const QList<TovelNote> notes = syntheticNotes(int(state.range(0)));
+    const QList<TovelNote> &notes = vaultNotes(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Fixture fixture;
@@ -73,7 +50,7 @@ BENCHMARK(BM_SearchIndexFirstRebuild)->Arg(10000)->Unit(benchmark::kMillisecond)
 
 static void BM_SearchIndexUnchangedRebuild(benchmark::State &state)
 {
-    const QList<TovelNote> notes = syntheticNotes(int(state.range(0)));
+    const QList<TovelNote> &notes = vaultNotes(int(state.range(0)));
     Fixture fixture;
     fixture.index->rebuild(notes);
     for (auto _ : state)
@@ -84,7 +61,7 @@ BENCHMARK(BM_SearchIndexUnchangedRebuild)->Arg(10000)->Unit(benchmark::kMillisec
 
 static void BM_SearchIndexOneNoteRebuild(benchmark::State &state)
 {
-    QList<TovelNote> notes = syntheticNotes(int(state.range(0)));
+    QList<TovelNote> notes = vaultNotes(int(state.range(0)));
     Fixture fixture;
     fixture.index->rebuild(notes);
     int edit = 0;
@@ -100,10 +77,10 @@ BENCHMARK(BM_SearchIndexOneNoteRebuild)->Arg(10000)->Unit(benchmark::kMillisecon
 static void BM_SearchIndexQuery(benchmark::State &state)
 {
     Fixture fixture;
-    fixture.index->rebuild(syntheticNotes(10000));
-    const QStringList queries{QStringLiteral("kalomi"), QStringLiteral("kalomi kaloren"),
-                              QStringLiteral("\"kalomi kaloren\""), QStringLiteral("kalomi -kaloren"),
-                              QStringLiteral("pra"), QStringLiteral("unique4242"), QStringLiteral("kalotu OR kalosa")};
+    fixture.index->rebuild(vaultNotes(10000));
+    const QStringList queries{QStringLiteral("garden"), QStringLiteral("plan project"),
+                              QStringLiteral("\"crème brûlée\""), QStringLiteral("meeting -budget"),
+                              QStringLiteral("rev"), QStringLiteral("Brücke"), QStringLiteral("river OR network")};
     QList<qint64> samples;
     qsizetype i = 0;
     for (auto _ : state) {

@@ -2,27 +2,20 @@
 
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TovelNote.h"
 
-#include <QCollator>
 
 #include <algorithm>
 
 namespace {
 
-// The platform's "standard" comparison of names: case-insensitive, digit runs by value.
 int compareStandard(const QString &a, const QString &b)
 {
-    thread_local QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(true);
-        return c;
-    }();
-    return collator.compare(a, b);
+    return LocalizedCompare::standardCompare(a, b);
 }
 
 QString trimmedChars(const QString &text, QStringView characters)

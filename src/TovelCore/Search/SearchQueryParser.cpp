@@ -1,5 +1,7 @@
 #include "TovelCore/Search/SearchQueryParser.h"
 
+#include "TovelCore/Vault/FrontmatterCodec.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -48,22 +50,6 @@ QString trimmed(const QString &text, QChar c)
     while (start < end && text[start] == c)
         ++start;
     while (end > start && text[end - 1] == c)
-        --end;
-    return text.mid(start, end - start);
-}
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
         --end;
     return text.mid(start, end - start);
 }
@@ -267,7 +253,7 @@ QString removing(const SearchQueryChip &chip, const QString &query)
 
 QString adding(const QString &key, const QString &value, const QString &query)
 {
-    QString v = trimmedBlanks(withoutQuotes(value));
+    QString v = FrontmatterCodec::trimmed(withoutQuotes(value));
     if (v.isEmpty())
         return query;
     if (v.contains(QLatin1Char(' ')))

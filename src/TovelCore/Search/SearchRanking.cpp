@@ -1,8 +1,9 @@
 #include "TovelCore/Search/SearchRanking.h"
 
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
 
-#include <QCollator>
 
 #include <algorithm>
 #include <cmath>
@@ -15,22 +16,6 @@ bool isSeparator(QStringView character)
 {
     static const QString separators = QStringLiteral(" -_/.,");
     return character.size() == 1 && separators.contains(character.front());
-}
-
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 std::optional<QList<int>> subsequenceOffsets(const TextCharacters &needle, const TextCharacters &haystack)
@@ -88,15 +73,9 @@ QDateTime dateOrPast(const std::optional<QDateTime> &date)
     return date && date->isValid() ? *date : distantPast();
 }
 
-// Foundation's case-insensitive localized comparison; one collator per thread.
 int compareTitles(const QString &a, const QString &b)
 {
-    thread_local QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(a, b);
+    return LocalizedCompare::caseInsensitiveTextCompare(a, b);
 }
 
 } // namespace
@@ -163,7 +142,7 @@ QList<Hit> rank(const QString &query, const QList<NoteIndex::SearchEntry> &entri
                 const QDateTime &now)
 {
     limit = std::max(0, limit);
-    const QString trimmed = trimmedBlanks(query);
+    const QString trimmed = FrontmatterCodec::trimmed(query);
     QList<Hit> hits;
     if (trimmed.isEmpty()) {
         QList<const NoteIndex::SearchEntry *> sorted;

@@ -2,6 +2,8 @@
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Vault/TovelNote.h"
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

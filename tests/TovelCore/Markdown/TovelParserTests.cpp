@@ -1,5 +1,7 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using TovelParser::LinkNode;

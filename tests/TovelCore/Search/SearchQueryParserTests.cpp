@@ -1,6 +1,8 @@
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SnippetMarkup.h"
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "TovelCore/Search/SearchRanking.h"
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,16 +1,10 @@
 #pragma once
 
 #include "TovelCore/Vault/TovelNote.h"
+#include "common/QtPrinters.h"
 
 #include <QTemporaryDir>
 
-#include <ostream>
-
-// Qt strings in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Points the support folder at a fresh temporary folder for one test.
 class SupportFolderScope {

@@ -2,29 +2,17 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Vault/SnapshotStore.h"
 #include "TovelCore/Vault/TovelSupportMigration.h"
+#include "TovelCore/Search/SearchTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// Points the support folder at a fresh temporary folder for one test.
-class SupportFolderScope {
-public:
-    SupportFolderScope() : m_previous(qgetenv("TOVEL_SUPPORT_DIR"))
-    {
-        qputenv("TOVEL_SUPPORT_DIR", m_dir.path().toLocal8Bit());
-    }
-    ~SupportFolderScope() { qputenv("TOVEL_SUPPORT_DIR", m_previous); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-};
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
