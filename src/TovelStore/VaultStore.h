@@ -10,6 +10,7 @@
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/StoreServices.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ public:
         sidebarTagFilter, isSidebarShown, editorMode, historyNoteID, sidebarWidth, overlayQuery,
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
-        searchIndex, isIndexing, derivedRebuildTask, mentionsRevision,
+        searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder,
     };
     Q_ENUM(Prop)
 
@@ -118,6 +119,9 @@ public:
     NoteSortOrder sortOrder() const { return m_sortOrder; }
     // A change writes the preference and re-orders the notes and the tree; an equal value does nothing.
     void setSortOrder(NoteSortOrder order);
+    // The quick switcher's order of title results; a change is written to the preferences.
+    SearchRanking::Order switcherOrder() const { return m_switcherOrder; }
+    void setSwitcherOrder(SearchRanking::Order order);
     // `notes` ordered by the sort order: stable, with no second key.
     QList<TovelNote> sorted(QList<TovelNote> notes) const;
     // All notes by title, whatever the sort order; cached until the notes change.
@@ -274,6 +278,7 @@ private:
     qint64 m_fullReloadCount = 0;
 
     NoteSortOrder m_sortOrder = NoteSortOrder::nameAscending;
+    SearchRanking::Order m_switcherOrder = SearchRanking::Order::bestMatch;
     QList<TovelNote> m_titleSortedCache;
     qint64 m_titleSortedCacheGeneration = -1;
 
