@@ -9,8 +9,7 @@ namespace {
 QString afterTyping(const char *marked, const char *typed)
 {
     const MarkedText before = MarkedText::parse(QString::fromUtf8(marked));
-    const auto edit = SmartPunctuation::edit(QString::fromUtf8(typed), before.selection, before.text);
-    return edit ? MarkedText::applied(before.text, *edit) : QStringLiteral("nil");
+    return MarkedText::applied(before.text, SmartPunctuation::edit(QString::fromUtf8(typed), before.selection, before.text));
 }
 
 } // namespace
