@@ -33,12 +33,7 @@ QString Report::summary() const
         result += QStringLiteral(" 1 attachment.");
     else if (attachments > 1)
         result += u' ' + QString::number(attachments) + QStringLiteral(" attachments.");
-    result += u' ' + conversions.summary();
-    if (!skipped.isEmpty()) {
-        result += u' ' + QString::number(skipped.size()) + (skipped.size() == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
-            + QStringLiteral(" could not be read.");
-    }
-    return result;
+    return result + u' ' + conversions.summary() + ImportFiles::skippedSentence(skipped.size());
 }
 
 Report run(const QString &source, const QString &destination)
@@ -59,14 +54,10 @@ Report run(const QString &source, const QString &destination)
         const QString name = FileName::lastComponent(relativePath);
         const QString extension = FileName::pathExtension(name).toLower();
         if (extension != u"md" && extension != u"markdown" && extension != u"txt") {
-            try {
-                if (ImportFiles::copyNew(*folder, name, path, unlimitedSuffixes))
-                    ++report.attachments;
-                else
-                    report.skipped.append(relativePath);
-            } catch (const FileError &) {
+            if (ImportFiles::copyAttachment(*folder, name, path, unlimitedSuffixes))
+                ++report.attachments;
+            else
                 report.skipped.append(relativePath);
-            }
             return;
         }
         const std::optional<QString> text = ImportFiles::readUtf8(path);

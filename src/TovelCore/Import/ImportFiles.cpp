@@ -175,4 +175,21 @@ std::optional<QString> copyNew(const QString &folder, const QString &name, const
     });
 }
 
+bool copyAttachment(const QString &folder, const QString &name, const QString &source, int lastSuffix)
+{
+    try {
+        return copyNew(folder, name, source, lastSuffix).has_value();
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
+QString skippedSentence(qsizetype skipped)
+{
+    if (skipped == 0)
+        return {};
+    return u' ' + QString::number(skipped) + (skipped == 1 ? QStringLiteral(" file") : QStringLiteral(" files"))
+        + QStringLiteral(" could not be read.");
+}
+
 } // namespace ImportFiles

@@ -46,4 +46,12 @@ std::optional<QString> writeNew(const QString &folder, const QString &name, cons
 // Copies the file at `source` the same way.
 std::optional<QString> copyNew(const QString &folder, const QString &name, const QString &source, int lastSuffix);
 
+// Copies an attachment like copyNew(), answering whether it was copied: a failed copy is
+// reported by the importer, not thrown.
+bool copyAttachment(const QString &folder, const QString &name, const QString &source, int lastSuffix);
+
+// The last sentence of an import summary: " 1 file could not be read." / " 3 files ...";
+// empty when nothing was skipped.
+QString skippedSentence(qsizetype skipped);
+
 } // namespace ImportFiles

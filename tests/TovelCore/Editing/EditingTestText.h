@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TovelCore/Editing/EditorEdit.h"
+#include "common/QtPrinters.h"
 
 #include <QString>
 
