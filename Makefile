@@ -5,9 +5,6 @@ BUILD_TYPE ?= Dev
 JOBS ?= $(shell nproc)
 VAULT ?= $(CURDIR)
 
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR := $(CURDIR)
-
 .PHONY: setup configure build run test bench clean
 
 setup:
@@ -29,7 +26,8 @@ test: build
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	cd build-bench/bench && ./tovel-bench
+	cd build-bench/bench && ./tovel-bench --benchmark_out=../report.txt --benchmark_out_format=console $(BENCH_ARGS)
+	@echo "report: build-bench/report.txt"
 
 clean:
 	rm -rf $(BUILD) build-bench

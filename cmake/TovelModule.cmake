@@ -45,7 +45,7 @@ function(tovel_add_module_tests module)
   endif()
   target_compile_definitions(${target} PRIVATE
       TOVEL_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${module}/fixtures")
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QtCore>)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/Tests.h)
   gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -1,0 +1,53 @@
+#include "BenchSupport.h"
+
+#include "VaultGenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace BenchSupport {
+
+QString vault(int noteCount)
+{
+    const QString base = qEnvironmentVariableIsSet("TOVEL_BENCH_VAULTS")
+        ? qEnvironmentVariable("TOVEL_BENCH_VAULTS")
+        : QCoreApplication::applicationDirPath() + QStringLiteral("/../vaults");
+    const QString folder = QDir::cleanPath(base + QStringLiteral("/notes-%1").arg(noteCount));
+    const QString marker = folder + QStringLiteral("/.complete");
+    if (!QFileInfo::exists(marker)) {
+        QDir(folder).removeRecursively();
+        VaultGenerator::generate(folder, noteCount);
+        QFile file(marker);
+        file.open(QIODevice::WriteOnly);
+    }
+    return folder;
+}
+
+void resetPeakMemory()
+{
+    // Writing 5 to clear_refs resets the peak resident set size (VmHWM) of this process.
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+qint64 peakMemoryBytes()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void reportPeakMemory(benchmark::State &state)
+{
+    state.counters["peak_rss_MB"] = double(peakMemoryBytes()) / (1024.0 * 1024.0);
+}
+
+} // namespace BenchSupport

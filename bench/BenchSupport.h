@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+// What every benchmark shares: generated vaults, kept between runs, and peak-memory reporting.
+namespace BenchSupport {
+
+// The folder of a generated vault of `noteCount` notes (seed 42), made on first use and kept under
+// build-bench/vaults so that later runs skip the generation.
+QString vault(int noteCount);
+
+// Resets the process's peak resident set, so that the next reading covers one benchmark only.
+void resetPeakMemory();
+// The peak resident set since the last reset, in bytes.
+qint64 peakMemoryBytes();
+// Adds the "peak_rss_MB" counter to `state`.
+void reportPeakMemory(benchmark::State &state);
+
+} // namespace BenchSupport

@@ -1,0 +1,76 @@
+#include "TovelCore/Daily/TemplatePropertyMerge.h"
+
+#include "TovelCore/Daily/TextRules.h"
+
+namespace TemplatePropertyMerge {
+
+namespace {
+
+// The items of a list value: "[a, 'b']", "a, b" and "a" all work.
+QStringList items(const QString &value)
+{
+    QString text = TextRules::trimmedHorizontally(value);
+    if (text.startsWith(u'[') && text.endsWith(u']') && text.size() >= 2)
+        text = text.mid(1, text.size() - 2);
+    QStringList result;
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        qsizetype start = 0;
+        qsizetype end = piece.size();
+        const auto isTrimmed = [](QChar c) { return c == u' ' || c == u'"' || c == u'\''; };
+        while (start < end && isTrimmed(piece[start]))
+            ++start;
+        while (end > start && isTrimmed(piece[end - 1]))
+            --end;
+        if (end > start)
+            result.append(piece.mid(start, end - start));
+    }
+    return result;
+}
+
+// The existing list with the added list's new items after it; the first spelling of an item wins.
+QString joined(const QString &existing, const QString &added)
+{
+    QStringList result = items(existing);
+    QSet<QString> seen;
+    for (const QString &item : std::as_const(result))
+        seen.insert(item.toLower());
+    bool appended = false;
+    for (const QString &item : items(added)) {
+        const QString key = item.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.append(item);
+        appended = true;
+    }
+    if (!appended)
+        return existing;
+    return u'[' + result.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace
+
+QHash<QString, QString> merge(const QHash<QString, QString> &templateValues, const QSet<QString> &templateUnrepresentable,
+                              const QHash<QString, QString> &noteValues, const QSet<QString> &noteUnrepresentable)
+{
+    QHash<QString, QString> result = noteValues;
+    for (auto it = templateValues.constBegin(); it != templateValues.constEnd(); ++it) {
+        const QString &key = it.key();
+        if (templateUnrepresentable.contains(key) || noteUnrepresentable.contains(key))
+            continue;
+        const QString templateValue = TextRules::trimmedHorizontally(it.value());
+        if (templateValue.isEmpty()) {
+            if (!result.contains(key))
+                result.insert(key, it.value());
+            continue;
+        }
+        const QString noteValue = TextRules::trimmedHorizontally(result.value(key));
+        if (noteValue.isEmpty())
+            result.insert(key, it.value());
+        else if (joinedKeys.contains(key.toLower()))
+            result.insert(key, joined(noteValue, templateValue));
+    }
+    return result;
+}
+
+} // namespace TemplatePropertyMerge

@@ -1,0 +1,443 @@
+#include "TovelCore/Vault/FrontmatterCodec.h"
+
+#include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextLines.h"
+
+#include <algorithm>
+
+namespace FrontmatterCodec {
+
+namespace {
+
+const QString delimiter = QStringLiteral("---");
+
+bool isValidRaw(const QStringList &lines)
+{
+    return lines.size() >= 2 && lines.first() == delimiter && lines.last() == delimiter;
+}
+
+// Flattened values of every keyed segment; a later segment with the same key wins.
+QHash<QString, QString> flatten(const QList<FrontmatterSegment> &segments)
+{
+    QHash<QString, QString> values;
+    for (const FrontmatterSegment &segment : segments) {
+        if (segment.key)
+            values.insert(*segment.key, foldedValue(segment));
+    }
+    return values;
+}
+
+QString nfc(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+// `values` keyed by the canonical form of each key.
+QHash<QString, QString> canonicalKeys(const QHash<QString, QString> &values)
+{
+    QHash<QString, QString> result;
+    result.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        result.insert(nfc(it.key()), it.value());
+    return result;
+}
+
+bool canonicallyEqualMaps(const QHash<QString, QString> &a, const QHash<QString, QString> &b)
+{
+    if (a == b)
+        return true;
+    if (a.size() != b.size())
+        return false;
+    const QHash<QString, QString> canonicalB = canonicalKeys(b);
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = canonicalB.constFind(nfc(it.key()));
+        if (other == canonicalB.cend() || !canonicallyEqual(it.value(), *other))
+            return false;
+    }
+    return true;
+}
+
+QStringList sortedByCodePoint(QStringList keys)
+{
+    std::sort(keys.begin(), keys.end(), codePointLess);
+    return keys;
+}
+
+QString joinBlock(const QStringList &inner)
+{
+    QStringList lines;
+    lines.reserve(inner.size() + 2);
+    lines.append(delimiter);
+    lines.append(inner);
+    lines.append(delimiter);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString buildFreshBlock(const QHash<QString, QString> &values, const QString &body)
+{
+    if (values.isEmpty())
+        return body;
+    QStringList lines;
+    for (const QString &key : sortedByCodePoint(values.keys()))
+        lines.append(key + QStringLiteral(": ") + values.value(key));
+    return joinBlock(lines) + QLatin1Char('\n') + body;
+}
+
+// Trims spaces, double quotes and apostrophes (not tabs) from both ends of a list item.
+QString trimmedItem(QStringView item)
+{
+    const auto strip = [](QChar c) { return c == u' ' || c == u'"' || c == u'\''; };
+    while (!item.isEmpty() && strip(item.front()))
+        item = item.mid(1);
+    while (!item.isEmpty() && strip(item.back()))
+        item.chop(1);
+    return item.toString();
+}
+
+bool isListItemLine(QStringView trimmedLine)
+{
+    return trimmedLine == u"-" || trimmedLine.startsWith(u"- ");
+}
+
+QStringList rewrite(const FrontmatterSegment &segment, const QString &value)
+{
+    const QString &key = *segment.key;
+    if (value.startsWith(u'[') && value.endsWith(u']') && !listItems(segment).isEmpty()) {
+        QStringList items;
+        const QString inner = value.mid(1, value.size() - 2);
+        for (const QString &piece : inner.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString item = trimmedItem(piece);
+            if (!item.isEmpty())
+                items.append(item);
+        }
+        if (!items.isEmpty()) {
+            QString indent;
+            for (qsizetype i = 1; i < segment.lines.size(); ++i) {
+                const QString &line = segment.lines[i];
+                if (trimmed(line).startsWith(u"- ")) {
+                    indent = line.left(indentWidth(line));
+                    break;
+                }
+            }
+            QStringList lines{key + QLatin1Char(':')};
+            for (const QString &item : std::as_const(items))
+                lines.append(indent + QStringLiteral("- ") + item);
+            return lines;
+        }
+    }
+    return {key + QStringLiteral(": ") + value};
+}
+
+} // namespace
+
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmed(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isBlank);
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    return a == b || nfc(a) == nfc(b);
+}
+
+bool codePointLess(const QString &a, const QString &b)
+{
+    // UTF-16 units sort like code points once surrogates are moved above U+E000..U+FFFF.
+    const auto fixup = [](char16_t unit) -> quint32 {
+        if (unit >= 0xD800 && unit < 0xE000)
+            return quint32(unit) + 0x2000;
+        if (unit >= 0xE000)
+            return quint32(unit) - 0x800;
+        return unit;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return fixup(x) < fixup(y);
+    }
+    return a.size() < b.size();
+}
+
+Split split(const QString &text)
+{
+    if (!text.startsWith(delimiter))
+        return {TovelFrontmatter::empty(), text};
+    // The first line must be exactly the delimiter.
+    if (text.size() == delimiter.size() || text[delimiter.size()] != u'\n')
+        return {TovelFrontmatter::empty(), text};
+
+    QStringList inner;
+    qsizetype lineStart = delimiter.size() + 1;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        const bool last = lineEnd < 0;
+        if (last)
+            lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (line == delimiter) {
+            TovelFrontmatter frontmatter;
+            frontmatter.raw = text.left(lineEnd);
+            frontmatter.values = flatten(segments(inner));
+            return {frontmatter, last ? QString() : text.mid(lineEnd + 1)};
+        }
+        if (last)
+            break;
+        inner.append(line.toString());
+        lineStart = lineEnd + 1;
+    }
+    return {TovelFrontmatter::empty(), text};
+}
+
+std::optional<QStringList> innerLines(const std::optional<QString> &raw)
+{
+    if (!raw || !raw->startsWith(delimiter))
+        return std::nullopt;
+    QStringList lines = TextLines::split(*raw);
+    if (!isValidRaw(lines))
+        return std::nullopt;
+    lines.removeFirst();
+    lines.removeLast();
+    return lines;
+}
+
+std::optional<QString> topLevelKey(const QString &line)
+{
+    if (line.isEmpty())
+        return std::nullopt;
+    const QChar first = line.front();
+    if (first.isSpace() || first == u'#' || first == u'-')
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::nullopt;
+    if (colon != line.size() - 1 && line[colon + 1] != u' ' && line[colon + 1] != u'\t')
+        return std::nullopt;
+    QString key = trimmed(QStringView(line).left(colon));
+    if (key.isEmpty())
+        return std::nullopt;
+    return key;
+}
+
+QList<FrontmatterSegment> segments(const QStringList &innerLines)
+{
+    QList<FrontmatterSegment> result;
+    for (const QString &line : innerLines) {
+        if (auto key = topLevelKey(line)) {
+            result.append(FrontmatterSegment{std::move(key), {line}});
+            continue;
+        }
+        const bool continuation = (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
+            || isListItemLine(trimmed(line));
+        if (continuation && !result.isEmpty() && result.last().key)
+            result.last().lines.append(line);
+        else
+            result.append(FrontmatterSegment{std::nullopt, {line}});
+    }
+    return result;
+}
+
+QStringList listItems(const FrontmatterSegment &segment)
+{
+    QStringList items;
+    for (qsizetype i = 1; i < segment.lines.size(); ++i) {
+        const QString line = trimmed(segment.lines[i]);
+        if (!line.startsWith(u"- "))
+            continue;
+        QString item = trimmed(QStringView(line).mid(2));
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
+QString inlineValue(const QString &keyLine)
+{
+    const qsizetype colon = keyLine.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : trimmed(QStringView(keyLine).mid(colon + 1));
+}
+
+QString foldedValue(const FrontmatterSegment &segment)
+{
+    QString value = inlineValue(segment.lines.first());
+    if (!value.isEmpty())
+        return value;
+    const QStringList items = listItems(segment);
+    if (!items.isEmpty())
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return {};
+}
+
+int indentWidth(const QString &line)
+{
+    int width = 0;
+    while (width < line.size() && (line[width] == u' ' || line[width] == u'\t'))
+        ++width;
+    return width;
+}
+
+QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
+{
+    static const Regex blockScalarHeader(QStringLiteral("^[|>][-+]?[0-9]*$"));
+    QSet<QString> keys;
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return keys;
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        if (!segment.key)
+            continue;
+        const QString value = inlineValue(segment.lines.first());
+        bool unrepresentable = false;
+        if (blockScalarHeader.matchesIn(value)) {
+            unrepresentable = true;
+        } else if (value.isEmpty()) {
+            for (qsizetype i = 1; i < segment.lines.size(); ++i) {
+                const QString line = trimmed(segment.lines[i]);
+                if (!line.isEmpty() && !isListItemLine(line)) {
+                    unrepresentable = true;
+                    break;
+                }
+            }
+        }
+        if (unrepresentable)
+            keys.insert(*segment.key);
+    }
+    return keys;
+}
+
+QStringList orderedKeys(const std::optional<QString> &raw)
+{
+    QStringList keys;
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return keys;
+    QSet<QString> seen;
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        if (segment.key && !seen.contains(*segment.key)) {
+            seen.insert(*segment.key);
+            keys.append(*segment.key);
+        }
+    }
+    return keys;
+}
+
+QStringList displayOrder(const QStringList &keys, const std::optional<QString> &raw)
+{
+    QSet<QString> remaining(keys.cbegin(), keys.cend());
+    QStringList result;
+    for (const QString &key : orderedKeys(raw)) {
+        if (remaining.remove(key))
+            result.append(key);
+    }
+    result.append(sortedByCodePoint(QStringList(remaining.cbegin(), remaining.cend())));
+    return result;
+}
+
+std::optional<QStringList> segmentLines(const QString &key, const std::optional<QString> &raw)
+{
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return std::nullopt;
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        if (segment.key && *segment.key == key)
+            return segment.lines;
+    }
+    return std::nullopt;
+}
+
+QString combine(const QHash<QString, QString> &values, const std::optional<QString> &raw, const QString &body)
+{
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return buildFreshBlock(values, body);
+    const QList<FrontmatterSegment> parts = segments(*inner);
+    if (canonicallyEqualMaps(flatten(parts), values))
+        return *raw + QLatin1Char('\n') + body;
+
+    const QHash<QString, QString> wanted = canonicalKeys(values);
+    QStringList output;
+    QSet<QString> seen;
+    bool keptKey = false;
+    bool keptContent = false;
+    for (const FrontmatterSegment &segment : parts) {
+        if (!segment.key) {
+            output.append(segment.lines);
+            if (!isBlankLine(segment.lines.first()))
+                keptContent = true;
+            continue;
+        }
+        const QString canonicalKey = nfc(*segment.key);
+        seen.insert(canonicalKey);
+        const auto value = wanted.constFind(canonicalKey);
+        if (value == wanted.cend())
+            continue; // removed: the key line goes with all its continuation lines
+        if (canonicallyEqual(foldedValue(segment), *value))
+            output.append(segment.lines);
+        else
+            output.append(rewrite(segment, *value));
+        keptKey = true;
+    }
+
+    QStringList added;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!seen.contains(nfc(it.key())))
+            added.append(it.key());
+    }
+    for (const QString &key : sortedByCodePoint(added))
+        output.append(key + QStringLiteral(": ") + values.value(key));
+
+    if (added.isEmpty() && !keptKey && !keptContent)
+        return body;
+    return joinBlock(output) + QLatin1Char('\n') + body;
+}
+
+QString placingSegment(const QStringList &lines, const QString &key, const std::optional<QString> &raw)
+{
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return joinBlock(lines);
+    QStringList output;
+    bool placed = false;
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        if (segment.key && *segment.key == key) {
+            if (!placed)
+                output.append(lines);
+            placed = true;
+            continue;
+        }
+        output.append(segment.lines);
+    }
+    if (!placed)
+        output.append(lines);
+    return joinBlock(output);
+}
+
+} // namespace FrontmatterCodec
+
+const TovelFrontmatter &TovelFrontmatter::empty()
+{
+    static const TovelFrontmatter value;
+    return value;
+}
+
+QSet<QString> TovelFrontmatter::unrepresentableKeys() const
+{
+    return FrontmatterCodec::unrepresentableKeys(raw);
+}
