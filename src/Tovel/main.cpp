@@ -1,9 +1,9 @@
 // The tovel program. Until the main window exists it loads the vault folder given as its
-// argument (default: the current folder) with what the libraries can do so far and prints what
-// it found.
+// argument (default: the current folder) and prints what it found.
+#include "TovelCore/Vault/Vault.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -18,17 +18,33 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "Not a folder: " << folder << "\n";
         return 1;
     }
-    int notes = 0;
+
+    const Vault vault = Vault::open(folder);
+    const QList<TovelNote> notes = vault.loadAllNotes();
+    const qsizetype listed = vault.listNoteURLs().size();
+    int markdown = 0;
     int boards = 0;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.nextFileInfo());
-        const QString suffix = info.suffix().toLower();
-        if (suffix == u"md")
-            ++notes;
-        else if (suffix == u"canvas")
+    int documents = 0;
+    for (const TovelNote &note : notes) {
+        if (note.isCanvas())
             ++boards;
+        else if (note.isDocument())
+            ++documents;
+        else
+            ++markdown;
     }
-    out << "Vault " << folder << ": " << notes << " notes, " << boards << " boards\n";
+    const QStringList folders = vault.listFolderPaths();
+    const QList<Vault::LinkedFolder> linked = vault.listLinkedFolders();
+    qsizetype linkedNotes = 0;
+    for (const Vault::LinkedFolder &link : linked)
+        linkedNotes += Vault::notesInLinkedFolder(link.target, QFileInfo(link.link).fileName()).size();
+
+    out << "Vault " << folder << ": " << markdown << " notes, " << boards << " boards, " << documents
+        << " documents, " << folders.size() << " folders";
+    if (!linked.isEmpty())
+        out << ", " << linked.size() << " linked folders with " << linkedNotes << " notes";
+    out << "\n";
+    if (listed > notes.size())
+        out << (listed - notes.size()) << " files could not be read\n";
     return 0;
 }

@@ -71,6 +71,22 @@ QString write(UDateFormat *format, const QDateTime &date)
 
 } // namespace
 
+Formatter::Formatter(const QString &pattern, const QTimeZone &timeZone, const QString &locale)
+    : m_format(open(UDAT_PATTERN, UDAT_PATTERN, pattern, timeZone, locale).release())
+{
+}
+
+Formatter::~Formatter()
+{
+    if (m_format)
+        udat_close(static_cast<UDateFormat *>(m_format));
+}
+
+QString Formatter::format(const QDateTime &date) const
+{
+    return m_format ? write(static_cast<UDateFormat *>(m_format), date) : QString();
+}
+
 QString currentLocale()
 {
     const QLocale locale;
@@ -81,8 +97,7 @@ QString currentLocale()
 
 QString format(const QDateTime &date, const QString &pattern, const QTimeZone &timeZone, const QString &locale)
 {
-    const FormatPointer formatter = open(UDAT_PATTERN, UDAT_PATTERN, pattern, timeZone, locale);
-    return formatter ? write(formatter.get(), date) : QString();
+    return Formatter(pattern, timeZone, locale).format(date);
 }
 
 QString fullDate(const QDateTime &date, const QTimeZone &timeZone, const QString &locale)

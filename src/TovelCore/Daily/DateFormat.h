@@ -24,6 +24,21 @@ struct DateCalendar {
 // Locales are ICU locale ids ("en_US", "de_DE", "en_US_POSIX").
 namespace DateFormat {
 
+// One compiled pattern for writing many dates; opening an ICU formatter costs far more than
+// using it.
+class Formatter {
+public:
+    Formatter(const QString &pattern, const QTimeZone &timeZone, const QString &locale);
+    ~Formatter();
+    Formatter(const Formatter &) = delete;
+    Formatter &operator=(const Formatter &) = delete;
+    // Empty text when ICU rejected the pattern.
+    QString format(const QDateTime &date) const;
+
+private:
+    void *m_format = nullptr;
+};
+
 // The user's locale as an ICU id: the application's default QLocale ("C" is "en_US_POSIX").
 QString currentLocale();
 

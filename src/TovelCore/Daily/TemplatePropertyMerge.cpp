@@ -1,6 +1,7 @@
 #include "TovelCore/Daily/TemplatePropertyMerge.h"
 
 #include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
 
 namespace TemplatePropertyMerge {
 
@@ -71,6 +72,40 @@ QHash<QString, QString> merge(const QHash<QString, QString> &templateValues, con
             result.insert(key, joined(noteValue, templateValue));
     }
     return result;
+}
+
+std::optional<Transplant> transplant(const std::optional<QString> &templateRaw, const std::optional<QString> &noteRaw,
+                                     const QHash<QString, QString> &noteValues)
+{
+    const QStringList templateKeys = FrontmatterCodec::orderedKeys(templateRaw);
+    if (templateKeys.isEmpty())
+        return std::nullopt;
+    const QSet<QString> templateUnrepresentable = FrontmatterCodec::unrepresentableKeys(templateRaw);
+    const QSet<QString> noteUnrepresentable = FrontmatterCodec::unrepresentableKeys(noteRaw);
+    // Keys are user text: one spelled with a combining accent is the same key as its composed form.
+    QSet<QString> noteKeys;
+    for (const QString &key : FrontmatterCodec::orderedKeys(noteRaw))
+        noteKeys.insert(key.normalized(QString::NormalizationForm_C));
+    for (auto it = noteValues.constBegin(); it != noteValues.constEnd(); ++it)
+        noteKeys.insert(it.key().normalized(QString::NormalizationForm_C));
+
+    std::optional<QString> raw = noteRaw;
+    QStringList written;
+    for (const QString &key : templateKeys) {
+        const std::optional<QStringList> lines = FrontmatterCodec::segmentLines(key, templateRaw);
+        if (!lines || lines->isEmpty())
+            continue;
+        const bool noteHasKey = noteKeys.contains(key.normalized(QString::NormalizationForm_C));
+        const bool fillsBlank = templateUnrepresentable.contains(key) && !noteUnrepresentable.contains(key)
+            && TextRules::trimmedHorizontally(noteValues.value(key)).isEmpty();
+        if (noteHasKey && !fillsBlank)
+            continue;
+        raw = FrontmatterCodec::placingSegment(*lines, key, raw);
+        written.append(key);
+    }
+    if (written.isEmpty())
+        return std::nullopt;
+    return Transplant{*raw, written};
 }
 
 } // namespace TemplatePropertyMerge

@@ -24,6 +24,18 @@ inline QString trimmedHorizontally(const QString &text)
     return text.mid(start, end - start);
 }
 
+// Only the ASCII space and the tab, as the import formats define their blanks.
+inline QString trimmedSpacesAndTabs(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
 // White space and line ends of every kind (QChar::isSpace: tab to carriage return, NEL, and the
 // Unicode space, line and paragraph separators).
 inline QString trimmedWhitespaceAndNewlines(const QString &text)

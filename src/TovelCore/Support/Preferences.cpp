@@ -13,6 +13,9 @@ namespace {
 
 // On disk each value is {"type": ..., "value": ...}, because JSON alone cannot tell the integer
 // 5 from the double 5.0.
+QJsonObject encode(const QVariant &value);
+QVariant decode(const QJsonValue &json);
+
 QJsonObject encode(const QVariant &value)
 {
     QJsonObject entry;
@@ -43,9 +46,18 @@ QJsonObject encode(const QVariant &value)
         entry[QStringLiteral("type")] = QStringLiteral("map");
         entry[QStringLiteral("value")] = QJsonObject::fromVariantMap(value.toMap());
         break;
-    case QMetaType::QVariantList:
+    case QMetaType::QVariantList: {
+        // Each element keeps its own type, so that a list of data stays a list of data.
+        QJsonArray items;
+        for (const QVariant &item : value.toList())
+            items.append(encode(item));
         entry[QStringLiteral("type")] = QStringLiteral("array");
-        entry[QStringLiteral("value")] = QJsonArray::fromVariantList(value.toList());
+        entry[QStringLiteral("value")] = items;
+        break;
+    }
+    case QMetaType::QByteArray:
+        entry[QStringLiteral("type")] = QStringLiteral("data");
+        entry[QStringLiteral("value")] = QString::fromLatin1(value.toByteArray().toBase64());
         break;
     default:
         entry[QStringLiteral("type")] = QStringLiteral("string");
@@ -77,8 +89,14 @@ QVariant decode(const QJsonValue &json)
     }
     if (type == u"map")
         return value.toObject().toVariantMap();
-    if (type == u"array")
-        return value.toArray().toVariantList();
+    if (type == u"array") {
+        QVariantList items;
+        for (const QJsonValue &item : value.toArray())
+            items.append(decode(item));
+        return items;
+    }
+    if (type == u"data")
+        return QByteArray::fromBase64(value.toString().toLatin1());
     if (type == u"string")
         return value.toString();
     return {};
@@ -234,6 +252,20 @@ std::optional<QVariantMap> Preferences::mapValue(const QString &key) const
     if (v.typeId() == QMetaType::QVariantMap)
         return v.toMap();
     return std::nullopt;
+}
+
+std::optional<QList<QByteArray>> Preferences::dataListValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<QByteArray> list;
+    for (const QVariant &item : v.toList()) {
+        if (item.typeId() != QMetaType::QByteArray)
+            return std::nullopt;
+        list.append(item.toByteArray());
+    }
+    return list;
 }
 
 bool Preferences::boolean(const QString &key) const

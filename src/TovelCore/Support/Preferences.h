@@ -13,7 +13,8 @@
 // "appearancePreference", ...), kept in a JSON file in the user's config folder and written
 // atomically after every change.
 //
-// Values keep their type: a boolean, an integer, a double, a string, a string list or a map. An
+// Values keep their type: a boolean, an integer, a double, a string, data, a string list, a map
+// or a list of such values. An
 // integer 5 and the text "5" are different values; the strict getters (`integerValue`, ...) give
 // nothing for a value of another type, while the lenient ones (`integer`, `boolean`, ...) convert
 // as the platform's defaults store does and fall back to the registered default, then to zero.
@@ -47,6 +48,8 @@ public:
     std::optional<QString> stringValue(const QString &key) const;
     std::optional<QStringList> stringListValue(const QString &key) const;
     std::optional<QVariantMap> mapValue(const QString &key) const;
+    // A list whose every element is data (QByteArray); nothing for anything else.
+    std::optional<QList<QByteArray>> dataListValue(const QString &key) const;
 
     // Lenient: numbers and the strings "YES"/"true"/"1" convert; absent gives false / 0.
     bool boolean(const QString &key) const;
@@ -55,7 +58,8 @@ public:
     // A string, or the number written as text; absent otherwise.
     std::optional<QString> string(const QString &key) const;
 
-    // Stores `value` (bool, int/qint64, double, QString, QStringList, QVariantMap). An invalid
+    // Stores `value` (bool, int/qint64, double, QString, QByteArray, QStringList, QVariantMap,
+    // QVariantList). An invalid
     // QVariant removes the key.
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);

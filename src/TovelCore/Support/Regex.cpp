@@ -21,7 +21,8 @@ namespace {
 // clones the shared compiled pattern.
 class Matcher {
 public:
-    Matcher(URegularExpression *shared, const QString &text, TextRange range, Regex::MatchingOptions options, int timeLimit)
+    Matcher(URegularExpression *shared, const QString &text, TextRange range, Regex::MatchingOptions options, int timeLimit,
+            const std::function<bool()> *interrupt)
     {
         UErrorCode status = U_ZERO_ERROR;
         m_regex = uregex_clone(shared, &status);
@@ -35,6 +36,8 @@ public:
         uregex_useAnchoringBounds(m_regex, !options.testFlag(Regex::WithoutAnchoringBounds), &status);
         if (timeLimit > 0)
             uregex_setTimeLimit(m_regex, timeLimit, &status);
+        if (interrupt && *interrupt)
+            uregex_setMatchCallback(m_regex, &Matcher::keepGoing, interrupt, &status);
         m_anchored = options.testFlag(Regex::Anchored);
         if (U_FAILURE(status)) {
             uregex_close(m_regex);
@@ -88,6 +91,13 @@ public:
     }
 
 private:
+    // ICU calls this every few thousand engine steps; false stops the match.
+    static UBool U_CALLCONV keepGoing(const void *context, int32_t /*steps*/)
+    {
+        const auto *shouldStop = static_cast<const std::function<bool()> *>(context);
+        return (*shouldStop)() ? false : true;
+    }
+
     URegularExpression *m_regex = nullptr;
     bool m_anchored = false;
     bool m_done = false;
@@ -182,7 +192,7 @@ bool Regex::forEachMatch(const QString &text, std::optional<TextRange> range, Ma
     if (!isValid())
         return true;
     const TextRange region = range.value_or(TextRange(0, text.size())).clamped(text.size());
-    Matcher matcher(m_compiled->pattern, text, region, options, m_timeLimit);
+    Matcher matcher(m_compiled->pattern, text, region, options, m_timeLimit, &m_interrupt);
     while (auto match = matcher.next()) {
         if (!visit(*match))
             return true;

@@ -70,6 +70,11 @@ public:
     // 0 means no limit. A search that runs out reports no further matches and sets timedOut().
     void setTimeLimit(int steps) { m_timeLimit = steps; }
     int timeLimit() const { return m_timeLimit; }
+    // Asks `shouldStop` every few thousand steps of the match engine, also in the middle of a
+    // single match that backtracks; when it answers true the search stops there and reports
+    // failure as at the time limit. This bounds a search by wall-clock time, which the step count
+    // of setTimeLimit() cannot. Called on the searching thread; an empty function removes the check.
+    void setInterruptCheck(std::function<bool()> shouldStop) { m_interrupt = std::move(shouldStop); }
 
     // The first match inside `range` (the whole text when absent).
     std::optional<Match> firstMatch(const QString &text, std::optional<TextRange> range = std::nullopt,
@@ -102,6 +107,7 @@ private:
     QString m_pattern;
     Options m_options;
     int m_timeLimit = 0;
+    std::function<bool()> m_interrupt;
     std::shared_ptr<Compiled> m_compiled;
 };
 

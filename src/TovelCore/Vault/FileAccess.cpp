@@ -2,10 +2,14 @@
 
 #include "TovelCore/Support/TovelError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +51,7 @@ Contents readContents(const QString &path, bool withMetadata)
 
     Contents contents;
     if (withMetadata) {
-        const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-        contents.modified = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        contents.modified = modificationDate(&info);
         contents.identity = FileIdentity::fromStat(&info);
     }
     QByteArray &bytes = contents.bytes;
@@ -92,6 +95,90 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     }
     if (!file.commit())
         throw FileError(file.errorString(), path);
+}
+
+bool createExclusively(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray to = QFile::encodeName(path);
+    // A hidden name, so that the vault's listing never shows the file while it is being written;
+    // created like any new file (0666 less the umask), unlike a temporary file's 0600.
+    QByteArray from;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        from = QFile::encodeName(folder + QStringLiteral("/.tovel-new-")
+                                 + QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            throw FileError::fromErrno(path, errno);
+    }
+    const auto fail = [&](int error) {
+        ::unlink(from.constData());
+        throw FileError::fromErrno(path, error);
+    };
+    {
+        Descriptor file(fd);
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(errno);
+            written += n;
+        }
+        if (::fsync(fd) != 0)
+            fail(errno);
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // File systems without the no-replace rename: a hard link fails just the same on a taken name.
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+    }
+    ::unlink(from.constData());
+    if (error == 0)
+        return true;
+    if (error == EEXIST)
+        return false;
+    throw FileError::fromErrno(path, error);
+}
+
+void makeFolders(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    struct stat info {};
+    if (::stat(QFile::encodeName(clean).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return;
+        throw FileError::fromErrno(clean, ENOTDIR);
+    }
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        makeFolders(clean.left(slash));
+    if (::mkdir(QFile::encodeName(clean).constData(), 0777) != 0 && errno != EEXIST)
+        throw FileError::fromErrno(clean, errno);
+}
+
+std::optional<QDateTime> modificationDate(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return modificationDate(&info);
+}
+
+std::optional<QDateTime> modificationDate(const struct stat *info)
+{
+    const qint64 ms = qint64(info->st_mtim.tv_sec) * 1000 + info->st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+bool exists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 } // namespace FileAccess

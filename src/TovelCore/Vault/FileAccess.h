@@ -29,4 +29,20 @@ QByteArray readAll(const QString &path);
 // Writes `bytes` to `path` atomically. A symbolic link at `path` is followed: its target is replaced.
 void writeAtomically(const QString &path, const QByteArray &bytes);
 
+// Writes `bytes` to a new file at `path`, never replacing anything there: the bytes go to a
+// temporary file first, which is then renamed into place only if the name is still free. Returns
+// false when something already exists at `path` (nothing is written then).
+bool createExclusively(const QString &path, const QByteArray &bytes);
+
+// Creates the folder at `path` with every missing folder above it; an existing folder is fine.
+void makeFolders(const QString &path);
+
+// The content modification date of the file at `path` (links followed), UTC; absent when it
+// can't be read.
+std::optional<QDateTime> modificationDate(const QString &path);
+std::optional<QDateTime> modificationDate(const struct stat *info);
+
+// True when anything (a file, a folder, a link, even a broken one) exists at `path`.
+bool exists(const QString &path);
+
 } // namespace FileAccess

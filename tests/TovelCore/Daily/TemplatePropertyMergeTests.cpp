@@ -33,3 +33,42 @@ TEST(TemplatePropertyMerge, LeavesUnrepresentableKeysAlone)
     const Values noteValues = {{"tags", ""}, {"other", "y"}};
     EXPECT_EQ(TemplatePropertyMerge::merge(templateValues, {"summary"}, noteValues, {"tags"}), noteValues);
 }
+
+TEST(TemplatePropertyMerge, TransplantsMissingAndBlankComplexProperties)
+{
+    const QString templateRaw = QStringLiteral("---\n"
+                                               "status: draft\n"
+                                               "summary: |\n"
+                                               "  Two lines\n"
+                                               "  of text\n"
+                                               "owner: \"Ada\"  # who\n"
+                                               "---");
+    const QString noteRaw = QStringLiteral("---\n# kept\nstatus: done\nsummary:\n---");
+    const Values noteValues = {{"status", "done"}, {"summary", ""}};
+    const auto result = TemplatePropertyMerge::transplant(templateRaw, noteRaw, noteValues);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->keys, (QStringList{"summary", "owner"}));
+    EXPECT_EQ(result->raw, QStringLiteral("---\n# kept\nstatus: done\nsummary: |\n  Two lines\n  of text\n"
+                                          "owner: \"Ada\"  # who\n---"));
+
+    // A note without frontmatter gets a block of the template's lines.
+    const auto fresh = TemplatePropertyMerge::transplant(QStringLiteral("---\ntags:\n  - a\n---"), std::nullopt, {});
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->raw, QStringLiteral("---\ntags:\n  - a\n---"));
+}
+
+TEST(TemplatePropertyMerge, TransplantsNothingTheNoteAlreadySays)
+{
+    const QString templateRaw = QStringLiteral("---\nstatus: draft\nsummary: >\n  text\n---");
+    // The note has every key: a plain one set, the complex one filled in.
+    EXPECT_FALSE(TemplatePropertyMerge::transplant(templateRaw, QStringLiteral("---\nstatus:\nsummary: set\n---"),
+                                                   {{"status", ""}, {"summary", "set"}}));
+    // A key the note holds only in its flat values counts as present too.
+    EXPECT_FALSE(TemplatePropertyMerge::transplant(QStringLiteral("---\nstatus: draft\n---"), std::nullopt,
+                                                   {{"status", "done"}}));
+    // A complex note value is never overwritten, even when the flat map shows it blank.
+    EXPECT_FALSE(TemplatePropertyMerge::transplant(templateRaw, QStringLiteral("---\nstatus: x\nsummary: |\n  mine\n---"),
+                                                   {{"status", "x"}, {"summary", ""}}));
+    EXPECT_FALSE(TemplatePropertyMerge::transplant(std::nullopt, QStringLiteral("---\na: b\n---"), {}));
+    EXPECT_FALSE(TemplatePropertyMerge::transplant(QStringLiteral("not a block"), std::nullopt, {}));
+}

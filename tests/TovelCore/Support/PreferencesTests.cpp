@@ -19,6 +19,8 @@ TEST(Preferences, TypesSurviveARoundTripThroughTheFile)
         prefs.setValue(QStringLiteral("Flag"), true);
         prefs.setValue(QStringLiteral("List"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
         prefs.setValue(QStringLiteral("Map"), QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}});
+        prefs.setValue(QStringLiteral("Data"), QVariantList{QByteArray("\x00\xff", 2), QByteArray("b")});
+        prefs.setValue(QStringLiteral("Mixed"), QVariantList{QByteArray("a"), QStringLiteral("b")});
     }
     Preferences prefs(path);
     EXPECT_EQ(prefs.integerValue(QStringLiteral("Int")), 5);
@@ -31,6 +33,9 @@ TEST(Preferences, TypesSurviveARoundTripThroughTheFile)
     EXPECT_EQ(prefs.boolValue(QStringLiteral("Flag")), true);
     EXPECT_EQ(prefs.stringListValue(QStringLiteral("List")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(prefs.mapValue(QStringLiteral("Map"))->value(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(prefs.dataListValue(QStringLiteral("Data")), (QList<QByteArray>{QByteArray("\x00\xff", 2), QByteArray("b")}));
+    EXPECT_FALSE(prefs.dataListValue(QStringLiteral("Mixed")));
+    EXPECT_FALSE(prefs.dataListValue(QStringLiteral("List")));
 }
 
 TEST(Preferences, LenientReadsConvertAndFallBackToDefaults)

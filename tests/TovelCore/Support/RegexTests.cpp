@@ -128,6 +128,24 @@ TEST(Regex, TimeLimitStopsCatastrophicBacktracking)
     EXPECT_FALSE(sawMatch);
 }
 
+TEST(Regex, InterruptCheckStopsASingleBacktrackingMatch)
+{
+    // The check is asked in the middle of the one match attempt that backtracks; stopping it
+    // reports failure and no match.
+    Regex re(QStringLiteral("(a+)+$"));
+    int asked = 0;
+    re.setInterruptCheck([&] { return ++asked >= 3; });
+    const QString text = QString(64, QLatin1Char('a')) + QLatin1Char('b');
+    bool sawMatch = false;
+    const bool finished = re.forEachMatch(text, std::nullopt, Regex::NoMatchingOptions, [&](const Regex::Match &) {
+        sawMatch = true;
+        return true;
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(sawMatch);
+    EXPECT_EQ(asked, 3);
+}
+
 TEST(Regex, NamedGroupsAndSharedUseAcrossThreads)
 {
     static const Regex re(QStringLiteral("(?<word>[a-z]+)(\\d)"));

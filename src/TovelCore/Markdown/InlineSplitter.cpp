@@ -1,0 +1,311 @@
+#include "TovelCore/Markdown/InlineSplitter.h"
+
+#include "TovelCore/Support/Regex.h"
+
+namespace InlineSplitter {
+
+namespace {
+
+using Type = MarkdownNode::Type;
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+// The ASCII punctuation that CommonMark lets a backslash escape.
+bool isEscapable(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
+        || (u >= 0x7B && u <= 0x7E);
+}
+
+bool isSpaceOrBreak(QChar c)
+{
+    return c.isSpace();
+}
+
+MarkdownNode textNode(const QString &literal, TextRange range)
+{
+    return MarkdownNode(Type::text, literal, range);
+}
+
+MarkdownNode inlineNode(const QString &match, TextRange range)
+{
+    if (match.startsWith(QLatin1String("[[")) || match.startsWith(QLatin1String("![["))) {
+        MarkdownNode::Wikilink link;
+        link.isEmbed = match.startsWith(QLatin1Char('!'));
+        const qsizetype open = link.isEmbed ? 3 : 2;
+        const QString inner = match.mid(open, match.size() - open - 2);
+        const qsizetype bar = inner.indexOf(QLatin1Char('|'));
+        QString targetPart = bar >= 0 ? inner.left(bar) : inner;
+        QString display = bar >= 0 ? inner.mid(bar + 1) : inner;
+        const qsizetype hash = targetPart.indexOf(QLatin1Char('#'));
+        if (hash >= 0) {
+            link.heading = trimmedBlanks(QStringView(targetPart).mid(hash + 1));
+            targetPart = targetPart.left(hash);
+            if (bar < 0)
+                display = targetPart;
+        }
+        link.target = trimmedBlanks(targetPart);
+        link.display = trimmedBlanks(display);
+        return MarkdownNode(link, QString(), range);
+    }
+    if (match.startsWith(QLatin1String("=="))) {
+        const QString inner = match.mid(2, match.size() - 4);
+        return MarkdownNode(Type::highlight, QString(), range,
+                            {textNode(inner, TextRange(range.location + 2, inner.size()))});
+    }
+    return MarkdownNode(MarkdownNode::Tag{match.mid(1)}, QString(), range);
+}
+
+bool containsInlineMarks(const QString &literal)
+{
+    return literal.contains(QLatin1String("[[")) || literal.contains(QLatin1String("=="))
+        || literal.contains(QLatin1Char('#'));
+}
+
+QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString &source, const Regex &regex)
+{
+    const std::optional<QList<qsizetype>> offsets = escapeOffsets(node, source);
+    if (!offsets)
+        return {node};
+    const QList<qsizetype> &map = *offsets;
+    const QString &literal = node.literal;
+    const qsizetype base = node.range.location;
+    auto escaped = [&](qsizetype unit) { return map[unit + 1] - map[unit] == 2; };
+
+    QList<MarkdownNode> pieces;
+    auto placeText = [&](qsizetype from, qsizetype to) {
+        qsizetype runStart = from;
+        auto flushRun = [&](qsizetype runEnd) {
+            if (runEnd <= runStart)
+                return;
+            const qsizetype end = runEnd == literal.size() ? node.range.end() : base + map[runEnd];
+            pieces.append(textNode(literal.mid(runStart, runEnd - runStart),
+                                   TextRange::fromBounds(base + map[runStart], end)));
+        };
+        for (qsizetype unit = from; unit < to; ++unit) {
+            if (!escaped(unit))
+                continue;
+            flushRun(unit);
+            pieces.append(textNode(literal.mid(unit, 1), TextRange(base + map[unit], 2)));
+            runStart = unit + 1;
+        }
+        flushRun(to);
+    };
+
+    qsizetype pending = 0;
+    qsizetype searchFrom = 0;
+    const auto options = Regex::WithTransparentBounds | Regex::WithoutAnchoringBounds;
+    while (searchFrom <= literal.size()) {
+        const auto match = regex.firstMatch(literal, TextRange::fromBounds(searchFrom, literal.size()), options);
+        if (!match)
+            break;
+        const TextRange found = match->range();
+        const qsizetype start = found.location;
+        const qsizetype end = found.end();
+        const TextRange span = TextRange::fromBounds(base + map[start], base + map[end]);
+        const QString text = found.of(literal);
+        const bool plain = span.length == found.length;
+        const bool escapedHighlight = !plain && text.startsWith(QLatin1String("==")) && !escaped(start)
+            && !escaped(start + 1) && !escaped(end - 2) && !escaped(end - 1);
+        if (!plain && !escapedHighlight) {
+            searchFrom = start + 1;
+            continue;
+        }
+        placeText(pending, start);
+        if (plain) {
+            pieces.append(inlineNode(text, span));
+        } else {
+            const QString inner = text.mid(2, text.size() - 4);
+            pieces.append(MarkdownNode(
+                Type::highlight, QString(), span,
+                {textNode(inner, TextRange::fromBounds(base + map[start + 2], base + map[end - 2]))}));
+        }
+        pending = searchFrom = end;
+    }
+    placeText(pending, literal.size());
+    if (pieces.isEmpty() || (pieces.size() == 1 && pieces.first().is(Type::text)))
+        return {node};
+    return pieces;
+}
+
+} // namespace
+
+const Regex &inlinePattern()
+{
+    static const Regex pattern(
+        QStringLiteral(R"((!?\[\[[^\]\n]+\]\])|(==(?!\{\.)[^=\n]+==)|((?<=^|\s)#[\p{L}0-9_][\p{L}0-9_/-]*))"),
+        Regex::MultiLine);
+    return pattern;
+}
+
+bool sourceMatchesLiteral(const MarkdownNode &node, const QString &source)
+{
+    const TextRange range = node.range;
+    if (range.location < 0 || range.length < 0 || range.end() > source.size())
+        return false;
+    const QStringView under = QStringView(source).mid(range.location, range.length);
+    if (!under.startsWith(node.literal))
+        return false;
+    for (QChar c : under.mid(node.literal.size()))
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+std::optional<QList<qsizetype>> escapeOffsets(const MarkdownNode &node, const QString &source)
+{
+    const QString &literal = node.literal;
+    const qsizetype base = node.range.location;
+    const qsizetype end = node.range.end();
+    if (base < 0 || end > source.size())
+        return std::nullopt;
+    QList<qsizetype> map;
+    map.reserve(literal.size() + 1);
+    qsizetype at = base;
+    for (QChar unit : literal) {
+        map.append(at - base);
+        if (at + 1 < end && source[at] == QLatin1Char('\\') && source[at + 1] == unit && isEscapable(unit))
+            at += 2;
+        else if (at < end && source[at] == unit)
+            at += 1;
+        else
+            return std::nullopt;
+    }
+    map.append(at - base);
+    for (; at < end; ++at)
+        if (!isBlank(source[at]))
+            return std::nullopt;
+    return map;
+}
+
+QList<MarkdownNode> split(const MarkdownNode &node, const QString &source)
+{
+    const Regex &regex = inlinePattern();
+    if (!regex.isValid() || !containsInlineMarks(node.literal))
+        return {node};
+    if (!sourceMatchesLiteral(node, source))
+        return splitMappingEscapes(node, source, regex);
+    const QList<Regex::Match> matches = regex.matches(node.literal);
+    if (matches.isEmpty())
+        return {node};
+    QList<MarkdownNode> pieces;
+    const qsizetype base = node.range.location;
+    qsizetype cursor = 0;
+    for (const Regex::Match &match : matches) {
+        const TextRange found = match.range();
+        if (found.location > cursor)
+            pieces.append(textNode(node.literal.mid(cursor, found.location - cursor),
+                                   TextRange(base + cursor, found.location - cursor)));
+        pieces.append(inlineNode(found.of(node.literal), found.shifted(base)));
+        cursor = found.end();
+    }
+    if (cursor < node.literal.size())
+        pieces.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
+    return pieces;
+}
+
+std::optional<qsizetype> delimiter(const MarkdownNode &node, const QString &source, bool opening)
+{
+    const QString &literal = node.literal;
+    if (!node.is(Type::text) || !literal.contains(QLatin1String("==")) || !sourceMatchesLiteral(node, source))
+        return std::nullopt;
+    auto isDelimiter = [&](qsizetype p) {
+        return literal[p] == QLatin1Char('=') && literal[p + 1] == QLatin1Char('=')
+            && (p == 0 || literal[p - 1] != QLatin1Char('='))
+            && (p + 2 >= literal.size() || literal[p + 2] != QLatin1Char('='));
+    };
+    const qsizetype last = literal.size() - 2;
+    if (opening) {
+        for (qsizetype p = last; p >= 0; --p) {
+            if (!isDelimiter(p))
+                continue;
+            if (p + 2 == literal.size())
+                return p;
+            if (isSpaceOrBreak(literal[p + 2]) || QStringView(literal).mid(p + 2).startsWith(QLatin1String("{.")))
+                continue;
+            return p;
+        }
+        return std::nullopt;
+    }
+    for (qsizetype p = 0; p <= last; ++p) {
+        if (isDelimiter(p) && (p == 0 || !isSpaceOrBreak(literal[p - 1])))
+            return p;
+    }
+    return std::nullopt;
+}
+
+QList<MarkdownNode> joiningSpanningHighlights(QList<MarkdownNode> nodes, const QString &source)
+{
+    qsizetype i = 0;
+    while (i < nodes.size()) {
+        const std::optional<qsizetype> open = delimiter(nodes[i], source, true);
+        if (!open || i == nodes.size() - 1) {
+            ++i;
+            continue;
+        }
+        qsizetype closingIndex = -1;
+        std::optional<qsizetype> close;
+        for (qsizetype j = i + 1; j < nodes.size(); ++j) {
+            if (nodes[j].is(Type::softBreak) || nodes[j].is(Type::lineBreak))
+                break;
+            if ((close = delimiter(nodes[j], source, false))) {
+                closingIndex = j;
+                break;
+            }
+        }
+        if (closingIndex < 0 || closingIndex == i + 1) {
+            ++i;
+            continue;
+        }
+        const MarkdownNode &opening = nodes[i];
+        const MarkdownNode &closing = nodes[closingIndex];
+        auto piece = [](const MarkdownNode &from, qsizetype start, qsizetype end) -> std::optional<MarkdownNode> {
+            if (end <= start)
+                return std::nullopt;
+            return textNode(from.literal.mid(start, end - start), TextRange(from.range.location + start, end - start));
+        };
+        const auto beforeOpen = piece(opening, 0, *open);
+        const auto afterOpen = piece(opening, *open + 2, opening.literal.size());
+        const auto beforeClose = piece(closing, 0, *close);
+        const auto afterClose = piece(closing, *close + 2, closing.literal.size());
+
+        MarkdownNode highlight(Type::highlight, QString(),
+                               TextRange::fromBounds(opening.range.location + *open, closing.range.location + *close + 2));
+        if (afterOpen)
+            highlight.children.append(*afterOpen);
+        for (qsizetype k = i + 1; k < closingIndex; ++k)
+            highlight.children.append(nodes[k]);
+        if (beforeClose)
+            highlight.children.append(*beforeClose);
+
+        QList<MarkdownNode> replacement;
+        if (beforeOpen)
+            replacement.append(*beforeOpen);
+        replacement.append(highlight);
+        const qsizetype next = i + replacement.size();
+        if (afterClose)
+            replacement.append(*afterClose);
+        nodes.remove(i, closingIndex - i + 1);
+        for (qsizetype k = 0; k < replacement.size(); ++k)
+            nodes.insert(i + k, replacement[k]);
+        i = next;
+    }
+    return nodes;
+}
+
+} // namespace InlineSplitter

@@ -1,0 +1,379 @@
+#include "TovelCore/Markdown/MarkdownParser.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <QByteArray>
+#include <vector>
+
+namespace {
+
+// What converting cmark-gfm's (line, byte column) positions into UTF-16 ranges needs about one
+// text. The UTF-8 bytes are made here rather than by QString::toUtf8() so that the byte-to-unit
+// table matches the bytes cmark-gfm reads exactly: a lone surrogate and a NUL are both fed as
+// U+FFFD (three bytes for one unit), which is also what cmark-gfm would turn a NUL into.
+struct SourceMap {
+    const QString &text;
+    QByteArray utf8;
+    std::vector<qsizetype> lineStarts;
+    qsizetype byteCount = 0;
+    qsizetype utf16Count = 0;
+    std::vector<qsizetype> utf16Offsets; // empty for ASCII text
+
+    explicit SourceMap(const QString &text) : text(text)
+    {
+        utf16Count = text.size();
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+        bool ascii = true;
+        for (qsizetype i = 0; i < utf16Count; ++i) {
+            if (units[i] >= 0x80 || units[i] == 0) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            utf8 = text.toLatin1();
+        } else {
+            utf8.reserve(utf16Count * 3);
+            utf16Offsets.reserve(std::size_t(utf16Count) * 3 + 1);
+            auto put = [&](std::initializer_list<unsigned> bytes, qsizetype unit) {
+                for (unsigned byte : bytes) {
+                    utf8.append(char(byte));
+                    utf16Offsets.push_back(unit);
+                }
+            };
+            for (qsizetype i = 0; i < utf16Count; ++i) {
+                char32_t c = units[i];
+                const qsizetype at = i;
+                if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
+                    c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+                    ++i;
+                } else if (QChar::isSurrogate(c) || c == 0) {
+                    c = 0xFFFD;
+                }
+                if (c < 0x80)
+                    put({unsigned(c)}, at);
+                else if (c < 0x800)
+                    put({0xC0 | (c >> 6), 0x80 | (c & 0x3F)}, at);
+                else if (c < 0x10000)
+                    put({0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)}, at);
+                else
+                    put({0xF0 | (c >> 18), 0x80 | ((c >> 12) & 0x3F), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)}, at);
+            }
+            utf16Offsets.push_back(utf16Count);
+        }
+        byteCount = utf8.size();
+
+        lineStarts.push_back(0);
+        const char *bytes = utf8.constData();
+        for (qsizetype i = 0; i < byteCount; ++i) {
+            if (bytes[i] == '\n') {
+                lineStarts.push_back(i + 1);
+            } else if (bytes[i] == '\r') {
+                if (i + 1 < byteCount && bytes[i + 1] == '\n')
+                    ++i;
+                lineStarts.push_back(i + 1);
+            }
+        }
+    }
+
+    qsizetype byteOffset(int line, int column, bool isEnd) const
+    {
+        if (line <= 0)
+            return 0;
+        if (std::size_t(line) > lineStarts.size())
+            return byteCount;
+        const qsizetype columnBytes = isEnd ? std::max(column, 0) : std::max(column, 1) - 1;
+        return std::clamp<qsizetype>(lineStarts[line - 1] + columnBytes, 0, byteCount);
+    }
+
+    TextRange range(cmark_node *node) const
+    {
+        qsizetype start = byteOffset(cmark_node_get_start_line(node), cmark_node_get_start_column(node), false);
+        qsizetype end = byteOffset(cmark_node_get_end_line(node), cmark_node_get_end_column(node), true);
+        if (end < start)
+            std::swap(start, end);
+        if (utf16Offsets.empty())
+            return TextRange::fromBounds(std::min(start, utf16Count), std::min(end, utf16Count));
+        start = std::clamp<qsizetype>(start, 0, byteCount);
+        end = std::clamp<qsizetype>(end, 0, byteCount);
+        return TextRange::fromBounds(utf16Offsets[start], utf16Offsets[end]);
+    }
+};
+
+QString fromCmark(const char *utf8)
+{
+    // QString::fromUtf8 replaces malformed sequences with U+FFFD.
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+QList<MarkdownNode::TableAlignment> tableAlignments(cmark_node *node, int columns)
+{
+    QList<MarkdownNode::TableAlignment> alignments;
+    const uint8_t *bytes = cmark_gfm_extensions_get_table_alignments(node);
+    if (columns <= 0 || !bytes)
+        return alignments;
+    alignments.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        switch (bytes[i]) {
+        case 'l': alignments.append(MarkdownNode::TableAlignment::left); break;
+        case 'c': alignments.append(MarkdownNode::TableAlignment::center); break;
+        case 'r': alignments.append(MarkdownNode::TableAlignment::right); break;
+        default: alignments.append(MarkdownNode::TableAlignment::none); break;
+        }
+    }
+    return alignments;
+}
+
+MarkdownNode::Kind kindOf(cmark_node *node)
+{
+    using N = MarkdownNode;
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_DOCUMENT: return N::Type::document;
+    case CMARK_NODE_BLOCK_QUOTE: return N::Type::blockQuote;
+    case CMARK_NODE_LIST:
+        return N::List{cmark_node_get_list_type(node) == CMARK_ORDERED_LIST, cmark_node_get_list_start(node),
+                       cmark_node_get_list_tight(node) != 0};
+    case CMARK_NODE_ITEM:
+        if (cmark_node_get_syntax_extension(node))
+            return N::TaskItem{cmark_gfm_extensions_get_tasklist_item_checked(node)};
+        return N::Type::item;
+    case CMARK_NODE_CODE_BLOCK: return N::CodeBlock{fromCmark(cmark_node_get_fence_info(node))};
+    case CMARK_NODE_HTML_BLOCK: return N::Type::htmlBlock;
+    case CMARK_NODE_CUSTOM_BLOCK: return N::Type::customBlock;
+    case CMARK_NODE_PARAGRAPH: return N::Type::paragraph;
+    case CMARK_NODE_HEADING: return N::Heading{cmark_node_get_heading_level(node)};
+    case CMARK_NODE_THEMATIC_BREAK: return N::Type::thematicBreak;
+    case CMARK_NODE_FOOTNOTE_DEFINITION: return N::Type::footnoteDefinition;
+    case CMARK_NODE_TEXT: return N::Type::text;
+    case CMARK_NODE_SOFTBREAK: return N::Type::softBreak;
+    case CMARK_NODE_LINEBREAK: return N::Type::lineBreak;
+    case CMARK_NODE_CODE: return N::Type::code;
+    case CMARK_NODE_HTML_INLINE: return N::Type::htmlInline;
+    case CMARK_NODE_CUSTOM_INLINE: return N::Type::customInline;
+    case CMARK_NODE_EMPH: return N::Type::emphasis;
+    case CMARK_NODE_STRONG: return N::Type::strong;
+    case CMARK_NODE_LINK: return N::Link{fromCmark(cmark_node_get_url(node)), fromCmark(cmark_node_get_title(node))};
+    case CMARK_NODE_IMAGE: return N::Image{fromCmark(cmark_node_get_url(node)), fromCmark(cmark_node_get_title(node))};
+    case CMARK_NODE_FOOTNOTE_REFERENCE: return N::Type::footnoteReference;
+    default: break;
+    }
+    const QString typeName = fromCmark(cmark_node_get_type_string(node));
+    if (typeName == QLatin1String("table")) {
+        const int columns = cmark_gfm_extensions_get_table_columns(node);
+        return N::Table{columns, tableAlignments(node, columns)};
+    }
+    if (typeName == QLatin1String("table_row") || typeName == QLatin1String("table_header"))
+        return N::TableRow{cmark_gfm_extensions_get_table_row_is_header(node) != 0};
+    if (typeName == QLatin1String("table_cell"))
+        return N::Type::tableCell;
+    if (typeName == QLatin1String("strikethrough"))
+        return N::Type::strikethrough;
+    return N::Unknown{typeName};
+}
+
+bool hasLiteral(cmark_node *node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_CODE_BLOCK:
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+    case CMARK_NODE_FOOTNOTE_REFERENCE: return true;
+    default: return false;
+    }
+}
+
+bool isBlock(cmark_node *node)
+{
+    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+}
+
+bool isBreak(cmark_node *node)
+{
+    const auto type = cmark_node_get_type(node);
+    return type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK;
+}
+
+MarkdownNode build(cmark_node *node, const SourceMap &map, int depth);
+
+// Below the nesting limit a node keeps its whole subtree; at the limit it gets the leaves of its
+// subtree (text, code, breaks...) as direct children, so the text survives for reading while every
+// walk over the tree stays far from the stack's end.
+void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+{
+    if (depth < MarkdownParser::maximumDepth) {
+        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            result.children.append(build(child, map, depth + 1));
+        return;
+    }
+    cmark_iter *iter = cmark_iter_new(node);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node *current = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
+            result.children.append(build(current, map, depth + 1));
+    }
+    cmark_iter_free(iter);
+}
+
+MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
+{
+    MarkdownNode result;
+    result.kind = kindOf(node);
+    if (hasLiteral(node))
+        result.literal = fromCmark(cmark_node_get_literal(node));
+    result.range = map.range(node);
+    appendChildren(result, node, map, depth);
+
+    // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
+    // of the text; place each between its neighbours instead, on the break it stands for.
+    int index = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child && index < result.children.size();
+         child = cmark_node_next(child), ++index) {
+        if (!isBreak(child) || cmark_node_get_start_line(child) > 0 || depth >= MarkdownParser::maximumDepth)
+            continue;
+        const qsizetype start = index > 0 ? result.children[index - 1].range.end() : result.range.location;
+        qsizetype end = index + 1 < result.children.size() ? result.children[index + 1].range.location
+                                                             : result.range.end();
+        end = std::max(start, end);
+        result.children[index].range = TextRange::fromBounds(start, end).clamped(map.utf16Count);
+    }
+
+    // cmark-gfm can let a block run on over the blocks after it (a setext heading followed by
+    // another block ends where that block ends); a block ends, at the latest, on the line before
+    // its next sibling. Siblings out of text order (footnote definitions, moved to the end) are
+    // left as they are.
+    index = 0;
+    for (cmark_node *child = depth < MarkdownParser::maximumDepth ? cmark_node_first_child(node) : nullptr;
+         child && index + 1 < result.children.size();
+         child = cmark_node_next(child), ++index) {
+        TextRange &range = result.children[index].range;
+        const qsizetype next = result.children[index + 1].range.location;
+        if (!isBlock(child) || next < range.location || range.end() <= next)
+            continue;
+        qsizetype end = next;
+        while (end > range.location && (map.text[end - 1] == QLatin1Char('\n') || map.text[end - 1] == QLatin1Char('\r')))
+            --end;
+        range = TextRange::fromBounds(range.location, end);
+    }
+    return result;
+}
+
+struct ParagraphRepair {
+    const QString &text;
+    TextRange paragraph;
+    qsizetype cursor;
+
+    void repair(MarkdownNode &node)
+    {
+        if (!node.is(MarkdownNode::Type::link)) {
+            for (MarkdownNode &child : node.children)
+                repair(child);
+            return;
+        }
+        QString linkText;
+        for (const MarkdownNode &child : node.children)
+            linkText += child.literal;
+        const QString visible = node.range.end() <= text.size() ? node.range.of(text) : QString();
+        if (!linkText.isEmpty() && linkText != visible && !visible.startsWith(QLatin1Char('['))
+            && !visible.startsWith(QLatin1Char('<'))) {
+            if (text.size() >= paragraph.end() && cursor >= paragraph.location && cursor <= paragraph.end()) {
+                const qsizetype found = QStringView(text).mid(cursor, paragraph.end() - cursor).indexOf(linkText);
+                if (found >= 0) {
+                    const qsizetype location = cursor + found;
+                    node = node.shifted(location - node.range.location);
+                    node.range = TextRange(location, linkText.size());
+                }
+            }
+        }
+        if (node.children.size() == 1 && node.children.first().is(MarkdownNode::Type::text)
+            && node.children.first().literal == linkText && node.range.end() <= text.size()
+            && node.range.of(text) == linkText)
+            node.children.first().range = node.range;
+        if (node.range.end() <= paragraph.end())
+            cursor = std::max(cursor, node.range.end());
+    }
+};
+
+void repairTree(MarkdownNode &node, const QString &text)
+{
+    if (node.is(MarkdownNode::Type::paragraph)) {
+        ParagraphRepair repair{text, node.range, node.range.location};
+        for (MarkdownNode &child : node.children)
+            repair.repair(child);
+        return;
+    }
+    for (MarkdownNode &child : node.children)
+        repairTree(child, text);
+}
+
+// The repair moves whole subtrees by the distance its link moved, and a descendant that cmark-gfm
+// had placed wrongly can end up before the text's start; every range stays inside the text.
+void clampRanges(MarkdownNode &node, qsizetype length)
+{
+    if (node.range.location < 0 || node.range.end() > length)
+        node.range = node.range.clamped(length);
+    for (MarkdownNode &child : node.children)
+        clampRanges(child, length);
+}
+
+MarkdownNode emptyDocument()
+{
+    return MarkdownNode(MarkdownNode::Type::document, QString(), TextRange(0, 0));
+}
+
+} // namespace
+
+namespace MarkdownParser {
+
+const QStringList &gfmExtensions()
+{
+    static const QStringList names{QStringLiteral("table"), QStringLiteral("strikethrough"),
+                                   QStringLiteral("tasklist"), QStringLiteral("autolink")};
+    return names;
+}
+
+MarkdownNode parse(const QString &text, const QStringList &extensions, bool footnotes)
+{
+    // cmark-gfm's extension registry is process-wide; fill it once, under the static-init guard.
+    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
+    Q_UNUSED(registered);
+
+    int options = CMARK_OPT_SOURCEPOS;
+    if (footnotes)
+        options |= CMARK_OPT_FOOTNOTES;
+    cmark_parser *parser = cmark_parser_new(options);
+    if (!parser)
+        return emptyDocument();
+    for (const QString &name : extensions) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name.toUtf8().constData()))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    const SourceMap map(text);
+    cmark_parser_feed(parser, map.utf8.constData(), std::size_t(map.byteCount));
+    cmark_node *document = cmark_parser_finish(parser);
+    if (!document) {
+        cmark_parser_free(parser);
+        return emptyDocument();
+    }
+    MarkdownNode tree = build(document, map, 0);
+    repairTree(tree, text);
+    clampRanges(tree, text.size());
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return tree;
+}
+
+MarkdownNode repairAutolinkRanges(const MarkdownNode &tree, const QString &text)
+{
+    MarkdownNode repaired = tree;
+    repairTree(repaired, text);
+    clampRanges(repaired, text.size());
+    return repaired;
+}
+
+} // namespace MarkdownParser

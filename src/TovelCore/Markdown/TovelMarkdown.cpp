@@ -1,0 +1,237 @@
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include "TovelCore/Markdown/InlineSplitter.h"
+#include "TovelCore/Markdown/MarkdownParser.h"
+
+#include <QHashFunctions>
+#include <QMutex>
+#include <QStringList>
+
+namespace TovelMarkdown {
+
+namespace {
+
+using Type = MarkdownNode::Type;
+
+// The parse cache: newest last. Trees are implicitly shared values, so handing a cached tree to
+// several threads is safe; the lock covers only the list itself and is never held while parsing.
+struct CacheEntry {
+    size_t hash;
+    QString text;
+    MarkdownNode tree;
+};
+
+QMutex cacheLock;
+QList<CacheEntry> cacheEntries;
+
+std::optional<MarkdownNode> cached(const QString &text, size_t hash)
+{
+    QMutexLocker locker(&cacheLock);
+    for (qsizetype i = cacheEntries.size() - 1; i >= 0; --i) {
+        if (cacheEntries[i].hash == hash && cacheEntries[i].text == text) {
+            CacheEntry entry = cacheEntries.takeAt(i);
+            MarkdownNode tree = entry.tree;
+            cacheEntries.append(std::move(entry));
+            return tree;
+        }
+    }
+    return std::nullopt;
+}
+
+void store(const QString &text, size_t hash, const MarkdownNode &tree)
+{
+    QMutexLocker locker(&cacheLock);
+    cacheEntries.removeIf([&](const CacheEntry &entry) { return entry.hash == hash && entry.text == text; });
+    cacheEntries.append({hash, text, tree});
+    while (cacheEntries.size() > cacheCapacity)
+        cacheEntries.removeFirst();
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+struct CalloutHeader {
+    QString kind;
+    QString title;
+    std::optional<bool> folded;
+};
+
+bool isAllLetters(const QString &name)
+{
+    for (char32_t c : name.toUcs4())
+        if (!QChar::isLetter(c))
+            return false;
+    return true;
+}
+
+QString capitalised(const QString &name)
+{
+    const QList<uint> scalars = name.toUcs4();
+    QString result;
+    for (qsizetype i = 0; i < scalars.size(); ++i) {
+        const QString scalar = QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalars[i]), 1);
+        result += i == 0 ? scalar.toUpper() : scalar.toLower();
+    }
+    return result;
+}
+
+std::optional<CalloutHeader> calloutHeader(const MarkdownNode &quote)
+{
+    if (quote.children.isEmpty() || !quote.children.first().is(Type::paragraph))
+        return std::nullopt;
+    const MarkdownNode &paragraph = quote.children.first();
+    if (paragraph.children.isEmpty() || !paragraph.children.first().is(Type::text))
+        return std::nullopt;
+    const QString &line = paragraph.children.first().literal;
+    const qsizetype close = line.indexOf(QLatin1Char(']'));
+    if (!line.startsWith(QLatin1String("[!")) || close < 0)
+        return std::nullopt;
+    const QString name = line.mid(2, close - 2);
+    if (name.isEmpty() || !isAllLetters(name))
+        return std::nullopt;
+    CalloutHeader header;
+    qsizetype rest = close + 1;
+    if (rest < line.size() && (line[rest] == QLatin1Char('+') || line[rest] == QLatin1Char('-'))) {
+        header.folded = line[rest] == QLatin1Char('+');
+        ++rest;
+    }
+    QStringView title = QStringView(line).mid(rest);
+    if (title.startsWith(QLatin1Char(' ')))
+        title = title.mid(1);
+    while (!title.isEmpty() && isBlank(title.front()))
+        title = title.mid(1);
+    while (!title.isEmpty() && isBlank(title.back()))
+        title.chop(1);
+    header.title = title.isEmpty() ? capitalised(name) : title.toString();
+    header.kind = name.toLower();
+    return header;
+}
+
+QList<MarkdownNode> strippingCalloutMarker(QList<MarkdownNode> children)
+{
+    if (children.isEmpty() || children.first().children.isEmpty())
+        return children;
+    MarkdownNode &paragraph = children.first();
+    paragraph.children.removeFirst();
+    if (!paragraph.children.isEmpty() && paragraph.children.first().is(Type::softBreak))
+        paragraph.children.removeFirst();
+    if (paragraph.children.isEmpty())
+        children.removeFirst();
+    return children;
+}
+
+// Where the definition text of a ": " line begins, or absent when the line is no definition line.
+std::optional<qsizetype> definitionMarker(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && i < 3 && line[i] == QLatin1Char(' '))
+        ++i;
+    if (i >= line.size() || line[i] != QLatin1Char(':'))
+        return std::nullopt;
+    ++i;
+    if (i >= line.size() || !isBlank(line[i]))
+        return std::nullopt;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    return i;
+}
+
+QList<MarkdownNode> inlines(const QString &line, qsizetype at)
+{
+    const MarkdownNode tree = parse(line);
+    if (!tree.children.isEmpty() && tree.children.first().is(Type::paragraph)) {
+        QList<MarkdownNode> nodes;
+        for (const MarkdownNode &child : tree.children.first().children)
+            nodes.append(child.shifted(at));
+        return nodes;
+    }
+    return {MarkdownNode(Type::text, line, TextRange(at, line.size()))};
+}
+
+std::optional<MarkdownNode> definitionList(const MarkdownNode &paragraph, const QString &source)
+{
+    const TextRange range = paragraph.range.clamped(source.size());
+    const QStringList lines = range.of(source).split(QLatin1Char('\n'));
+    if (lines.size() < 2 || definitionMarker(lines.first()))
+        return std::nullopt;
+    bool anyDefinition = false;
+    for (qsizetype i = 1; i < lines.size() && !anyDefinition; ++i)
+        anyDefinition = definitionMarker(lines[i]).has_value();
+    if (!anyDefinition)
+        return std::nullopt;
+
+    MarkdownNode list(Type::definitionList, QString(), paragraph.range);
+    qsizetype start = range.location;
+    for (const QString &line : lines) {
+        const TextRange lineRange(start, line.size());
+        if (const auto marker = definitionMarker(line))
+            list.children.append(MarkdownNode(Type::definitionDescription, QString(), lineRange,
+                                              inlines(line.mid(*marker), start + *marker)));
+        else
+            list.children.append(MarkdownNode(Type::definitionTerm, QString(), lineRange, inlines(line, start)));
+        start += line.size() + 1;
+    }
+    return list;
+}
+
+bool isQueryInfo(const QString &info)
+{
+    const QString first = info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
+    return first == QLatin1String("tovel") || first == QLatin1String("tovel-query");
+}
+
+MarkdownNode transform(const MarkdownNode &node, const QString &source)
+{
+    MarkdownNode result = node;
+    switch (node.type()) {
+    case Type::codeBlock:
+        if (isQueryInfo(node.kind.as<MarkdownNode::CodeBlock>()->info)) {
+            result.kind = MarkdownNode::Query{node.literal};
+            return result;
+        }
+        break;
+    case Type::blockQuote:
+        if (auto header = calloutHeader(node)) {
+            result.kind = MarkdownNode::Callout{header->kind, header->title, header->folded};
+            result.children = strippingCalloutMarker(node.children);
+        }
+        break;
+    case Type::paragraph: {
+        const bool hasSoftBreak = std::any_of(node.children.cbegin(), node.children.cend(),
+                                              [](const MarkdownNode &child) { return child.is(Type::softBreak); });
+        if (hasSoftBreak) {
+            if (auto list = definitionList(node, source))
+                return *list;
+        }
+        break;
+    }
+    default: break;
+    }
+
+    QList<MarkdownNode> children;
+    children.reserve(result.children.size());
+    for (const MarkdownNode &child : std::as_const(result.children)) {
+        if (child.is(Type::text))
+            children.append(InlineSplitter::split(child, source));
+        else
+            children.append(transform(child, source));
+    }
+    result.children = InlineSplitter::joiningSpanningHighlights(std::move(children), source);
+    return result;
+}
+
+} // namespace
+
+MarkdownNode parse(const QString &text)
+{
+    const size_t hash = qHash(text);
+    if (auto tree = cached(text, hash))
+        return *std::move(tree);
+    const MarkdownNode tree = transform(MarkdownParser::parse(text, MarkdownParser::gfmExtensions(), true), text);
+    store(text, hash, tree);
+    return tree;
+}
+
+} // namespace TovelMarkdown

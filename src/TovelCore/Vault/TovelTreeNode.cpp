@@ -1,0 +1,160 @@
+#include "TovelCore/Vault/TovelTreeNode.h"
+
+#include "TovelCore/Support/LocalizedCompare.h"
+
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
+TovelTreeNode TovelTreeNode::folder(QString path, QString name, QList<TovelTreeNode> children)
+{
+    TovelTreeNode node;
+    node.m_kind = Kind::folder;
+    node.m_path = std::move(path);
+    node.m_name = std::move(name);
+    node.m_children = std::move(children);
+    return node;
+}
+
+TovelTreeNode TovelTreeNode::note(TovelNote note)
+{
+    TovelTreeNode node;
+    node.m_kind = Kind::note;
+    node.m_note = std::move(note);
+    return node;
+}
+
+QString TovelTreeNode::id() const
+{
+    if (m_kind == Kind::folder)
+        return QStringLiteral("folder:") + m_path;
+    return m_note ? m_note->id() : QString();
+}
+
+std::optional<QList<TovelTreeNode>> TovelTreeNode::children() const
+{
+    if (m_kind == Kind::folder)
+        return m_children;
+    return std::nullopt;
+}
+
+namespace TovelTreeBuilder {
+
+namespace {
+
+
+struct Subfolder {
+    QString name;
+    QList<const TovelNote *> notes;
+    QList<QStringList> folders;
+    std::optional<QDateTime> date;
+};
+
+// Stable order of items by the sidebar's rule: name (file-browser order), or date (absent is the
+// distant past) with the name ascending as tie-break.
+QList<qsizetype> ordered(const QList<QString> &names, const QList<std::optional<QDateTime>> &dates, NoteSortOrder order)
+{
+    QList<qsizetype> result(names.size());
+    std::iota(result.begin(), result.end(), 0);
+    std::stable_sort(result.begin(), result.end(), [&](qsizetype a, qsizetype b) {
+        switch (order) {
+        case NoteSortOrder::nameAscending: return LocalizedCompare::standardCompare(names[a], names[b]) < 0;
+        case NoteSortOrder::nameDescending: return LocalizedCompare::standardCompare(names[a], names[b]) > 0;
+        case NoteSortOrder::modifiedNewest:
+        case NoteSortOrder::modifiedOldest:
+            if (dates[a] != dates[b])
+                return order == NoteSortOrder::modifiedNewest ? dates[a] > dates[b] : dates[a] < dates[b];
+            return LocalizedCompare::standardCompare(names[a], names[b]) < 0;
+        }
+        return false;
+    });
+    return result;
+}
+
+QStringList components(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QList<QStringList> &folders,
+                                const QStringList &prefix, NoteSortOrder order)
+{
+    QList<const TovelNote *> direct;
+    QList<Subfolder> subfolders;
+    QHash<QString, qsizetype> subfolderIndex;
+    const auto subfolderNamed = [&](const QString &name) -> Subfolder & {
+        auto it = subfolderIndex.constFind(name);
+        if (it == subfolderIndex.cend()) {
+            it = subfolderIndex.insert(name, subfolders.size());
+            subfolders.append(Subfolder{name, {}, {}, std::nullopt});
+        }
+        return subfolders[*it];
+    };
+
+    for (const TovelNote *note : notes) {
+        const QStringList parts = components(note->relativePath);
+        if (parts.size() - prefix.size() < 2)
+            direct.append(note);
+        else
+            subfolderNamed(parts[prefix.size()]).notes.append(note);
+    }
+    for (const QStringList &folder : folders) {
+        if (folder.size() <= prefix.size() || !std::equal(prefix.cbegin(), prefix.cend(), folder.cbegin()))
+            continue;
+        subfolderNamed(folder[prefix.size()]).folders.append(folder);
+    }
+
+    const bool byDate = order == NoteSortOrder::modifiedNewest || order == NoteSortOrder::modifiedOldest;
+    QList<QString> names;
+    QList<std::optional<QDateTime>> dates;
+    for (Subfolder &subfolder : subfolders) {
+        names.append(subfolder.name);
+        if (byDate) {
+            for (const TovelNote *note : std::as_const(subfolder.notes)) {
+                const auto &date = note->loadedModificationDate;
+                if (!date)
+                    continue;
+                if (!subfolder.date || (order == NoteSortOrder::modifiedNewest ? *date > *subfolder.date : *date < *subfolder.date))
+                    subfolder.date = date;
+            }
+        }
+        dates.append(subfolder.date);
+    }
+
+    QList<TovelTreeNode> level;
+    level.reserve(subfolders.size() + direct.size());
+    for (qsizetype index : ordered(names, dates, order)) {
+        const Subfolder &subfolder = subfolders[index];
+        QStringList childPrefix = prefix;
+        childPrefix.append(subfolder.name);
+        QList<TovelTreeNode> children = buildLevel(subfolder.notes, subfolder.folders, childPrefix, order);
+        level.append(TovelTreeNode::folder(childPrefix.join(QLatin1Char('/')), subfolder.name, std::move(children)));
+    }
+
+    names.clear();
+    dates.clear();
+    for (const TovelNote *note : std::as_const(direct)) {
+        names.append(note->title());
+        dates.append(note->loadedModificationDate);
+    }
+    for (qsizetype index : ordered(names, dates, order))
+        level.append(TovelTreeNode::note(*direct[index]));
+    return level;
+}
+
+} // namespace
+
+QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &folders, NoteSortOrder order)
+{
+    QList<const TovelNote *> pointers;
+    pointers.reserve(notes.size());
+    for (const TovelNote &note : notes)
+        pointers.append(&note);
+    QList<QStringList> folderParts;
+    folderParts.reserve(folders.size());
+    for (const QString &folder : folders)
+        folderParts.append(components(folder));
+    return buildLevel(pointers, folderParts, {}, order);
+}
+
+} // namespace TovelTreeBuilder

@@ -1,0 +1,355 @@
+#include "TovelCore/Vault/Vault.h"
+
+#include "TovelCore/Support/VaultPath.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/VaultError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+// Folders that are documents of other applications: shown as one item, never entered.
+bool isPackageExtension(const QString &lowerExtension)
+{
+    static const QSet<QString> packages{
+        QStringLiteral("app"),       QStringLiteral("bundle"),       QStringLiteral("framework"),
+        QStringLiteral("plugin"),    QStringLiteral("kext"),         QStringLiteral("rtfd"),
+        QStringLiteral("pages"),     QStringLiteral("numbers"),      QStringLiteral("key"),
+        QStringLiteral("xcodeproj"), QStringLiteral("xcworkspace"),  QStringLiteral("playground"),
+        QStringLiteral("photoslibrary"), QStringLiteral("band"),     QStringLiteral("logicx"),
+        QStringLiteral("scptd"),     QStringLiteral("textbundle"),   QStringLiteral("textpack"),
+    };
+    return packages.contains(lowerExtension);
+}
+
+struct Entry {
+    QString path;
+    bool isDirectory = false;
+    bool isPackage = false;
+};
+
+// Walks `folder` depth first, each item before its contents, in the order the file system lists
+// them. Hidden entries (names beginning with ".") and companion-application bundles are passed
+// over with everything in them, packages are visited but not entered, symbolic links are visited
+// but never followed, and unreadable folders are skipped.
+void walk(const QString &folder, const std::function<void(const Entry &)> &visit)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return;
+    QList<Entry> entries;
+    while (const dirent *item = ::readdir(dir)) {
+        if (item->d_name[0] == '.')
+            continue; // hidden, and "." and ".."
+        Entry entry;
+        const QString name = QFile::decodeName(item->d_name);
+        entry.path = folder + QLatin1Char('/') + name;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(entry.path).constData(), &info) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        entry.isDirectory = type == DT_DIR;
+        const QString extension = FileName::pathExtension(name).toLower();
+        if (Vault::zanthBundleExtensions().contains(extension))
+            continue;
+        entry.isPackage = entry.isDirectory && isPackageExtension(extension);
+        entries.append(std::move(entry));
+    }
+    ::closedir(dir);
+    for (const Entry &entry : std::as_const(entries)) {
+        visit(entry);
+        if (entry.isDirectory && !entry.isPackage)
+            walk(entry.path, visit);
+    }
+}
+
+QString cleanRoot(const QString &path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+QString withSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QStringList listedFiles(const QString &root)
+{
+    QStringList files;
+    walk(root, [&files](const Entry &entry) {
+        if (Vault::listsFile(FileName::pathExtension(entry.path)))
+            files.append(entry.path);
+    });
+    return files;
+}
+
+bool isMarkdownPath(const QString &path)
+{
+    const QString extension = FileName::pathExtension(path).toLower();
+    return extension != u"canvas" && !DocumentFileKind::pathExtensions().contains(extension);
+}
+
+// A board or a document, not read as text. Only regular files: a folder or a FIFO carrying such
+// a name is left out rather than read.
+std::optional<TovelNote> loadBoardOrDocument(const QString &path, const QString &id, bool withIdentity)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    TovelNote note(id, path, {}, QString(), FileAccess::modificationDate(&info), std::nullopt,
+                   withIdentity ? std::optional(FileIdentity::fromStat(&info)) : std::nullopt);
+    if (note.isCanvas()) {
+        try {
+            note.canvasDigest = CanvasDigest::make(FileAccess::readAll(path));
+        } catch (const TovelError &) {
+        }
+    }
+    return note;
+}
+
+QString relativePath(const QString &path, const QStringList &prefixes, const QString &root)
+{
+    for (const QString &prefix : prefixes) {
+        if (path.startsWith(prefix))
+            return path.mid(prefix.size());
+    }
+    return TovelNote::relativePathOf(path, root);
+}
+
+std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixes, const QString &root)
+{
+    const QString id = relativePath(path, prefixes, root);
+    if (!isMarkdownPath(path))
+        return loadBoardOrDocument(path, id, true);
+    try {
+        FileAccess::Contents contents = FileAccess::read(path);
+        auto decoded = TextFileEncoding::decode(contents.bytes);
+        if (!decoded)
+            return std::nullopt;
+        contents.bytes = QByteArray();
+        FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
+        return TovelNote(id, path, std::move(split.frontmatter.values), std::move(split.body), contents.modified,
+                         std::move(split.frontmatter.raw), contents.identity, std::nullopt, decoded->encoding);
+    } catch (const TovelError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Vault::Vault(QString rootUrl) : m_rootUrl(std::move(rootUrl)) {}
+
+const QSet<QString> &Vault::zanthBundleExtensions()
+{
+    static const QSet<QString> extensions{QStringLiteral("halvomanuscript")};
+    return extensions;
+}
+
+bool Vault::isZanthBundle(const QString &url)
+{
+    return zanthBundleExtensions().contains(FileName::pathExtension(url).toLower());
+}
+
+bool Vault::listsFile(const QString &pathExtension)
+{
+    const QString extension = pathExtension.toLower();
+    return extension == u"md" || extension == u"canvas" || DocumentFileKind::pathExtensions().contains(extension);
+}
+
+bool Vault::isReadableWithoutWaiting(const QString &)
+{
+    return true;
+}
+
+QStringList Vault::relativePathPrefixes() const
+{
+    const QString clean = cleanRoot(m_rootUrl);
+    QStringList prefixes{withSlash(clean)};
+    const QString resolved = QFileInfo(clean).canonicalFilePath();
+    if (!resolved.isEmpty() && resolved != clean)
+        prefixes.append(withSlash(resolved));
+    return prefixes;
+}
+
+QStringList Vault::listNoteURLs() const
+{
+    return listedFiles(cleanRoot(m_rootUrl));
+}
+
+QStringList Vault::listFolderPaths() const
+{
+    const QString root = cleanRoot(m_rootUrl);
+    const QStringList prefixes = relativePathPrefixes();
+    QStringList folders;
+    walk(root, [&](const Entry &entry) {
+        if (entry.isDirectory && !entry.isPackage)
+            folders.append(relativePath(entry.path, prefixes, root));
+    });
+    return folders;
+}
+
+QList<Vault::LinkedFolder> Vault::listLinkedFolders() const
+{
+    const QString root = cleanRoot(m_rootUrl);
+    const QString resolvedRoot = QFileInfo(root).canonicalFilePath();
+    QList<LinkedFolder> linked;
+    DIR *dir = ::opendir(QFile::encodeName(root).constData());
+    if (!dir)
+        return linked;
+    QStringList links;
+    while (const dirent *item = ::readdir(dir)) {
+        if (item->d_name[0] != '.')
+            links.append(root + QLatin1Char('/') + QFile::decodeName(item->d_name));
+    }
+    ::closedir(dir);
+    for (const QString &link : std::as_const(links)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(link).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            continue;
+        const QString target = QFileInfo(link).canonicalFilePath();
+        if (target.isEmpty() || target == link || !QFileInfo(target).isDir())
+            continue;
+        if (!resolvedRoot.isEmpty() && withSlash(target).startsWith(withSlash(resolvedRoot)))
+            continue; // inside the vault, or the vault itself
+        linked.append(LinkedFolder{link, target});
+    }
+    std::stable_sort(linked.begin(), linked.end(), [](const LinkedFolder &a, const LinkedFolder &b) {
+        return FrontmatterCodec::codePointLess(FileName::lastComponent(a.link), FileName::lastComponent(b.link));
+    });
+    return linked;
+}
+
+QList<TovelNote> Vault::notesInLinkedFolder(const QString &target, const QString &linkName)
+{
+    const QString root = cleanRoot(target);
+    const QString prefix = withSlash(root);
+    QList<TovelNote> notes;
+    for (const QString &file : listedFiles(root)) {
+        const QString path = QDir::cleanPath(file);
+        if (!path.startsWith(prefix))
+            continue;
+        std::optional<TovelNote> note = loadNote(path, root);
+        if (!note)
+            continue;
+        note->relativePath = linkName + QLatin1Char('/') + path.mid(prefix.size());
+        notes.append(std::move(*note));
+    }
+    return notes;
+}
+
+QList<TovelNote> Vault::loadAllNotes() const
+{
+    const QStringList files = listNoteURLs();
+    if (files.size() < parallelLoadThreshold)
+        return loadAllNotesSerially();
+    const QStringList prefixes = relativePathPrefixes();
+    const QString root = m_rootUrl;
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, maximumLoadWorkers);
+    QList<QList<TovelNote>> results(workers);
+    const auto work = [&](int worker) {
+        QList<TovelNote> &mine = results[worker];
+        for (qsizetype i = worker; i < files.size(); i += workers) {
+            try {
+                if (auto note = loadOne(files[i], prefixes, root))
+                    mine.append(std::move(*note));
+            } catch (...) {
+                // A file that can't be loaded (even for want of memory) is left out, like any other.
+            }
+        }
+    };
+    // Own threads rather than a shared pool: the caller may itself be running on the pool.
+    std::vector<std::thread> threads;
+    for (int worker = 1; worker < workers; ++worker)
+        threads.emplace_back(work, worker);
+    work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    QList<TovelNote> notes;
+    qsizetype total = 0;
+    for (const auto &list : std::as_const(results))
+        total += list.size();
+    notes.reserve(total);
+    for (auto &list : results)
+        notes.append(std::move(list));
+    return notes;
+}
+
+QList<TovelNote> Vault::loadAllNotesSerially() const
+{
+    const QStringList prefixes = relativePathPrefixes();
+    QList<TovelNote> notes;
+    for (const QString &file : listNoteURLs()) {
+        if (auto note = loadOne(file, prefixes, m_rootUrl))
+            notes.append(std::move(*note));
+    }
+    return notes;
+}
+
+std::optional<TovelNote> Vault::loadNote(const QString &fileUrl) const
+{
+    return loadNote(fileUrl, m_rootUrl);
+}
+
+std::optional<TovelNote> Vault::loadNote(const QString &fileUrl, const QString &vaultRoot)
+{
+    if (!isMarkdownPath(fileUrl))
+        return loadBoardOrDocument(fileUrl, TovelNote::relativePathOf(fileUrl, vaultRoot), false);
+    try {
+        return TovelNote::load(fileUrl, vaultRoot);
+    } catch (const TovelError &) {
+        return std::nullopt;
+    }
+}
+
+QString Vault::folderFor(const QString &inSubfolder) const
+{
+    const auto folder = VaultPath::confinedFolder(cleanRoot(m_rootUrl), inSubfolder);
+    if (!folder)
+        throw VaultError::nameOutsideVault(inSubfolder);
+    return *folder;
+}
+
+TovelNote Vault::createNote(const QString &title, const QString &inSubfolder) const
+{
+    const QString folder = folderFor(inSubfolder);
+    const auto file = VaultPath::confined(folder, title + QStringLiteral(".md"));
+    if (!file)
+        throw VaultError::nameOutsideVault(title);
+    FileAccess::makeFolders(folder);
+    // One exclusive step: a file made by someone else in the meantime is never replaced.
+    if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArray()))
+        throw VaultError::noteAlreadyExists(title);
+    return TovelNote::load(*file, m_rootUrl);
+}
+
+TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder) const
+{
+    const QString folder = folderFor(inSubfolder);
+    if (!VaultPath::confined(folder, title + QStringLiteral(".canvas")))
+        throw VaultError::nameOutsideVault(title);
+    FileAccess::makeFolders(folder);
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? title : title + QLatin1Char(' ') + QString::number(number);
+        const auto file = VaultPath::confined(folder, name + QStringLiteral(".canvas"));
+        if (!file)
+            throw VaultError::nameOutsideVault(title);
+        if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArrayLiteral("{}")))
+            continue;
+        return TovelNote(TovelNote::relativePathOf(*file, m_rootUrl), *file, {}, QString(),
+                         FileAccess::modificationDate(*file));
+    }
+}

@@ -1,0 +1,55 @@
+#include "TovelStore/StoreServices.h"
+
+std::optional<QByteArray> SystemVaultBookmarks::makeBookmark(const QString &folderUrl)
+{
+    return VaultBookmarkAccess::makeBookmark(folderUrl);
+}
+
+VaultBookmarkAccess::Resolved SystemVaultBookmarks::resolve(const QByteArray &bookmark)
+{
+    return VaultBookmarkAccess::resolve(bookmark);
+}
+
+std::optional<VaultBookmarkAccess::Label> SystemVaultBookmarks::label(const QByteArray &bookmark)
+{
+    return VaultBookmarkAccess::label(bookmark);
+}
+
+bool SystemVaultBookmarks::isVolumeMounted(const QByteArray &bookmark)
+{
+    return VaultBookmarkAccess::isVolumeMounted(bookmark);
+}
+
+bool SystemVaultBookmarks::isReachable(const QString &folderUrl, double timeoutSeconds)
+{
+    return VaultBookmarkAccess::isReachable(folderUrl, timeoutSeconds);
+}
+
+StoreServices StoreServices::withDefaults() const
+{
+    struct Owned {
+        std::unique_ptr<TimerScheduler> scheduler;
+        std::unique_ptr<ThreadPoolExecutor> executor;
+        std::unique_ptr<SystemVaultBookmarks> bookmarks;
+    };
+    auto owner = std::make_shared<Owned>();
+    StoreServices filled = *this;
+    if (!filled.defaults)
+        filled.defaults = &Preferences::standard();
+    if (!filled.clock)
+        filled.clock = &SystemClock::instance();
+    if (!filled.scheduler) {
+        owner->scheduler = std::make_unique<TimerScheduler>();
+        filled.scheduler = owner->scheduler.get();
+    }
+    if (!filled.executor) {
+        owner->executor = std::make_unique<ThreadPoolExecutor>();
+        filled.executor = owner->executor.get();
+    }
+    if (!filled.bookmarks) {
+        owner->bookmarks = std::make_unique<SystemVaultBookmarks>();
+        filled.bookmarks = owner->bookmarks.get();
+    }
+    filled.owned = owner;
+    return filled;
+}

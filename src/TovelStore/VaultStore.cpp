@@ -1,0 +1,100 @@
+#include "TovelStore/VaultStore.h"
+
+VaultStore::VaultStore(const StoreServices &services, QObject *parent)
+    : QObject(parent), m_services(services.withDefaults())
+{
+    for (TovelPane pane : TovelPanes::allCases())
+        m_histories.insert(pane, NavigationHistory());
+    readPreferencesAtCreation();
+    loadRecentVaults();
+}
+
+VaultStore::~VaultStore() = default;
+
+void VaultStore::readPreferencesAtCreation()
+{
+    const Preferences &prefs = defaults();
+    m_editorMode = prefs.boolValue(QStringLiteral("TovelOpenInReadingMode")).value_or(false) ? EditorViewMode::read
+                                                                                             : EditorViewMode::write;
+    // Matched exactly against the raw values: anything else, letter case included, is the default.
+    m_sortOrder = NoteSortOrder::fromRawValue(prefs.stringValue(QStringLiteral("TovelSortOrder")).value_or(QString()))
+                      .value_or(NoteSortOrder::nameAscending);
+    m_showFormattingBar = prefs.boolValue(QStringLiteral("TovelShowFormattingBar")).value_or(true);
+    QList<FormatItem> items;
+    if (const auto stored = prefs.stringListValue(QStringLiteral("TovelFormattingBarItems"))) {
+        for (const QString &name : *stored) {
+            if (const auto item = FormatItems::fromRawValue(name))
+                items.append(*item);
+        }
+    }
+    m_formattingBarItems = items.isEmpty() ? FormatItems::defaultBar() : items;
+}
+
+void VaultStore::setSelectedNoteID(std::optional<QString> id)
+{
+    const std::optional<QString> previous = m_selectedNoteID;
+    assignSelectedNoteID(std::move(id));
+    selectionDidChange(previous);
+}
+
+void VaultStore::setSplitNoteID(std::optional<QString> id)
+{
+    const std::optional<QString> previous = m_splitNoteID;
+    assignSplitNoteID(std::move(id));
+    splitNoteDidChange(previous);
+}
+
+void VaultStore::setIsSplit(bool split)
+{
+    const bool wasSplit = m_isSplit;
+    assignIsSplit(split);
+    splitDidChange(wasSplit);
+}
+
+void VaultStore::selectionDidChange(const std::optional<QString> &previous)
+{
+    Q_UNUSED(previous);
+}
+
+void VaultStore::splitNoteDidChange(const std::optional<QString> &previous)
+{
+    Q_UNUSED(previous);
+}
+
+void VaultStore::splitDidChange(bool wasSplit)
+{
+    // Closing the split forgets the secondary pane's history and gives the focus back.
+    if (wasSplit && !m_isSplit) {
+        m_histories[TovelPane::secondary].clear();
+        setFocusedPane(TovelPane::primary);
+    }
+}
+
+void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
+{
+    assignSidebarTagFilter(std::move(tag));
+    rebuildTreeNodes();
+}
+
+void VaultStore::resetPerVaultState()
+{
+    assignSidebarTagFilter(std::nullopt);
+    setSelectedNoteID(std::nullopt);
+    setSplitNoteID(std::nullopt);
+    setIsSplit(false);
+    setOpenTabs({});
+    setPreviewTabID(std::nullopt);
+    setRecentNoteIDs({});
+    setStubNoteIDs({});
+    // Fresh histories: whatever the reactions above recorded belongs to the vault being left.
+    for (TovelPane pane : TovelPanes::allCases())
+        m_histories.insert(pane, NavigationHistory());
+    bump(m_historyRevision, Prop::historyRevision);
+    setFocusedPane(TovelPane::primary);
+    liveDrafts.clear();
+    m_editorPositions.clear();
+    setPendingHighlightQuery(std::nullopt);
+    setPendingHighlightOccurrence(std::nullopt);
+    highlightArmed = false;
+    setSelfWrittenPaths({});
+}

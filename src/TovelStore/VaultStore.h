@@ -1,0 +1,270 @@
+#pragma once
+
+#include "TovelCore/Editing/FormatItem.h"
+#include "TovelCore/Navigation/NavigationHistory.h"
+#include "TovelCore/Navigation/TovelPane.h"
+#include "TovelCore/Support/TextRange.h"
+#include "TovelCore/Vault/NoteSortOrder.h"
+#include "TovelCore/Vault/TovelNote.h"
+#include "TovelCore/Vault/TovelTreeNode.h"
+#include "TovelCore/Vault/Vault.h"
+#include "TovelStore/StoreServices.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// Declares an observed property: a getter, a setter that announces `changed(Prop::name)` only
+// when the value really changes, and the storage (initialised where the macro is used).
+#define TOVEL_OBSERVED(Type, name, setter)                                                                             \
+public:                                                                                                                \
+    const Type &name() const { return m_##name; }                                                                     \
+    void setter(Type value) { assign(m_##name, std::move(value), Prop::name); }                                       \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##name
+
+// The application's state: the open vault, its notes and folder tree, the selection, tabs, panes
+// and history, the window chrome, prompts, undo records and the error slot. One object for the
+// life of the process, on the main thread; background work hands its results back to it.
+//
+// Observation: views connect to `changed` and refresh what they show of the property named. An
+// assignment announces a change only when the new value differs from the stored one; properties
+// without a meaningful equality (shared objects, the tree, the recent list) announce every
+// assignment; in-place changes (counters) always announce.
+class VaultStore : public QObject {
+    Q_OBJECT
+public:
+    enum class Prop {
+        vault, recentVaults, vaultOpeningStatus, notes, treeNodes, notesByID, noteTitles, notesRevision,
+        vaultFolderPaths, notesGeneration, stubNoteIDs, reloadNotesCount, externalReloadCount, fullReloadCount,
+        selectedNoteID, historyRevision, focusedPane, recentNoteIDs, homepageGeneration, openTabs, previewTabID,
+        isSplit, splitNoteID, pendingCaretOffset, pendingHighlightQuery, pendingHighlightOccurrence,
+        sidebarTagFilter, isSidebarShown, editorMode, historyNoteID, sidebarWidth, overlayQuery,
+        overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
+        showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath,
+    };
+    Q_ENUM(Prop)
+
+    // One row of the launcher's list of recently opened vaults.
+    struct RecentVault {
+        int id = 0; // position of the bookmark in the stored list (0 = newest); gaps where one no longer resolves
+        QString name;
+        QString path;
+        QByteArray bookmarkData;
+        bool isAvailable = true;
+        friend bool operator==(const RecentVault &, const RecentVault &) = default;
+    };
+
+    // Files the application wrote itself, with the time of the write.
+    using SelfWrittenPaths = QHash<QString, QDateTime>;
+
+    explicit VaultStore(const StoreServices &services = {}, QObject *parent = nullptr);
+    ~VaultStore() override;
+
+    const StoreServices &services() const { return m_services; }
+    Preferences &defaults() const { return *m_services.defaults; }
+
+    // ---- Open vault ----
+    const std::shared_ptr<const Vault> &vault() const { return m_vault; }
+    void setVault(std::shared_ptr<const Vault> vault) { assignAlways(m_vault, std::move(vault), Prop::vault); }
+    const QString &bookmarkKey() const { return m_bookmarkKey; }
+    const QList<RecentVault> &recentVaults() const { return m_recentVaults; }
+    TOVEL_OBSERVED(std::optional<QString>, vaultOpeningStatus, setVaultOpeningStatus);
+
+    // ---- Recent vaults ----
+public:
+    // Rebuilds `recentVaults` from the stored list; the launcher calls it when it is shown.
+    void refreshRecentVaults() { loadRecentVaults(); }
+    // Puts a bookmark at the front of the stored list, replacing any of a folder with the same
+    // name, and keeps the five newest.
+    void storeBookmark(const QByteArray &bookmark, const QString &displayName);
+    // Removes every stored entry with exactly that row's bookmark.
+    void forgetRecentVault(const RecentVault &vault);
+    static constexpr int recentVaultLimit = 5;
+
+    // ---- Notes and folder tree ----
+    TOVEL_OBSERVED(QList<TovelNote>, notes, assignNotes);
+    TOVEL_OBSERVED(QStringList, vaultFolderPaths, setVaultFolderPaths);
+    TOVEL_OBSERVED(QSet<QString>, stubNoteIDs, setStubNoteIDs);
+
+public:
+    const QList<TovelTreeNode> &treeNodes() const { return m_treeNodes; }
+    const QHash<QString, TovelNote> &notesByID() const { return m_notesByID; }
+    const QStringList &noteTitles() const { return m_noteTitles; }
+    qint64 notesGeneration() const { return m_notesGeneration; }
+    qint64 notesRevision() const { return m_notesRevision; }
+    qint64 reloadNotesCount() const { return m_reloadNotesCount; }
+    qint64 externalReloadCount() const { return m_externalReloadCount; }
+    qint64 fullReloadCount() const { return m_fullReloadCount; }
+
+    // The only way the note set is replaced: installs the list as given (callers sort it first
+    // when order matters), rebuilds the id map and titles, and raises the generation counters.
+    void setNotes(const QList<TovelNote> &notes, bool rebuildTree);
+    // Rebuilds the sidebar tree from the notes, folders, tag filter and sort order.
+    void rebuildTreeNodes();
+
+    // ---- Sort orders ----
+    NoteSortOrder sortOrder() const { return m_sortOrder; }
+    // A change writes the preference and re-orders the notes and the tree; an equal value does nothing.
+    void setSortOrder(NoteSortOrder order);
+    // `notes` ordered by the sort order: stable, with no second key.
+    QList<TovelNote> sorted(QList<TovelNote> notes) const;
+    // All notes by title, whatever the sort order; cached until the notes change.
+    const QList<TovelNote> &notesSortedByTitle();
+
+    // ---- Selection, history, tabs and panes ----
+    TOVEL_OBSERVED(std::optional<QString>, selectedNoteID, assignSelectedNoteID);
+    TOVEL_OBSERVED(TovelPane, focusedPane, setFocusedPane) = TovelPane::primary;
+    TOVEL_OBSERVED(QStringList, recentNoteIDs, setRecentNoteIDs);
+    TOVEL_OBSERVED(QStringList, openTabs, setOpenTabs);
+    TOVEL_OBSERVED(std::optional<QString>, previewTabID, setPreviewTabID);
+    TOVEL_OBSERVED(bool, isSplit, assignIsSplit) = false;
+    TOVEL_OBSERVED(std::optional<QString>, splitNoteID, assignSplitNoteID);
+    TOVEL_OBSERVED(std::optional<qsizetype>, pendingCaretOffset, setPendingCaretOffset);
+    TOVEL_OBSERVED(std::optional<QString>, pendingHighlightQuery, setPendingHighlightQuery);
+    TOVEL_OBSERVED(std::optional<int>, pendingHighlightOccurrence, setPendingHighlightOccurrence);
+
+public:
+    // Assigning runs the pane's reaction after every assignment, changed or not.
+    void setSelectedNoteID(std::optional<QString> id);
+    void setSplitNoteID(std::optional<QString> id);
+    void setIsSplit(bool split);
+    const QHash<TovelPane, NavigationHistory> &histories() const { return m_histories; }
+    NavigationHistory &history(TovelPane pane) { return m_histories[pane]; }
+    qint64 historyRevision() const { return m_historyRevision; }
+    qint64 homepageGeneration() const { return m_homepageGeneration; }
+    QHash<QString, TextRange> &editorPositions() { return m_editorPositions; }
+    bool highlightArmed = false;
+    bool isNavigatingHistory = false;
+
+    // ---- Window chrome ----
+    TOVEL_OBSERVED(std::optional<QString>, sidebarTagFilter, assignSidebarTagFilter);
+    TOVEL_OBSERVED(bool, isSidebarShown, setIsSidebarShown) = true;
+    TOVEL_OBSERVED(EditorViewMode, editorMode, setEditorMode) = EditorViewMode::write;
+    TOVEL_OBSERVED(std::optional<QString>, historyNoteID, setHistoryNoteID);
+    TOVEL_OBSERVED(double, sidebarWidth, assignSidebarWidth) = defaultSidebarWidth;
+    TOVEL_OBSERVED(QString, overlayQuery, setOverlayQuery);
+    TOVEL_OBSERVED(bool, overlayStartsDeep, setOverlayStartsDeep) = false;
+    TOVEL_OBSERVED(bool, isInspectorShown, setIsInspectorShown) = false;
+    TOVEL_OBSERVED(bool, isGraphShown, setIsGraphShown) = false;
+    TOVEL_OBSERVED(bool, isFocusing, setIsFocusing) = false;
+    TOVEL_OBSERVED(bool, isExploring, setIsExploring) = false;
+    TOVEL_OBSERVED(std::optional<QString>, exploreCentreID, setExploreCentreID);
+    TOVEL_OBSERVED(bool, showFormattingBar, assignShowFormattingBar) = true;
+    TOVEL_OBSERVED(QList<FormatItem>, formattingBarItems, assignFormattingBarItems);
+
+public:
+    // The sidebar width, kept per vault folder name: a change is written at once; loading a
+    // vault applies its stored width, clamped.
+    static constexpr double defaultSidebarWidth = 248;
+    static double clampSidebarWidth(double width) { return std::clamp(width, 170.0, 520.0); }
+    void setSidebarWidth(double width);
+    void loadSidebarWidth();
+
+    // The sidebar tag filter; a change of it rebuilds the tree.
+    void setSidebarTagFilter(std::optional<QString> tag);
+
+    // ---- Prompts and messages ----
+    // The error slot: one user-facing sentence at a time, the newest wins; none when dismissed.
+    TOVEL_OBSERVED(std::optional<QString>, errorMessage, setErrorMessage);
+
+    // ---- Writes and drafts ----
+    TOVEL_OBSERVED(SelfWrittenPaths, selfWrittenPaths, setSelfWrittenPaths);
+
+public:
+    // Unsaved editor text by note id.
+    QHash<QString, QString> liveDrafts;
+
+    // Records that the store itself just wrote, moved or removed the file at `fileUrl`.
+    void recordSelfWrite(const QString &fileUrl);
+    // True when the store wrote the file at `path` within the last 10 seconds and the file still
+    // is what the store wrote (same modification date and size): a change another program made
+    // inside the window is not mistaken for our own.
+    bool isSelfWritten(const QString &path) const;
+    // The path with symbolic links resolved and redundant components removed, also for a file
+    // that no longer exists (its folder is resolved).
+    static QString normalisedPath(const QString &path);
+    static constexpr qint64 selfWriteWindowMs = 10000;
+
+    // ---- Folders ----
+    TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);
+
+public:
+    // Clears what belongs to one vault, before another vault is installed. The notes, the tree
+    // and the watcher stay until the new vault's load replaces them.
+    void resetPerVaultState();
+
+signals:
+    void changed(VaultStore::Prop prop);
+
+protected:
+    template <typename T> void assign(T &field, T value, Prop prop)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        emit changed(prop);
+    }
+    template <typename T> void assignAlways(T &field, T value, Prop prop)
+    {
+        field = std::move(value);
+        emit changed(prop);
+    }
+    template <typename T> void bump(T &counter, Prop prop)
+    {
+        ++counter;
+        emit changed(prop);
+    }
+
+private:
+    void loadRecentVaults();
+    QList<QByteArray> storedBookmarks() const;
+    void readPreferencesAtCreation();
+    // The reactions that follow every assignment of the pane properties; the tab and history
+    // rules hang off these.
+    void selectionDidChange(const std::optional<QString> &previous);
+    void splitNoteDidChange(const std::optional<QString> &previous);
+    void splitDidChange(bool wasSplit);
+
+    StoreServices m_services;
+    std::shared_ptr<const Vault> m_vault;
+    QString m_bookmarkKey = QStringLiteral("TovelRecentVaultBookmarks");
+    QList<RecentVault> m_recentVaults;
+
+    QList<TovelTreeNode> m_treeNodes;
+    QHash<QString, TovelNote> m_notesByID;
+    QStringList m_noteTitles;
+    qint64 m_notesGeneration = 0;
+    qint64 m_notesRevision = 0;
+    qint64 m_reloadNotesCount = 0;
+    qint64 m_externalReloadCount = 0;
+    qint64 m_fullReloadCount = 0;
+
+    NoteSortOrder m_sortOrder = NoteSortOrder::nameAscending;
+    QList<TovelNote> m_titleSortedCache;
+    qint64 m_titleSortedCacheGeneration = -1;
+
+    QHash<TovelPane, NavigationHistory> m_histories;
+    qint64 m_historyRevision = 0;
+    qint64 m_homepageGeneration = 0;
+    QHash<QString, TextRange> m_editorPositions;
+
+    // What each own write left on disk, to tell it from a later write by another program.
+    struct WriteFingerprint {
+        QDateTime modified;
+        qint64 size = -1;
+        bool exists = false;
+    };
+    QHash<QString, WriteFingerprint> m_selfWriteFingerprints;
+    QString sidebarWidthKey() const;
+};
+
+#undef TOVEL_OBSERVED

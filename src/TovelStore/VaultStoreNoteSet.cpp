@@ -1,0 +1,77 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Support/LocalizedCompare.h"
+
+#include <algorithm>
+
+void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
+{
+    bump(m_notesGeneration, Prop::notesGeneration);
+    assignNotes(notes);
+    QHash<QString, TovelNote> byId;
+    byId.reserve(notes.size());
+    QStringList titles;
+    titles.reserve(notes.size());
+    for (const TovelNote &note : notes) {
+        byId.insert(note.id(), note); // a later note with the same id wins
+        titles.append(note.title());
+    }
+    assign(m_notesByID, std::move(byId), Prop::notesByID);
+    assign(m_noteTitles, std::move(titles), Prop::noteTitles);
+    if (rebuildTree)
+        rebuildTreeNodes();
+    bump(m_notesRevision, Prop::notesRevision);
+}
+
+void VaultStore::rebuildTreeNodes()
+{
+    assignAlways(m_treeNodes, TovelTreeBuilder::build(m_notes, m_vaultFolderPaths, m_sortOrder), Prop::treeNodes);
+}
+
+void VaultStore::setSortOrder(NoteSortOrder order)
+{
+    if (order == m_sortOrder)
+        return;
+    m_sortOrder = order;
+    emit changed(Prop::sortOrder);
+    defaults().setValue(QStringLiteral("TovelSortOrder"), order.rawValue());
+    setNotes(sorted(m_notes), true);
+}
+
+QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const
+{
+    const auto date = [](const TovelNote &note) {
+        // A note without a date counts as the distant past.
+        return note.loadedModificationDate.value_or(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2));
+    };
+    switch (NoteSortOrder::Case(m_sortOrder)) {
+    case NoteSortOrder::nameAscending:
+    case NoteSortOrder::nameDescending: {
+        const bool ascending = m_sortOrder == NoteSortOrder::nameAscending;
+        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) {
+            const int order = LocalizedCompare::standardCompare(a.title(), b.title());
+            return ascending ? order < 0 : order > 0;
+        });
+        break;
+    }
+    case NoteSortOrder::modifiedNewest:
+        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
+        break;
+    case NoteSortOrder::modifiedOldest:
+        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) < date(b); });
+        break;
+    }
+    return notes;
+}
+
+const QList<TovelNote> &VaultStore::notesSortedByTitle()
+{
+    if (m_titleSortedCacheGeneration != m_notesGeneration) {
+        m_titleSortedCache = m_notes;
+        std::stable_sort(m_titleSortedCache.begin(), m_titleSortedCache.end(), [](const TovelNote &a, const TovelNote &b) {
+            return LocalizedCompare::standardLess(a.title(), b.title());
+        });
+        m_titleSortedCacheGeneration = m_notesGeneration;
+    }
+    return m_titleSortedCache;
+}

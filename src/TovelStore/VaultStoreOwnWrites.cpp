@@ -1,0 +1,60 @@
+#include "TovelStore/VaultStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+constexpr qsizetype pruneThreshold = 256;
+constexpr qint64 pruneKeepMs = 30000;
+} // namespace
+
+QString VaultStore::normalisedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Gone (a move or a delete): resolve the folder, keep the name.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName());
+}
+
+static VaultStore::SelfWrittenPaths pruned(VaultStore::SelfWrittenPaths paths, const QDateTime &now)
+{
+    const QDateTime cutoff = now.addMSecs(-pruneKeepMs);
+    paths.removeIf([&](const auto &entry) { return entry.value() <= cutoff; });
+    return paths;
+}
+
+void VaultStore::recordSelfWrite(const QString &fileUrl)
+{
+    const QString key = normalisedPath(fileUrl);
+    const QDateTime now = m_services.clock->now();
+    const QFileInfo info(key);
+    m_selfWriteFingerprints.insert(key, {info.exists() ? info.lastModified().toUTC() : QDateTime(),
+                                         info.exists() ? info.size() : -1, info.exists()});
+    SelfWrittenPaths paths = m_selfWrittenPaths;
+    paths.insert(key, now);
+    assignAlways(m_selfWrittenPaths, std::move(paths), Prop::selfWrittenPaths);
+    if (m_selfWrittenPaths.size() > pruneThreshold) {
+        setSelfWrittenPaths(pruned(m_selfWrittenPaths, now));
+        m_selfWriteFingerprints.removeIf([&](const auto &entry) { return !m_selfWrittenPaths.contains(entry.key()); });
+    }
+}
+
+bool VaultStore::isSelfWritten(const QString &path) const
+{
+    const QString key = normalisedPath(path);
+    const auto written = m_selfWrittenPaths.constFind(key);
+    if (written == m_selfWrittenPaths.constEnd())
+        return false;
+    if (written.value() <= m_services.clock->now().addMSecs(-selfWriteWindowMs))
+        return false;
+    const auto fingerprint = m_selfWriteFingerprints.constFind(key);
+    if (fingerprint == m_selfWriteFingerprints.constEnd())
+        return true;
+    const QFileInfo info(key);
+    if (!fingerprint->exists)
+        return !info.exists();
+    return info.exists() && info.size() == fingerprint->size && info.lastModified().toUTC() == fingerprint->modified;
+}

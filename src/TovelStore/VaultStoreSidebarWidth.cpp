@@ -1,0 +1,24 @@
+#include "TovelStore/VaultStore.h"
+
+#include <QFileInfo>
+
+QString VaultStore::sidebarWidthKey() const
+{
+    // Keyed by the folder's name alone: vaults in folders of the same name share a width.
+    const QString name = m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QStringLiteral("none");
+    return QStringLiteral("TovelSidebarWidth-") + name;
+}
+
+void VaultStore::setSidebarWidth(double width)
+{
+    if (width == m_sidebarWidth)
+        return;
+    assignSidebarWidth(width);
+    defaults().setValue(sidebarWidthKey(), width);
+}
+
+void VaultStore::loadSidebarWidth()
+{
+    const double stored = defaults().doubleValue(sidebarWidthKey()).value_or(0);
+    setSidebarWidth(stored > 0 ? clampSidebarWidth(stored) : defaultSidebarWidth);
+}

@@ -1,0 +1,203 @@
+#include "MarkdownTestSupport.h"
+
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include <gtest/gtest.h>
+
+using namespace MarkdownTestSupport;
+using Type = MarkdownNode::Type;
+
+namespace {
+
+MarkdownNode paragraphOf(const QString &text)
+{
+    return first(TovelMarkdown::parse(text), Type::paragraph);
+}
+
+MarkdownNode::Wikilink wikilinkIn(const QString &text)
+{
+    const MarkdownNode node = first(TovelMarkdown::parse(text), Type::wikilink);
+    const auto *link = node.kind.as<MarkdownNode::Wikilink>();
+    return link ? *link : MarkdownNode::Wikilink{QStringLiteral("<none>"), {}, {}, false};
+}
+
+MarkdownNode text(const QString &literal, TextRange range)
+{
+    return MarkdownNode(Type::text, literal, range);
+}
+
+} // namespace
+
+TEST(InlineSplitter, WikilinkSplitsTheTextAroundIt)
+{
+    const MarkdownNode paragraph = paragraphOf(QStringLiteral("See [[Note]] now"));
+    const QList<MarkdownNode> expected{
+        text(QStringLiteral("See "), {0, 4}),
+        MarkdownNode(MarkdownNode::Wikilink{QStringLiteral("Note"), QStringLiteral("Note"), QString(), false}, QString(), {4, 8}),
+        text(QStringLiteral(" now"), {12, 4}),
+    };
+    EXPECT_EQ(paragraph.children, expected);
+}
+
+TEST(InlineSplitter, WikilinkTargetsHeadingsAndDisplays)
+{
+    struct Case {
+        const char16_t *markdown, *target, *display, *heading;
+        bool embed;
+    } cases[] = {
+        {u"[[Note#Part|shown]]", u"Note", u"shown", u"Part", false},
+        {u"[[Note#Part]]", u"Note", u"Note", u"Part", false},
+        {u"[[#Part]]", u"", u"", u"Part", false},
+        {u"[[ Note | shown ]]", u"Note", u"shown", u"", false},
+        {u"[[a#b#c]]", u"a", u"a", u"b#c", false},
+        {u"![[image.png|200]]", u"image.png", u"200", u"", true},
+        {u"x ![[Doc#^blk]] y", u"Doc", u"Doc", u"^blk", true},
+        {u"[[Été 😀|ça]]", u"Été 😀", u"ça", u"", false},
+    };
+    for (const Case &c : cases) {
+        const auto link = wikilinkIn(u(c.markdown));
+        const std::string label = u(c.markdown).toStdString();
+        EXPECT_EQ(link.target, u(c.target)) << label;
+        EXPECT_EQ(link.display, u(c.display)) << label;
+        EXPECT_EQ(link.heading, u(c.heading)) << label;
+        EXPECT_EQ(link.isEmbed, c.embed) << label;
+    }
+}
+
+TEST(InlineSplitter, TagsNeedALineStartOrWhiteSpaceBefore)
+{
+    struct Case {
+        const char16_t *markdown;
+        QStringList tags;
+    } cases[] = {
+        {u"#tag", {QStringLiteral("tag")}},
+        {u"x #tag", {QStringLiteral("tag")}},
+        {u"#a/b-c", {QStringLiteral("a/b-c")}},
+        {u"#123", {QStringLiteral("123")}},
+        {u"#été_1 and #日本", {QStringLiteral("été_1"), QStringLiteral("日本")}},
+        {u"x#tag", {}},
+        {u"a # b", {}},
+        {u"*a*#tag", {QStringLiteral("tag")}}, // the text after emphasis starts a new literal
+        {u"`#code` #real", {QStringLiteral("real")}},
+        {u"&amp; #tag", {}}, // an entity: the run cannot be mapped to its source and stays whole
+    };
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const MarkdownNode &node : all(TovelMarkdown::parse(u(c.markdown)), Type::tag))
+            found.append(node.kind.as<MarkdownNode::Tag>()->name);
+        EXPECT_EQ(found, c.tags) << u(c.markdown).toStdString();
+    }
+    const QString tagged = QStringLiteral("# Head #tag");
+    EXPECT_EQ(sourceOf(first(TovelMarkdown::parse(tagged), Type::tag), tagged), QStringLiteral("#tag"));
+}
+
+TEST(InlineSplitter, HighlightInsideOneRun)
+{
+    const QString note = QStringLiteral("a ==marked== b");
+    const MarkdownNode highlight = first(TovelMarkdown::parse(note), Type::highlight);
+    EXPECT_EQ(highlight.range, TextRange(2, 10));
+    EXPECT_TRUE(highlight.literal.isEmpty());
+    EXPECT_EQ(highlight.children, QList<MarkdownNode>{text(QStringLiteral("marked"), {4, 6})});
+
+    EXPECT_TRUE(all(TovelMarkdown::parse(QStringLiteral("=={.class}==")), Type::highlight).isEmpty());
+    EXPECT_EQ(all(TovelMarkdown::parse(QStringLiteral("== a ==")), Type::highlight).size(), 1);
+    // Text inside a highlight is not split again.
+    EXPECT_TRUE(all(TovelMarkdown::parse(QStringLiteral("==see #tag==")), Type::tag).isEmpty());
+}
+
+TEST(InlineSplitter, EscapedBracketsAreNoLink)
+{
+    const QString note = QStringLiteral("\\[\\[Note]]");
+    const MarkdownNode paragraph = paragraphOf(note);
+    const QList<MarkdownNode> expected{
+        text(QStringLiteral("["), {0, 2}),
+        text(QStringLiteral("["), {2, 2}),
+        text(QStringLiteral("Note]]"), {4, 6}),
+    };
+    EXPECT_EQ(paragraph.children, expected);
+}
+
+TEST(InlineSplitter, EscapesAroundConstructsKeepExactRanges)
+{
+    {
+        const QString note = QStringLiteral("==a \\* b==");
+        const MarkdownNode highlight = first(TovelMarkdown::parse(note), Type::highlight);
+        EXPECT_EQ(highlight.range, TextRange(0, 10));
+        ASSERT_EQ(highlight.children.size(), 1);
+        EXPECT_EQ(highlight.children.first().literal, QStringLiteral("a * b"));
+        EXPECT_EQ(highlight.children.first().range, TextRange(2, 6));
+    }
+    {
+        // An escape elsewhere in the run: the link after it still lands on its source.
+        const QString note = QStringLiteral("1\\. é [[Note]] \\#not #yes");
+        const MarkdownNode tree = TovelMarkdown::parse(note);
+        EXPECT_EQ(sourceOf(first(tree, Type::wikilink), note), QStringLiteral("[[Note]]"));
+        const QList<MarkdownNode> tags = all(tree, Type::tag);
+        ASSERT_EQ(tags.size(), 1);
+        EXPECT_EQ(sourceOf(tags.first(), note), QStringLiteral("#yes"));
+        const MarkdownNode paragraph = first(tree, Type::paragraph);
+        for (const MarkdownNode &child : paragraph.children) {
+            if (child.is(Type::text) && child.range.length != 2)
+                EXPECT_EQ(sourceOf(child, note).remove(QLatin1Char('\\')), child.literal);
+        }
+    }
+    {
+        // An escaped "=" delimiter makes no highlight.
+        EXPECT_TRUE(all(TovelMarkdown::parse(QStringLiteral("\\==a \\* b==")), Type::highlight).isEmpty());
+    }
+}
+
+TEST(InlineSplitter, HighlightsJoinAcrossInlineMarkup)
+{
+    {
+        const QString note = QStringLiteral("x ==a *b* c== y");
+        const MarkdownNode paragraph = paragraphOf(note);
+        ASSERT_EQ(paragraph.children.size(), 3);
+        const MarkdownNode highlight = paragraph.children[1];
+        ASSERT_TRUE(highlight.is(Type::highlight));
+        EXPECT_EQ(sourceOf(highlight, note), QStringLiteral("==a *b* c=="));
+        ASSERT_EQ(highlight.children.size(), 3);
+        EXPECT_EQ(highlight.children[0], text(QStringLiteral("a "), {4, 2}));
+        EXPECT_TRUE(highlight.children[1].is(Type::emphasis));
+        EXPECT_EQ(highlight.children[2], text(QStringLiteral(" c"), {9, 2}));
+        EXPECT_EQ(paragraph.children[0], text(QStringLiteral("x "), {0, 2}));
+        EXPECT_EQ(paragraph.children[2], text(QStringLiteral(" y"), {13, 2}));
+    }
+    {
+        const QString note = QStringLiteral("==a**b**==");
+        const MarkdownNode highlight = first(TovelMarkdown::parse(note), Type::highlight);
+        EXPECT_EQ(highlight.range, TextRange(0, 10));
+        ASSERT_EQ(highlight.children.size(), 2);
+        EXPECT_EQ(highlight.children[0].literal, QStringLiteral("a"));
+        EXPECT_TRUE(highlight.children[1].is(Type::strong));
+    }
+    {
+        const QString note = QStringLiteral("==a `b`== x");
+        const MarkdownNode highlight = first(TovelMarkdown::parse(note), Type::highlight);
+        EXPECT_EQ(sourceOf(highlight, note), QStringLiteral("==a `b`=="));
+        EXPECT_TRUE(highlight.children.value(1).is(Type::code));
+    }
+    const char16_t *notJoined[] = {
+        u"== *a* ==",         // white space after the opening and before the closing delimiter
+        u"==a\nb==",          // a soft break lies between
+        u"==a *b*\nc==",      // and here too
+        u"==a *b* c ==",      // white space before the closing delimiter
+        u"===a *b* c===",     // three equals signs are no delimiter
+    };
+    for (const char16_t *markdown : notJoined)
+        EXPECT_TRUE(all(TovelMarkdown::parse(u(markdown)), Type::highlight).isEmpty()) << u(markdown).toStdString();
+}
+
+TEST(InlineSplitter, EveryTextRunIsSplitWhereverItStands)
+{
+    const QString note = QStringLiteral(
+        "# Head [[A]]\n\n*em [[B]]* **#c** ~~==d==~~ [link [[E]]](u) ![alt #f](i.png)\n\n| [[G]] |\n|---|\n| #h |\n\n"
+        "- [[I]]\n\n> [!note] T\n> ==j==\n\n`[[code]]` <span>[[html]]</span>\n\n```\n[[fenced]]\n```\n");
+    const MarkdownNode tree = TovelMarkdown::parse(note);
+    QStringList found;
+    tree.forEachNode([&](const MarkdownNode &node) {
+        if (node.is(Type::wikilink) || node.is(Type::tag) || node.is(Type::highlight))
+            found.append(sourceOf(node, note));
+    });
+    EXPECT_EQ(found, (QStringList{"[[A]]", "[[B]]", "#c", "==d==", "[[E]]", "#f", "[[G]]", "#h", "[[I]]", "==j==", "[[html]]"}));
+}

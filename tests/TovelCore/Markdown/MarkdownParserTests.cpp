@@ -1,0 +1,225 @@
+#include "MarkdownTestSupport.h"
+
+#include "TovelCore/Markdown/MarkdownParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace MarkdownTestSupport;
+using Type = MarkdownNode::Type;
+
+namespace {
+
+MarkdownNode gfm(const QString &text)
+{
+    return MarkdownParser::parse(text, MarkdownParser::gfmExtensions(), true);
+}
+
+} // namespace
+
+TEST(MarkdownParser, EmptyTextIsAnEmptyDocument)
+{
+    const MarkdownNode tree = gfm(QString());
+    EXPECT_EQ(tree, MarkdownNode(Type::document, QString(), TextRange(0, 0)));
+    EXPECT_EQ(MarkdownParser::gfmExtensions(),
+              (QStringList{QStringLiteral("table"), QStringLiteral("strikethrough"), QStringLiteral("tasklist"), QStringLiteral("autolink")}));
+}
+
+TEST(MarkdownParser, RangesAreUtf16OffsetsForAnyText)
+{
+    struct Case {
+        const char16_t *markdown;
+        Type type;
+        TextRange range;
+    } cases[] = {
+        {u"abc *def*", Type::emphasis, {4, 5}},
+        {u"ab\ncd *efg*", Type::emphasis, {6, 5}},
+        {u"é *x*", Type::emphasis, {2, 3}},                 // byte 3, unit 2
+        {u"😀 *x*", Type::emphasis, {3, 3}},                // four bytes, two units
+        {u"ab\r\ncd *e*", Type::emphasis, {7, 3}},          // CRLF is one break
+        {u"ab\ry *z*", Type::emphasis, {5, 3}},             // a lone CR ends a line too
+        {u"ab\r\n\r\n# Tête 😀\r\n", Type::heading, {6, 9}},
+        {u"> quoted **strong** 😀", Type::strong, {9, 10}},
+        {u"- a\n  cont **b**", Type::strong, {11, 5}},
+        {u"| é | b |\n|---|---|\n| 😀 | *x* |", Type::emphasis, {27, 3}},
+    };
+    for (const Case &c : cases) {
+        const QString text = u(c.markdown);
+        const MarkdownNode node = first(gfm(text), c.type);
+        EXPECT_TRUE(node.is(c.type)) << text.toStdString();
+        EXPECT_EQ(node.range, c.range) << text.toStdString() << " -> " << sourceOf(node, text).toStdString();
+    }
+}
+
+TEST(MarkdownParser, NodeKindsAndPayloads)
+{
+    const MarkdownNode tree = gfm(QStringLiteral(
+        "- [x] done\n- [ ] open\n- plain\n\n3. three\n\n```js x\ncode\n```\n\n    indented\n\n## Two\n\n"
+        "[l](http://u \"t\") ![alt](i.png) ~~s~~ `c` <b>\n\n<div>\nhtml\n</div>\n\n***\n"));
+    const QList<MarkdownNode> items = first(tree, Type::list).children;
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].kind, MarkdownNode::Kind(MarkdownNode::TaskItem{true}));
+    EXPECT_EQ(items[1].kind, MarkdownNode::Kind(MarkdownNode::TaskItem{false}));
+    EXPECT_EQ(items[2].kind, MarkdownNode::Kind(Type::item));
+    EXPECT_EQ(first(tree, Type::list).kind, MarkdownNode::Kind(MarkdownNode::List{false, 0, true}));
+    EXPECT_EQ(all(tree, Type::list).value(1).kind, MarkdownNode::Kind(MarkdownNode::List{true, 3, true}));
+
+    const QList<MarkdownNode> code = all(tree, Type::codeBlock);
+    ASSERT_EQ(code.size(), 2);
+    EXPECT_EQ(code[0].kind, MarkdownNode::Kind(MarkdownNode::CodeBlock{QStringLiteral("js x")}));
+    EXPECT_EQ(code[0].literal, QStringLiteral("code\n"));
+    EXPECT_EQ(code[1].kind, MarkdownNode::Kind(MarkdownNode::CodeBlock{QString()}));
+    EXPECT_EQ(code[1].literal, QStringLiteral("indented\n"));
+
+    EXPECT_EQ(first(tree, Type::heading).kind, MarkdownNode::Kind(MarkdownNode::Heading{2}));
+    EXPECT_EQ(first(tree, Type::link).kind, MarkdownNode::Kind(MarkdownNode::Link{QStringLiteral("http://u"), QStringLiteral("t")}));
+    EXPECT_EQ(first(tree, Type::image).kind, MarkdownNode::Kind(MarkdownNode::Image{QStringLiteral("i.png"), QString()}));
+    EXPECT_TRUE(first(tree, Type::strikethrough).is(Type::strikethrough));
+    EXPECT_EQ(first(tree, Type::code).literal, QStringLiteral("c"));
+    EXPECT_EQ(first(tree, Type::htmlInline).literal, QStringLiteral("<b>"));
+    EXPECT_EQ(first(tree, Type::htmlBlock).literal, QStringLiteral("<div>\nhtml\n</div>\n"));
+    EXPECT_TRUE(first(tree, Type::thematicBreak).is(Type::thematicBreak));
+}
+
+TEST(MarkdownParser, TableColumnsAlignmentsAndRows)
+{
+    const QString text = QStringLiteral("| a | b | c | d |\n|:--|:-:|--:|--|\n| 1 | 2 | 3 | 4 |\n");
+    const MarkdownNode table = first(gfm(text), Type::table);
+    using A = MarkdownNode::TableAlignment;
+    EXPECT_EQ(table.kind, MarkdownNode::Kind(MarkdownNode::Table{4, {A::left, A::center, A::right, A::none}}));
+    ASSERT_EQ(table.children.size(), 2);
+    EXPECT_EQ(table.children[0].kind, MarkdownNode::Kind(MarkdownNode::TableRow{true}));
+    EXPECT_EQ(table.children[1].kind, MarkdownNode::Kind(MarkdownNode::TableRow{false}));
+    ASSERT_EQ(table.children[1].children.size(), 4);
+    EXPECT_TRUE(table.children[1].children[0].is(Type::tableCell));
+    EXPECT_EQ(sourceOf(table.children[1].children[3].children.first(), text), QStringLiteral("4"));
+}
+
+TEST(MarkdownParser, AutolinksInTextCoverTheAddressTheyCameFrom)
+{
+    const QString text = QStringLiteral("é see www.example.com and www.example.com, or https://x.org/a.");
+    const QList<MarkdownNode> links = all(gfm(text), Type::link);
+    ASSERT_EQ(links.size(), 3);
+    EXPECT_EQ(links[0].range, TextRange(6, 15));
+    EXPECT_EQ(links[1].range, TextRange(26, 15));
+    EXPECT_EQ(sourceOf(links[2], text), QStringLiteral("https://x.org/a"));
+    for (const MarkdownNode &link : links) {
+        ASSERT_EQ(link.children.size(), 1);
+        EXPECT_EQ(link.children.first().range, link.range);
+    }
+    EXPECT_EQ(links[0].kind, MarkdownNode::Kind(MarkdownNode::Link{QStringLiteral("http://www.example.com"), QString()}));
+}
+
+TEST(MarkdownParser, WrittenLinksKeepTheirOwnRanges)
+{
+    const QString text = QStringLiteral("a [www.x.com](http://y.org) and <http://x.y>");
+    const QList<MarkdownNode> links = all(gfm(text), Type::link);
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(sourceOf(links[0], text), QStringLiteral("[www.x.com](http://y.org)"));
+    EXPECT_EQ(sourceOf(links[1], text), QStringLiteral("<http://x.y>"));
+
+    // The repair leaves a tree whose links already sit right unchanged.
+    const MarkdownNode tree = gfm(text);
+    EXPECT_EQ(MarkdownParser::repairAutolinkRanges(tree, text), tree);
+}
+
+TEST(MarkdownParser, ExtensionsAreAttachedByName)
+{
+    const QString text = QStringLiteral("~~s~~ www.x.com\n\n- [ ] t");
+    const MarkdownNode plain = MarkdownParser::parse(text, {QStringLiteral("no-such-extension")}, false);
+    EXPECT_TRUE(first(plain, Type::paragraph).is(Type::paragraph));
+    EXPECT_TRUE(all(plain, Type::strikethrough).isEmpty());
+    EXPECT_TRUE(all(plain, Type::link).isEmpty());
+    EXPECT_TRUE(all(plain, Type::taskItem).isEmpty());
+    EXPECT_EQ(all(MarkdownParser::parse(text, {QStringLiteral("strikethrough")}, false), Type::strikethrough).size(), 1);
+
+    const QString note = QStringLiteral("a[^1]\n\n[^1]: n\n");
+    EXPECT_TRUE(all(MarkdownParser::parse(note, {}, false), Type::footnoteReference).isEmpty());
+    EXPECT_EQ(all(MarkdownParser::parse(note, {}, true), Type::footnoteReference).size(), 1);
+}
+
+// Behaviour of cmark-gfm that callers meet and that the tree takes over as it stands, pinned so
+// that a library update that changes it is noticed.
+TEST(MarkdownParser, LibraryQuirksStayInsideTheText)
+{
+    {
+        // Footnote definitions move to the end of the document, whatever their place in the text.
+        const QString text = QStringLiteral("foo[^1] and [^zz]\n\n[^1]: note\n\nafter\n");
+        const MarkdownNode tree = gfm(text);
+        ASSERT_EQ(tree.children.size(), 3);
+        EXPECT_TRUE(tree.children[1].is(Type::paragraph));
+        EXPECT_TRUE(tree.children[2].is(Type::footnoteDefinition));
+        EXPECT_EQ(tree.children[2].literal, QString()); // the label is not kept as a literal
+        EXPECT_EQ(sourceOf(tree.children[2].children.first(), text), QStringLiteral("note"));
+        const MarkdownNode reference = first(tree, Type::footnoteReference);
+        EXPECT_EQ(reference.literal, QStringLiteral("1"));
+        EXPECT_EQ(sourceOf(reference, text), QStringLiteral("[^1]"));
+        // An undefined reference stays text, with a start the library does not move past the
+        // defined reference before it; the range stays inside the paragraph.
+        const MarkdownNode after = first(tree, Type::paragraph).children.last();
+        EXPECT_EQ(after.literal, QStringLiteral(" and [^zz]"));
+        EXPECT_TRUE(first(tree, Type::paragraph).range.contains(after.range));
+    }
+    {
+        // NUL reads as U+FFFD and takes one unit, so what follows keeps its place.
+        const QString text = QStringLiteral("a") + QChar(0) + QStringLiteral("b *c*");
+        const MarkdownNode tree = gfm(text);
+        EXPECT_EQ(first(tree, Type::text).literal, QStringLiteral("a\uFFFDb "));
+        EXPECT_EQ(first(tree, Type::emphasis).range, TextRange(4, 3));
+    }
+    {
+        // A lone surrogate also reads as U+FFFD in one unit.
+        const QString text = QString(QChar(0xD800)) + QStringLiteral(" *c*");
+        EXPECT_EQ(first(gfm(text), Type::emphasis).range, TextRange(2, 3));
+    }
+    {
+        // The library gives line breaks no position; they sit between their neighbours.
+        const QString text = QStringLiteral("a  \nb\\\nc\nd\n> e\n> f");
+        const MarkdownNode tree = gfm(text);
+        const QList<MarkdownNode> breaks = first(tree, Type::paragraph).children;
+        ASSERT_EQ(breaks.size(), 7);
+        EXPECT_EQ(sourceOf(breaks[1], text), QStringLiteral("\n"));
+        EXPECT_EQ(sourceOf(breaks[3], text), QStringLiteral("\\\n"));
+        // After a backslash break the library counts one line too few: "d" is placed on the
+        // line of "c", and the soft break between them is left empty right after "c".
+        EXPECT_EQ(breaks[6].range, TextRange(7, 1));
+        EXPECT_EQ(breaks[5].range, TextRange(8, 0));
+        const MarkdownNode quoted = first(first(tree, Type::blockQuote), Type::softBreak);
+        EXPECT_EQ(sourceOf(quoted, text), QStringLiteral("\n> "));
+        // Code spans cover their content, not their backticks.
+        EXPECT_EQ(sourceOf(first(gfm(QStringLiteral("x `code` y")), Type::code), QStringLiteral("x `code` y")),
+                  QStringLiteral("code"));
+    }
+}
+
+TEST(MarkdownParser, BlocksEndBeforeTheirNextSibling)
+{
+    // The library ends a setext heading where the block after it ends.
+    const QString text = QStringLiteral("Title\n===\n# Next\n\nT2\n--\n> q\n");
+    const MarkdownNode tree = gfm(text);
+    ASSERT_EQ(tree.children.size(), 4);
+    EXPECT_EQ(sourceOf(tree.children[0], text), QStringLiteral("Title\n==="));
+    EXPECT_EQ(sourceOf(tree.children[1], text), QStringLiteral("# Next"));
+    EXPECT_EQ(sourceOf(tree.children[2], text), QStringLiteral("T2\n--"));
+    EXPECT_EQ(sourceOf(tree.children[3], text), QStringLiteral("> q"));
+}
+
+TEST(MarkdownParser, DeepNestingIsCappedWithoutLosingText)
+{
+    const QString quotes = QString(5000, QLatin1Char('>')) + QStringLiteral(" deep *text*");
+    const MarkdownNode tree = gfm(quotes);
+    int depth = 0;
+    std::function<void(const MarkdownNode &, int)> measure = [&](const MarkdownNode &node, int level) {
+        depth = std::max(depth, level);
+        for (const MarkdownNode &child : node.children)
+            measure(child, level + 1);
+    };
+    measure(tree, 0);
+    EXPECT_LE(depth, MarkdownParser::maximumDepth + 1);
+    EXPECT_EQ(tree.plainText(), QStringLiteral("deep text"));
+    EXPECT_EQ(sourceOf(all(tree, Type::text).last(), quotes), QStringLiteral("text"));
+
+    QString lists;
+    for (int i = 0; i < 400; ++i)
+        lists += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- a\n");
+    EXPECT_EQ(all(gfm(lists), Type::text).size(), 400);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TovelStore/VaultStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+// A store wired to fakes: preferences in a temporary file, a virtual clock, a manual scheduler
+// and executor, and the real bookmark records.
+struct StoreHarness {
+    QTemporaryDir folder;
+    Preferences preferences{folder.filePath(QStringLiteral("prefs.json"))};
+    VirtualClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    SystemVaultBookmarks bookmarks;
+
+    StoreServices services()
+    {
+        StoreServices s;
+        s.defaults = &preferences;
+        s.clock = &clock;
+        s.scheduler = &scheduler;
+        s.executor = &executor;
+        s.bookmarks = &bookmarks;
+        return s;
+    }
+    std::unique_ptr<VaultStore> makeStore() { return std::make_unique<VaultStore>(services()); }
+};
+
+// A note as the loader would give it, with an optional modification date.
+TovelNote makeNote(const QString &id, const QString &body = QString(), std::optional<QDateTime> modified = std::nullopt);
+
+// The properties announced by `spy`, in order.
+QList<VaultStore::Prop> announced(const QSignalSpy &spy);

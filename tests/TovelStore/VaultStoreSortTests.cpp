@@ -1,0 +1,55 @@
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList ids(const QList<TovelNote> &notes)
+{
+    QStringList list;
+    for (const TovelNote &note : notes)
+        list.append(note.id());
+    return list;
+}
+QDateTime day(int d) { return QDateTime(QDate(2025, 1, d), QTime(9, 0), Qt::UTC); }
+} // namespace
+
+TEST(VaultStoreSort, OrdersByTitleAndDate)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    const QList<TovelNote> notes{
+        makeNote(QStringLiteral("Note 10.md"), {}, day(3)), makeNote(QStringLiteral("Gamma.md"), {}, day(1)),
+        makeNote(QStringLiteral("Note 2.md")), makeNote(QStringLiteral("beta.md"), {}, day(2))};
+    store->setNotes(notes, true);
+    EXPECT_EQ(ids(store->sorted(notes)), (QStringList{"beta.md", "Gamma.md", "Note 2.md", "Note 10.md"}));
+
+    QSignalSpy spy(store.get(), &VaultStore::changed);
+    store->setSortOrder(NoteSortOrder::modifiedNewest);
+    EXPECT_EQ(ids(store->notes()), (QStringList{"Note 10.md", "beta.md", "Gamma.md", "Note 2.md"}));
+    EXPECT_EQ(harness.preferences.stringValue(QStringLiteral("TovelSortOrder")), QStringLiteral("modifiedNewest"));
+    EXPECT_EQ(store->treeNodes().first().id(), QStringLiteral("Note 10.md"));
+    EXPECT_FALSE(spy.isEmpty());
+
+    store->setSortOrder(NoteSortOrder::modifiedOldest);
+    EXPECT_EQ(ids(store->notes()).first(), QStringLiteral("Note 2.md")); // no date: the distant past
+
+    // An equal assignment neither writes nor re-orders.
+    spy.clear();
+    harness.preferences.remove(QStringLiteral("TovelSortOrder"));
+    store->setSortOrder(NoteSortOrder::modifiedOldest);
+    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_FALSE(harness.preferences.contains(QStringLiteral("TovelSortOrder")));
+}
+
+TEST(VaultStoreSort, TitleOrderedCopyIgnoresTheSortOrderAndIsCached)
+{
+    StoreHarness harness;
+    harness.preferences.setValue(QStringLiteral("TovelSortOrder"), QStringLiteral("modifiedNewest"));
+    auto store = harness.makeStore();
+    EXPECT_TRUE(store->notesSortedByTitle().isEmpty());
+    store->setNotes({makeNote(QStringLiteral("b.md"), {}, day(2)), makeNote(QStringLiteral("a.md"), {}, day(1))}, false);
+    const QList<TovelNote> &first = store->notesSortedByTitle();
+    EXPECT_EQ(ids(first), (QStringList{"a.md", "b.md"}));
+    EXPECT_EQ(&store->notesSortedByTitle(), &first);
+    EXPECT_EQ(store->notesSortedByTitle().constData(), first.constData()); // no re-sort between changes
+}
