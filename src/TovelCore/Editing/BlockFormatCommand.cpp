@@ -1,5 +1,8 @@
 #include "TovelCore/Editing/BlockFormatCommand.h"
 
+#include "TovelCore/Editing/MinimalEdit.h"
+#include "TovelCore/Markdown/MarkdownEditingContext.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
 
@@ -69,6 +72,95 @@ Result insertBlock(const QString &insertion, qsizetype caretOffset, const QStrin
     return {replaced(text, selection, replacement), TextRange(caret, 0), selection, replacement};
 }
 
+// The whole lines of a range, split at "\n" without the empty piece after a final line feed.
+QStringList wholeLines(const QString &text, TextRange range, TextRange *lineRange)
+{
+    *lineRange = TextLines::lineRange(text, range);
+    QString block = lineRange->of(text);
+    if (block.endsWith(u'\n'))
+        block.chop(1);
+    return block.split(u'\n');
+}
+
+struct Converted {
+    QString text;
+    TextRange selection;
+};
+
+// Turns one setext heading into one-line form: an ATX heading of `target`'s level, or body text.
+std::optional<Converted> convertSetextNode(const MarkdownNode &node, BlockFormat target, const QString &text,
+                                           TextRange selection)
+{
+    TextRange block;
+    QStringList lines = wholeLines(text, node.range, &block);
+    if (lines.size() < 2)
+        return std::nullopt;
+    const QString blockText = block.of(text);
+    const QString separator = blockText.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    lines.removeLast(); // the underline
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    const bool isHeading = target != BlockFormat::paragraph;
+    QString content = lines.join(separator);
+    if (isHeading)
+        content.replace(separator, QStringLiteral(" "));
+    const qsizetype spaces = BlockFormat::leadingSpaces(content);
+    const QString prefix = target.linePrefix().value_or(QString());
+    const bool endsWithFeed = blockText.endsWith(u'\n');
+    const QString newBlock = content.left(spaces) + prefix + content.mid(spaces) + (endsWithFeed ? separator : QString());
+
+    const QString joined = lines.join(separator);
+    const auto map = [&](qsizetype position) -> qsizetype {
+        if (position < block.location)
+            return position;
+        if (position > block.end() || (position == block.end() && endsWithFeed))
+            return position + newBlock.size() - block.length;
+        QString head = joined.left(position - block.location);
+        if (isHeading)
+            head.replace(separator, QStringLiteral(" "));
+        return block.location + prefix.size() + std::max<qsizetype>(spaces, head.size());
+    };
+    const qsizetype start = map(selection.location);
+    const qsizetype end = map(selection.end());
+    return Converted{replaced(text, block, newBlock), TextRange(start, std::max<qsizetype>(0, end - start))};
+}
+
+// Setext headings touched by the selection, converted last to first before the line command runs.
+std::optional<Result> convertSetext(BlockFormat format, const QString &text, TextRange selection, Mode mode)
+{
+    const MarkdownNode document = TovelMarkdown::parse(text);
+    QList<MarkdownNode> candidates;
+    for (const MarkdownNode &child : document.children) {
+        const auto *heading = child.kind.as<MarkdownNode::Heading>();
+        if (!heading)
+            continue;
+        const bool touched = selection.isEmpty() ? child.range.touches(selection.location)
+                                                 : child.range.intersects(selection);
+        TextRange lineRange;
+        if (touched && wholeLines(text, child.range, &lineRange).size() > 1)
+            candidates.append(child);
+    }
+    if (candidates.isEmpty())
+        return std::nullopt;
+    Converted converted{text, selection};
+    for (auto it = candidates.crbegin(); it != candidates.crend(); ++it) {
+        const int level = it->kind.as<MarkdownNode::Heading>()->level;
+        const BlockFormat target = format == BlockFormat::paragraph
+                                       ? BlockFormat(BlockFormat::paragraph)
+                                       : BlockFormat::heading(level).value_or(BlockFormat::heading1);
+        if (auto next = convertSetextNode(*it, target, converted.text, converted.selection))
+            converted = *next;
+    }
+    // Straight to the lines: text that still reads as a setext heading must not convert again.
+    Result result = applyToLines(format, converted.text, converted.selection, mode);
+    const MinimalEdit::Change change = MinimalEdit::change(text, result.text);
+    result.editedRange = change.range;
+    result.replacement = change.replacement;
+    return result;
+}
+
 } // namespace
 
 Result apply(BlockFormat format, const QString &text, TextRange selection, Mode mode)
@@ -76,6 +168,10 @@ Result apply(BlockFormat format, const QString &text, TextRange selection, Mode 
     selection = selection.clamped(text.size());
     if (const auto insertion = format.insertion())
         return insertBlock(insertion->text, insertion->caretOffset, text, selection);
+    if (format == BlockFormat::paragraph || format.headingLevel()) {
+        if (std::optional<Result> converted = convertSetext(format, text, selection, mode))
+            return *converted;
+    }
     return applyToLines(format, text, selection, mode);
 }
 
@@ -113,6 +209,32 @@ QString blockGap(qsizetype offset, const QString &text)
     if (offset >= 2 && text.at(offset - 2) != u'\n')
         return QStringLiteral("\n");
     return QString();
+}
+
+std::optional<BlockFormat> currentFormat(const QString &text, TextRange selection)
+{
+    selection = selection.clamped(text.size());
+    if (MarkdownEditingContext::isCodeBlock(text, selection.location))
+        return BlockFormat::codeBlock;
+    for (const MarkdownNode &block : TovelMarkdown::parse(text).children) {
+        if (!block.range.touches(selection.location))
+            continue;
+        if (block.is(MarkdownNode::Type::table))
+            return BlockFormat::table;
+        if (const auto *heading = block.kind.as<MarkdownNode::Heading>())
+            return BlockFormat::heading(heading->level);
+    }
+    QString lines = TextLines::lineRange(text, selection).of(text);
+    lines.remove(u'\n');
+    return BlockFormat::of(lines);
+}
+
+bool isActive(BlockFormat format, const QString &text, TextRange selection)
+{
+    const std::optional<BlockFormat> current = currentFormat(text, selection);
+    if (format == BlockFormat::paragraph)
+        return !current.has_value();
+    return current == format;
 }
 
 QString stripped(const QString &line)

@@ -196,4 +196,28 @@ QList<QStringList> parseCSV(const QString &text)
     return rows;
 }
 
+std::optional<MarkdownTable> table(const QString &csv)
+{
+    const QList<QStringList> parsed = parseCSV(csv);
+    if (parsed.isEmpty() || parsed.first().isEmpty())
+        return std::nullopt;
+    // A line break would cut the row in two and break the table: it becomes a space.
+    const auto escaped = [](QString cell) {
+        cell.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        return cell.replace(u'|', QStringLiteral("\\|"));
+    };
+    QStringList header;
+    for (const QString &cell : parsed.first())
+        header.append(escaped(cell));
+    QList<QStringList> rows;
+    for (qsizetype r = 1; r < parsed.size(); ++r) {
+        QStringList row;
+        for (qsizetype c = 0; c < header.size(); ++c)
+            row.append(c < parsed[r].size() ? escaped(parsed[r][c]) : QString());
+        rows.append(row);
+    }
+    const QList<MarkdownTable::Alignment> alignments(header.size(), MarkdownTable::Alignment::none);
+    return MarkdownTable(header, alignments, rows);
+}
+
 } // namespace NotionImport

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TovelCore/Editing/MarkdownTable.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The conversions of a Notion export (Markdown pages and CSV databases whose names end in a long
 // hexadecimal id): names without ids, the property lines under a page's title moved into
@@ -34,5 +37,10 @@ QString rewriteLinks(const QString &text);
 // The rows of a CSV text, each a list of cell texts; quoted cells may hold commas, line breaks and
 // doubled quotes, and blank lines are dropped.
 QList<QStringList> parseCSV(const QString &text);
+
+// The CSV as a table: the first row is the header and sets the width, every body row is padded
+// with empty cells or cut to it, pipes in cells are escaped and line breaks in cells become
+// spaces. Absent when there is no header.
+std::optional<MarkdownTable> table(const QString &csv);
 
 } // namespace NotionImport

@@ -81,3 +81,17 @@ TEST(NotionImport, ParsesCSV)
     EXPECT_EQ(NotionImport::parseCSV(QStringLiteral("a\"b\"c,d\"")), (QList<QStringList>{{"abc", "d"}}));
     EXPECT_TRUE(NotionImport::parseCSV(QStringLiteral("\n\r\n\n")).isEmpty());
 }
+
+TEST(NotionImport, TableFromCSV)
+{
+    const auto table = NotionImport::table(QStringLiteral("Name,Qty|unit\nApple,3,extra\n\"Pear\nwilliams\"\n"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rendered(), (QStringList{
+                                     QStringLiteral("| Name          | Qty\\|unit |"),
+                                     QStringLiteral("| ------------- | --------- |"),
+                                     QStringLiteral("| Apple         | 3         |"),
+                                     QStringLiteral("| Pear williams |           |"),
+                                 }));
+    EXPECT_FALSE(NotionImport::table(QStringLiteral("\n\r\n")));
+    EXPECT_FALSE(NotionImport::table(QString()));
+}
