@@ -1,8 +1,7 @@
 #include "TovelCore/Editing/MarkdownHardWrap.h"
 
+#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
-
-#include <QTextBoundaryFinder>
 
 namespace MarkdownHardWrap {
 
@@ -14,25 +13,6 @@ struct Replacement {
     TextRange range; // the paragraph in the old text
     QString text;    // its re-flowed text
 };
-
-// Line lengths count user-perceived characters.
-qsizetype characterCount(const QString &text)
-{
-    bool simple = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x300 || c == u'\r') {
-            simple = false;
-            break;
-        }
-    }
-    if (simple)
-        return text.size();
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (characters.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 bool isWhitespace(QChar c)
 {
@@ -126,7 +106,7 @@ QString reflow(const MarkdownNode &paragraph, const QString &text, int column)
     QString line;
     qsizetype lineLength = 0;
     for (const QString &w : words) {
-        const qsizetype length = characterCount(w);
+        const qsizetype length = TextRules::characterCount(w);
         if (line.isEmpty() && lines.isEmpty()) {
             line = w;
             lineLength = length;

@@ -1,26 +1,11 @@
 #include "TovelCore/Editing/MarkdownTable.h"
 
+#include "TovelCore/Daily/TextRules.h"
+
 #include <QTextBoundaryFinder>
 #include <ostream>
 
 namespace {
-
-// Spaces and tabs, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start).toString();
-}
 
 bool isWide(char32_t cp)
 {
@@ -76,7 +61,7 @@ QString MarkdownTable::withoutCarriageReturn(const QString &line)
 
 QStringList MarkdownTable::splitCells(const QString &line)
 {
-    const QString trimmed = trimmedBlanks(withoutCarriageReturn(line));
+    const QString trimmed = TextRules::trimmedHorizontally(withoutCarriageReturn(line));
     QStringList cells;
     QString current;
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
@@ -89,12 +74,12 @@ QStringList MarkdownTable::splitCells(const QString &line)
         }
     }
     cells.append(current);
-    if (trimmedBlanks(cells.first()).isEmpty())
+    if (TextRules::trimmedHorizontally(cells.first()).isEmpty())
         cells.removeFirst();
-    if (!cells.isEmpty() && trimmedBlanks(cells.last()).isEmpty())
+    if (!cells.isEmpty() && TextRules::trimmedHorizontally(cells.last()).isEmpty())
         cells.removeLast();
     for (QString &cell : cells)
-        cell = trimmedBlanks(cell);
+        cell = TextRules::trimmedHorizontally(cell);
     return cells;
 }
 
@@ -121,7 +106,7 @@ bool MarkdownTable::isDelimiterRow(const QString &line)
 
 bool MarkdownTable::isTableRow(const QString &line)
 {
-    return trimmedBlanks(withoutCarriageReturn(line)).contains(u'|');
+    return TextRules::trimmedHorizontally(withoutCarriageReturn(line)).contains(u'|');
 }
 
 int MarkdownTable::displayWidth(const QString &text)

@@ -206,6 +206,10 @@ MarkdownNode build(cmark_node *node, const SourceMap &map, int depth);
 void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
 {
     if (depth < MarkdownParser::maximumDepth) {
+        qsizetype count = 0;
+        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            ++count;
+        result.children.reserve(count);
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             result.children.append(build(child, map, depth + 1));
         return;

@@ -66,16 +66,44 @@ struct Field {
     Builtin builtin;
 };
 
+// The day that the first ten characters of `text` write as "yyyy-MM-dd"; invalid otherwise.
+QDate leadingDay(const QString &text)
+{
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < '0' || c > '9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]); // invalid for a month or day out of range
+}
+
 // A text with the readings the ranking tiers need, worked out once.
 struct Ranked {
-    explicit Ranked(QString text)
-        : text(std::move(text)), number(QueryText::number(this->text)),
-          date(QDate::fromString(this->text.left(10), u"yyyy-MM-dd"))
+    explicit Ranked(QString text) : text(std::move(text)), number(QueryText::number(this->text)) {}
+
+    const QDate &day() const
     {
+        if (!dayRead) {
+            dayValue = leadingDay(text);
+            dayRead = true;
+        }
+        return dayValue;
     }
+
     QString text;
     std::optional<double> number;
-    QDate date; // invalid when the first ten characters are no "yyyy-MM-dd" date
+
+private:
+    mutable QDate dayValue;
+    mutable bool dayRead = false;
 };
 
 template<typename T>
@@ -94,8 +122,8 @@ int rank(const Ranked &a, const Ranked &b, TextOrder textOrder)
 {
     if (a.number && b.number)
         return threeWay(*a.number, *b.number);
-    if (a.date.isValid() && b.date.isValid())
-        return threeWay(a.date, b.date);
+    if (a.day().isValid() && b.day().isValid())
+        return threeWay(a.day(), b.day());
     return textOrder(a.text, b.text);
 }
 

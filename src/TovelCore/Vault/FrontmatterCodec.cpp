@@ -293,9 +293,14 @@ int indentWidth(const QString &line)
     return width;
 }
 
-QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
+bool isBlockScalarHeader(const QString &value)
 {
     static const Regex blockScalarHeader(QStringLiteral("^[|>][-+]?[0-9]*$"));
+    return blockScalarHeader.matchesIn(value);
+}
+
+QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
+{
     QSet<QString> keys;
     const auto inner = innerLines(raw);
     if (!inner)
@@ -305,7 +310,7 @@ QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
             continue;
         const QString value = inlineValue(segment.lines.first());
         bool unrepresentable = false;
-        if (blockScalarHeader.matchesIn(value)) {
+        if (isBlockScalarHeader(value)) {
             unrepresentable = true;
         } else if (value.isEmpty()) {
             for (qsizetype i = 1; i < segment.lines.size(); ++i) {

@@ -66,6 +66,39 @@ QString combine(const QHash<QString, QString> &values, const std::optional<QStri
 // that key are dropped), or appended when the block has no such key.
 QString placingSegment(const QStringList &lines, const QString &key, const std::optional<QString> &raw);
 
+// Below the top level, without a YAML library.
+
+// One entry under an unrepresentable key, for a read-only view.
+struct Child {
+    QString key;   // empty for a list item, a plain line or a line of a block scalar
+    QString value; // the nested value, or the whole line for entries without a key
+    bool hasDeeperContent = false;
+    QStringList details; // the deeper lines, common indentation removed
+    friend bool operator==(const Child &, const Child &) = default;
+};
+
+// A leaf of a nested map with its key path ("author.name").
+struct NestedLeaf {
+    QStringList path;
+    QString value;
+    bool isEditable = false;
+    QString dottedKey() const { return path.join(QLatin1Char('.')); }
+    friend bool operator==(const NestedLeaf &, const NestedLeaf &) = default;
+};
+
+QList<Child> children(const QString &key, const std::optional<QString> &raw);
+// The leaves of the nested map under a top-level key, depth first; empty when it holds no map.
+QList<NestedLeaf> nestedLeaves(const QString &key, const std::optional<QString> &raw);
+// The raw block with the leaf at `path` set to `value` (only that line rewritten); absent when
+// the path is too short, not found or not editable, or the value holds a line break.
+std::optional<QString> settingNestedValue(const QString &value, const QStringList &path, const std::optional<QString> &raw);
+// The raw block without the leaf at `path` and its deeper lines; absent when there is no such leaf.
+std::optional<QString> removingNested(const QStringList &path, const std::optional<QString> &raw);
+// The first ":" that ends the line or is followed by a space or a tab.
+std::optional<qsizetype> nestedKeyColon(const QString &line);
+// True when `text` holds a line break of any kind (LF, CR, VT, FF, NEL, U+2028, U+2029).
+bool containsLineBreak(const QString &text);
+
 // The building blocks the property editors share.
 
 // The lines strictly between the delimiters of a valid raw block.
@@ -80,6 +113,8 @@ QStringList listItems(const FrontmatterSegment &segment);
 QString foldedValue(const FrontmatterSegment &segment);
 // The text after the first ":" of a key line, trimmed.
 QString inlineValue(const QString &keyLine);
+// "|", ">", with an optional chomping sign and indentation digits.
+bool isBlockScalarHeader(const QString &value);
 // Leading spaces and tabs, each counting 1.
 int indentWidth(const QString &line);
 

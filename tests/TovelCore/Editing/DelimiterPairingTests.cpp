@@ -21,8 +21,7 @@ QString afterTyping(const QString &marked, const QString &typed)
 QString afterBackspace(const QString &marked)
 {
     const MarkedText before = MarkedText::parse(marked);
-    const auto edit = DelimiterPairing::backspace(before.text, before.selection);
-    return edit ? MarkedText::applied(before.text, *edit) : QStringLiteral("nil");
+    return MarkedText::applied(before.text, DelimiterPairing::backspace(before.text, before.selection));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/QtPrinters.h"
 
 #include <QString>
+#include <optional>
 
 // Texts with their selection written inline, for readable tables of editing cases: "‸" is a caret,
 // "«" and "»" enclose a selection.
@@ -46,5 +47,10 @@ struct MarkedText {
         QString after = text;
         after.replace(edit.range.location, edit.range.length, edit.replacement);
         return mark(after, edit.selection);
+    }
+    // The same, or "nil" when the command did not apply.
+    static QString applied(const QString &text, const std::optional<EditorEdit> &edit)
+    {
+        return edit ? applied(text, *edit) : QStringLiteral("nil");
     }
 };

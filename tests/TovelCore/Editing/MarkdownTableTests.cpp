@@ -123,3 +123,27 @@ TEST(MarkdownTable, EditsStructure)
     single.deleteColumn(0);
     EXPECT_EQ(single, MarkdownTable({"only"}, {Alignment::none}, {{"x"}}));
 }
+
+TEST(MarkdownTableBlock, FindsTheTableAroundALine)
+{
+    using MarkdownTableBlock::LineRange;
+    const QStringList lines = {"text", "| a | b |", "| - | - |", "| 1 | 2 |", ""};
+    for (qsizetype line : {1, 2, 3})
+        EXPECT_EQ(MarkdownTableBlock::range(line, lines), (LineRange{1, 4})) << line;
+    for (qsizetype line : {-1, 0, 4, 5})
+        EXPECT_EQ(MarkdownTableBlock::range(line, lines), std::nullopt) << line;
+    QStringList crlf = lines;
+    for (QString &line : crlf)
+        line += u'\r';
+    EXPECT_EQ(MarkdownTableBlock::range(2, crlf), (LineRange{1, 4}));
+
+    // A pipe line right above the header spoils the whole run.
+    const QStringList spoiled = {"x | y", "| a | b |", "| - | - |", "| 1 | 2 |"};
+    for (qsizetype line = 0; line < spoiled.size(); ++line)
+        EXPECT_EQ(MarkdownTableBlock::range(line, spoiled), std::nullopt) << line;
+
+    // Tables in code blocks are code; an indented table is looked up at its first pipe.
+    EXPECT_EQ(MarkdownTableBlock::range(1, {"```", "| a |", "| - |", "```"}), std::nullopt);
+    EXPECT_EQ(MarkdownTableBlock::range(0, {"  | a |", "  | - |"}), (LineRange{0, 2}));
+    EXPECT_EQ(MarkdownTableBlock::range(0, {"    | a |", "    | - |"}), std::nullopt);
+}

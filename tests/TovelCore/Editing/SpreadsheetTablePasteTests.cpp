@@ -15,8 +15,7 @@ QStringList renderedPaste(const QString &pasted)
 QString afterPaste(const QString &pasted, const QString &marked)
 {
     const MarkedText before = MarkedText::parse(marked);
-    const auto edit = SpreadsheetTablePaste::edit(pasted, before.text, before.selection);
-    return edit ? MarkedText::applied(before.text, *edit) : QStringLiteral("nil");
+    return MarkedText::applied(before.text, SpreadsheetTablePaste::edit(pasted, before.text, before.selection));
 }
 
 // A paste of `rows` rows of `columns` cells "x".
