@@ -388,6 +388,7 @@ TEST(TextViewInput, InputMethodCompositionCommitsAsOneUndoableInsertion)
     }
     EXPECT_EQ(f.view.string(), QStringLiteral("a\u6F22b"));
     EXPECT_FALSE(f.view.markedRange());
+    EXPECT_FALSE(f.view.textStorage()->attribute(TextAttribute::underlineStyle, 1).isValid()) << "the composition's underline is gone";
     EXPECT_EQ(f.selection(), TextRange(2, 0));
     EXPECT_EQ(f.view.undoStack()->count(), 1);
     f.view.undo();
