@@ -1,5 +1,6 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
+#include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Support/Regex.h"
 
 #include <QSet>
@@ -179,6 +180,14 @@ QString renameTag(const QString &oldName, const QString &newName, const QString 
         }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QList<Heading> findHeadings(const QString &text)
+{
+    QList<Heading> headings;
+    for (const MarkdownOutlineItem &item : MarkdownOutline::items(text, 0))
+        headings.append({item.level, item.title});
+    return headings;
 }
 
 FrontmatterCodec::Split parseFrontmatter(const QString &text)

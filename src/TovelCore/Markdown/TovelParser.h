@@ -58,6 +58,14 @@ QString renameTag(const QString &oldName, const QString &newName, const QString 
 // The text with fenced blocks dropped and inline code spans blanked, for reading tag names.
 QString strippingCode(const QString &text);
 
+struct Heading {
+    int level = 1;
+    QString title;
+    bool operator==(const Heading &) const = default;
+};
+// The headings of the note's outline, in order.
+QList<Heading> findHeadings(const QString &text);
+
 FrontmatterCodec::Split parseFrontmatter(const QString &text);
 std::pair<QHash<QString, QString>, QString> splitFrontmatter(const QString &text);
 QString combineFrontmatter(const QHash<QString, QString> &values, const std::optional<QString> &raw, const QString &body);

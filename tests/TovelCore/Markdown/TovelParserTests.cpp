@@ -68,4 +68,6 @@ TEST(TovelParser, FreshFrontmatterSortsKeys)
                                               QStringLiteral("x")),
               QStringLiteral("---\na: 1\nb: 2\n---\nx"));
     EXPECT_EQ(TovelParser::combineFrontmatter({}, QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(TovelParser::findHeadings(QStringLiteral("# One\ntext\n## Two")),
+              (QList<TovelParser::Heading>{{1, QStringLiteral("One")}, {2, QStringLiteral("Two")}}));
 }
