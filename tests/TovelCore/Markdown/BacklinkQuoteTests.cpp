@@ -26,7 +26,7 @@ TEST(BacklinkQuote, PrefersLinksThenWordMentionsThenPlainMentions)
         {"aliased link", "a plan\n[[Plan|x]]", q("[[Plan|x]]")},
         {"block link", "a plan\n[[Plan#^b]]", q("[[Plan#^b]]")},
         {"longer title is no link", "[[Planning]]\nthe plan", q("the plan")},
-        {"open link at line end", "see [[Plan\nthe plan", q("the plan")},
+        {"open link at line end is no link", "the plan\nsee [[Plan", q("the plan")},
         {"later occurrence qualifies", "planned, then plan", q("planned, then plan")},
         {"number joins the word", "plan2 and plans", q("plan2 and plans")},
         {"no mention", "nothing here", std::nullopt},
