@@ -1,0 +1,287 @@
+#include "TovelText/AttributedString.h"
+
+#include <algorithm>
+
+AttributedString::AttributedString(const QString &string, const TextAttributes &attributes)
+    : m_string(string)
+{
+    if (!string.isEmpty())
+        m_runs.append({0, attributes});
+}
+
+qsizetype AttributedString::runIndex(qsizetype position) const
+{
+    // The last run starting at or before the position.
+    auto it = std::upper_bound(m_runs.cbegin(), m_runs.cend(), position,
+                               [](qsizetype p, const Run &run) { return p < run.start; });
+    return qsizetype(it - m_runs.cbegin()) - 1;
+}
+
+qsizetype AttributedString::runEnd(qsizetype run) const
+{
+    return run + 1 < m_runs.size() ? m_runs[run + 1].start : length();
+}
+
+qsizetype AttributedString::splitAt(qsizetype position)
+{
+    if (position >= length())
+        return m_runs.size();
+    const qsizetype run = runIndex(position);
+    if (m_runs[run].start == position)
+        return run;
+    m_runs.insert(run + 1, Run{position, m_runs[run].attributes});
+    return run + 1;
+}
+
+void AttributedString::mergeAround(qsizetype firstRun, qsizetype lastRun)
+{
+    lastRun = std::min(lastRun, m_runs.size() - 1);
+    for (qsizetype i = lastRun; i > std::max<qsizetype>(firstRun, 0); --i) {
+        if (m_runs[i].attributes == m_runs[i - 1].attributes)
+            m_runs.removeAt(i);
+    }
+}
+
+void AttributedString::shiftRuns(qsizetype fromRun, qsizetype delta)
+{
+    if (delta == 0)
+        return;
+    for (qsizetype i = fromRun; i < m_runs.size(); ++i)
+        m_runs[i].start += delta;
+}
+
+void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const QList<Run> &inserted)
+{
+    const qsizetype first = splitAt(range.location);
+    const qsizetype last = splitAt(range.end());
+    m_runs.remove(first, last - first);
+    qsizetype at = first;
+    for (const Run &run : inserted)
+        m_runs.insert(at++, Run{run.start + range.location, run.attributes});
+    shiftRuns(at, newLength - range.length);
+    mergeAround(first - 1, at);
+}
+
+void AttributedString::replaceCharacters(TextRange range, const QString &string)
+{
+    const TextRange r = range.clamped(length());
+    TextAttributes inherited;
+    if (!r.isEmpty())
+        inherited = attributes(r.location);
+    else if (r.location > 0)
+        inherited = attributes(r.location - 1);
+    else if (length() > 0)
+        inherited = attributes(0);
+    replaceRuns(r, string.size(), string.isEmpty() ? QList<Run>() : QList<Run>{Run{0, inherited}});
+    m_string.replace(r.location, r.length, string);
+    edited(editedCharacters, {r.location, string.size()}, string.size() - r.length);
+}
+
+void AttributedString::replaceCharacters(TextRange range, const QString &string, const TextAttributes &attributes)
+{
+    replaceCharacters(range, AttributedString(string, attributes));
+}
+
+void AttributedString::replaceCharacters(TextRange range, const AttributedString &string)
+{
+    const TextRange r = range.clamped(length());
+    replaceRuns(r, string.length(), string.m_runs);
+    m_string.replace(r.location, r.length, string.m_string);
+    edited(editedCharacters | editedAttributes, {r.location, string.length()}, string.length() - r.length);
+}
+
+void AttributedString::setAttributedString(const AttributedString &string)
+{
+    replaceCharacters({0, length()}, string);
+}
+
+TextAttributes AttributedString::attributes(qsizetype index, TextRange *effectiveRange) const
+{
+    if (index < 0 || index >= length()) {
+        if (effectiveRange)
+            *effectiveRange = {std::clamp<qsizetype>(index, 0, length()), 0};
+        return {};
+    }
+    const qsizetype run = runIndex(index);
+    if (effectiveRange)
+        *effectiveRange = TextRange::fromBounds(m_runs[run].start, runEnd(run));
+    return m_runs[run].attributes;
+}
+
+TextAttributes AttributedString::attributes(qsizetype index, TextRange *longestEffectiveRange, TextRange inRange) const
+{
+    const TextRange limit = inRange.clamped(length());
+    if (index < 0 || index >= length()) {
+        if (longestEffectiveRange)
+            *longestEffectiveRange = {std::clamp<qsizetype>(index, 0, length()), 0};
+        return {};
+    }
+    const qsizetype run = runIndex(index);
+    // Runs are merged, so a run's neighbours always differ: the run itself is the longest range.
+    if (longestEffectiveRange) {
+        const TextRange whole = TextRange::fromBounds(m_runs[run].start, runEnd(run));
+        *longestEffectiveRange = whole.intersection(limit).value_or(TextRange{index, 0});
+    }
+    return m_runs[run].attributes;
+}
+
+AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange) const
+{
+    TextRange range;
+    const TextAttributes all = attributes(index, &range);
+    if (effectiveRange)
+        *effectiveRange = range;
+    return all.value(key);
+}
+
+AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *longestEffectiveRange,
+                                           TextRange inRange) const
+{
+    const TextRange limit = inRange.clamped(length());
+    if (index < 0 || index >= length()) {
+        if (longestEffectiveRange)
+            *longestEffectiveRange = {std::clamp<qsizetype>(index, 0, length()), 0};
+        return {};
+    }
+    const qsizetype run = runIndex(index);
+    const AttributeValue value = m_runs[run].attributes.value(key);
+    if (longestEffectiveRange) {
+        qsizetype first = run;
+        while (first > 0 && m_runs[first].start > limit.location && m_runs[first - 1].attributes.value(key) == value)
+            --first;
+        qsizetype last = run;
+        while (last + 1 < m_runs.size() && runEnd(last) < limit.end() && m_runs[last + 1].attributes.value(key) == value)
+            ++last;
+        const TextRange whole = TextRange::fromBounds(m_runs[first].start, runEnd(last));
+        *longestEffectiveRange = whole.intersection(limit).value_or(TextRange{index, 0});
+    }
+    return value;
+}
+
+void AttributedString::enumerateAttribute(const QString &key, TextRange range, const AttributeVisitor &body) const
+{
+    const TextRange r = range.clamped(length());
+    if (r.isEmpty())
+        return;
+    qsizetype run = runIndex(r.location);
+    qsizetype start = r.location;
+    AttributeValue value = m_runs[run].attributes.value(key);
+    for (;;) {
+        const qsizetype next = run + 1;
+        const bool atEnd = next >= m_runs.size() || m_runs[next].start >= r.end();
+        AttributeValue nextValue;
+        if (!atEnd) {
+            nextValue = m_runs[next].attributes.value(key);
+            if (nextValue == value) {
+                run = next;
+                continue;
+            }
+        }
+        const qsizetype stopAt = atEnd ? r.end() : m_runs[next].start;
+        bool stop = false;
+        body(value, TextRange::fromBounds(start, stopAt), stop);
+        if (stop || atEnd)
+            return;
+        run = next;
+        start = stopAt;
+        value = nextValue;
+    }
+}
+
+void AttributedString::enumerateAttributeReverse(const QString &key, TextRange range, const AttributeVisitor &body) const
+{
+    const TextRange r = range.clamped(length());
+    if (r.isEmpty())
+        return;
+    qsizetype run = runIndex(r.end() - 1);
+    qsizetype stopAt = r.end();
+    AttributeValue value = m_runs[run].attributes.value(key);
+    for (;;) {
+        const bool atStart = m_runs[run].start <= r.location;
+        AttributeValue previousValue;
+        if (!atStart) {
+            previousValue = m_runs[run - 1].attributes.value(key);
+            if (previousValue == value) {
+                --run;
+                continue;
+            }
+        }
+        const qsizetype start = atStart ? r.location : m_runs[run].start;
+        bool stop = false;
+        body(value, TextRange::fromBounds(start, stopAt), stop);
+        if (stop || atStart)
+            return;
+        --run;
+        stopAt = start;
+        value = previousValue;
+    }
+}
+
+void AttributedString::enumerateAttributes(TextRange range, const AttributesVisitor &body) const
+{
+    const TextRange r = range.clamped(length());
+    if (r.isEmpty())
+        return;
+    for (qsizetype run = runIndex(r.location); run < m_runs.size() && m_runs[run].start < r.end(); ++run) {
+        const TextRange piece = TextRange::fromBounds(std::max(m_runs[run].start, r.location), std::min(runEnd(run), r.end()));
+        bool stop = false;
+        body(m_runs[run].attributes, piece, stop);
+        if (stop)
+            return;
+    }
+}
+
+AttributedString AttributedString::attributedSubstring(TextRange range) const
+{
+    const TextRange r = range.clamped(length());
+    AttributedString result;
+    result.m_string = m_string.mid(r.location, r.length);
+    enumerateAttributes(r, [&](const TextAttributes &attributes, TextRange piece, bool &) {
+        result.m_runs.append({piece.location - r.location, attributes});
+    });
+    return result;
+}
+
+template<class Change> void AttributedString::changeAttributes(TextRange range, Change change)
+{
+    const TextRange r = range.clamped(length());
+    if (r.isEmpty())
+        return;
+    const qsizetype first = splitAt(r.location);
+    const qsizetype last = splitAt(r.end());
+    for (qsizetype i = first; i < last; ++i)
+        change(m_runs[i].attributes);
+    mergeAround(first - 1, last);
+    edited(editedAttributes, r, 0);
+}
+
+void AttributedString::setAttributes(const TextAttributes &attributes, TextRange range)
+{
+    changeAttributes(range, [&](TextAttributes &current) { current = attributes; });
+}
+
+void AttributedString::addAttribute(const QString &key, const AttributeValue &value, TextRange range)
+{
+    if (!value.isValid()) {
+        removeAttribute(key, range);
+        return;
+    }
+    changeAttributes(range, [&](TextAttributes &current) { current.insert(key, value); });
+}
+
+void AttributedString::addAttributes(const TextAttributes &attributes, TextRange range)
+{
+    changeAttributes(range, [&](TextAttributes &current) {
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            if (it.value().isValid())
+                current.insert(it.key(), it.value());
+            else
+                current.remove(it.key());
+        }
+    });
+}
+
+void AttributedString::removeAttribute(const QString &key, TextRange range)
+{
+    changeAttributes(range, [&](TextAttributes &current) { current.remove(key); });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "TovelText/TextAttributes.h"
+#include "TovelCore/Support/TextRange.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// A string whose characters carry attributes, kept as runs of equal attribute dictionaries.
+// Positions are UTF-16 offsets. Requests outside the string are clamped into it, never a crash:
+// a query past the end reads no attributes, a change past the end changes nothing there.
+//
+// Neighbouring runs with equal attributes are always merged, so the runs are the coarsest
+// description of the attributes and equal strings have equal runs.
+class AttributedString {
+public:
+    struct Run {
+        qsizetype start = 0;
+        TextAttributes attributes;
+        friend bool operator==(const Run &, const Run &) = default;
+    };
+
+    AttributedString() = default;
+    explicit AttributedString(const QString &string, const TextAttributes &attributes = {});
+    virtual ~AttributedString() = default;
+    AttributedString(const AttributedString &) = default;
+    AttributedString &operator=(const AttributedString &) = default;
+
+    const QString &string() const { return m_string; }
+    qsizetype length() const { return m_string.size(); }
+
+    // -- Reading
+
+    // The attributes at `index` and the range of the run they hold over.
+    TextAttributes attributes(qsizetype index, TextRange *effectiveRange = nullptr) const;
+    // Same, with the range grown over neighbouring runs with equal attributes within `inRange`.
+    TextAttributes attributes(qsizetype index, TextRange *longestEffectiveRange, TextRange inRange) const;
+    // The value of `key` at `index` (invalid when absent) and the run it holds over.
+    AttributeValue attribute(const QString &key, qsizetype index, TextRange *effectiveRange = nullptr) const;
+    // Same, with the longest range within `inRange` over which the value is equal (absence counts
+    // as a value).
+    AttributeValue attribute(const QString &key, qsizetype index, TextRange *longestEffectiveRange, TextRange inRange) const;
+
+    // Calls `body` for each maximal range inside `range` over which `key` has one value (the
+    // invalid value where absent). Setting `stop` ends the walk.
+    using AttributeVisitor = std::function<void(const AttributeValue &value, TextRange range, bool &stop)>;
+    void enumerateAttribute(const QString &key, TextRange range, const AttributeVisitor &body) const;
+    // Backwards, from the end of `range`.
+    void enumerateAttributeReverse(const QString &key, TextRange range, const AttributeVisitor &body) const;
+    using AttributesVisitor = std::function<void(const TextAttributes &attributes, TextRange range, bool &stop)>;
+    void enumerateAttributes(TextRange range, const AttributesVisitor &body) const;
+
+    AttributedString attributedSubstring(TextRange range) const;
+    const QList<Run> &runs() const { return m_runs; }
+
+    // -- Changing
+
+    // New characters take the attributes of the first replaced character, or when nothing is
+    // replaced, of the character before (the first character at the start).
+    void replaceCharacters(TextRange range, const QString &string);
+    void replaceCharacters(TextRange range, const QString &string, const TextAttributes &attributes);
+    void replaceCharacters(TextRange range, const AttributedString &string);
+    void setAttributedString(const AttributedString &string);
+    void insert(qsizetype index, const AttributedString &string) { replaceCharacters({index, 0}, string); }
+    void append(const AttributedString &string) { replaceCharacters({length(), 0}, string); }
+    void deleteCharacters(TextRange range) { replaceCharacters(range, QString()); }
+
+    void setAttributes(const TextAttributes &attributes, TextRange range);
+    void addAttribute(const QString &key, const AttributeValue &value, TextRange range);
+    void addAttributes(const TextAttributes &attributes, TextRange range);
+    void removeAttribute(const QString &key, TextRange range);
+
+    friend bool operator==(const AttributedString &a, const AttributedString &b)
+    {
+        return a.m_string == b.m_string && a.m_runs == b.m_runs;
+    }
+
+protected:
+    enum EditedMask { editedAttributes = 1, editedCharacters = 2 };
+    // Called after every change with what changed: the range in the new string and the change in
+    // length. The text storage gathers these into its editing batches.
+    virtual void edited(int mask, TextRange newRange, qsizetype changeInLength) {}
+
+private:
+    qsizetype runIndex(qsizetype position) const;
+    qsizetype runEnd(qsizetype run) const;
+    qsizetype splitAt(qsizetype position);
+    void mergeAround(qsizetype firstRun, qsizetype lastRun);
+    void shiftRuns(qsizetype fromRun, qsizetype delta);
+    void replaceRuns(TextRange range, qsizetype newLength, const QList<Run> &inserted);
+    template<class Change> void changeAttributes(TextRange range, Change change);
+
+    QString m_string;
+    QList<Run> m_runs; // covers the string exactly; empty for the empty string
+};

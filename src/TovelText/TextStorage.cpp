@@ -1,0 +1,88 @@
+#include "TovelText/TextStorage.h"
+
+#include "TovelText/LayoutManager.h"
+
+TextStorage::TextStorage(QObject *parent) : QObject(parent) {}
+
+TextStorage::TextStorage(const QString &string, const TextAttributes &attributes, QObject *parent)
+    : QObject(parent), AttributedString(string, attributes)
+{
+}
+
+TextStorage::~TextStorage()
+{
+    for (LayoutManager *manager : std::as_const(m_layoutManagers))
+        manager->m_textStorage = nullptr;
+}
+
+void TextStorage::beginEditing()
+{
+    ++m_editingDepth;
+}
+
+void TextStorage::endEditing()
+{
+    if (m_editingDepth == 0)
+        return;
+    if (--m_editingDepth == 0 && m_editedMask != 0 && !m_processing)
+        processEditing();
+}
+
+void TextStorage::edited(int mask, TextRange newRange, qsizetype delta)
+{
+    if (m_editedMask == 0) {
+        m_editedRange = newRange;
+        m_changeInLength = delta;
+    } else {
+        // Carry the batch's range through this change, then cover the change itself.
+        const qsizetype oldEnd = newRange.location + newRange.length - delta;
+        const TextRange before = m_editedRange;
+        qsizetype end = before.end();
+        if (end > newRange.location)
+            end = end >= oldEnd ? end + delta : newRange.end();
+        m_editedRange = TextRange::fromBounds(std::min(before.location, newRange.location), std::max(end, newRange.end()));
+        m_changeInLength += delta;
+    }
+    m_editedMask |= mask;
+    if (m_editingDepth == 0 && !m_processing)
+        processEditing();
+}
+
+void TextStorage::processEditing()
+{
+    m_processing = true;
+    emit willProcessEditing();
+    emit didProcessEditing();
+    const int mask = m_editedMask;
+    const TextRange range = m_editedRange.clamped(length());
+    const qsizetype delta = m_changeInLength;
+    m_editedMask = 0;
+    m_editedRange = {};
+    m_changeInLength = 0;
+    const QList<LayoutManager *> managers = m_layoutManagers;
+    for (LayoutManager *manager : managers)
+        manager->processEditing(this, mask, range, delta);
+    m_processing = false;
+    // A layout manager's observers may have changed the text again: that is a batch of its own.
+    if (m_editedMask != 0 && m_editingDepth == 0)
+        processEditing();
+}
+
+void TextStorage::addLayoutManager(LayoutManager *layoutManager)
+{
+    if (!layoutManager || m_layoutManagers.contains(layoutManager))
+        return;
+    if (layoutManager->m_textStorage)
+        layoutManager->m_textStorage->removeLayoutManager(layoutManager);
+    m_layoutManagers.append(layoutManager);
+    layoutManager->m_textStorage = this;
+    layoutManager->textStorageChanged();
+}
+
+void TextStorage::removeLayoutManager(LayoutManager *layoutManager)
+{
+    if (m_layoutManagers.removeOne(layoutManager)) {
+        layoutManager->m_textStorage = nullptr;
+        layoutManager->textStorageChanged();
+    }
+}

@@ -1,0 +1,290 @@
+#pragma once
+
+#include "TovelText/AttributedString.h"
+#include "TovelCore/Support/TextRange.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QHash>
+#include <QKeyCombination>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class LayoutManager;
+class LayoutManagerDelegate;
+class Pasteboard;
+class QUndoStack;
+class TextContainer;
+class TextStorage;
+class TextViewDelegate;
+
+// Which side of a line break a caret at a wrap belongs to: upstream is the end of the upper line.
+enum class SelectionAffinity { upstream, downstream };
+enum class SelectionGranularity { character, word, paragraph };
+
+// The editing widget of the text system: shows a text storage through a layout manager and a text
+// container, and edits it.
+//
+// Every user edit is bracketed by shouldChangeTextInRange() and didChangeText(); the bracket
+// records one undo step (typing coalesces into one step until something breaks it). A subclass
+// may edit the storage directly inside such a bracket and the change is undoable as well; changes
+// outside a bracket (styling) never reach the undo stack.
+//
+// Keys go through one table of named commands ("moveWordLeft:", "deleteBackward:", …); the
+// delegate sees each command first, then doCommandBySelector() runs the virtual action of the same
+// name, so that a subclass can intercept either.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A view on a text stack of its own (storage, layout manager, container tracking the width).
+    explicit TextView(QWidget *parent = nullptr);
+    // A view on an existing container, which must be in a layout manager with a storage. The view
+    // does not own the stack.
+    explicit TextView(TextContainer *container, QWidget *parent = nullptr);
+    ~TextView() override;
+
+    TextStorage *textStorage() const;
+    LayoutManager *layoutManager() const;
+    TextContainer *textContainer() const { return m_container; }
+    LayoutManagerDelegate *layoutManagerDelegate() const;
+
+    TextViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(TextViewDelegate *delegate) { m_delegate = delegate; }
+
+    QString string() const;
+    // Replaces the whole text without undo and puts the caret at its start.
+    void setString(const QString &text);
+
+    // -- Geometry. The container's origin in the document is its inset; the document scrolls.
+    QSizeF textContainerInset() const { return m_inset; }
+    void setTextContainerInset(QSizeF inset);
+    // Where the container's origin lies in document coordinates.
+    QPointF textContainerOrigin() const { return {m_inset.width(), m_inset.height()}; }
+    // Document coordinates (not scrolled) ↔ viewport coordinates.
+    QPointF documentPoint(QPointF viewportPoint) const;
+    QPointF viewportPoint(QPointF documentPoint) const;
+    QRectF visibleDocumentRect() const;
+    qsizetype characterIndexForInsertionAtPoint(QPointF documentPoint) const;
+    // The rectangle of the first line of the range in document coordinates.
+    QRectF firstRectForCharacterRange(TextRange range) const;
+
+    // -- Selection
+    QList<TextRange> selectedRanges() const { return m_selectedRanges; }
+    TextRange selectedRange() const { return m_selectedRanges.value(0); }
+    SelectionAffinity selectionAffinity() const { return m_affinity; }
+    SelectionGranularity selectionGranularity() const { return m_granularity; }
+    // True while the mouse is dragging a selection.
+    bool isStillSelecting() const { return m_stillSelecting; }
+    // Every selection change passes through here; subclasses adjust ranges and call the base.
+    virtual void setSelectedRanges(const QList<TextRange> &ranges, SelectionAffinity affinity, bool stillSelecting);
+    void setSelectedRange(TextRange range);
+    void selectAll();
+    // Scrolls so that the range's first line is visible.
+    void scrollRangeToVisible(TextRange range);
+
+    // -- Editing
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    TextAttributes typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const TextAttributes &attributes) { m_typingAttributes = attributes; }
+    // Opens an edit bracket: asks the delegate (and refuses in a read-only view), and begins the
+    // undo step. False means: do not change the text.
+    virtual bool shouldChangeTextInRange(TextRange range, const std::optional<QString> &replacement);
+    // Closes the bracket: records the undo step and tells the delegate.
+    virtual void didChangeText();
+    // Replaces characters in the storage with the typing attributes, without a bracket.
+    void replaceCharacters(TextRange range, const QString &text);
+    // Types text over the range (the selection when absent): bracket, replace, caret after it.
+    virtual void insertText(const QString &text, std::optional<TextRange> replacementRange = std::nullopt);
+    // Marked (composing) text of an input method; absent when none.
+    std::optional<TextRange> markedRange() const { return m_markedRange; }
+    bool hasMarkedText() const { return m_markedRange.has_value(); }
+    void unmarkText();
+
+    // -- Undo
+    QUndoStack *undoStack() const { return m_undoStack; }
+    // The next edit starts a new undo step even where it would have joined the previous one.
+    void breakUndoCoalescing() { m_breakCoalescing = true; }
+    // Names the undo step just recorded ("Typing", "Paste", …).
+    void setUndoActionName(const QString &name);
+    bool allowsUndo() const { return m_allowsUndo; }
+    void setAllowsUndo(bool allows) { m_allowsUndo = allows; }
+
+    // -- Commands
+    // The key event being handled, readable while its command runs; null otherwise.
+    const QKeyEvent *currentKeyEvent() const { return m_currentKeyEvent; }
+    // The command names bound to keys.
+    static const QHash<QKeyCombination, QString> &standardKeyBindings();
+    // The command for a key, or empty for text input.
+    virtual QString commandForKey(const QKeyEvent &event) const;
+    // Runs a named command: the delegate first, then the action of that name. False when nobody
+    // knows the command.
+    virtual bool doCommandBySelector(const QString &selector);
+
+    // Named actions, each the command of the same name with a colon.
+    virtual void insertNewline();
+    virtual void insertLineBreak();
+    virtual void insertTab();
+    virtual void insertBacktab();
+    virtual void deleteBackward();
+    virtual void deleteForward();
+    virtual void deleteWordBackward();
+    virtual void deleteWordForward();
+    virtual void deleteToBeginningOfLine();
+    virtual void deleteToEndOfLine();
+    virtual void moveLeft();
+    virtual void moveRight();
+    virtual void moveUp();
+    virtual void moveDown();
+    virtual void moveWordLeft();
+    virtual void moveWordRight();
+    virtual void moveToBeginningOfLine();
+    virtual void moveToEndOfLine();
+    virtual void moveToBeginningOfDocument();
+    virtual void moveToEndOfDocument();
+    virtual void moveLeftAndModifySelection();
+    virtual void moveRightAndModifySelection();
+    virtual void moveUpAndModifySelection();
+    virtual void moveDownAndModifySelection();
+    virtual void moveWordLeftAndModifySelection();
+    virtual void moveWordRightAndModifySelection();
+    virtual void moveToBeginningOfLineAndModifySelection();
+    virtual void moveToEndOfLineAndModifySelection();
+    virtual void moveToBeginningOfDocumentAndModifySelection();
+    virtual void moveToEndOfDocumentAndModifySelection();
+    virtual void pageUp();
+    virtual void pageDown();
+    virtual void cancelOperation();
+    virtual void undo();
+    virtual void redo();
+
+    // -- Pasteboard
+    Pasteboard &pasteboard() const;
+    // Null restores the general pasteboard.
+    void setPasteboard(Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    virtual void copy();
+    virtual void cut();
+    virtual void paste();
+    // Writes the selection: plain text, and HTML of the same text.
+    virtual void writeSelectionToPasteboard(Pasteboard &pasteboard);
+    // Inserts what the pasteboard holds over the selection; true when something was read.
+    virtual bool readSelectionFromPasteboard(const Pasteboard &pasteboard);
+
+    // -- Drawing
+    QColor insertionPointColor() const { return m_insertionPointColor; }
+    void setInsertionPointColor(const QColor &color) { m_insertionPointColor = color; }
+    QColor selectedTextBackgroundColor() const { return m_selectionColor; }
+    void setSelectedTextBackgroundColor(const QColor &color) { m_selectionColor = color; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
+    // The caret's rectangle for an insertion point, in document coordinates.
+    virtual QRectF caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const;
+    // Whether the caret is in its visible phase.
+    bool isCaretVisible() const { return m_caretOn; }
+    // Stops the caret from blinking (tests, screenshots); it stays in its visible phase.
+    void setCaretBlinks(bool blinks);
+
+    // -- Accessibility
+    // The text as assistive technology reads it.
+    virtual QString accessibilityString(TextRange range) const;
+    virtual QList<QObject *> accessibilityChildren() const;
+
+signals:
+    void textChanged();
+    void selectionChanged();
+
+protected:
+    // Fills the view's background under the text; quote bars and table grids are drawn here by
+    // subclasses after the base call. `rect` is in document coordinates.
+    virtual void drawBackground(QPainter &painter, const QRectF &rect);
+    virtual void drawSelection(QPainter &painter, const QRectF &rect);
+    // Draws the caret in `rect` (document coordinates) when it is turned on.
+    virtual void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn);
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    class EditCommand;
+    void setUp();
+    void updateGeometry();
+    void restartCaretBlink();
+    void modifySelection(const std::function<qsizetype(qsizetype)> &move, bool extend, bool vertical = false);
+    void deleteRange(TextRange range, const QString &actionName);
+    qsizetype nextGrapheme(qsizetype index) const;
+    qsizetype previousGrapheme(qsizetype index) const;
+    qsizetype nextWordEnd(qsizetype index) const;
+    qsizetype previousWordStart(qsizetype index) const;
+    TextRange lineFragmentRangeAt(qsizetype index, SelectionAffinity affinity) const;
+    qsizetype verticalMove(qsizetype index, int lines);
+    TextRange rangeForGranularity(qsizetype index, SelectionGranularity granularity) const;
+    void applyEdit(qsizetype location, qsizetype replacedLength, const AttributedString &replacement,
+                   const QList<TextRange> &selection);
+    void ensureGeometry();
+    void scrollCaretToVisible();
+    void editBy(const std::function<TextRange()> &rangeToDelete);
+
+    std::unique_ptr<TextStorage> m_ownedStorage;
+    std::unique_ptr<LayoutManager> m_ownedLayoutManager;
+    std::unique_ptr<TextContainer> m_ownedContainer;
+    TextContainer *m_container = nullptr;
+    TextViewDelegate *m_delegate = nullptr;
+    QSizeF m_inset{0, 0};
+
+    QList<TextRange> m_selectedRanges{TextRange{0, 0}};
+    SelectionAffinity m_affinity = SelectionAffinity::downstream;
+    SelectionGranularity m_granularity = SelectionGranularity::character;
+    bool m_stillSelecting = false;
+    qsizetype m_anchor = 0; // the fixed end of a selection being extended
+    std::optional<qreal> m_goalX; // kept across vertical moves
+    TextAttributes m_typingAttributes;
+    bool m_editable = true;
+
+    // The edit bracket in progress.
+    struct PendingEdit;
+    std::unique_ptr<PendingEdit> m_pending;
+    QUndoStack *m_undoStack = nullptr;
+    bool m_allowsUndo = true;
+    bool m_breakCoalescing = false;
+    bool m_applyingUndo = false;
+    QString m_nextActionName;
+
+    const QKeyEvent *m_currentKeyEvent = nullptr;
+    QChar m_deadKey;
+    std::optional<TextRange> m_markedRange;
+    std::optional<QString> m_markedOriginal;
+
+    Pasteboard *m_pasteboard = nullptr;
+
+    QColor m_insertionPointColor = Qt::black;
+    QColor m_selectionColor = QColor(0, 120, 215, 90);
+    QColor m_backgroundColor = Qt::white;
+    bool m_caretOn = true;
+    bool m_caretBlinks = true;
+    QBasicTimer m_caretTimer;
+    QBasicTimer m_autoScrollTimer;
+    bool m_geometryDirty = true;
+    bool m_typingEdit = false;
+    int m_clickCount = 0;
+    qint64 m_lastClickTime = 0;
+    QPointF m_lastClickPoint;
+    std::optional<QPointF> m_dragStart;
+    QPointF m_lastDragPoint;
+    qsizetype m_dragOrigin = 0;
+};

@@ -1,0 +1,354 @@
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+#include "common/TestEnvironment.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString hidden = QStringLiteral("tovelHiddenMarker");
+const QString anchorWidth = QStringLiteral("anchorWidth");
+const QString folded = QStringLiteral("tovelFoldedBody");
+
+// A delegate in the manner of the editor's: characters marked hidden get null glyphs, characters
+// with an anchor width get a control glyph of that width and the font's line height, folded
+// characters' fragments collapse, and a paragraph starting with hidden marks gets its spacing
+// before in the fragment hook.
+class MarkerDelegate : public LayoutManagerDelegate {
+public:
+    bool hidesMarkers = true;
+    bool headingAir = false;
+    QList<qsizetype> refusedBreaks;
+    int fragmentCalls = 0;
+
+    bool shouldGenerateGlyphs(LayoutManager &manager, QList<GlyphProperties> &properties, TextRange range) override
+    {
+        bool changed = false;
+        const TextStorage &storage = *manager.textStorage();
+        for (qsizetype i = 0; i < range.length; ++i) {
+            const qsizetype c = range.location + i;
+            if (!hidesMarkers)
+                break;
+            if (storage.attribute(anchorWidth, c).isValid()) {
+                properties[i] = GlyphProperty::controlCharacter;
+                changed = true;
+            } else if (storage.attribute(hidden, c).isValid()
+                       || (storage.attribute(folded, c).isValid() && storage.string().at(c) != u'\n')) {
+                properties[i] |= GlyphProperty::null;
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    ControlCharacterAction shouldUseAction(LayoutManager &manager, ControlCharacterAction action, qsizetype c) override
+    {
+        return manager.textStorage()->attribute(anchorWidth, c).isValid() ? ControlCharacterAction::whitespace : action;
+    }
+    QRectF boundingBoxForControlGlyph(LayoutManager &manager, qsizetype, TextContainer *, QRectF, QPointF, qsizetype c) override
+    {
+        return QRectF(0, 0, *manager.textStorage()->attribute(anchorWidth, c).number(), manager.fontAt(c).defaultLineHeight());
+    }
+    bool shouldBreakLineByWordBeforeCharacter(LayoutManager &, qsizetype c) override { return !refusedBreaks.contains(c); }
+    bool shouldSetLineFragmentRect(LayoutManager &manager, QRectF &rect, QRectF &used, qreal &baseline, TextContainer *,
+                                   TextRange glyphs) override
+    {
+        ++fragmentCalls;
+        const TextStorage &storage = *manager.textStorage();
+        const qsizetype c = std::min(glyphs.location, storage.length() - 1);
+        if (storage.attribute(folded, c).isValid()) {
+            rect.setHeight(0);
+            used.setSize({0, 0});
+            baseline = 0;
+            return true;
+        }
+        if (!headingAir)
+            return false;
+        const ParagraphStyle style = manager.paragraphStyleAt(c);
+        const TextRange paragraph = TextRange::fromBounds(storage.string().lastIndexOf(u'\n', c - 1) + 1, c);
+        TextRange run;
+        if (style.paragraphSpacingBefore <= 0 || paragraph.location == 0
+            || !storage.attribute(hidden, paragraph.location, &run, {paragraph.location, storage.length()}).isValid()
+            || run.end() < c)
+            return false;
+        rect.setHeight(rect.height() + style.paragraphSpacingBefore);
+        used.translate(0, style.paragraphSpacingBefore);
+        baseline += style.paragraphSpacingBefore;
+        return true;
+    }
+};
+
+struct Stack {
+    TextStorage storage;
+    LayoutManager manager;
+    TextContainer container{QSizeF(400, TextContainer::unboundedHeight)};
+    MarkerDelegate delegate;
+    Font font{TestEnvironment::loadDejaVuSans(), 15};
+
+    explicit Stack(const QString &text, qreal width = 400)
+    {
+        container.setSize({width, TextContainer::unboundedHeight});
+        manager.addTextContainer(&container);
+        manager.setDelegate(&delegate);
+        manager.setDefaultFont(font);
+        storage.addLayoutManager(&manager);
+        storage.replaceCharacters({0, 0}, text, {{TextAttribute::font, font}});
+    }
+    void hide(TextRange range) { storage.addAttribute(hidden, true, range); }
+
+    QImage render()
+    {
+        QImage image(int(container.width()), 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const TextRange all = manager.glyphRangeForTextContainer(&container);
+        manager.drawBackgroundForGlyphRange(painter, all, {0, 0});
+        manager.drawGlyphsForGlyphRange(painter, all, {0, 0});
+        return image;
+    }
+};
+
+} // namespace
+
+TEST(LayoutManagerHiddenGlyphs, HiddenMarksLayOutExactlyLikeTheBareWord)
+{
+    Stack marked(QStringLiteral("**word** and more"));
+    marked.hide({0, 2});
+    marked.hide({6, 2});
+    Stack bare(QStringLiteral("word and more"));
+
+    EXPECT_TRUE(marked.manager.isNullGlyph(0));
+    EXPECT_FALSE(marked.manager.isNullGlyph(2));
+    EXPECT_EQ(marked.manager.lineFragmentRectForGlyph(0), bare.manager.lineFragmentRectForGlyph(0));
+    EXPECT_EQ(marked.manager.lineFragmentUsedRectForGlyph(0), bare.manager.lineFragmentUsedRectForGlyph(0));
+    for (qsizetype i = 0; i < bare.storage.length(); ++i) {
+        const qsizetype m = i < 4 ? i + 2 : i + 4;
+        EXPECT_EQ(marked.manager.locationForGlyph(m), bare.manager.locationForGlyph(i)) << "glyph " << i;
+    }
+    // Every hidden glyph stands where the next shown glyph starts: the caret after the opening
+    // marks is where it was before them, and so for the closing marks.
+    const qreal start = marked.manager.locationForGlyph(0).x();
+    EXPECT_EQ(marked.manager.locationForGlyph(1).x(), start);
+    EXPECT_EQ(marked.manager.locationForGlyph(2).x(), start);
+    EXPECT_EQ(marked.manager.locationForGlyph(6).x(), marked.manager.locationForGlyph(8).x());
+    EXPECT_EQ(marked.manager.boundingRectForGlyphRange({0, 2}, nullptr).width(), 0);
+    EXPECT_EQ(marked.render(), bare.render());
+
+    // With the marks shown again (after the caller invalidates) every glyph takes room.
+    marked.delegate.hidesMarkers = false;
+    EXPECT_EQ(marked.manager.locationForGlyph(2).x(), start) << "a delegate change alone does not relayout";
+    marked.manager.invalidateGlyphsForCharacterRange({0, marked.storage.length()}, 0);
+    EXPECT_GT(marked.manager.locationForGlyph(2).x(), start + 5);
+}
+
+TEST(LayoutManagerHiddenGlyphs, AnchorIsExactlyAsWideAsTheDelegateSays)
+{
+    for (const qreal width : {0.0, 1.0, 13.25, 120.5}) {
+        Stack stack(QStringLiteral("a|b"));
+        stack.storage.addAttribute(anchorWidth, width, {1, 1});
+        const qreal anchor = stack.manager.locationForGlyph(1).x();
+        const qreal after = stack.manager.locationForGlyph(2).x();
+        EXPECT_NEAR(after - anchor, width, 1.0 / 64) << width;
+        EXPECT_FALSE(stack.manager.isNullGlyph(1));
+        EXPECT_TRUE(stack.manager.propertyForGlyph(1).testFlag(GlyphProperty::controlCharacter));
+    }
+}
+
+TEST(LayoutManagerHiddenGlyphs, HiddenParagraphTakesNoHeightUnlessAnchored)
+{
+    // Three paragraphs; the middle one is all hidden marks.
+    Stack stack(QStringLiteral("one\n---\nthree"));
+    const qreal lineHeight = stack.manager.lineFragmentRectForGlyph(0).height();
+    stack.hide({4, 3});
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(5).height(), 0);
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(9).y(), lineHeight);
+    // A zero-width anchor on its last character keeps the line one line high.
+    stack.storage.addAttribute(anchorWidth, 0, {6, 1});
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(5).height(), lineHeight);
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(9).y(), 2 * lineHeight);
+}
+
+TEST(LayoutManagerHiddenGlyphs, FoldedParagraphsCollapseToZeroHeight)
+{
+    Stack stack(QStringLiteral("# Head\nbody one\n\nbody two\n# Next"));
+    const qreal lineHeight = stack.manager.lineFragmentRectForGlyph(0).height();
+    // The body keeps its line feeds as glyphs; the fragment hook flattens every line.
+    stack.storage.addAttribute(folded, true, {7, 19});
+    EXPECT_FALSE(stack.manager.isNullGlyph(15));
+    EXPECT_TRUE(stack.manager.isNullGlyph(7));
+    for (qsizetype glyph : {7, 16, 17})
+        EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(glyph).height(), 0) << glyph;
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(26).y(), lineHeight);
+    EXPECT_EQ(stack.manager.usedRectForTextContainer(&stack.container).height(), 2 * lineHeight);
+}
+
+TEST(LayoutManagerParagraphs, SpacingBeforeHiddenMarksIsAppliedOnceByTheHook)
+{
+    Stack stack(QStringLiteral("intro\n## Title\nplain\n"));
+    ParagraphStyle heading;
+    heading.paragraphSpacingBefore = 14;
+    stack.storage.addAttribute(TextAttribute::paragraphStyle, heading, {6, 9});
+    stack.storage.addAttribute(TextAttribute::paragraphStyle, heading, {15, 6});
+    const qreal lineHeight = stack.manager.lineFragmentRectForGlyph(0).height();
+
+    // Marks shown: the layout applies the spacing itself, for both paragraphs.
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(9).height(), lineHeight + 14);
+    EXPECT_EQ(stack.manager.locationForGlyph(9).y(), 14 + stack.manager.baselineOffsetForGlyph(0));
+
+    // Marks hidden: the layout leaves the spacing to the hook, which adds it once.
+    stack.hide({6, 3});
+    stack.delegate.headingAir = true;
+    stack.manager.invalidateLayoutForCharacterRange({0, stack.storage.length()});
+    const QRectF title = stack.manager.lineFragmentRectForGlyph(9);
+    EXPECT_EQ(title.height(), lineHeight + 14);
+    EXPECT_EQ(stack.manager.lineFragmentUsedRectForGlyph(9).y(), title.y() + 14);
+    EXPECT_EQ(stack.manager.baselineOffsetForGlyph(9), 14 + stack.manager.baselineOffsetForGlyph(0));
+    // A paragraph not starting with hidden marks is left to the layout: still 14, not 28.
+    EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(16).height(), lineHeight + 14);
+}
+
+TEST(LayoutManagerParagraphs, OffsetsStayUtf16OffsetsOfTheOriginalText)
+{
+    // CRLF is one paragraph break; the emoji is two units; "é" is e + a combining acute.
+    const QString text = QStringLiteral("a\r\nb\U0001F600c") + QStringLiteral("e\u0301d\r\n");
+    Stack stack(text);
+    ASSERT_EQ(stack.storage.length(), text.size());
+    TextRange first;
+    TextRange second;
+    stack.manager.lineFragmentRectForGlyph(0, &first);
+    stack.manager.lineFragmentRectForGlyph(3, &second);
+    EXPECT_EQ(first, TextRange(0, 3));
+    EXPECT_EQ(second, TextRange(3, text.size() - 3));
+    EXPECT_GT(stack.manager.extraLineFragmentRect().height(), 0);
+    EXPECT_EQ(stack.manager.extraLineFragmentRect().y(), stack.manager.lineFragmentRectForGlyph(3).bottom());
+
+    // Insertion points round-trip through points; none falls inside the emoji or the cluster.
+    const qsizetype emoji = 4;
+    const qsizetype c = 6;
+    const qsizetype e = 7;
+    const qsizetype d = 9;
+    for (qsizetype index : {qsizetype(3), emoji, c, e, d}) {
+        const QRectF caret = stack.manager.insertionPointRect(index);
+        EXPECT_EQ(stack.manager.insertionIndexForPoint(caret.center(), &stack.container), index) << index;
+    }
+    EXPECT_GT(stack.manager.locationForGlyph(c).x(), stack.manager.locationForGlyph(emoji).x() + 5);
+    // The point over the right half of the emoji is still the emoji's first unit.
+    const qreal emojiMiddle = (stack.manager.locationForGlyph(emoji).x() + stack.manager.locationForGlyph(c).x()) / 2;
+    const qreal y = stack.manager.lineFragmentRectForGlyph(emoji).center().y();
+    EXPECT_EQ(stack.manager.characterIndexForPoint({emojiMiddle + 1, y}, &stack.container), emoji);
+    EXPECT_EQ(stack.manager.insertionIndexForPoint({9999, y}, &stack.container), text.size() - 2);
+    EXPECT_EQ(stack.manager.insertionIndexForPoint({0, 9999}, &stack.container), text.size());
+}
+
+TEST(LayoutManagerParagraphs, IncrementalRelayoutMatchesAFreshLayout)
+{
+    // Random edits, including ones that make and split CRLF pairs and join paragraphs.
+    QRandomGenerator random(31);
+    const QStringList pieces{QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"), QStringLiteral("word "),
+                             QStringLiteral("x"), QStringLiteral("\u2029"), QString()};
+    Stack stack(QStringLiteral("alpha beta\r\ngamma\n\ndelta epsilon zeta eta theta iota kappa lambda mu\rnu\n"), 220);
+    for (int step = 0; step < 150; ++step) {
+        const qsizetype length = stack.storage.length();
+        const qsizetype at = random.bounded(int(length) + 1);
+        const TextRange range{at, std::min<qsizetype>(random.bounded(4), length - at)};
+        stack.storage.replaceCharacters(range, pieces[random.bounded(int(pieces.size()))]);
+        if (random.bounded(3) == 0)
+            stack.hide({random.bounded(int(stack.storage.length()) + 1), 2});
+        if (step % 10 != 9)
+            continue;
+        Stack fresh(stack.storage.string(), 220);
+        fresh.storage.setAttributedString(stack.storage);
+        for (qsizetype g = 0; g < stack.storage.length(); ++g) {
+            TextRange a;
+            TextRange b;
+            ASSERT_EQ(stack.manager.lineFragmentRectForGlyph(g, &a), fresh.manager.lineFragmentRectForGlyph(g, &b)) << step << " " << g;
+            ASSERT_EQ(a, b);
+            ASSERT_EQ(stack.manager.locationForGlyph(g), fresh.manager.locationForGlyph(g));
+        }
+        ASSERT_EQ(stack.manager.extraLineFragmentRect(), fresh.manager.extraLineFragmentRect());
+    }
+}
+
+TEST(LayoutManagerParagraphs, RefusedBreakMovesToAnEarlierOpportunity)
+{
+    // "aaa bbb ccc" in a box that fits two words per line breaks before "ccc" (index 8).
+    Stack stack(QStringLiteral("aaa bbb ccc ddd"));
+    const qreal twoWords = stack.font.width(QStringLiteral("aaa bbb ")) + 2 * 5 + 2;
+    stack.container.setSize({twoWords, TextContainer::unboundedHeight});
+    TextRange line;
+    stack.manager.lineFragmentRectForGlyph(0, &line);
+    ASSERT_EQ(line, TextRange(0, 8));
+    stack.delegate.refusedBreaks = {8};
+    stack.manager.invalidateLayoutForCharacterRange({0, 15});
+    stack.manager.lineFragmentRectForGlyph(0, &line);
+    EXPECT_EQ(line, TextRange(0, 4));
+    stack.manager.lineFragmentRectForGlyph(4, &line);
+    EXPECT_EQ(line.location, 4);
+    EXPECT_GT(line.length, 4) << "bbb and ccc stay together";
+}
+
+TEST(LayoutManagerParagraphs, HitTestingFindsGlyphsOnWrappedLines)
+{
+    Stack stack(QStringLiteral("first line of text\nsecond paragraph that wraps across lines\nthird"), 160);
+    for (qsizetype g : {0, 5, 19, 30, 45, 60}) {
+        const QPointF location = stack.manager.locationForGlyph(g);
+        const QRectF fragment = stack.manager.lineFragmentRectForGlyph(g);
+        const QPointF point(fragment.x() + location.x() + 1, fragment.y() + location.y() - 2);
+        qreal fraction = -1;
+        EXPECT_EQ(stack.manager.glyphIndexForPoint(point, &stack.container, &fraction), g);
+        EXPECT_GE(fraction, 0);
+        EXPECT_LT(fraction, 0.5);
+        const TextRange inRect = stack.manager.glyphRangeForBoundingRect(QRectF(0, fragment.y() + 1, 10, 1), &stack.container);
+        EXPECT_TRUE(inRect.contains(g));
+    }
+    int fragments = 0;
+    stack.manager.enumerateLineFragmentsForGlyphRange({19, 40}, [&](QRectF, QRectF, TextContainer *, TextRange, bool &) { ++fragments; });
+    EXPECT_GE(fragments, 3);
+    EXPECT_FALSE(stack.manager.extraLineFragmentTextContainer());
+}
+
+TEST(LayoutManagerDrawing, TemporaryAttributesFollowEditsAndDraw)
+{
+    Stack stack(QStringLiteral("find me here"));
+    stack.manager.addTemporaryAttribute(TextAttribute::backgroundColor, Color(Qt::yellow), {5, 2});
+    stack.storage.replaceCharacters({0, 0}, QStringLiteral(">> "));
+    TextRange range;
+    EXPECT_TRUE(stack.manager.temporaryAttribute(TextAttribute::backgroundColor, 8, &range).isValid());
+    EXPECT_EQ(range, TextRange(8, 2));
+    const QImage image = stack.render();
+    const QRectF box = stack.manager.boundingRectForGlyphRange({8, 2}, &stack.container);
+    EXPECT_EQ(image.pixelColor(int(box.left()) + 1, int(box.top()) + 2), QColor(Qt::yellow));
+    // The temporary attributes are drawing only: the storage never sees them.
+    EXPECT_FALSE(stack.storage.attribute(TextAttribute::backgroundColor, 8).isValid());
+}
+
+TEST(LayoutManagerDrawing, UnderlineStylesAndAttachmentsAreDrawn)
+{
+    Stack stack(QStringLiteral("under\uFFFC"));
+    QImage picture(20, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    stack.storage.addAttribute(TextAttribute::attachment, picture, {5, 1});
+    EXPECT_NEAR(stack.manager.locationForGlyph(6).x() - stack.manager.locationForGlyph(5).x(), 20, 1.0 / 64);
+    const QRectF line = stack.manager.lineFragmentRectForGlyph(5);
+    const qreal baseline = line.y() + stack.manager.baselineOffsetForGlyph(5);
+    const QPointF pictureCentre(stack.manager.locationForGlyph(5).x() + 10, baseline - 6);
+
+    const QImage plain = stack.render();
+    EXPECT_EQ(plain.pixelColor(pictureCentre.toPoint()), QColor(Qt::red));
+    for (int style : {UnderlineStyle::single, UnderlineStyle::thick, UnderlineStyle::single | UnderlineStyle::patternDot,
+                      UnderlineStyle::single | UnderlineStyle::patternWave}) {
+        stack.storage.addAttribute(TextAttribute::underlineStyle, style, {0, 5});
+        stack.storage.addAttribute(TextAttribute::underlineColor, Color(Qt::blue), {0, 5});
+        const QImage underlined = stack.render();
+        int blue = 0;
+        for (int y = int(baseline); y < int(line.bottom()); ++y) {
+            for (int x = 0; x < 60; ++x)
+                blue += underlined.pixelColor(x, y).blue() > 200 && underlined.pixelColor(x, y).red() < 100;
+        }
+        EXPECT_GT(blue, 5) << style;
+    }
+}
