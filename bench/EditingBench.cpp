@@ -25,16 +25,31 @@ void BM_BlockFormatApply(benchmark::State &state)
 {
     const QString note = makeNote(state.range(0));
     const TextRange caret(note.size() / 2, 0);
+    BlockFormatCommand::apply(BlockFormat::heading2, note, caret); // fills the parse cache
     for (auto _ : state)
         benchmark::DoNotOptimize(BlockFormatCommand::apply(BlockFormat::heading2, note, caret));
     state.SetBytesProcessed(state.iterations() * note.size() * 2);
 }
 BENCHMARK(BM_BlockFormatApply)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
+// The first call on a changed text: the parse itself, as after every keystroke.
+void BM_BlockFormatApplyChangedText(benchmark::State &state)
+{
+    QString note = makeNote(state.range(0));
+    const TextRange caret(note.size() / 2, 0);
+    int edit = 0;
+    for (auto _ : state) {
+        note[0] = QChar(u'a' + (edit++ % 26));
+        benchmark::DoNotOptimize(BlockFormatCommand::apply(BlockFormat::heading2, note, caret));
+    }
+}
+BENCHMARK(BM_BlockFormatApplyChangedText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
 void BM_BlockFormatCurrentFormat(benchmark::State &state)
 {
     const QString note = makeNote(state.range(0));
     const TextRange caret(note.size() / 2, 0);
+    BlockFormatCommand::currentFormat(note, caret); // fills the parse cache
     for (auto _ : state)
         benchmark::DoNotOptimize(BlockFormatCommand::currentFormat(note, caret));
 }

@@ -1,7 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 VaultStore::VaultStore(const StoreServices &services, QObject *parent)
-    : QObject(parent), m_services(services.withDefaults())
+    : QObject(parent), m_services(services.withDefaults()), m_index(std::make_shared<NoteIndex>())
 {
     for (TovelPane pane : TovelPanes::allCases())
         m_histories.insert(pane, NavigationHistory());
@@ -19,6 +19,8 @@ void VaultStore::readPreferencesAtCreation()
     // Matched exactly against the raw values: anything else, letter case included, is the default.
     m_sortOrder = NoteSortOrder::fromRawValue(prefs.stringValue(QStringLiteral("TovelSortOrder")).value_or(QString()))
                       .value_or(NoteSortOrder::nameAscending);
+    m_switcherOrder = SearchRanking::orderFromRawValue(prefs.stringValue(QStringLiteral("TovelSwitcherOrder")).value_or(QString()))
+                          .value_or(SearchRanking::Order::bestMatch);
     m_showFormattingBar = prefs.boolValue(QStringLiteral("TovelShowFormattingBar")).value_or(true);
     QList<FormatItem> items;
     if (const auto stored = prefs.stringListValue(QStringLiteral("TovelFormattingBarItems"))) {
@@ -78,7 +80,13 @@ void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 
 void VaultStore::resetPerVaultState()
 {
+    // Whatever is still building for the vault being left must not land in the next one.
+    ++m_vaultEpoch;
+    m_services.scheduler->cancel(m_derivedRebuildTask);
+    m_derivedRebuildTask = 0;
     assignSidebarTagFilter(std::nullopt);
+    setSearchIndex(nullptr);
+    setIndex(std::make_shared<NoteIndex>());
     setSelectedNoteID(std::nullopt);
     setSplitNoteID(std::nullopt);
     setIsSplit(false);

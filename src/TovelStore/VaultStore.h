@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TovelCore/Editing/FormatItem.h"
+#include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
 #include "TovelCore/Support/TextRange.h"
@@ -8,6 +9,8 @@
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
+#include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/StoreServices.h"
 
 #include <QDateTime>
@@ -49,7 +52,8 @@ public:
         isSplit, splitNoteID, pendingCaretOffset, pendingHighlightQuery, pendingHighlightOccurrence,
         sidebarTagFilter, isSidebarShown, editorMode, historyNoteID, sidebarWidth, overlayQuery,
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
-        showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath,
+        showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
+        searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder,
     };
     Q_ENUM(Prop)
 
@@ -115,10 +119,35 @@ public:
     NoteSortOrder sortOrder() const { return m_sortOrder; }
     // A change writes the preference and re-orders the notes and the tree; an equal value does nothing.
     void setSortOrder(NoteSortOrder order);
+    // The quick switcher's order of title results; a change is written to the preferences.
+    SearchRanking::Order switcherOrder() const { return m_switcherOrder; }
+    void setSwitcherOrder(SearchRanking::Order order);
     // `notes` ordered by the sort order: stable, with no second key.
     QList<TovelNote> sorted(QList<TovelNote> notes) const;
     // All notes by title, whatever the sort order; cached until the notes change.
     const QList<TovelNote> &notesSortedByTitle();
+
+    // ---- Derived indexes ----
+    const NoteIndex &index() const { return *m_index; }
+    // Installs an index: always announced; raises the index generation and, while the sidebar is
+    // filtered by a tag, rebuilds the tree.
+    void setIndex(std::shared_ptr<const NoteIndex> index);
+    qint64 indexGeneration() const { return m_indexGeneration; }
+    const std::shared_ptr<SearchIndex> &searchIndex() const { return m_searchIndex; }
+    void setSearchIndex(std::shared_ptr<SearchIndex> index) { assignAlways(m_searchIndex, std::move(index), Prop::searchIndex); }
+    bool isIndexing() const { return m_isIndexing; }
+    qint64 mentionsRevision() const { return m_mentionsRevision; }
+    static constexpr qint64 derivedRebuildDelayMs = 1500;
+    // Rebuilds the derived indexes 1.5 s after the last call, off the main thread.
+    void scheduleDerivedRebuild();
+    // Installs a new index at once and refreshes the full-text database in the background.
+    void rebuildDerivedIndexes();
+    // Starts (or restarts) the background search for notes that mention `note` without linking it;
+    // the result arrives in the mentions cache and raises `mentionsRevision`.
+    void scheduleMentionsScan(const TovelNote &note);
+    // The cached unlinked mentions of the note with `id`, when they belong to the current notes.
+    std::optional<QList<TovelNote>> cachedMentions(const QString &id) const;
+    bool hasPendingDerivedRebuild() const { return m_derivedRebuildTask != 0; }
 
     // ---- Selection, history, tabs and panes ----
     TOVEL_OBSERVED(std::optional<QString>, selectedNoteID, assignSelectedNoteID);
@@ -249,8 +278,28 @@ private:
     qint64 m_fullReloadCount = 0;
 
     NoteSortOrder m_sortOrder = NoteSortOrder::nameAscending;
+    SearchRanking::Order m_switcherOrder = SearchRanking::Order::bestMatch;
     QList<TovelNote> m_titleSortedCache;
     qint64 m_titleSortedCacheGeneration = -1;
+
+    std::shared_ptr<const NoteIndex> m_index;
+    qint64 m_indexGeneration = 0;
+    std::shared_ptr<SearchIndex> m_searchIndex;
+    bool m_isIndexing = false;
+    void setIsIndexing(bool indexing) { assign(m_isIndexing, indexing, Prop::isIndexing); }
+    Scheduler::TaskId m_derivedRebuildTask = 0;
+    // Raised by every schedule: a build whose token is no longer current was cancelled.
+    quint64 m_derivedRebuildToken = 0;
+    // Raised by every per-vault reset: background results of another vault are dropped.
+    quint64 m_vaultEpoch = 0;
+    int m_pendingSearchRefreshes = 0;
+    QList<std::function<void()>> m_afterSearchRefresh;
+    qint64 m_searchIndexedGeneration = -1;
+    quint64 m_mentionsToken = 0;
+    std::optional<std::pair<QString, qint64>> m_mentionsCacheKey;
+    QList<TovelNote> m_mentionsCacheValue;
+    qint64 m_mentionsRevision = 0;
+    void refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done);
 
     QHash<TovelPane, NavigationHistory> m_histories;
     qint64 m_historyRevision = 0;

@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 
 #include <algorithm>
@@ -25,7 +26,20 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
 
 void VaultStore::rebuildTreeNodes()
 {
-    assignAlways(m_treeNodes, TovelTreeBuilder::build(m_notes, m_vaultFolderPaths, m_sortOrder), Prop::treeNodes);
+    // Filtered by a tag, the tree shows only folders that hold such notes (no empty folders).
+    QList<TovelTreeNode> tree = m_sidebarTagFilter
+        ? TovelTreeBuilder::build(VaultSearch::notes(m_notes, *m_sidebarTagFilter, m_index->tagsByNoteId()), {}, m_sortOrder)
+        : TovelTreeBuilder::build(m_notes, m_vaultFolderPaths, m_sortOrder);
+    assignAlways(m_treeNodes, std::move(tree), Prop::treeNodes);
+}
+
+void VaultStore::setSwitcherOrder(SearchRanking::Order order)
+{
+    if (order == m_switcherOrder)
+        return;
+    m_switcherOrder = order;
+    emit changed(Prop::switcherOrder);
+    defaults().setValue(QStringLiteral("TovelSwitcherOrder"), SearchRanking::rawValue(order));
 }
 
 void VaultStore::setSortOrder(NoteSortOrder order)

@@ -250,7 +250,7 @@ LayoutManager::LayoutManager(QObject *parent)
 LayoutManager::~LayoutManager()
 {
     if (m_textStorage)
-        m_textStorage->removeLayoutManager(this);
+        m_textStorage->m_layoutManagers.removeOne(this);
     if (m_textContainer)
         m_textContainer->m_layoutManager = nullptr;
 }

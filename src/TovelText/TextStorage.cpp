@@ -11,8 +11,12 @@ TextStorage::TextStorage(const QString &string, const TextAttributes &attributes
 
 TextStorage::~TextStorage()
 {
-    for (LayoutManager *manager : std::as_const(m_layoutManagers))
+    const QList<LayoutManager *> managers = m_layoutManagers;
+    m_layoutManagers.clear();
+    for (LayoutManager *manager : managers) {
         manager->m_textStorage = nullptr;
+        manager->textStorageChanged();
+    }
 }
 
 void TextStorage::beginEditing()

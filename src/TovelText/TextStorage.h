@@ -42,6 +42,7 @@ protected:
     void edited(int mask, TextRange newRange, qsizetype changeInLength) override;
 
 private:
+    friend class LayoutManager;
     void processEditing();
 
     int m_editingDepth = 0;

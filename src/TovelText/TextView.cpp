@@ -237,8 +237,13 @@ TextView::TextView(TextContainer *container, QWidget *parent) : QAbstractScrollA
 
 TextView::~TextView()
 {
-    // The undo commands point at the view; drop them before the view goes.
+    // The undo commands point at the view; drop them before the view goes, and stop listening to
+    // a stack that is taken apart after it.
     m_undoStack->clear();
+    if (LayoutManager *manager = layoutManager())
+        disconnect(manager, nullptr, this, nullptr);
+    if (TextStorage *storage = textStorage())
+        disconnect(storage, nullptr, this, nullptr);
 }
 
 void TextView::setUp()
@@ -457,7 +462,7 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
     if (changed) {
         m_goalX.reset();
         // New typing takes the attributes of the character before the caret.
-        if (TextStorage *storage = textStorage(); storage && storage->length() > 0 && !m_pending) {
+        if (TextStorage *storage = textStorage(); storage && storage->length() > 0 && !m_pending && !m_markedRange) {
             const TextRange first = m_selectedRanges.first();
             const qsizetype from = first.isEmpty() ? std::max<qsizetype>(0, first.location - 1) : first.location;
             m_typingAttributes = storage->attributes(std::min(from, storage->length() - 1));
@@ -497,7 +502,7 @@ void TextView::modifySelection(const std::function<qsizetype(qsizetype)> &move, 
         m_anchor = anchor;
     } else {
         m_anchor = target;
-        setSelectedRanges({TextRange{target, 0}}, m_affinity, false);
+        setSelectedRanges({TextRange{target, 0}}, vertical ? m_affinity : SelectionAffinity::downstream, false);
     }
     if (vertical)
         m_goalX = goal;

@@ -53,3 +53,27 @@ TEST(VaultStoreSort, TitleOrderedCopyIgnoresTheSortOrderAndIsCached)
     EXPECT_EQ(&store->notesSortedByTitle(), &first);
     EXPECT_EQ(store->notesSortedByTitle().constData(), first.constData()); // no re-sort between changes
 }
+
+TEST(VaultStoreSort, TagFilteredTreeHoldsOnlyTaggedNotesAndNoEmptyFolders)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setVaultFolderPaths({QStringLiteral("Empty"), QStringLiteral("Work")});
+    store->setNotes({makeNote(QStringLiteral("Work/a.md"), QStringLiteral("#project/alpha")),
+                     makeNote(QStringLiteral("b.md"), QStringLiteral("#reading")), makeNote(QStringLiteral("c.md"))},
+                    true);
+    EXPECT_EQ(store->treeNodes().size(), 4); // two folders and the two notes at the top
+    store->rebuildDerivedIndexes();
+    harness.executor.runAll();
+    store->setSidebarTagFilter(QStringLiteral("project"));
+    ASSERT_EQ(store->treeNodes().size(), 1);
+    EXPECT_EQ(store->treeNodes().first().name(), QStringLiteral("Work"));
+    EXPECT_EQ(store->treeNodes().first().childNodes().size(), 1);
+
+    // Every installed index rebuilds the filtered tree.
+    QSignalSpy spy(store.get(), &VaultStore::changed);
+    store->rebuildDerivedIndexes();
+    EXPECT_TRUE(announced(spy).contains(VaultStore::Prop::treeNodes));
+    store->setSidebarTagFilter(std::nullopt);
+    EXPECT_EQ(store->treeNodes().size(), 4);
+}

@@ -53,7 +53,11 @@ TEST(VaultStoreState, PreferencesReadAtCreation)
         harness.preferences.setValue(QStringLiteral("TovelFormattingBarItems"), c.barItems);
         harness.preferences.setValue(QStringLiteral("TovelShowFormattingBar"), c.showBar);
         harness.preferences.setValue(QStringLiteral("TovelOpenInReadingMode"), true);
+        harness.preferences.setValue(QStringLiteral("TovelSwitcherOrder"), c.showBar.typeId() == QMetaType::Bool
+                                         ? QStringLiteral("recentlyEdited") : QStringLiteral("RecentlyEdited"));
         auto store = harness.makeStore();
+        EXPECT_EQ(store->switcherOrder(), c.showBar.typeId() == QMetaType::Bool ? SearchRanking::Order::recentlyEdited
+                                                                                 : SearchRanking::Order::bestMatch);
         EXPECT_EQ(store->sortOrder(), c.expectedOrder);
         EXPECT_EQ(store->formattingBarItems(), c.expectedItems);
         EXPECT_EQ(store->showFormattingBar(), c.expectedShowBar);

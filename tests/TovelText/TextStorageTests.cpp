@@ -1,3 +1,4 @@
+#include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,18 @@ TEST(TextStorageEditing, AttributeChangesDuringProcessingJoinTheBatch)
     EXPECT_EQ(processed, 1);
     EXPECT_EQ(storage.attribute(QStringLiteral("style"), 3).boolean(), true);
     EXPECT_EQ(storage.editedMask(), 0);
+}
+
+TEST(TextStorageEditing, LayoutManagerOutlivingItsStorageAnswersEmpty)
+{
+    LayoutManager manager;
+    {
+        TextStorage storage(QStringLiteral("one\ntwo"));
+        storage.addLayoutManager(&manager);
+        EXPECT_EQ(manager.numberOfGlyphs(), 7);
+    }
+    EXPECT_FALSE(manager.textStorage());
+    EXPECT_EQ(manager.numberOfGlyphs(), 0);
+    EXPECT_EQ(manager.lineFragmentRectForGlyph(3), QRectF());
+    EXPECT_EQ(manager.insertionIndexForPoint({10, 10}, nullptr), 0);
 }

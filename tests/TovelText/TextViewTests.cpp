@@ -8,6 +8,7 @@
 #include "common/TestEnvironment.h"
 
 #include <QInputMethodEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
@@ -388,6 +389,7 @@ TEST(TextViewInput, InputMethodCompositionCommitsAsOneUndoableInsertion)
     }
     EXPECT_EQ(f.view.string(), QStringLiteral("a\u6F22b"));
     EXPECT_FALSE(f.view.markedRange());
+    EXPECT_FALSE(f.view.textStorage()->attribute(TextAttribute::underlineStyle, 1).isValid()) << "the composition's underline is gone";
     EXPECT_EQ(f.selection(), TextRange(2, 0));
     EXPECT_EQ(f.view.undoStack()->count(), 1);
     f.view.undo();
@@ -442,4 +444,43 @@ TEST(TextViewScrolling, CaretStaysVisibleWhileTypingAtTheEnd)
     EXPECT_TRUE(f.view.visibleDocumentRect().contains(caret));
     f.key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(f.view.verticalScrollBar()->value(), 0);
+}
+
+TEST(TextViewDrawing, ViewOnAnEditorStackUsesTheSubclassPasses)
+{
+    // The editor builds its own stack with a layout manager subclass that adds decorations.
+    class DecoratingLayoutManager : public LayoutManager {
+    public:
+        int backgroundPasses = 0;
+        void drawBackgroundForGlyphRange(QPainter &painter, TextRange glyphRange, QPointF origin) override
+        {
+            ++backgroundPasses;
+            LayoutManager::drawBackgroundForGlyphRange(painter, glyphRange, origin);
+            const QRectF line = lineFragmentRectForGlyph(glyphRange.location);
+            painter.fillRect(QRectF(origin.x(), origin.y() + line.y(), 3, line.height()), Qt::green);
+        }
+    };
+    TextStorage storage(QStringLiteral("> quoted"));
+    DecoratingLayoutManager manager;
+    TextContainer container(QSizeF(0, TextContainer::unboundedHeight));
+    container.setWidthTracksTextView(true);
+    manager.addTextContainer(&container);
+    storage.addLayoutManager(&manager);
+    HidingLayoutDelegate hiding;
+    manager.setDelegate(&hiding);
+    {
+        TextView view(&container);
+        view.setTextContainerInset({10, 4});
+        view.resize(200, 100);
+        view.show();
+        EXPECT_EQ(view.layoutManager(), &manager);
+        EXPECT_EQ(view.layoutManagerDelegate(), &hiding);
+        EXPECT_EQ(container.width(), view.viewport()->width() - 20);
+        const QImage image = view.viewport()->grab().toImage();
+        EXPECT_GT(manager.backgroundPasses, 0);
+        EXPECT_EQ(image.pixelColor(11, 8), QColor(Qt::green)) << "drawn at the container's origin inside the inset";
+    }
+    // The stack outlives the view.
+    storage.replaceCharacters({0, 2}, QString());
+    EXPECT_EQ(manager.numberOfGlyphs(), 6);
 }

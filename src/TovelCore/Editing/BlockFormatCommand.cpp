@@ -153,8 +153,8 @@ std::optional<Result> convertSetext(BlockFormat format, const QString &text, Tex
         if (auto next = convertSetextNode(*it, target, converted.text, converted.selection))
             converted = *next;
     }
-    // Straight to the lines: text that still reads as a setext heading must not convert again.
-    Result result = applyToLines(format, converted.text, converted.selection, mode);
+    // Each conversion removes an underline, so running the whole command again ends.
+    Result result = apply(format, converted.text, converted.selection, mode);
     const MinimalEdit::Change change = MinimalEdit::change(text, result.text);
     result.editedRange = change.range;
     result.replacement = change.replacement;

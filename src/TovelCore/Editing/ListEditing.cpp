@@ -57,20 +57,6 @@ bool endsWithCR(const QStringList &lines, qsizetype index)
     return index >= 0 && index < lines.size() && lines.at(index).endsWith(u'\r');
 }
 
-std::optional<qint64> decimalValue(QStringView digits)
-{
-    qint64 value = 0;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return digits.isEmpty() ? std::nullopt : std::optional<qint64>(value);
-}
-
 // Renumbers the ordered list around `line` when it was consecutive before the edit.
 QStringList renumberedAround(const QStringList &lines, qsizetype line)
 {
@@ -123,7 +109,7 @@ std::optional<Continuation> continuation(const QString &forLine)
     const TextRange digits = *match->range(1);
     // A number beyond 64 bits counts as 1; at the largest value the next one stays the largest
     // rather than wrapping around.
-    const qint64 number = decimalValue(QStringView(rest).mid(digits.location, digits.length)).value_or(1);
+    const qint64 number = OrderedListRenumbering::decimalValue(QStringView(rest).mid(digits.location, digits.length)).value_or(1);
     const qint64 next = number == std::numeric_limits<qint64>::max() ? number : number + 1;
     return Continuation::marker(indentation + QString::number(next) + match->captured(rest, 2) + u' ');
 }

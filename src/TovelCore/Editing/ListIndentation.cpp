@@ -1,5 +1,6 @@
 #include "TovelCore/Editing/ListIndentation.h"
 
+#include "TovelCore/Editing/OrderedListRenumbering.h"
 #include "TovelCore/Markdown/MarkdownEditingContext.h"
 #include "TovelCore/Support/Regex.h"
 
@@ -19,18 +20,6 @@ qsizetype leadWidth(const QString &line)
 
 bool isBlankLine(const QString &line) { return line.trimmed().isEmpty(); }
 
-std::optional<qint64> leadingNumber(const QString &text)
-{
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits) >= u'0' && text.at(digits) <= u'9')
-        ++digits;
-    if (digits == 0 || (digits < text.size() && text.at(digits).isDigit()))
-        return std::nullopt; // no digits, or digits of another script
-    bool ok = false;
-    const qint64 value = QStringView(text).left(digits).toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 // The marker an item takes at the level it moves to.
 QString adopted(const QString &own, const std::optional<Marker> &from)
 {
@@ -41,12 +30,12 @@ QString adopted(const QString &own, const std::optional<Marker> &from)
     if (ownOrdered == otherOrdered)
         return own;
     if (otherOrdered) {
-        const std::optional<qint64> number = leadingNumber(from->text);
-        if (!number || *number == std::numeric_limits<qint64>::max())
-            return own; // the next number would not fit
         qsizetype digits = 0;
         while (digits < from->text.size() && from->text.at(digits).isDigit())
             ++digits;
+        const std::optional<qint64> number = OrderedListRenumbering::decimalValue(QStringView(from->text).left(digits));
+        if (!number || *number == std::numeric_limits<qint64>::max())
+            return own; // the next number would not fit
         return QString::number(*number + 1) + from->text.at(digits) + u' ';
     }
     return QString(from->text.at(0)) + u' ';

@@ -16,23 +16,6 @@ qsizetype indentWidth(const QString &line)
     return width;
 }
 
-// Reads ASCII decimal digits into a 64-bit number; absent for anything else or on overflow.
-std::optional<qint64> decimalValue(QStringView digits)
-{
-    if (digits.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 bool belongs(qsizetype index, qsizetype width, const QStringList &lines)
 {
     if (index < 0 || index >= lines.size())
@@ -51,6 +34,22 @@ bool belongs(qsizetype index, qsizetype width, const QStringList &lines)
 }
 
 } // namespace
+
+std::optional<qint64> decimalValue(QStringView digits)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 std::optional<Item> item(qsizetype at, const QStringList &lines)
 {

@@ -22,6 +22,10 @@ struct Item {
     friend bool operator==(const Item &, const Item &) = default;
 };
 
+// ASCII decimal digits read as a 64-bit number; absent for other characters (digits of another
+// script included), for no digits and for numbers that do not fit.
+std::optional<qint64> decimalValue(QStringView digits);
+
 // The ordered item on a line; absent outside the lines, for other lines, and for numbers that
 // do not fit 64 bits.
 std::optional<Item> item(qsizetype at, const QStringList &lines);

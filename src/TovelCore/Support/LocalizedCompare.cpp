@@ -30,7 +30,23 @@ QCollator &collator()
     return instance;
 }
 
+QCollator &textCollator()
+{
+    thread_local QCollator instance = [] {
+        QCollator c(collationLocale());
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return instance;
+}
+
 } // namespace
+
+int caseInsensitiveTextCompare(const QString &a, const QString &b)
+{
+    return textCollator().compare(a, b);
+}
 
 int caseInsensitiveCompare(const QString &a, const QString &b)
 {

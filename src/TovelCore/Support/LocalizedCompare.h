@@ -14,4 +14,7 @@ inline bool standardLess(const QString &a, const QString &b) { return standardCo
 // Letter case and width ignored, digits by value, but texts that differ only in case compare equal.
 int caseInsensitiveCompare(const QString &a, const QString &b);
 
+// Letter case ignored, digits as text: the order of titles in search results.
+int caseInsensitiveTextCompare(const QString &a, const QString &b);
+
 } // namespace LocalizedCompare

@@ -23,6 +23,7 @@ TEST(BlockFormatCommandSetextTest, ConvertsUnderlinedHeadings)
          {2, 0}},
         {"caret on the underline lands at the heading's end", BlockFormat::heading1, Mode::set, "Title\n=====", {8, 0},
          "# Title", {7, 0}},
+        {"stacked underlines convert again", BlockFormat::paragraph, Mode::set, "a\n===\n===", {0, 0}, "a", {0, 0}},
         {"CRLF heading", BlockFormat::heading3, Mode::set, "a\r\nb\r\n---\r\nc", {0, 0}, "### a b\r\nc", {4, 0}},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,313 @@
+#include "TovelCore/Index/NoteIndex.h"
+
+#include "TovelCore/Search/SearchRanking.h"
+#include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/Regex.h"
+#include "TovelCore/Vault/DocumentFileKind.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/TovelNote.h"
+
+
+#include <algorithm>
+
+namespace {
+
+int compareStandard(const QString &a, const QString &b)
+{
+    return LocalizedCompare::standardCompare(a, b);
+}
+
+QString trimmedChars(const QString &text, QStringView characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text[start]))
+        ++start;
+    while (end > start && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QStringList folderComponents(const QString &id)
+{
+    QStringList parts = id.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty())
+        parts.removeLast();
+    for (QString &part : parts)
+        part = part.toLower();
+    return parts;
+}
+
+qsizetype sharedDepth(const QStringList &a, const QStringList &b)
+{
+    qsizetype depth = 0;
+    while (depth < a.size() && depth < b.size() && a[depth] == b[depth])
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+QString NoteIndex::indexTitle(const TovelNote &note)
+{
+    if (DocumentFileKind::fromPathExtension(FileName::pathExtension(note.fileUrl)))
+        return FileName::lastComponent(note.fileUrl);
+    return note.title();
+}
+
+NoteIndex::NoteIndex(const QList<TovelNote> &notes)
+{
+    m_titles.reserve(notes.size());
+    m_entries.reserve(notes.size());
+    QHash<QString, QHash<QString, int>> writtenForms;
+    for (const TovelNote &note : notes) {
+        const QString &id = note.id();
+        const QString title = indexTitle(note);
+        m_titles.append(title);
+        const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+        m_entries.append({id, title, slash < 0 ? QString() : id.left(slash), note.loadedModificationDate});
+
+        const QString loweredTitle = title.toLower();
+        if (!m_idByLowercasedTitle.contains(loweredTitle))
+            m_idByLowercasedTitle.insert(loweredTitle, id);
+        m_idsByLowercasedTitle[loweredTitle].append(id);
+
+        if (const auto aliases = note.frontmatter.constFind(QStringLiteral("aliases")); aliases != note.frontmatter.constEnd()) {
+            const QString list = trimmedChars(*aliases, u"[] ");
+            for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString alias = trimmedChars(piece, u" \"'");
+                if (!alias.isEmpty())
+                    m_idByLowercasedAlias.insert(alias.toLower(), id);
+            }
+        }
+
+        QList<TovelParser::LinkNode> links = TovelParser::findLinks(note.indexedText());
+        for (const TovelParser::LinkNode &link : links) {
+            const QString key = link.target.toLower();
+            m_backlinkIdsByLowercasedTitle[key].append(id);
+            ++m_linkDegreeByLowercasedTitle[key];
+        }
+        m_outgoingLinks.insert(id, std::move(links));
+
+        const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
+        QStringList tags = TovelParser::noteTags(
+            frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
+        QSet<QString> seen;
+        for (const QString &tag : tags) {
+            QString path;
+            for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
+                const QString lowered = path.toLower();
+                if (!seen.contains(lowered)) {
+                    seen.insert(lowered);
+                    ++m_tagCounts[lowered];
+                }
+                ++writtenForms[lowered][path];
+            }
+        }
+        m_tagsByNoteId.insert(id, std::move(tags));
+    }
+    for (auto it = writtenForms.constBegin(); it != writtenForms.constEnd(); ++it) {
+        QString best;
+        int bestCount = -1;
+        for (auto form = it->constBegin(); form != it->constEnd(); ++form) {
+            if (form.value() > bestCount || (form.value() == bestCount && FrontmatterCodec::codePointLess(form.key(), best))) {
+                best = form.key();
+                bestCount = form.value();
+            }
+        }
+        m_tagDisplayNames.insert(it.key(), best);
+    }
+}
+
+const NoteIndex &NoteIndex::empty()
+{
+    static const NoteIndex index{QList<TovelNote>{}};
+    return index;
+}
+
+QSet<QString> NoteIndex::ambiguousTitles() const
+{
+    QSet<QString> titles;
+    for (auto it = m_idsByLowercasedTitle.constBegin(); it != m_idsByLowercasedTitle.constEnd(); ++it) {
+        if (it->size() >= 2)
+            titles.insert(it.key());
+    }
+    return titles;
+}
+
+std::optional<QString> NoteIndex::noteId(const QString &target, const std::optional<QString> &from) const
+{
+    const QString t = target.toLower();
+    if (t.contains(QLatin1Char('/'))) {
+        const QString candidate = t.endsWith(QLatin1String(".md")) ? t : t + QStringLiteral(".md");
+        for (const SearchEntry &entry : m_entries) {
+            if (entry.id.toLower() == candidate)
+                return entry.id;
+        }
+    }
+    if (const auto ids = m_idsByLowercasedTitle.constFind(t); ids != m_idsByLowercasedTitle.constEnd() && !ids->isEmpty()) {
+        if (ids->size() == 1 || !from)
+            return ids->first();
+        const QStringList origin = folderComponents(*from);
+        QString best = ids->first();
+        QStringList bestFolder = folderComponents(best);
+        qsizetype bestShared = sharedDepth(bestFolder, origin);
+        for (qsizetype i = 1; i < ids->size(); ++i) {
+            const QString &candidate = ids->at(i);
+            const QStringList folder = folderComponents(candidate);
+            const qsizetype shared = sharedDepth(folder, origin);
+            bool better = false;
+            if (shared != bestShared)
+                better = shared > bestShared;
+            else if (folder.size() != bestFolder.size())
+                better = folder.size() < bestFolder.size();
+            else
+                better = compareStandard(candidate, best) < 0;
+            if (better) {
+                best = candidate;
+                bestFolder = folder;
+                bestShared = shared;
+            }
+        }
+        return best;
+    }
+    if (const auto alias = m_idByLowercasedAlias.constFind(t); alias != m_idByLowercasedAlias.constEnd())
+        return *alias;
+    return std::nullopt;
+}
+
+QStringList NoteIndex::backlinkIds(const QString &title) const
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString &id : m_backlinkIdsByLowercasedTitle.value(title.toLower())) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+QStringList NoteIndex::allNoteIds(const QString &title) const
+{
+    return m_idsByLowercasedTitle.value(title.toLower());
+}
+
+QStringList NoteIndex::unlinkedMentionIds(const QString &title, const QList<TovelNote> &notes) const
+{
+    static const Regex wikiLink(QStringLiteral("\\[\\[[^\\]]*\\]\\]"));
+    const QStringList linkedList = backlinkIds(title);
+    const QSet<QString> linked(linkedList.begin(), linkedList.end());
+    const QString t = title.toLower();
+    QStringList ids;
+    if (TextCharacters(t).count() < 3)
+        return ids;
+    for (const TovelNote &note : notes) {
+        if (linked.contains(note.id()) || note.title().toLower() == t)
+            continue;
+        const QString body = note.body.toLower();
+        if (body.contains(t) && wikiLink.replace(body, QString()).contains(t))
+            ids.append(note.id());
+    }
+    return ids;
+}
+
+QList<SearchRanking::Hit> NoteIndex::search(const QString &query, int limit) const
+{
+    return SearchRanking::rank(query, m_entries, limit);
+}
+
+QList<SearchRanking::Hit> NoteIndex::search(const QString &query, int limit, SearchRanking::Order order,
+                                            const QDateTime &now) const
+{
+    return SearchRanking::rank(query, m_entries, limit, order, now);
+}
+
+namespace {
+
+bool isWordSeparator(QStringView character)
+{
+    return character == u" " || character == u"-" || character == u"_" || character == u"/";
+}
+
+std::optional<int> subsequenceScore(const TextCharacters &q, const TextCharacters &t)
+{
+    int score = 0;
+    qsizetype position = 0;
+    qsizetype previous = -2;
+    for (qsizetype i = 0; i < q.count(); ++i) {
+        while (position < t.count() && !t.equal(position, q, i))
+            ++position;
+        if (position >= t.count())
+            return std::nullopt;
+        const bool boundary = position == 0 || isWordSeparator(t.at(position - 1));
+        const bool consecutive = i > 0 && position == previous + 1;
+        if (boundary)
+            score += 2;
+        if (consecutive)
+            score += 1;
+        previous = position;
+        ++position;
+    }
+    return score;
+}
+
+std::optional<int> matchScore(const TextCharacters &q, const TextCharacters &t)
+{
+    const int length = int(t.count());
+    if (q.text() == t.text())
+        return 10000;
+    if (q.count() == 0)
+        return 9000 - length;
+    const qsizetype at = t.indexOf(q);
+    if (at == 0)
+        return 9000 - length;
+    if (at > 0)
+        return (isWordSeparator(t.at(at - 1)) ? 8000 : 7000) - length;
+    const std::optional<int> s = subsequenceScore(q, t);
+    if (!s)
+        return std::nullopt;
+    return *s - std::max(0, length - int(q.count()));
+}
+
+} // namespace
+
+std::optional<int> NoteIndex::matchScore(const QString &query, const QString &text)
+{
+    return ::matchScore(TextCharacters(query), TextCharacters(text));
+}
+
+QStringList NoteIndex::fuzzyMatch(const QString &query, int limit) const
+{
+    limit = std::max(0, limit);
+    const QString trimmed = FrontmatterCodec::trimmed(query);
+    if (trimmed.isEmpty()) {
+        QStringList sorted = m_titles;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return compareStandard(a, b) < 0; });
+        return sorted.mid(0, limit);
+    }
+    const TextCharacters q(trimmed.toLower());
+    struct Scored {
+        qsizetype index;
+        int score;
+        qsizetype length;
+    };
+    QList<Scored> scored;
+    for (qsizetype i = 0; i < m_titles.size(); ++i) {
+        const TextCharacters t(m_titles[i].toLower());
+        if (const std::optional<int> score = ::matchScore(q, t))
+            scored.append({i, *score, t.count()});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored &a, const Scored &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.length < b.length;
+    });
+    QStringList titles;
+    for (qsizetype i = 0; i < std::min<qsizetype>(limit, scored.size()); ++i)
+        titles.append(m_titles[scored[i].index]);
+    return titles;
+}

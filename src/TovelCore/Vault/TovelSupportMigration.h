@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one-time import of version histories that an older installation left in the support
+// folder under the user's real home folder. The application shell runs it after launch, guarded
+// by the preference `completedKey`.
+namespace TovelSupportMigration {
+
+struct ImportResult {
+    QStringList imported; // vault folder names whose history was copied, ascending
+    QStringList failed;   // names whose copy failed, ascending
+    bool isEmpty() const { return imported.isEmpty() && failed.isEmpty(); }
+    bool operator==(const ImportResult &) const = default;
+};
+
+// "TovelHistoryImported": the Boolean preference the caller sets once nothing is left to import.
+inline const QString completedKey = QStringLiteral("TovelHistoryImported");
+
+// The home folder of the current user from the password database, else Qt's home folder.
+QString realHome();
+
+// The support folders older installations used: exactly one, below `home`.
+QStringList legacyRoots(const QString &home = realHome());
+
+// `supportFolder` + "snapshots".
+QString snapshotsFolder(const QString &supportFolder);
+
+// Vault folder names in the first legacy root that has any that the current support folder
+// lacks, sorted; names beginning with "." never count. Unreadable folders count as empty.
+QStringList pendingVaults(const QStringList &legacyRoots, const QString &destinationRoot);
+
+// Copies every vault folder of `legacyRoot`'s history that `destinationRoot` does not have yet.
+// Throws FileError when the target "snapshots" folder cannot be created or the source cannot
+// be listed; a vault whose copy fails is reported in `failed` and leaves nothing behind.
+ImportResult importSnapshots(const QString &legacyRoot, const QString &destinationRoot);
+
+} // namespace TovelSupportMigration

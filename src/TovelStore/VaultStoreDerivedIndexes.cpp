@@ -1,0 +1,144 @@
+#include "TovelStore/VaultStore.h"
+
+#include <QPointer>
+
+void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
+{
+    assignAlways(m_index, std::move(index), Prop::index);
+    ++m_indexGeneration;
+    if (m_sidebarTagFilter)
+        rebuildTreeNodes();
+}
+
+void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done)
+{
+    // The database belongs to the vault whose index was just installed; its own lock serialises
+    // concurrent refreshes.
+    std::shared_ptr<SearchIndex> search = m_searchIndex;
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([notes, search, executor, keepAlive, self, done = std::move(done)] {
+        if (search) {
+            try {
+                search->rebuild(notes);
+            } catch (const TovelError &error) {
+                qWarning("Search index rebuild failed: %s", error.what());
+            }
+        }
+        executor->runOnMain(self, done);
+    });
+}
+
+void VaultStore::scheduleDerivedRebuild()
+{
+    m_services.scheduler->cancel(m_derivedRebuildTask);
+    const quint64 token = ++m_derivedRebuildToken;
+    const quint64 epoch = m_vaultEpoch;
+    const QList<TovelNote> notes = m_notes;
+    QPointer<VaultStore> self(this);
+    m_derivedRebuildTask = m_services.scheduler->schedule(derivedRebuildDelayMs, [self, token, epoch, notes] {
+        if (!self || token != self->m_derivedRebuildToken || epoch != self->m_vaultEpoch)
+            return;
+        self->m_derivedRebuildTask = 0;
+        self->setIsIndexing(true);
+        Executor *executor = self->m_services.executor;
+        const auto keepAlive = self->m_services.owned;
+        executor->runInBackground([notes, executor, keepAlive, self, token, epoch] {
+            auto built = std::make_shared<const NoteIndex>(notes);
+            executor->runOnMain(self, [self, built, notes, token, epoch] {
+                VaultStore &store = *self;
+                // A later change (or another vault) cancelled this build: drop its index.
+                if (token != store.m_derivedRebuildToken || epoch != store.m_vaultEpoch) {
+                    store.setIsIndexing(false);
+                    return;
+                }
+                store.setIndex(built);
+                store.refreshSearchInBackground(notes, [self, epoch] {
+                    if (self && epoch == self->m_vaultEpoch)
+                        self->setIsIndexing(false);
+                });
+            });
+        });
+    });
+    emit changed(Prop::derivedRebuildTask);
+}
+
+void VaultStore::rebuildDerivedIndexes()
+{
+    setIndex(std::make_shared<const NoteIndex>(m_notes));
+    const qint64 generation = m_notesGeneration;
+    const quint64 epoch = m_vaultEpoch;
+    setIsIndexing(true);
+    ++m_pendingSearchRefreshes;
+    QPointer<VaultStore> self(this);
+    refreshSearchInBackground(m_notes, [self, generation, epoch] {
+        if (!self)
+            return;
+        VaultStore &store = *self;
+        --store.m_pendingSearchRefreshes;
+        if (epoch == store.m_vaultEpoch)
+            store.m_searchIndexedGeneration = generation;
+        store.setIsIndexing(false);
+        if (store.m_pendingSearchRefreshes == 0) {
+            const auto waiting = std::exchange(store.m_afterSearchRefresh, {});
+            for (const auto &start : waiting)
+                start();
+        }
+    });
+}
+
+std::optional<QList<TovelNote>> VaultStore::cachedMentions(const QString &id) const
+{
+    if (m_mentionsCacheKey && m_mentionsCacheKey->first == id && m_mentionsCacheKey->second == m_notesGeneration)
+        return m_mentionsCacheValue;
+    return std::nullopt;
+}
+
+void VaultStore::scheduleMentionsScan(const TovelNote &note)
+{
+    const quint64 token = ++m_mentionsToken;
+    const qint64 generation = m_notesGeneration;
+    const QString title = note.title();
+    const QString id = note.id();
+    const std::shared_ptr<const NoteIndex> index = m_index;
+    const QList<TovelNote> notes = m_notes;
+    QPointer<VaultStore> self(this);
+    auto start = [self, token, generation, title, id, index, notes] {
+        if (!self || token != self->m_mentionsToken)
+            return;
+        // The database narrows the candidates only when it holds exactly these notes.
+        std::shared_ptr<SearchIndex> prefilter =
+            self->m_searchIndexedGeneration == generation ? self->m_searchIndex : nullptr;
+        Executor *executor = self->m_services.executor;
+        const auto keepAlive = self->m_services.owned;
+        executor->runInBackground([=] {
+            QList<TovelNote> candidates = notes;
+            if (prefilter) {
+                if (const auto ids = prefilter->noteIds(title)) {
+                    const QSet<QString> wanted(ids->begin(), ids->end());
+                    candidates.removeIf([&](const TovelNote &n) { return !wanted.contains(n.id()); });
+                }
+            }
+            const QStringList found = index->unlinkedMentionIds(title, candidates);
+            executor->runOnMain(self, [self, token, generation, id, found, keepAlive] {
+                VaultStore &store = *self;
+                if (token != store.m_mentionsToken || generation != store.m_notesGeneration)
+                    return;
+                QList<TovelNote> mentions;
+                for (const QString &mentionId : found) {
+                    const auto it = store.m_notesByID.constFind(mentionId);
+                    if (it != store.m_notesByID.constEnd())
+                        mentions.append(*it);
+                }
+                store.m_mentionsCacheKey = std::make_pair(id, generation);
+                store.m_mentionsCacheValue = mentions;
+                store.bump(store.m_mentionsRevision, Prop::mentionsRevision);
+            });
+        });
+    };
+    if (m_pendingSearchRefreshes > 0)
+        m_afterSearchRefresh.append(start);
+    else
+        start();
+}

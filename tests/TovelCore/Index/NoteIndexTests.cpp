@@ -1,0 +1,117 @@
+#include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Search/SearchRanking.h"
+#include "TovelCore/Vault/TovelNote.h"
+
+#include "common/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TovelNote note(const QString &id, const QString &body = {}, QHash<QString, QString> frontmatter = {})
+{
+    TovelNote n(id, QStringLiteral("/v/") + id, std::move(frontmatter), body);
+    if (n.isCanvas()) {
+        n.body.clear();
+        if (!body.isEmpty())
+            n.canvasDigest = CanvasDigest{body};
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(NoteIndex, ResolvesTargetsByPathTitleNearnessAndAlias)
+{
+    const NoteIndex index({note(QStringLiteral("B/Plan.md")), note(QStringLiteral("A/Plan.md")),
+                           note(QStringLiteral("Two.md")),
+                           note(QStringLiteral("Aliased.md"), {}, {{QStringLiteral("aliases"), QStringLiteral("[\"One\", \"Two\", 'three']")}}),
+                           note(QStringLiteral("Later.md"), {}, {{QStringLiteral("aliases"), QStringLiteral("three")}}),
+                           note(QStringLiteral("Note 10/Plan.md")), note(QStringLiteral("Note 2/Plan.md"))});
+    EXPECT_EQ(index.idByLowercasedTitle().value(QStringLiteral("plan")), QStringLiteral("B/Plan.md"));
+    EXPECT_EQ(index.allNoteIds(QStringLiteral("PLAN")).size(), 4);
+    EXPECT_TRUE(index.ambiguousTitles().contains(QStringLiteral("plan")));
+
+    struct Case {
+        const char *target;
+        std::optional<QString> from;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"Plan", QStringLiteral("B/Sub/Here.md"), QStringLiteral("B/Plan.md")},
+        {"Plan", QStringLiteral("Root.md"), QStringLiteral("A/Plan.md")},  // equal depth: first in name order
+        {"Plan", std::nullopt, QStringLiteral("B/Plan.md")},
+        {"Plan", QStringLiteral("Note 10/x/y.md"), QStringLiteral("Note 10/Plan.md")},
+        {"B/Plan", std::nullopt, QStringLiteral("B/Plan.md")},
+        {"b/plan.md", QStringLiteral("A/x.md"), QStringLiteral("B/Plan.md")},
+        {"Plan.md", std::nullopt, std::nullopt},
+        {"one", std::nullopt, QStringLiteral("Aliased.md")},
+        {"Three", std::nullopt, QStringLiteral("Later.md")}, // the later declaration wins
+        {"TWO", std::nullopt, QStringLiteral("Two.md")},     // titles before aliases
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(index.noteId(QString::fromUtf8(c.target), c.from), c.expected) << c.target;
+
+    // Numbers compare by value when the ids are otherwise alike.
+    const NoteIndex numbered({note(QStringLiteral("Note 10/Plan.md")), note(QStringLiteral("Note 2/Plan.md"))});
+    EXPECT_EQ(numbered.noteId(QStringLiteral("plan"), QStringLiteral("x.md")), QStringLiteral("Note 2/Plan.md"));
+}
+
+TEST(NoteIndex, CountsLinksBacklinksAndTags)
+{
+    const NoteIndex index({note(QStringLiteral("Linker.md"), QStringLiteral("[[Plan]] [[Plan]] [[plan#Goals]] ![[Plan]] [[A/Plan]] #Project/Alpha #project")),
+                           note(QStringLiteral("Other.md"), QStringLiteral("[[Plan|p]] #project #Project"),
+                                {{QStringLiteral("tags"), QStringLiteral("[Project]")}}),
+                           note(QStringLiteral("Board.canvas"), QStringLiteral("[[Plan]]")),
+                           note(QStringLiteral("Paper.pdf"))});
+    EXPECT_EQ(index.linkDegreeByLowercasedTitle().value(QStringLiteral("plan")), 6);
+    EXPECT_EQ(index.linkDegreeByLowercasedTitle().value(QStringLiteral("a/plan")), 1);
+    EXPECT_EQ(index.backlinkIdsByLowercasedTitle().value(QStringLiteral("plan")).size(), 6);
+    EXPECT_EQ(index.backlinkIds(QStringLiteral("Plan")),
+              (QStringList{QStringLiteral("Linker.md"), QStringLiteral("Other.md"), QStringLiteral("Board.canvas")}));
+    EXPECT_EQ(index.outgoingLinks().value(QStringLiteral("Paper.pdf")).size(), 0);
+    EXPECT_TRUE(index.outgoingLinks().contains(QStringLiteral("Paper.pdf")));
+    EXPECT_EQ(index.titles(), (QStringList{QStringLiteral("Linker"), QStringLiteral("Other"), QStringLiteral("Board"),
+                                           QStringLiteral("Paper.pdf")}));
+
+    EXPECT_EQ(index.tagsByNoteId().value(QStringLiteral("Linker.md")),
+              (QStringList{QStringLiteral("Project/Alpha"), QStringLiteral("project")}));
+    EXPECT_EQ(index.tagCounts().value(QStringLiteral("project")), 2);
+    EXPECT_EQ(index.tagCounts().value(QStringLiteral("project/alpha")), 1);
+    // "Project" is written twice (Linker's nested tag, Other's frontmatter), "project" twice: the smaller wins.
+    EXPECT_EQ(index.tagDisplayNames().value(QStringLiteral("project")), QStringLiteral("Project"));
+    EXPECT_EQ(index.tagDisplayNames().value(QStringLiteral("project/alpha")), QStringLiteral("Project/Alpha"));
+    EXPECT_TRUE(NoteIndex::empty().entries().isEmpty());
+}
+
+TEST(NoteIndex, FindsUnlinkedMentions)
+{
+    const QList<TovelNote> notes{note(QStringLiteral("Plan.md"), QStringLiteral("plan itself")),
+                                 note(QStringLiteral("Linked.md"), QStringLiteral("[[Plan]] and plan")),
+                                 note(QStringLiteral("Inside.md"), QStringLiteral("only [[the plan|x]]")),
+                                 note(QStringLiteral("Planet.md"), QStringLiteral("a Planet")),
+                                 note(QStringLiteral("Mention.md"), QStringLiteral("the PLAN")),
+                                 note(QStringLiteral("Sub/plan.md"), QStringLiteral("plan"))};
+    const NoteIndex index(notes);
+    EXPECT_EQ(index.unlinkedMentionIds(QStringLiteral("Plan"), notes),
+              (QStringList{QStringLiteral("Planet.md"), QStringLiteral("Mention.md")}));
+    EXPECT_TRUE(index.unlinkedMentionIds(QStringLiteral("Pl"), notes).isEmpty());
+}
+
+TEST(NoteIndex, FuzzyMatchRanksCompletions)
+{
+    const NoteIndex index({note(QStringLiteral("Pull Latency.md")), note(QStringLiteral("Explanation.md")),
+                           note(QStringLiteral("Plane.md")), note(QStringLiteral("Plan.md")), note(QStringLiteral("x/Plan.md")),
+                           note(QStringLiteral("Note 10.md")), note(QStringLiteral("Note 2.md"))});
+    EXPECT_EQ(index.fuzzyMatch(QStringLiteral("pla")),
+              (QStringList{QStringLiteral("Plan"), QStringLiteral("Plan"), QStringLiteral("Plane"),
+                           QStringLiteral("Explanation"), QStringLiteral("Pull Latency")}));
+    EXPECT_EQ(NoteIndex::matchScore(QStringLiteral("pla"), QStringLiteral("pull latency")), -7);
+    EXPECT_EQ(NoteIndex::matchScore(QStringLiteral("my-pl"), QStringLiteral("my-plan")), 8993);
+    EXPECT_EQ(NoteIndex::matchScore(QStringLiteral("plan"), QStringLiteral("my-plan")), 7993);
+    EXPECT_EQ(NoteIndex::matchScore(QStringLiteral("plan"), QStringLiteral("plan")), 10000);
+    EXPECT_FALSE(NoteIndex::matchScore(QStringLiteral("zz"), QStringLiteral("plan")));
+    const QStringList blank = index.fuzzyMatch(QStringLiteral("  "), 3);
+    EXPECT_EQ(blank, (QStringList{QStringLiteral("Explanation"), QStringLiteral("Note 2"), QStringLiteral("Note 10")}));
+    EXPECT_EQ(index.search(QStringLiteral("plane")).value(0).id, QStringLiteral("Plane.md"));
+}

@@ -1,0 +1,73 @@
+#include "TovelCore/Markdown/TovelParser.h"
+
+#include "common/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using TovelParser::LinkNode;
+
+TEST(TovelParser, FindsLinksInPositionOrder)
+{
+    const QString text = QStringLiteral("See [[Plan]] and [[Plan|the plan]] and [[Plan#Goals]] and ![[chart.png]]");
+    const QList<LinkNode> expected{
+        LinkNode::wikilink(QStringLiteral("Plan"), {4, 8}),
+        LinkNode::aliasedLink(QStringLiteral("Plan"), QStringLiteral("the plan"), {17, 17}),
+        LinkNode::anchoredLink(QStringLiteral("Plan"), QStringLiteral("Goals"), {39, 14}),
+        LinkNode::embed(QStringLiteral("chart.png"), {58, 14}),
+    };
+    EXPECT_EQ(TovelParser::findLinks(text), expected);
+
+    EXPECT_EQ(TovelParser::findLinks(QStringLiteral("[[ Plan ]]")).value(0).target, QStringLiteral("Plan"));
+    for (const char *none : {"[[Plan#Goals|see goals]]", "![[A#h]]", "![[A|x]]", "[[]]", "no links"})
+        EXPECT_TRUE(TovelParser::findLinks(QString::fromUtf8(none)).isEmpty()) << none;
+    // The aliased link swallows the plain one inside its display text.
+    EXPECT_EQ(TovelParser::findLinks(QStringLiteral("[[A|[[B]]")),
+              QList<LinkNode>{LinkNode::aliasedLink(QStringLiteral("A"), QStringLiteral("[[B"), {0, 9})});
+    // Code is no hiding place for links, and a target may run over a line break.
+    const auto inCode = TovelParser::findLinks(QStringLiteral("`[[Code]]`\n```\n[[Fenced]]\n```\n[[Two\nLines]]"));
+    ASSERT_EQ(inCode.size(), 3);
+    EXPECT_EQ(inCode[1].target, QStringLiteral("Fenced"));
+    EXPECT_EQ(inCode[2].target, QStringLiteral("Two\nLines"));
+    EXPECT_TRUE(inCode[0].overlaps({1, 1}));
+    EXPECT_FALSE(inCode[0].overlaps({10, 0}));
+}
+
+TEST(TovelParser, FindsTagsOutsideCode)
+{
+    const QString text = QStringLiteral(
+        "#heading and # Heading\ntext #work/2024 a#b [[x#y]] #2024 #2024-q1 #_1 #été\n"
+        "`#code`\n```\n#fenced\n~~~\n#after");
+    EXPECT_EQ(TovelParser::findTags(text),
+              (QStringList{QStringLiteral("heading"), QStringLiteral("work/2024"), QStringLiteral("2024-q1"),
+                           QStringLiteral("_1"), QStringLiteral("été"), QStringLiteral("after")}));
+    EXPECT_EQ(TovelParser::noteTags(QStringLiteral("[Work, '#Ideas']"), QStringLiteral("#work #ideas #new")),
+              (QStringList{QStringLiteral("Work"), QStringLiteral("Ideas"), QStringLiteral("new")}));
+    EXPECT_EQ(TovelParser::noteTags(QStringLiteral("#"), QStringLiteral("#x")), QStringList{QStringLiteral("x")});
+    EXPECT_TRUE(TovelParser::isTagName(QStringLiteral("a1")));
+    EXPECT_FALSE(TovelParser::isTagName(QStringLiteral("2024/05")));
+}
+
+TEST(TovelParser, RenamesTagsInlineAndInFrontmatter)
+{
+    const QString text = QStringLiteral(
+        "---\ntags: [work, home]\naliases:\n  - work\nstatus: work\n---\n"
+        "#Work/2024 #workshop homework#work #work-x\n#work $1");
+    const QString renamed = TovelParser::renameTag(QStringLiteral("work"), QStringLiteral("job$1\\"), text);
+    EXPECT_EQ(renamed, QStringLiteral("---\ntags: [job$1\\, home]\naliases:\n  - work\nstatus: work\n---\n"
+                                      "#job$1\\/2024 #workshop homework#work #work-x\n#job$1\\ $1"));
+    EXPECT_EQ(TovelParser::renameTag(QStringLiteral("work"), QStringLiteral("job"),
+                                     QStringLiteral("---\ntags:\n  - work\n- '#Work'\nother: x\n  - work\n---\nbody")),
+              QStringLiteral("---\ntags:\n  - job\n- '#job'\nother: x\n  - work\n---\nbody"));
+    EXPECT_EQ(TovelParser::renameTag(QStringLiteral("a.b"), QStringLiteral("c"), QStringLiteral("#axb #a.b")),
+              QStringLiteral("#axb #c"));
+}
+
+TEST(TovelParser, FreshFrontmatterSortsKeys)
+{
+    EXPECT_EQ(TovelParser::combineFrontmatter({{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("1")}},
+                                              QStringLiteral("x")),
+              QStringLiteral("---\na: 1\nb: 2\n---\nx"));
+    EXPECT_EQ(TovelParser::combineFrontmatter({}, QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(TovelParser::findHeadings(QStringLiteral("# One\ntext\n## Two")),
+              (QList<TovelParser::Heading>{{1, QStringLiteral("One")}, {2, QStringLiteral("Two")}}));
+}

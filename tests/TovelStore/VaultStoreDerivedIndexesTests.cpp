@@ -1,0 +1,101 @@
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using Prop = VaultStore::Prop;
+
+namespace {
+int count(const QSignalSpy &spy, Prop prop) { return int(announced(spy).count(prop)); }
+} // namespace
+
+TEST(VaultStoreDerivedIndexes, TenChangesHalfASecondApartBuildOnceAfterTheLast)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    QSignalSpy spy(store.get(), &VaultStore::changed);
+    for (int i = 0; i < 10; ++i) {
+        store->setNotes({makeNote(QStringLiteral("Plan.md"), QStringLiteral("[[Road %1]]").arg(i))}, false);
+        store->scheduleDerivedRebuild();
+        harness.scheduler.advance(500);
+        harness.executor.runAll();
+    }
+    EXPECT_EQ(count(spy, Prop::index), 0);
+    harness.scheduler.advance(999);
+    harness.executor.runAll();
+    EXPECT_EQ(count(spy, Prop::index), 0);
+    harness.scheduler.advance(1);
+    EXPECT_TRUE(store->isIndexing());
+    harness.executor.runAll();
+    EXPECT_EQ(count(spy, Prop::index), 1);
+    EXPECT_FALSE(store->isIndexing());
+    EXPECT_EQ(store->index().outgoingLinks().value(QStringLiteral("Plan.md")).size(), 1);
+    EXPECT_EQ(store->indexGeneration(), 1);
+}
+
+TEST(VaultStoreDerivedIndexes, AChangeDuringABuildDiscardsIt)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("a.md"))}, false);
+    store->scheduleDerivedRebuild();
+    harness.scheduler.advance(1500);
+    harness.executor.runBackground(); // the index is built, its hand-over still queued
+    store->setNotes({makeNote(QStringLiteral("a.md")), makeNote(QStringLiteral("b.md"))}, false);
+    store->scheduleDerivedRebuild();
+    QSignalSpy spy(store.get(), &VaultStore::changed);
+    harness.executor.runAll();
+    EXPECT_EQ(count(spy, Prop::index), 0);
+    EXPECT_FALSE(store->isIndexing());
+    harness.scheduler.advance(1500);
+    harness.executor.runAll();
+    EXPECT_EQ(count(spy, Prop::index), 1);
+    EXPECT_EQ(store->index().titles().size(), 2);
+}
+
+TEST(VaultStoreDerivedIndexes, ABuildOfThePreviousVaultNeverInstalls)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("old.md"))}, false);
+    store->scheduleDerivedRebuild();
+    harness.scheduler.advance(1500);
+    harness.executor.runBackground();
+    store->resetPerVaultState(); // another vault opens
+    QSignalSpy spy(store.get(), &VaultStore::changed);
+    harness.executor.runAll();
+    harness.scheduler.advance(5000);
+    harness.executor.runAll();
+    EXPECT_EQ(count(spy, Prop::index), 0);
+    EXPECT_TRUE(store->index().titles().isEmpty());
+}
+
+TEST(VaultStoreDerivedIndexes, ImmediateRebuildAndMentionsScan)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    const TovelNote plan = makeNote(QStringLiteral("Plan.md"), QStringLiteral("the plan"));
+    store->setNotes({plan, makeNote(QStringLiteral("a.md"), QStringLiteral("About the Plan today")),
+                     makeNote(QStringLiteral("b.md"), QStringLiteral("Linked [[Plan]]"))},
+                    false);
+    store->rebuildDerivedIndexes();
+    EXPECT_EQ(store->index().titles().size(), 3);
+    EXPECT_TRUE(store->isIndexing());
+    store->scheduleMentionsScan(plan); // waits for the running refresh
+    EXPECT_FALSE(store->cachedMentions(plan.id()));
+    harness.executor.runAll();
+    EXPECT_FALSE(store->isIndexing());
+    ASSERT_TRUE(store->cachedMentions(plan.id()));
+    QStringList ids;
+    for (const TovelNote &note : *store->cachedMentions(plan.id()))
+        ids.append(note.id());
+    EXPECT_EQ(ids, QStringList{QStringLiteral("a.md")});
+    EXPECT_EQ(store->mentionsRevision(), 1);
+
+    // Notes that change while a scan runs make it deliver nothing.
+    store->scheduleMentionsScan(plan);
+    harness.executor.runBackground();
+    store->setNotes(store->notes(), false);
+    harness.executor.runAll();
+    EXPECT_EQ(store->mentionsRevision(), 1);
+    EXPECT_FALSE(store->cachedMentions(plan.id()));
+}
