@@ -5,6 +5,7 @@
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
 #include "TovelCore/Support/TextRange.h"
+#include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelCore/Vault/NoteSortOrder.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
@@ -23,6 +24,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+
+// The attachments folder's name, as the preferences give it.
+namespace TovelVaultFolders {
+// Blanks and line breaks trimmed, then "/" trimmed from both ends; `fallback` when nothing is left.
+QString normalised(const std::optional<QString> &value, const QString &fallback);
+QString attachments(const Preferences &preferences);
+} // namespace TovelVaultFolders
 
 // Declares an observed property: a getter, a setter that announces `changed(Prop::name)` only
 // when the value really changes, and the storage (initialised where the macro is used).
@@ -53,7 +61,7 @@ public:
         sidebarTagFilter, isSidebarShown, editorMode, historyNoteID, sidebarWidth, overlayQuery,
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
-        searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder,
+        searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
     };
     Q_ENUM(Prop)
 
@@ -222,9 +230,36 @@ public:
     // that no longer exists (its folder is resolved).
     static QString normalisedPath(const QString &path);
     static constexpr qint64 selfWriteWindowMs = 10000;
+    // Puts a few re-read files into the note set without a full reload: drops the notes with the
+    // ids in `removing`, reads `reloading` (all or nothing), re-sorts and installs, then rebuilds
+    // the derived indexes now or after the usual quiet period. False when nothing changed.
+    bool adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,
+                           bool rebuildIndexNow);
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);
+
+public:
+    using FolderAppearanceMap = QHash<QString, FolderAppearance>;
+    const FolderAppearanceMap &folderAppearance() const { return m_folderAppearance; }
+    void setFolderSymbol(const std::optional<QString> &symbol, const QString &folder);
+    void setFolderColour(const std::optional<QString> &colour, const QString &folder);
+    void resetFolderAppearance(const QString &folder);
+    // Re-lists the vault's folders (without the attachments folder) and rebuilds the tree.
+    void refreshFolderPaths();
+    // `paths` without the attachments folder and what lies below it, whatever the case, unless
+    // "TovelShowAttachmentsFolder" is on.
+    QStringList visibleFolderPaths(const QStringList &paths) const;
+    // Loads ".tovel/folders.json", dropping folders that no longer exist (and saving the file
+    // back only when something was dropped).
+    void loadFolderAppearance();
+    // The listed folders and every folder above a loaded note.
+    QSet<QString> knownFolderPaths() const;
+    void writeFolderAppearance(const FolderAppearance &appearance, const QString &folder);
+    void persistFolderAppearance();
+
+private:
+    FolderAppearanceMap m_folderAppearance;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree

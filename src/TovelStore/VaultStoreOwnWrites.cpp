@@ -58,3 +58,33 @@ bool VaultStore::isSelfWritten(const QString &path) const
         return !info.exists();
     return info.exists() && info.size() == fingerprint->size && info.lastModified().toUTC() == fingerprint->modified;
 }
+
+bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,
+                                   bool rebuildIndexNow)
+{
+    if (!m_vault)
+        return false;
+    QList<TovelNote> read;
+    for (const QString &url : reloading) {
+        auto note = m_vault->loadNote(url);
+        if (!note)
+            return false;
+        read.append(std::move(*note));
+    }
+    QList<TovelNote> notes = m_notes;
+    const QSet<QString> removed(removing.begin(), removing.end());
+    notes.removeIf([&](const TovelNote &note) { return removed.contains(note.id()); });
+    for (TovelNote &note : read) {
+        auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
+        if (same != notes.end())
+            *same = std::move(note);
+        else
+            notes.append(std::move(note));
+    }
+    setNotes(sorted(notes), rebuildTree);
+    if (rebuildIndexNow)
+        rebuildDerivedIndexes();
+    else
+        scheduleDerivedRebuild();
+    return true;
+}

@@ -84,9 +84,10 @@ TEST(VaultStoreDerivedIndexes, ImmediateRebuildAndMentionsScan)
     EXPECT_FALSE(store->cachedMentions(plan.id()));
     harness.executor.runAll();
     EXPECT_FALSE(store->isIndexing());
-    ASSERT_TRUE(store->cachedMentions(plan.id()));
+    const auto mentions = store->cachedMentions(plan.id());
+    ASSERT_TRUE(mentions);
     QStringList ids;
-    for (const TovelNote &note : *store->cachedMentions(plan.id()))
+    for (const TovelNote &note : *mentions)
         ids.append(note.id());
     EXPECT_EQ(ids, QStringList{QStringLiteral("a.md")});
     EXPECT_EQ(store->mentionsRevision(), 1);

@@ -90,3 +90,32 @@ TEST(VaultStoreSidebarWidth, StoredPerVaultNameClampedOnLoadOnly)
     store->loadSidebarWidth();
     EXPECT_EQ(store->sidebarWidth(), VaultStore::defaultSidebarWidth);
 }
+
+TEST(VaultStoreOwnWrites, AdoptsReReadFilesAllOrNothing)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    const QString root = harness.folder.filePath(QStringLiteral("vault"));
+    QDir().mkpath(root);
+    writeFile(root + QStringLiteral("/a.md"), "old");
+    writeFile(root + QStringLiteral("/b.md"), "b");
+    store->setVault(std::make_shared<Vault>(root));
+    store->setNotes(store->vault()->loadAllNotes(), true);
+    writeFile(root + QStringLiteral("/a.md"), "new");
+    writeFile(root + QStringLiteral("/c.md"), "c");
+
+    const QList<TovelNote> before = store->notes();
+    EXPECT_FALSE(store->adoptChangedFiles({QStringLiteral("b.md")},
+                                          {root + QStringLiteral("/a.md"), root + QStringLiteral("/missing.md"),
+                                           root + QStringLiteral("/c.md")},
+                                          true, false));
+    EXPECT_EQ(store->notes(), before);
+
+    EXPECT_TRUE(store->adoptChangedFiles({QStringLiteral("b.md")}, {root + QStringLiteral("/c.md"), root + QStringLiteral("/a.md")},
+                                         true, false));
+    QStringList ids;
+    for (const TovelNote &note : store->notes())
+        ids.append(note.id() + QLatin1Char('=') + note.body);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("a.md=new"), QStringLiteral("c.md=c")}));
+    EXPECT_TRUE(store->hasPendingDerivedRebuild());
+}

@@ -1,0 +1,116 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Vault/FolderAppearance.h"
+
+namespace TovelVaultFolders {
+
+QString normalised(const std::optional<QString> &value, const QString &fallback)
+{
+    QString text = value.value_or(QString()).trimmed();
+    while (text.startsWith(QLatin1Char('/')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text.isEmpty() ? fallback : text;
+}
+
+QString attachments(const Preferences &preferences)
+{
+    return normalised(preferences.string(QStringLiteral("TovelAttachmentsFolder")), QStringLiteral("attachments"));
+}
+
+} // namespace TovelVaultFolders
+
+QStringList VaultStore::visibleFolderPaths(const QStringList &paths) const
+{
+    if (defaults().boolean(QStringLiteral("TovelShowAttachmentsFolder")))
+        return paths;
+    QString attachments = TovelVaultFolders::attachments(defaults());
+    while (attachments.startsWith(QLatin1Char('/')))
+        attachments.remove(0, 1);
+    while (attachments.endsWith(QLatin1Char('/')))
+        attachments.chop(1);
+    if (attachments.isEmpty())
+        return paths;
+    const QString prefix = attachments.toLower() + QLatin1Char('/');
+    QStringList visible;
+    for (const QString &path : paths) {
+        if (path.compare(attachments, Qt::CaseInsensitive) == 0 || path.toLower().startsWith(prefix))
+            continue;
+        visible.append(path);
+    }
+    return visible;
+}
+
+void VaultStore::refreshFolderPaths()
+{
+    if (!m_vault)
+        return;
+    setVaultFolderPaths(visibleFolderPaths(m_vault->listFolderPaths()));
+    setNotes(m_notes, true);
+}
+
+QSet<QString> VaultStore::knownFolderPaths() const
+{
+    QSet<QString> known(m_vaultFolderPaths.begin(), m_vaultFolderPaths.end());
+    for (const TovelNote &note : m_notes) {
+        const QStringList parts = note.id().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            folder = i == 0 ? parts[i] : folder + QLatin1Char('/') + parts[i];
+            known.insert(folder);
+        }
+    }
+    return known;
+}
+
+void VaultStore::setFolderSymbol(const std::optional<QString> &symbol, const QString &folder)
+{
+    FolderAppearance appearance = m_folderAppearance.value(folder);
+    appearance.symbol = symbol;
+    writeFolderAppearance(appearance, folder);
+}
+
+void VaultStore::setFolderColour(const std::optional<QString> &colour, const QString &folder)
+{
+    FolderAppearance appearance = m_folderAppearance.value(folder);
+    appearance.colour = colour;
+    writeFolderAppearance(appearance, folder);
+}
+
+void VaultStore::resetFolderAppearance(const QString &folder)
+{
+    writeFolderAppearance(FolderAppearance(), folder);
+}
+
+void VaultStore::writeFolderAppearance(const FolderAppearance &appearance, const QString &folder)
+{
+    FolderAppearanceMap map = m_folderAppearance;
+    if (!appearance.symbol && !appearance.colour)
+        map.remove(folder);
+    else
+        map.insert(folder, appearance);
+    assignAlways(m_folderAppearance, std::move(map), Prop::folderAppearance);
+    persistFolderAppearance();
+}
+
+void VaultStore::persistFolderAppearance()
+{
+    if (!m_vault)
+        return;
+    FolderAppearanceStore::save(m_folderAppearance, m_vault->rootUrl());
+    recordSelfWrite(m_vault->rootUrl() + QStringLiteral("/.tovel/folders.json"));
+}
+
+void VaultStore::loadFolderAppearance()
+{
+    if (!m_vault) {
+        assign(m_folderAppearance, FolderAppearanceMap(), Prop::folderAppearance);
+        return;
+    }
+    const FolderAppearanceMap stored = FolderAppearanceStore::load(m_vault->rootUrl());
+    const FolderAppearanceMap pruned = FolderAppearanceStore::pruned(stored, knownFolderPaths());
+    assign(m_folderAppearance, pruned, Prop::folderAppearance);
+    if (pruned.size() != stored.size())
+        persistFolderAppearance();
+}
