@@ -204,35 +204,28 @@ QList<TokenRange> tokens(const QString &code, const Language &language)
             ++from;
         return from;
     };
-    while (i < count) {
-        // 1. Line comments.
-        bool done = false;
-        for (const QString &marker : language.lineComments) {
-            if (chars.matches(i, marker)) {
-                const qsizetype end = lineEndFrom(i + marker.size());
-                tokens.append({chars.range(i, end), Token::comment});
-                i = end;
-                done = true;
-                break;
-            }
-        }
-        if (done)
-            continue;
-        // 2. Block comments.
+    // Where the comment that starts at `at` ends, or -1 when none starts there.
+    auto commentEnd = [&](qsizetype at) -> qsizetype {
+        for (const QString &marker : language.lineComments)
+            if (chars.matches(at, marker))
+                return lineEndFrom(at + marker.size());
         for (const BlockComment &block : language.blockComments) {
-            if (chars.matches(i, block.open)) {
-                qsizetype end = i + block.open.size();
-                while (end < count && !chars.matches(end, block.close))
-                    ++end;
-                end = end < count ? end + block.close.size() : count;
-                tokens.append({chars.range(i, end), Token::comment});
-                i = end;
-                done = true;
-                break;
-            }
+            if (!chars.matches(at, block.open))
+                continue;
+            qsizetype end = at + block.open.size();
+            while (end < count && !chars.matches(end, block.close))
+                ++end;
+            return end < count ? end + block.close.size() : count;
         }
-        if (done)
+        return -1;
+    };
+    while (i < count) {
+        // 1 and 2. Line and block comments.
+        if (const qsizetype end = commentEnd(i); end >= 0) {
+            tokens.append({chars.range(i, end), Token::comment});
+            i = end;
             continue;
+        }
         // 3. Strings.
         const QStringView current = chars.at(i);
         if (current.size() == 1 && language.stringDelimiters.contains(current[0])) {

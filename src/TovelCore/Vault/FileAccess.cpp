@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,7 +35,7 @@ private:
     int m_fd;
 };
 
-Contents readContents(const QString &path, bool withMetadata)
+Contents readContents(const QString &path, bool withMetadata, QByteArray *into = nullptr)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Non-blocking so that opening a FIFO returns at once; the type check below then refuses it.
@@ -54,11 +55,14 @@ Contents readContents(const QString &path, bool withMetadata)
         contents.modified = modificationDate(&info);
         contents.identity = FileIdentity::fromStat(&info);
     }
-    QByteArray &bytes = contents.bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
+    QByteArray &bytes = into ? *into : contents.bytes;
+    // Read straight into the array, growing it when the file is longer than its size said.
+    qsizetype filled = 0;
+    bytes.resize(std::max<qsizetype>(qsizetype(info.st_size), 0) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -66,8 +70,9 @@ Contents readContents(const QString &path, bool withMetadata)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, qsizetype(n));
+        filled += n;
     }
+    bytes.resize(filled);
     return contents;
 }
 
@@ -76,6 +81,11 @@ Contents readContents(const QString &path, bool withMetadata)
 Contents read(const QString &path)
 {
     return readContents(path, true);
+}
+
+Contents readInto(const QString &path, QByteArray &buffer)
+{
+    return readContents(path, true, &buffer);
 }
 
 QByteArray readAll(const QString &path)

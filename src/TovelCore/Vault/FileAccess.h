@@ -23,6 +23,10 @@ struct Contents {
 // and identity as they were when it was read.
 Contents read(const QString &path);
 
+// The same, with the bytes in `buffer` (its capacity is reused: loading many files through one
+// buffer saves an allocation per file). The returned Contents has no bytes.
+Contents readInto(const QString &path, QByteArray &buffer);
+
 // Just the bytes.
 QByteArray readAll(const QString &path);
 

@@ -136,11 +136,14 @@ std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixe
     if (!isMarkdownPath(path))
         return loadBoardOrDocument(path, id, true);
     try {
-        FileAccess::Contents contents = FileAccess::read(path);
-        auto decoded = TextFileEncoding::decode(contents.bytes);
+        // One buffer per loading thread, reused from file to file.
+        thread_local QByteArray buffer;
+        const FileAccess::Contents contents = FileAccess::readInto(path, buffer);
+        auto decoded = TextFileEncoding::decode(buffer);
+        if (buffer.capacity() > 1024 * 1024)
+            buffer = QByteArray(); // don't keep a large file's memory for the thread's life
         if (!decoded)
             return std::nullopt;
-        contents.bytes = QByteArray();
         FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
         return TovelNote(id, path, std::move(split.frontmatter.values), std::move(split.body), contents.modified,
                          std::move(split.frontmatter.raw), contents.identity, std::nullopt, decoded->encoding);
