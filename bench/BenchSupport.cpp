@@ -7,7 +7,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "TovelCore/Vault/Vault.h"
+
+#include <QHash>
+
 namespace BenchSupport {
+
+const QList<TovelNote> &loadedNotes(int noteCount)
+{
+    static QHash<int, QList<TovelNote>> loaded;
+    auto found = loaded.find(noteCount);
+    if (found == loaded.end())
+        found = loaded.insert(noteCount, Vault(vault(noteCount)).loadAllNotes());
+    return *found;
+}
+
 
 QString vault(int noteCount)
 {

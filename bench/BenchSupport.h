@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TovelCore/Vault/TovelNote.h"
+
+#include <QList>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,8 @@ namespace BenchSupport {
 // The folder of a generated vault of `noteCount` notes (seed 42), made on first use and kept under
 // build-bench/vaults so that later runs skip the generation.
 QString vault(int noteCount);
+// Every note of that vault, loaded once per size and kept for the rest of the run.
+const QList<TovelNote> &loadedNotes(int noteCount);
 
 // Resets the process's peak resident set, so that the next reading covers one benchmark only.
 void resetPeakMemory();

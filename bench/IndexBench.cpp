@@ -5,28 +5,13 @@
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Vault/Vault.h"
 
-#include <QHash>
-
 #include <benchmark/benchmark.h>
-
-namespace {
-
-const QList<TovelNote> &loadedNotes(int count)
-{
-    static QHash<int, QList<TovelNote>> loaded;
-    auto found = loaded.find(count);
-    if (found == loaded.end())
-        found = loaded.insert(count, Vault(BenchSupport::vault(count)).loadAllNotes());
-    return *found;
-}
-
-} // namespace
 
 // Building the note index: titles, aliases, links, backlinks and tags of every note. The store
 // rebuilds it after every change of the note set.
 static void BM_NoteIndexBuild(benchmark::State &state)
 {
-    const QList<TovelNote> &notes = loadedNotes(int(state.range(0)));
+    const QList<TovelNote> &notes = BenchSupport::loadedNotes(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(NoteIndex(notes).entries().size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -36,7 +21,7 @@ BENCHMARK(BM_NoteIndexBuild)->Arg(10000)->Unit(benchmark::kMillisecond)->UseReal
 // One keystroke in the quick switcher: every title ranked against the query.
 static void BM_SearchRankingKeystroke(benchmark::State &state)
 {
-    const NoteIndex index(loadedNotes(int(state.range(0))));
+    const NoteIndex index(BenchSupport::loadedNotes(int(state.range(0))));
     const QStringList queries{QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pro"), QStringLiteral("proj"),
                               QStringLiteral("garden plan")};
     qsizetype i = 0;
@@ -48,7 +33,7 @@ BENCHMARK(BM_SearchRankingKeystroke)->Arg(10000)->Arg(50000)->Unit(benchmark::kM
 // Link completion over every title.
 static void BM_NoteIndexFuzzyMatch(benchmark::State &state)
 {
-    const NoteIndex index(loadedNotes(10000));
+    const NoteIndex index(BenchSupport::loadedNotes(10000));
     for (auto _ : state)
         benchmark::DoNotOptimize(index.fuzzyMatch(QStringLiteral("pla")));
 }
@@ -57,7 +42,7 @@ BENCHMARK(BM_NoteIndexFuzzyMatch)->Unit(benchmark::kMillisecond);
 // The in-memory search over loaded notes of about 5 KB each.
 static void BM_VaultSearchQuery(benchmark::State &state)
 {
-    QList<TovelNote> notes = loadedNotes(10000);
+    QList<TovelNote> notes = BenchSupport::loadedNotes(10000);
     for (TovelNote &note : notes) {
         while (note.body.size() < 5000)
             note.body += note.body + QLatin1Char('\n');
@@ -73,7 +58,7 @@ static void BM_SearchOccurrencesLargeNote(benchmark::State &state)
 {
     QString text;
     while (text.size() < 512 * 1024) { // 512 Ki UTF-16 units: 1 MB
-        for (const TovelNote &note : loadedNotes(1000))
+        for (const TovelNote &note : BenchSupport::loadedNotes(1000))
             text += note.body;
     }
     for (auto _ : state)

@@ -12,16 +12,6 @@
 
 namespace {
 
-// The shared generated vault, loaded once per size.
-const QList<TovelNote> &vaultNotes(int count)
-{
-    static QHash<int, QList<TovelNote>> loaded;
-    auto found = loaded.find(count);
-    if (found == loaded.end())
-        found = loaded.insert(count, Vault(BenchSupport::vault(count)).loadAllNotes());
-    return *found;
-}
-
 // A fresh support folder for each benchmark, so that no database survives between them.
 struct Fixture {
     QTemporaryDir support;
@@ -38,7 +28,7 @@ struct Fixture {
 
 static void BM_SearchIndexFirstRebuild(benchmark::State &state)
 {
-    const QList<TovelNote> &notes = vaultNotes(int(state.range(0)));
+    const QList<TovelNote> &notes = BenchSupport::loadedNotes(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         Fixture fixture;
@@ -50,7 +40,7 @@ BENCHMARK(BM_SearchIndexFirstRebuild)->Arg(10000)->Unit(benchmark::kMillisecond)
 
 static void BM_SearchIndexUnchangedRebuild(benchmark::State &state)
 {
-    const QList<TovelNote> &notes = vaultNotes(int(state.range(0)));
+    const QList<TovelNote> &notes = BenchSupport::loadedNotes(int(state.range(0)));
     Fixture fixture;
     fixture.index->rebuild(notes);
     for (auto _ : state)
@@ -61,7 +51,7 @@ BENCHMARK(BM_SearchIndexUnchangedRebuild)->Arg(10000)->Unit(benchmark::kMillisec
 
 static void BM_SearchIndexOneNoteRebuild(benchmark::State &state)
 {
-    QList<TovelNote> notes = vaultNotes(int(state.range(0)));
+    QList<TovelNote> notes = BenchSupport::loadedNotes(int(state.range(0)));
     Fixture fixture;
     fixture.index->rebuild(notes);
     int edit = 0;
@@ -77,7 +67,7 @@ BENCHMARK(BM_SearchIndexOneNoteRebuild)->Arg(10000)->Unit(benchmark::kMillisecon
 static void BM_SearchIndexQuery(benchmark::State &state)
 {
     Fixture fixture;
-    fixture.index->rebuild(vaultNotes(10000));
+    fixture.index->rebuild(BenchSupport::loadedNotes(10000));
     const QStringList queries{QStringLiteral("garden"), QStringLiteral("plan project"),
                               QStringLiteral("\"crème brûlée\""), QStringLiteral("meeting -budget"),
                               QStringLiteral("rev"), QStringLiteral("Brücke"), QStringLiteral("river OR network")};

@@ -18,17 +18,6 @@ int compareStandard(const QString &a, const QString &b)
     return LocalizedCompare::standardCompare(a, b);
 }
 
-QString trimmedChars(const QString &text, QStringView characters)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && characters.contains(text[start]))
-        ++start;
-    while (end > start && characters.contains(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QStringList folderComponents(const QString &id)
 {
     QStringList parts = id.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -74,9 +63,9 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         m_idsByLowercasedTitle[loweredTitle].append(id);
 
         if (const auto aliases = note.frontmatter.constFind(QStringLiteral("aliases")); aliases != note.frontmatter.constEnd()) {
-            const QString list = trimmedChars(*aliases, u"[] ");
+            const QString list = trimmingCharacters(*aliases, u"[] ");
             for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString alias = trimmedChars(piece, u" \"'");
+                const QString alias = trimmingCharacters(piece, u" \"'");
                 if (!alias.isEmpty())
                     m_idByLowercasedAlias.insert(alias.toLower(), id);
             }

@@ -1,6 +1,7 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
 #include "TovelCore/Markdown/MarkdownOutline.h"
+#include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/Regex.h"
 
 #include <QSet>
@@ -14,17 +15,6 @@ namespace TovelParser {
 namespace {
 
 using FrontmatterCodec::trimmed;
-
-QString trimmedChars(const QString &text, QStringView characters)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && characters.contains(text[start]))
-        ++start;
-    while (end > start && characters.contains(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 
@@ -123,9 +113,9 @@ QStringList noteTags(const std::optional<QString> &frontmatterTags, const QStrin
 {
     QStringList candidates;
     if (frontmatterTags) {
-        const QString list = trimmedChars(*frontmatterTags, u"[] ");
+        const QString list = trimmingCharacters(*frontmatterTags, u"[] ");
         for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString tag = trimmedChars(piece, u" \"'#");
+            const QString tag = trimmingCharacters(piece, u" \"'#");
             if (!tag.isEmpty())
                 candidates.append(tag);
         }

@@ -35,3 +35,14 @@ qsizetype TextCharacters::indexOf(const TextCharacters &needle) const
     }
     return -1;
 }
+
+QString trimmingCharacters(const QString &text, QStringView characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text[start]))
+        ++start;
+    while (end > start && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}

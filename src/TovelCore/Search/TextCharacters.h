@@ -32,3 +32,6 @@ private:
     QString m_text;
     QList<qsizetype> m_bounds; // character starts plus the end; empty when every unit is a character
 };
+
+// `text` without any of `characters` at either end.
+QString trimmingCharacters(const QString &text, QStringView characters);

@@ -4,6 +4,7 @@
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
+#include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/TovelNote.h"
@@ -16,17 +17,6 @@
 namespace VaultSearch {
 
 namespace {
-
-QString trimmedChars(const QString &text, QStringView characters)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && characters.contains(text[start]))
-        ++start;
-    while (end > start && characters.contains(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString folderOf(const QString &id)
 {
@@ -113,7 +103,7 @@ QStringList tags(const TovelNote &note)
     else
         pieces = {*value};
     for (const QString &piece : pieces) {
-        const QString tag = trimmedChars(piece, u" \"'#");
+        const QString tag = trimmingCharacters(piece, u" \"'#");
         if (!tag.isEmpty())
             result.append(tag);
     }
@@ -122,7 +112,7 @@ QStringList tags(const TovelNote &note)
 
 QList<TovelNote> notes(const QList<TovelNote> &notes, const QString &tag, const QHash<QString, QStringList> &tagsByNoteId)
 {
-    const QString wanted = trimmedChars(tag, u"# ").toLower();
+    const QString wanted = trimmingCharacters(tag, u"# ").toLower();
     if (wanted.isEmpty())
         return notes;
     QList<TovelNote> result;
