@@ -31,6 +31,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<TimerScheduler> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
+        std::unique_ptr<SystemNoteExportServices> exporting;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -49,6 +50,10 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.bookmarks) {
         owner->bookmarks = std::make_unique<SystemVaultBookmarks>();
         filled.bookmarks = owner->bookmarks.get();
+    }
+    if (!filled.exporting) {
+        owner->exporting = std::make_unique<SystemNoteExportServices>();
+        filled.exporting = owner->exporting.get();
     }
     filled.owned = owner;
     return filled;

@@ -5,6 +5,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelCore/Vault/VaultBookmarkAccess.h"
+#include "TovelStore/NoteExportServices.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,7 @@ struct StoreServices {
     Scheduler *scheduler = nullptr;
     Executor *executor = nullptr;
     VaultBookmarks *bookmarks = nullptr;
+    NoteExportServices *exporting = nullptr;
 
     // Fills every null member with the real implementation; the ones it creates are owned by the
     // returned object's `owned` holder.

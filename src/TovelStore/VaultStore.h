@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TovelCore/Daily/WritingGoal.h"
 #include "TovelCore/Editing/FormatItem.h"
+#include "TovelCore/Html/ExportFormat.h"
 #include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
@@ -22,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,7 @@ public:
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
+        writingGoalPrompt, sprint, folderGoalsGeneration, pendingTemplate, templateSourceNote,
     };
     Q_ENUM(Prop)
 
@@ -260,6 +264,84 @@ public:
 
 private:
     FolderAppearanceMap m_folderAppearance;
+
+    // ---- Writing goals and sprints ----
+public:
+    // A request that the window show the writing-goal sheet for one note or one folder.
+    struct WritingGoalPrompt {
+        enum class Kind { note, folder };
+        Kind kind = Kind::note;
+        QString target; // a note id or a vault-relative folder path
+
+        static WritingGoalPrompt note(QString id) { return {Kind::note, std::move(id)}; }
+        static WritingGoalPrompt folder(QString path) { return {Kind::folder, std::move(path)}; }
+        // "note:<id>" or "folder:<path>".
+        QString id() const;
+        friend bool operator==(const WritingGoalPrompt &, const WritingGoalPrompt &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<WritingGoalPrompt>, writingGoalPrompt, setWritingGoalPrompt);
+    TOVEL_OBSERVED(std::optional<WritingSprint>, sprint, setSprint);
+
+public:
+    // Raised on every folder-goal change, so that views showing folder goals refresh.
+    qint64 folderGoalsGeneration() const { return m_folderGoalsGeneration; }
+    // Words of the note's unsaved typing, else of its stored body; 0 for an unknown id.
+    int wordCountOfNote(const QString &id) const;
+    // Words of the notes in the folder and its subfolders (boards and documents left out).
+    int wordCountOfFolder(const QString &folder) const;
+    // The note's "word-goal"; none without a note or a valid goal.
+    std::optional<int> noteGoal(const QString &id) const;
+    // Writes the goal as decimal text into the note's frontmatter, or removes it for none.
+    bool setNoteGoal(std::optional<int> goal, const QString &id);
+    // Folder goals are kept per vault folder name in the preferences.
+    std::optional<int> folderGoal(const QString &folder);
+    // A goal of none or below 1 removes the folder's goal. Nothing happens without a vault.
+    void setFolderGoal(std::optional<int> goal, const QString &folder);
+    // Starts a sprint from now with the selected note's words as its baseline, replacing any.
+    void startSprint(int minutes, int words);
+    void endSprint() { setSprint(std::nullopt); }
+
+private:
+    // The open vault's folder goals: read from the preferences once per vault key, then from memory.
+    const QHash<QString, int> &loadedFolderGoals();
+    qint64 m_folderGoalsGeneration = 0;
+    QHash<QString, int> m_folderGoalsCache;
+    std::optional<QString> m_folderGoalsCacheVault;
+
+    // ---- Import, export, print and attachments ----
+public:
+    // Copies a folder written with another editor's syntax, or a Notion export, into a new folder
+    // at the vault root named after it, then shows the import's summary in the error slot.
+    void importMarkdownFolder(const QString &source);
+    void importNotionExport(const QString &source);
+    // Exports the selected note to a file picked in a save panel (on a later turn of the event loop).
+    void exportCurrentNote(TovelExporter::Format format);
+    // Exports the selected note into the Downloads folder, under a free name: an existing file is
+    // never replaced ("Plan.pdf", then "Plan 2.pdf").
+    void exportCurrentNoteToDownloads(TovelExporter::Format format);
+    void printCurrentNote();
+    using ExternalOpener = std::function<ExternalEditor::Target(const QString &fileUrl)>;
+    // Saves the selected note and hands its file to another application (by default the one the
+    // export services name); none without a selected note.
+    std::optional<ExternalEditor::Target> openSelectedNoteExternally(const ExternalOpener &open = {});
+    // Copies a file into the attachments folder under a free name and returns the Markdown link to it.
+    std::optional<QString> importAttachment(const QString &fileUrl);
+    // The existing file an attachment name or vault-relative path names: at the vault root first,
+    // then in the attachments folder. Names that would leave the vault name nothing.
+    std::optional<QString> attachmentFileUrl(const QString &name) const;
+    // The same for a percent-encoded name.
+    std::optional<QString> attachmentUrl(const QString &encodedName) const;
+    // The vault-relative path of a file, copying it into the attachments folder when it lies outside.
+    std::optional<QString> vaultRelativePathImporting(const QString &fileUrl);
+    // The vault-relative path of a file inside the vault (symbolic links resolved when needed).
+    std::optional<QString> vaultRelativePathIfInside(const QString &fileUrl) const;
+
+private:
+    std::optional<TovelNote> selectedNote() const;
+    void exportNote(const TovelNote &note, TovelExporter::Format format, const QString &fileUrl, bool freeName);
+    void writeExport(const QByteArray &bytes, const QString &fileUrl, const TovelNote &note, const QString &failure,
+                     bool freeName);
+    void tracePanel(const char *operation) const;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree

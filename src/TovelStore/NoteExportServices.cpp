@@ -1,0 +1,39 @@
+#include "TovelStore/NoteExportServices.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+QString SystemNoteExportServices::html(const TovelNote &, const std::optional<QString> &)
+{
+    return {};
+}
+
+QByteArray SystemNoteExportServices::pdf(const TovelNote &, const std::optional<QString> &)
+{
+    return {};
+}
+
+std::optional<QString> SystemNoteExportServices::chooseExportFile(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
+bool SystemNoteExportServices::print(const QByteArray &, const QString &)
+{
+    return false;
+}
+
+std::optional<QString> SystemNoteExportServices::downloadsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return std::nullopt;
+    return folder;
+}
+
+ExternalEditor::Target SystemNoteExportServices::openExternally(const QString &fileUrl)
+{
+    QProcess::startDetached(QStringLiteral("xdg-open"), {fileUrl});
+    return ExternalEditor::Target::systemDefault();
+}
