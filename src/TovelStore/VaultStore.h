@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Daily/TemplateTokens.h"
 #include "TovelCore/Daily/WritingGoal.h"
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Html/ExportFormat.h"
@@ -342,6 +343,52 @@ private:
     void writeExport(const QByteArray &bytes, const QString &fileUrl, const TovelNote &note, const QString &failure,
                      bool freeName);
     void tracePanel(const char *operation) const;
+
+    // ---- Templates ----
+public:
+    // The template chosen for a new note while the window asks for its name and answers.
+    TOVEL_OBSERVED(std::optional<TovelNote>, pendingTemplate, setPendingTemplate);
+    // The note being saved as a template while the window asks for the template's name.
+    TOVEL_OBSERVED(std::optional<TovelNote>, templateSourceNote, setTemplateSourceNote);
+
+public:
+    // The result of inserting a template into a note: the changed note and, when the template
+    // marks one, the caret's place in its body, counted in characters (grapheme clusters).
+    struct TemplateInsertion {
+        TovelNote note;
+        std::optional<qsizetype> caret;
+        friend bool operator==(const TemplateInsertion &, const TemplateInsertion &) = default;
+    };
+    // "TovelTemplateFolder" as stored, or "templates"; read at every use.
+    QString templateFolderName() const;
+    // The notes (and boards) at any depth below the templates folder, its name compared ignoring
+    // case, in the order of `notes`.
+    QList<TovelNote> templates() const;
+    // Writes "Meeting Notes.md" into the templates folder and selects it; an existing one is kept
+    // and reported.
+    void createExampleTemplate();
+    // Writes the note's whole text as a new template "<name>.md"; an existing one is kept and reported.
+    void saveAsTemplate(const TovelNote &note, const QString &name);
+    // The questions the template asks, frontmatter included, each label once.
+    QList<TemplateTokens::Prompt> templatePrompts(const TovelNote &templateNote) const;
+    // The text of a new note titled `title` in `folder` made from the template.
+    QString applyTemplate(const TovelNote &templateNote, const QString &title, const QHash<QString, QString> &answers,
+                          const QString &folder) const;
+    // The template's body (without its frontmatter) expanded for the target note.
+    QString templateInsertion(const TovelNote &templateNote, const TovelNote &target,
+                              const QHash<QString, QString> &answers) const;
+    // The target with the template's properties merged in and its body appended; none when that
+    // would change nothing.
+    std::optional<TemplateInsertion> templateInsertionNote(const TovelNote &templateNote, const TovelNote &target,
+                                                           const QHash<QString, QString> &answers) const;
+    // "New Note", or "New Note in <folder>" when new notes go to a folder.
+    QString newNoteMenuTitle() const;
+    static const QString exampleTemplateText;
+
+private:
+    // The templates folder inside the vault, created when missing; none when the preference would
+    // lead out of the vault.
+    std::optional<QString> templateFolderPath() const;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree

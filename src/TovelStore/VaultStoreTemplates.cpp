@@ -1,0 +1,193 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Daily/TemplatePropertyMerge.h"
+#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/VaultPath.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
+
+#include <QDir>
+#include <cerrno>
+
+namespace {
+
+const QString exampleTemplateName = QStringLiteral("Meeting Notes");
+
+// The folder part of a note id: everything before its last "/", empty at the vault root.
+QString folderOf(const QString &id)
+{
+    const qsizetype slash = id.lastIndexOf(u'/');
+    return slash < 0 ? QString() : id.left(slash);
+}
+
+} // namespace
+
+const QString VaultStore::exampleTemplateText = QStringLiteral(
+    "---\n"
+    "type: meeting\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# {{title}}\n"
+    "\n"
+    "**When:** {{date:EEEE d MMMM}} at {{time}}\n"
+    "**With:** {{prompt:Who was there}}\n"
+    "**About:** {{prompt:What is it about}}\n"
+    "\n"
+    "## Notes\n"
+    "\n"
+    "- {{cursor}}\n"
+    "\n"
+    "## Actions\n"
+    "\n"
+    "- [ ] \n"
+    "\n"
+    "Follow up: {{tomorrow}}");
+
+QString VaultStore::templateFolderName() const
+{
+    return defaults().string(QStringLiteral("TovelTemplateFolder")).value_or(QStringLiteral("templates"));
+}
+
+QList<TovelNote> VaultStore::templates() const
+{
+    const QString prefix = templateFolderName().toLower() + u'/';
+    QList<TovelNote> found;
+    for (const TovelNote &note : m_notes) {
+        if (note.id().toLower().startsWith(prefix))
+            found.append(note);
+    }
+    return found;
+}
+
+std::optional<QString> VaultStore::templateFolderPath() const
+{
+    if (!m_vault)
+        return std::nullopt;
+    // The preference may name nested folders, but never one outside the vault.
+    const std::optional<QString> folder = VaultPath::confinedFolder(m_vault->rootUrl(), templateFolderName());
+    if (folder)
+        QDir().mkpath(*folder); // a failure shows up as a failed write
+    return folder;
+}
+
+void VaultStore::createExampleTemplate()
+{
+    if (!m_vault)
+        return;
+    const std::optional<QString> folder = templateFolderPath();
+    if (!folder)
+        return;
+    const QString file = *folder + u'/' + exampleTemplateName + QStringLiteral(".md");
+    bool written = false;
+    try {
+        // Created exclusively: a template that appears meanwhile is never replaced.
+        written = FileAccess::createExclusively(file, exampleTemplateText.toUtf8());
+        if (!written) {
+            setErrorMessage(QStringLiteral("You already have a \"") + exampleTemplateName + QStringLiteral("\" template."));
+            return;
+        }
+    } catch (const FileError &) {
+        // Not reported: the notes are reloaded all the same and the (missing) example selected.
+    }
+    if (written)
+        recordSelfWrite(file);
+    reloadNotes();
+    setSelectedNoteID(templateFolderName() + u'/' + exampleTemplateName + QStringLiteral(".md"));
+}
+
+void VaultStore::saveAsTemplate(const TovelNote &note, const QString &name)
+{
+    if (!m_vault)
+        return;
+    const QString trimmed = TextRules::trimmedHorizontally(name);
+    if (trimmed.isEmpty())
+        return;
+    const std::optional<QString> folder = templateFolderPath();
+    try {
+        // Both the folder preference and the typed name stay inside the vault.
+        const std::optional<QString> file = folder ? VaultPath::confined(*folder, trimmed + QStringLiteral(".md"))
+                                                   : std::nullopt;
+        if (!file)
+            throw FileError::fromErrno(trimmed, EINVAL);
+        if (!FileAccess::createExclusively(*file, note.fileContents().toUtf8())) {
+            setErrorMessage(QStringLiteral("A template called \"") + trimmed + QStringLiteral("\" already exists."));
+            return;
+        }
+        recordSelfWrite(*file);
+    } catch (const FileError &error) {
+        setErrorMessage(QStringLiteral("Couldn't save the template: ") + error.message());
+        return;
+    }
+    reloadNotes();
+}
+
+QList<TemplateTokens::Prompt> VaultStore::templatePrompts(const TovelNote &templateNote) const
+{
+    return TemplateTokens::prompts(templateNote.fileContents());
+}
+
+QString VaultStore::applyTemplate(const TovelNote &templateNote, const QString &title,
+                                  const QHash<QString, QString> &answers, const QString &folder) const
+{
+    return TemplateTokens::newNote(templateNote.fileContents(), title, folder, answers, m_services.clock->now());
+}
+
+QString VaultStore::templateInsertion(const TovelNote &templateNote, const TovelNote &target,
+                                      const QHash<QString, QString> &answers) const
+{
+    const TemplateTokens::Context context{target.title(), m_services.clock->now(), folderOf(target.id()), target.id(),
+                                          answers, DateCalendar::current()};
+    return TemplateTokens::apply(templateNote.body, context);
+}
+
+std::optional<VaultStore::TemplateInsertion> VaultStore::templateInsertionNote(const TovelNote &templateNote,
+                                                                               const TovelNote &target,
+                                                                               const QHash<QString, QString> &answers) const
+{
+    const FrontmatterCodec::Split expanded = FrontmatterCodec::split(TemplateTokens::newNote(
+        templateNote.fileContents(), target.title(), folderOf(target.id()), answers, m_services.clock->now()));
+    TovelNote result = target;
+
+    if (const auto transplant = TemplatePropertyMerge::transplant(expanded.frontmatter.raw, target.frontmatterRaw,
+                                                                  target.frontmatter)) {
+        result.frontmatterRaw = transplant->raw;
+        const FrontmatterCodec::Split reparsed = FrontmatterCodec::split(transplant->raw + u'\n');
+        for (const QString &key : transplant->keys)
+            result.frontmatter.insert(key, reparsed.frontmatter.values.value(key));
+    }
+    result.frontmatter = TemplatePropertyMerge::merge(expanded.frontmatter.values, expanded.frontmatter.unrepresentableKeys(),
+                                                      result.frontmatter, result.unrepresentablePropertyKeys());
+
+    std::optional<qsizetype> caret;
+    const TemplateTokens::CursorSplit cursor = TemplateTokens::splitCursor(expanded.body);
+    if (!cursor.text.trimmed().isEmpty()) {
+        qsizetype dropped = 0;
+        while (dropped < cursor.text.size() && cursor.text[dropped] == u'\n')
+            ++dropped;
+        const QString insertion = cursor.text.mid(dropped);
+        const QString separator = target.body.isEmpty()          ? QString()
+                                  : target.body.endsWith(u'\n') ? QStringLiteral("\n")
+                                                                : QStringLiteral("\n\n");
+        result.body = target.body + separator + insertion;
+        if (cursor.offset) {
+            // The marker counted from the start of the expanded body, which still held the dropped line feeds.
+            const qsizetype intoInsertion = *cursor.offset - dropped;
+            caret = TextRules::characterCount(target.body) + TextRules::characterCount(separator)
+                + (intoInsertion >= 1 ? intoInsertion : 0);
+        }
+    }
+
+    if (result.frontmatter == target.frontmatter && result.body == target.body
+        && result.frontmatterRaw == target.frontmatterRaw)
+        return std::nullopt;
+    return TemplateInsertion{result, caret};
+}
+
+QString VaultStore::newNoteMenuTitle() const
+{
+    const QString folder = newNoteFolder();
+    if (folder.isEmpty())
+        return QStringLiteral("New Note");
+    return QStringLiteral("New Note in ") + FileName::lastComponent(folder);
+}
