@@ -139,6 +139,21 @@ void makeFolder(const QString &folder)
     }
 }
 
+std::optional<QString> makeTargetFolder(const QString &destination, const QString &relativePath,
+                                        const std::function<QString(const QString &)> &renameComponent)
+{
+    const qsizetype slash = relativePath.lastIndexOf(u'/');
+    QStringList components = slash < 0 ? QStringList() : relativePath.left(slash).split(u'/', Qt::SkipEmptyParts);
+    if (renameComponent) {
+        for (QString &component : components)
+            component = renameComponent(component);
+    }
+    const std::optional<QString> folder = VaultPath::confinedFolder(destination, components.join(u'/'));
+    if (folder)
+        makeFolder(*folder);
+    return folder;
+}
+
 QString candidateName(const QString &name, int suffix)
 {
     if (suffix <= 1)

@@ -4,7 +4,6 @@
 #include "TovelCore/Import/NotionImport.h"
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Support/TovelError.h"
-#include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileName.h"
 
 namespace NotionImporter {
@@ -33,15 +32,6 @@ QString noteName(const QString &fileName)
     return isUsable(base) ? base : fileName;
 }
 
-// The destination folder of an export-relative folder, each component cleaned of its id.
-std::optional<QString> targetFolder(const QString &destination, const QString &relativeFolder)
-{
-    QStringList components;
-    for (const QString &component : relativeFolder.split(u'/', Qt::SkipEmptyParts))
-        components.append(folderComponent(component));
-    return VaultPath::confinedFolder(destination, components.join(u'/'));
-}
-
 } // namespace
 
 QString Report::summary() const
@@ -65,13 +55,12 @@ Report run(const QString &source, const QString &destination)
     visitor.excludedFolder = destination;
     visitor.refused = [&](const QString &relativePath) { report.skipped.append(relativePath); };
     visitor.file = [&](const QString &path, const QString &relativePath) {
-        const qsizetype slash = relativePath.lastIndexOf(u'/');
-        const std::optional<QString> folder = targetFolder(destination, slash < 0 ? QString() : relativePath.left(slash));
+        // Folders are recreated without their ids.
+        const std::optional<QString> folder = ImportFiles::makeTargetFolder(destination, relativePath, folderComponent);
         if (!folder) {
             report.skipped.append(relativePath);
             return;
         }
-        ImportFiles::makeFolder(*folder);
         const QString name = FileName::lastComponent(relativePath);
         const QString extension = FileName::pathExtension(name).toLower();
 
