@@ -116,17 +116,7 @@ bool walk(const QString &source, const Visitor &visitor)
 
 std::optional<QString> readUtf8(const QString &path)
 {
-    QByteArray bytes;
-    try {
-        bytes = FileAccess::readAll(path);
-    } catch (const FileError &) {
-        return std::nullopt;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return FileAccess::readUtf8(path);
 }
 
 void makeFolder(const QString &folder)
