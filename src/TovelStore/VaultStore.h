@@ -338,6 +338,8 @@ public:
     std::optional<QString> vaultRelativePathIfInside(const QString &fileUrl) const;
 
 private:
+    void importFolder(const QString &source, const QString &fallbackName, const QString &failure,
+                      const std::function<QString(const QString &destination)> &run);
     std::optional<TovelNote> selectedNote() const;
     void exportNote(const TovelNote &note, TovelExporter::Format format, const QString &fileUrl, bool freeName);
     void writeExport(const QByteArray &bytes, const QString &fileUrl, const TovelNote &note, const QString &failure,

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Import/DialectImporter.h"
 #include "TovelCore/Import/ImportFiles.h"
+#include "TovelCore/Import/NotionImporter.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
@@ -25,20 +26,34 @@ QString importDestination(const QString &vaultRoot, const QString &source, const
 
 } // namespace
 
-void VaultStore::importMarkdownFolder(const QString &source)
+void VaultStore::importFolder(const QString &source, const QString &fallbackName, const QString &failure,
+                              const std::function<QString(const QString &destination)> &run)
 {
     if (!m_vault)
         return;
-    const QString destination = importDestination(m_vault->rootUrl(), source, QStringLiteral("Imported"));
-    DialectImporter::Report report;
+    const QString destination = importDestination(m_vault->rootUrl(), source, fallbackName);
+    QString summary;
     try {
-        report = DialectImporter::run(source, destination);
+        summary = run(destination);
     } catch (const TovelError &error) {
-        setErrorMessage(QStringLiteral("Couldn't import that folder: ") + error.message());
+        setErrorMessage(failure + error.message());
         return;
     }
     reloadNotes();
-    setErrorMessage(report.summary());
+    // The summary is a notice: the window shows it in its alert.
+    setErrorMessage(summary);
+}
+
+void VaultStore::importMarkdownFolder(const QString &source)
+{
+    importFolder(source, QStringLiteral("Imported"), QStringLiteral("Couldn't import that folder: "),
+                 [&](const QString &destination) { return DialectImporter::run(source, destination).summary(); });
+}
+
+void VaultStore::importNotionExport(const QString &source)
+{
+    importFolder(source, QStringLiteral("Notion"), QStringLiteral("Couldn't import that export: "),
+                 [&](const QString &destination) { return NotionImporter::run(source, destination).summary(); });
 }
 
 std::optional<TovelNote> VaultStore::selectedNote() const

@@ -1,7 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelCore/Daily/TemplatePropertyMerge.h"
-#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"

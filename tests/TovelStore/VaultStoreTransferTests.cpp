@@ -99,6 +99,16 @@ TEST(VaultStoreImport, ImportsIntoAFolderNamedAfterTheSourceAndShowsTheSummary)
     f.store->importMarkdownFolder(f.outside + QStringLiteral("/Blocked"));
     EXPECT_EQ(f.message(), QStringLiteral("Couldn't import that folder: File exists"));
 
+    // A Notion export: its own importer, its own failure sentence.
+    writeFile(f.outside + QStringLiteral("/Workspace/Page 0123456789abcdef0123456789abcdef.md"), "# Page\n\nStatus: Done\n");
+    f.store->importNotionExport(f.outside + QStringLiteral("/Workspace"));
+    EXPECT_TRUE(f.store->notesByID().contains(QStringLiteral("Workspace/Page.md")));
+    EXPECT_TRUE(f.message().startsWith(QStringLiteral("Imported 1 note"))) << qPrintable(f.message());
+    writeFile(f.outside + QStringLiteral("/Export/page.md"), "# Page\n");
+    writeFile(f.root + QStringLiteral("/Export"), "x");
+    f.store->importNotionExport(f.outside + QStringLiteral("/Export"));
+    EXPECT_EQ(f.message(), QStringLiteral("Couldn't import that export: File exists"));
+
     // No vault: nothing happens.
     StoreHarness harness;
     auto closed = harness.makeStore();
