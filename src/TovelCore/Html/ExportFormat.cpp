@@ -2,17 +2,31 @@
 
 namespace TovelExporter {
 
+namespace {
+
+struct Names {
+    const char16_t *raw;
+    const char16_t *label;
+    const char16_t *extension;
+};
+
+// Indexed by the format's value, in the order of the cases.
+constexpr Names names[] = {
+    {u"pdf", u"PDF", u"pdf"},
+    {u"html", u"HTML", u"html"},
+    {u"markdown", u"Markdown", u"md"},
+};
+
+const Names &namesOf(Format format)
+{
+    return names[int(format)];
+}
+
+} // namespace
+
 QString rawValue(Format format)
 {
-    switch (format) {
-    case Format::pdf:
-        return QStringLiteral("pdf");
-    case Format::html:
-        return QStringLiteral("html");
-    case Format::markdown:
-        return QStringLiteral("markdown");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(format).raw);
 }
 
 std::optional<Format> formatFromRawValue(const QString &raw)
@@ -26,28 +40,12 @@ std::optional<Format> formatFromRawValue(const QString &raw)
 
 QString label(Format format)
 {
-    switch (format) {
-    case Format::pdf:
-        return QStringLiteral("PDF");
-    case Format::html:
-        return QStringLiteral("HTML");
-    case Format::markdown:
-        return QStringLiteral("Markdown");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(format).label);
 }
 
 QString pathExtension(Format format)
 {
-    switch (format) {
-    case Format::pdf:
-        return QStringLiteral("pdf");
-    case Format::html:
-        return QStringLiteral("html");
-    case Format::markdown:
-        return QStringLiteral("md");
-    }
-    return {};
+    return QString::fromUtf16(namesOf(format).extension);
 }
 
 } // namespace TovelExporter
