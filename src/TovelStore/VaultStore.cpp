@@ -55,6 +55,8 @@ void VaultStore::setIsSplit(bool split)
 
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 {
+    if (tag == m_sidebarTagFilter)
+        return;
     assignSidebarTagFilter(std::move(tag));
     rebuildTreeNodes();
 }
