@@ -56,16 +56,6 @@ void VaultStore::importNotionExport(const QString &source)
                  [&](const QString &destination) { return NotionImporter::run(source, destination).summary(); });
 }
 
-std::optional<TovelNote> VaultStore::selectedNote() const
-{
-    if (!m_selectedNoteID)
-        return std::nullopt;
-    const auto note = m_notesByID.constFind(*m_selectedNoteID);
-    if (note == m_notesByID.constEnd())
-        return std::nullopt;
-    return *note;
-}
-
 void VaultStore::tracePanel(const char *operation) const
 {
     if (defaults().boolean(QStringLiteral("TovelWindowTrace")))
