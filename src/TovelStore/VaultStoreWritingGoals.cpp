@@ -54,7 +54,7 @@ int VaultStore::wordCountOfNote(const QString &id) const
 int VaultStore::wordCountOfFolder(const QString &folder) const
 {
     int total = 0;
-    for (const TovelNote &note : notesInFolder(folder)) {
+    for (const TovelNote &note : notes(folder)) {
         if (note.isCanvas() || note.isDocument() || !m_notesByID.contains(note.id()))
             continue;
         total += wordCountOfNote(note.id());
