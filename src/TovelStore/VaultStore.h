@@ -292,6 +292,29 @@ private:
     std::shared_ptr<SnapshotStore> m_snapshots;
     QHash<QString, QDateTime> m_lastCanvasWrite;
 
+    // ---- Outside renames ----
+public:
+    // The banner offered after another program renamed a note that other notes link to.
+    struct ExternalRename {
+        QString oldTitle;
+        QString newTitle;
+        QStringList linkingNoteIDs; // the notes that linked to the old title
+        qsizetype linkedNoteCount() const { return linkingNoteIDs.size(); }
+        friend bool operator==(const ExternalRename &, const ExternalRename &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<ExternalRename>, externalRename, setExternalRename);
+
+public:
+    // Takes a rename another program made as the note's own: versions, history, tabs, panes,
+    // recent notes, unsaved typing and board cards follow it to the new id. Offers the link
+    // update through `externalRename` when other notes link to the old title.
+    void adoptExternalRename(const RenameDetection::Rename &rename);
+    // Rewrites the links the pending banner names to the new title, then clears it.
+    void acceptExternalRename();
+
+private:
+    void retargetBoards(const QString &oldId, const QString &newId);
+
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);
 

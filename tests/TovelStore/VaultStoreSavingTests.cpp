@@ -1,4 +1,4 @@
-#include "StoreTestSupport.h"
+#include "VaultOnDisk.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
 #include "TovelCore/Vault/FileAccess.h"
@@ -8,53 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A store on a small vault in a temporary folder, with its version history.
-struct SavingVault : StoreHarness {
-    // Named after the temporary folder: version histories of different tests never meet.
-    QString root = folder.filePath(QFileInfo(folder.path()).fileName());
-    std::unique_ptr<VaultStore> store;
-
-    explicit SavingVault(const QHash<QString, QByteArray> &files = {})
-    {
-        QDir().mkpath(root);
-        for (auto file = files.begin(); file != files.end(); ++file)
-            write(file.key(), file.value());
-        store = makeStore();
-        store->setVault(std::make_shared<Vault>(root));
-        store->setSnapshots(std::make_shared<SnapshotStore>(QFileInfo(root).fileName(), preferences, clock));
-        store->setNotes(store->sorted(store->vault()->loadAllNotes()), true);
-    }
-
-    QString path(const QString &id) const { return root + QLatin1Char('/') + id; }
-    void write(const QString &id, const QByteArray &bytes) const
-    {
-        QDir().mkpath(QFileInfo(path(id)).absolutePath());
-        FileAccess::writeAtomically(path(id), bytes);
-    }
-    QByteArray read(const QString &id) const { return FileAccess::readAll(path(id)); }
-    QDateTime modified(const QString &id) const { return *FileAccess::modificationDate(path(id)); }
-    // Moves the file's modification date as another program's write would.
-    void shiftModified(const QString &id, qint64 ms) const
-    {
-        QFile file(path(id));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(modified(id).addMSecs(ms), QFileDevice::FileModificationTime));
-    }
-    TovelNote note(const QString &id) const { return store->notesByID().value(id); }
-    QStringList versions(const QString &id) const
-    {
-        QStringList texts;
-        for (const SnapshotStore::Snapshot &snapshot : store->snapshots()->snapshots(id))
-            texts.append(store->snapshots()->contents(snapshot).value_or(QStringLiteral("?")));
-        return texts;
-    }
-    QString stamp() const { return clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")); }
-    QStringList filesIn(const QString &folderId = QString()) const
-    {
-        return QDir(folderId.isEmpty() ? root : path(folderId)).entryList(QDir::Files, QDir::Name);
-    }
-};
 
 QString noteConflictMessage(const QString &name, const QString &copy)
 {
@@ -69,7 +22,7 @@ QString noteConflictMessage(const QString &name, const QString &copy)
 
 TEST(VaultStoreSaving, KeepsTheOldTextAsAVersionPinsTheTabAndRecordsTheWrite)
 {
-    SavingVault vault({{QStringLiteral("Plan.md"), "---\ntags: [a]\n---\nold"}});
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "---\ntags: [a]\n---\nold"}});
     vault.store->setOpenTabs({QStringLiteral("Plan.md")});
     vault.store->setPreviewTabID(QStringLiteral("Plan.md"));
     TovelNote edited = vault.note(QStringLiteral("Plan.md"));
@@ -105,7 +58,7 @@ TEST(VaultStoreSaving, AChangeOnDiskBeyondOneSecondGoesToAConflictCopy)
     } cases[] = {{1000, false}, {-1000, false}, {1500, true}, {-1500, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shiftMs);
-        SavingVault vault({{QStringLiteral("Plan.md"), "theirs"}});
+        VaultOnDisk vault({{QStringLiteral("Plan.md"), "theirs"}});
         vault.clock.advance(20000); // past the load, outside any own-write window
         vault.shiftModified(QStringLiteral("Plan.md"), c.shiftMs);
         const qint64 reloads = vault.store->reloadNotesCount();
@@ -134,7 +87,7 @@ TEST(VaultStoreSaving, AChangeOnDiskBeyondOneSecondGoesToAConflictCopy)
 
 TEST(VaultStoreSaving, TwoConflictsInOneSecondNeverReplaceEachOther)
 {
-    SavingVault vault({{QStringLiteral("Plans/Plan.md"), "theirs"}});
+    VaultOnDisk vault({{QStringLiteral("Plans/Plan.md"), "theirs"}});
     vault.clock.advance(20000);
     vault.shiftModified(QStringLiteral("Plans/Plan.md"), 5000);
     TovelNote mine = vault.note(QStringLiteral("Plans/Plan.md"));
@@ -160,7 +113,7 @@ TEST(VaultStoreSaving, TwoConflictsInOneSecondNeverReplaceEachOther)
 
 TEST(VaultStoreSaving, RefusedKindsAndVanishedNotesWriteNothing)
 {
-    SavingVault vault({{QStringLiteral("Scan.PDF"), "%PDF"}});
+    VaultOnDisk vault({{QStringLiteral("Scan.PDF"), "%PDF"}});
     TovelNote pdf = vault.note(QStringLiteral("Scan.PDF"));
     pdf.body = QStringLiteral("text");
     vault.store->save(pdf);
@@ -175,7 +128,7 @@ TEST(VaultStoreSaving, RefusedKindsAndVanishedNotesWriteNothing)
 
 TEST(VaultStoreSaving, ANoteTheStoreDoesNotListIsWrittenThenEverythingReloads)
 {
-    SavingVault vault;
+    VaultOnDisk vault;
     vault.write(QStringLiteral("Fresh.md"), "from elsewhere");
     vault.store->save(TovelNote(QStringLiteral("Fresh.md"), vault.path(QStringLiteral("Fresh.md")), {}, QStringLiteral("mine")));
     EXPECT_EQ(vault.read(QStringLiteral("Fresh.md")), "mine");
@@ -186,7 +139,7 @@ TEST(VaultStoreSaving, ANoteTheStoreDoesNotListIsWrittenThenEverythingReloads)
 
 TEST(VaultStoreSaving, AFailedWriteReportsAndStillKeepsTheVersion)
 {
-    SavingVault vault({{QStringLiteral("Sub/Plan.md"), "old"}});
+    VaultOnDisk vault({{QStringLiteral("Sub/Plan.md"), "old"}});
     QDir(vault.path(QStringLiteral("Sub"))).removeRecursively();
     TovelNote edited = vault.note(QStringLiteral("Sub/Plan.md"));
     edited.body = QStringLiteral("new");
@@ -201,7 +154,7 @@ TEST(VaultStoreSaving, AFailedWriteReportsAndStillKeepsTheVersion)
 TEST(VaultStoreSaving, AUtf16NoteKeepsItsEncodingAndMark)
 {
     const QByteArray utf16 = TextFileEncoding(TextFileEncoding::utf16LittleEndian).encode(QStringLiteral("Grüße"));
-    SavingVault vault({{QStringLiteral("Wide.md"), utf16}});
+    VaultOnDisk vault({{QStringLiteral("Wide.md"), utf16}});
     for (const QString &body : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
         TovelNote edited = vault.note(QStringLiteral("Wide.md"));
         edited.body = body;
@@ -212,7 +165,7 @@ TEST(VaultStoreSaving, AUtf16NoteKeepsItsEncodingAndMark)
 
 TEST(VaultStoreSaving, AStubIsNeverWrittenOverItsFile)
 {
-    SavingVault vault({{QStringLiteral("Big.md"), "the real text"}});
+    VaultOnDisk vault({{QStringLiteral("Big.md"), "the real text"}});
     TovelNote stub(QStringLiteral("Big.md"), vault.path(QStringLiteral("Big.md")), {}, QString(),
                    vault.modified(QStringLiteral("Big.md")));
     vault.store->setNotes({stub}, true);
@@ -234,7 +187,7 @@ TEST(VaultStoreSaving, AStubIsNeverWrittenOverItsFile)
 
 TEST(VaultStoreSaving, UnsavedTypingSurvivesAStoreRewriteButNotTheEditorsOwnText)
 {
-    SavingVault vault({{QStringLiteral("Plan.md"), "saved"}});
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "saved"}});
     const QString id = QStringLiteral("Plan.md");
     vault.store->registerLiveDraft(QStringLiteral("typed"), id);
     EXPECT_TRUE(vault.store->hasUnsavedDraft(id));
@@ -282,7 +235,7 @@ QString boardConflictMessage(const QString &name, const QString &copy)
 
 TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAndRemembered)
 {
-    SavingVault vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
+    VaultOnDisk vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
     const QString id = QStringLiteral("Board.canvas");
     CanvasDocument document(boardOnDisk);
     EXPECT_FALSE(vault.store->saveCanvas(document, vault.note(id)));
@@ -311,7 +264,7 @@ TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAnd
 
 TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)
 {
-    SavingVault vault({{QStringLiteral("Maps/Board.canvas"), boardOnDisk}});
+    VaultOnDisk vault({{QStringLiteral("Maps/Board.canvas"), boardOnDisk}});
     const QString id = QStringLiteral("Maps/Board.canvas");
     vault.shiftModified(id, 1500);
     const CanvasDocument mine(R"({"nodes": [], "edges": [], "extra": 1})");
@@ -328,7 +281,7 @@ TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)
 
 TEST(VaultStoreSavingBoards, ABoardWhoseFileIsGoneIsWrittenAnew)
 {
-    SavingVault vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
+    VaultOnDisk vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
     const QString id = QStringLiteral("Board.canvas");
     const TovelNote board = vault.note(id);
     QFile::remove(vault.path(id));
