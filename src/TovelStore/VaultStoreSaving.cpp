@@ -20,10 +20,12 @@ QString failureMessage(const QString &fileUrl, const TovelError &error)
     return QStringLiteral("Couldn't save ") + nameOf(fileUrl) + QStringLiteral(": ") + error.message();
 }
 
+// Documents are read-only; a board has no text body, and writing its empty one would erase it
+// (boards are written by saveCanvas).
 bool isRefusedKind(const QString &fileUrl)
 {
     static const QSet<QString> refused{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-                                       QStringLiteral("ppt"), QStringLiteral("pptx")};
+                                       QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("canvas")};
     return refused.contains(FileName::pathExtension(fileUrl).toLower());
 }
 

@@ -113,11 +113,15 @@ TEST(VaultStoreSaving, TwoConflictsInOneSecondNeverReplaceEachOther)
 
 TEST(VaultStoreSaving, RefusedKindsAndVanishedNotesWriteNothing)
 {
-    VaultOnDisk vault({{QStringLiteral("Scan.PDF"), "%PDF"}});
-    TovelNote pdf = vault.note(QStringLiteral("Scan.PDF"));
-    pdf.body = QStringLiteral("text");
-    vault.store->save(pdf);
-    EXPECT_EQ(vault.read(QStringLiteral("Scan.PDF")), "%PDF");
+    // A board has no text body: saving it as text would empty it.
+    VaultOnDisk vault({{QStringLiteral("Scan.PDF"), "%PDF"}, {QStringLiteral("Board.canvas"), R"({"nodes": []})"}});
+    for (const QString &id : {QStringLiteral("Scan.PDF"), QStringLiteral("Board.canvas")}) {
+        const QByteArray before = vault.read(id);
+        TovelNote note = vault.note(id);
+        note.body = QStringLiteral("text");
+        vault.store->save(note);
+        EXPECT_EQ(vault.read(id), before);
+    }
 
     // Deleted meanwhile: neither held nor on disk.
     vault.store->save(TovelNote(QStringLiteral("Gone.md"), vault.path(QStringLiteral("Gone.md")), {}, QStringLiteral("late")));
