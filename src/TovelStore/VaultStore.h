@@ -241,15 +241,6 @@ public:
     bool adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,
                            bool rebuildIndexNow);
 
-    // ---- SCAFFOLD (never to land): stand-ins for the loading and tabs operations ----
-public:
-    void reloadNotes();
-    bool hydrateStub(const QString &id);
-    void promoteTab(const QString &id);
-    void closeTab(const QString &id);
-    void openInSplit(const QString &id);
-    void rekeyHistory(const QString &oldId, const QString &newId);
-
     // ---- Saving ----
 public:
     // The open vault's version history; installed with the vault, always announced.
