@@ -47,8 +47,7 @@ int VaultStore::wordCountOfNote(const QString &id) const
     const auto note = m_notesByID.constFind(id);
     if (note == m_notesByID.constEnd())
         return 0;
-    const auto draft = liveDrafts.constFind(id);
-    return WordCount::count(draft != liveDrafts.constEnd() ? *draft : note->body);
+    return WordCount::count(liveDraft(id).value_or(note->body));
 }
 
 int VaultStore::wordCountOfFolder(const QString &folder) const
