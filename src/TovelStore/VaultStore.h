@@ -11,6 +11,7 @@
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/StoreServices.h"
 
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -287,6 +289,34 @@ private:
     {
         assignAlways(m_panelsBeforeFocus, std::move(panels), Prop::panelsBeforeFocus);
     }
+
+public:
+    // Search results and link suggestions.
+    static constexpr int searchResultWindow = 120;
+    // Answers a search-box query on the main thread through `done` (not at all when the store is
+    // gone first): full-text hits, searched off the main thread, or for filters alone the notes
+    // that pass them by title; at most 120, only notes the store still holds.
+    void fullTextResults(const QString &query, std::function<void(QList<SearchIndex::Result>)> done);
+    // Selects the note with the searched text to be highlighted; a read view switches to writing.
+    void openSearchResult(const QString &noteID, const QString &query, std::optional<int> occurrence);
+    // The cached mentions of the note, or none for now while a scan is started.
+    QList<TovelNote> unlinkedMentions(const TovelNote &note);
+    // The unlinked mentions not dismissed, while a panel that shows them is visible.
+    QList<TovelNote> suggestedLinks(const TovelNote &note);
+    // Every title but the note's own (and those of the notes sharing it), for completion.
+    QStringList noteTitles(const QString &excludingID);
+    // The note a link target names, resolved from the top of the vault.
+    std::optional<TovelNote> note(const QString &titled) const;
+
+private:
+    struct TitlesExcluding {
+        QString id;
+        qint64 generation = 0;
+        QStringList titles;
+    };
+    std::optional<TitlesExcluding> m_titlesExcludingCache;
+    QList<SearchIndex::Result> finishedSearchResults(QList<SearchIndex::Result> results,
+                                                     const SearchQueryParser::Parsed &parsed) const;
     // ---- end of chrome, tags, search and links ----
 
 public:
