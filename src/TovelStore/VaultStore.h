@@ -7,6 +7,7 @@
 #include "TovelCore/Support/TextRange.h"
 #include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelCore/Vault/NoteSortOrder.h"
+#include "TovelCore/Vault/PropertyVocabulary.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
@@ -318,6 +319,41 @@ private:
     std::optional<TitlesExcluding> m_titlesExcludingCache;
     QList<SearchIndex::Result> finishedSearchResults(QList<SearchIndex::Result> results,
                                                      const SearchQueryParser::Parsed &parsed) const;
+
+    // Tags and frontmatter properties.
+    TOVEL_OBSERVED(std::optional<QString>, tagPromptNoteID, setTagPromptNoteID);
+    TOVEL_OBSERVED(std::optional<QString>, renameTagPrompt, setRenameTagPrompt);
+    TOVEL_OBSERVED(std::optional<int>, lastTagRenameCount, setLastTagRenameCount);
+
+public:
+    // Adds the tag to the note's "tags" list unless it is there in any letter case.
+    void addTag(const QString &tag, const TovelNote &note);
+    // Drops the tag from the "tags" list (the key goes with the last tag); saves in any case.
+    void removeTag(const QString &tag, const TovelNote &note);
+    // Rewrites every note file that carries the tag, inline or in its "tags", keeping a version
+    // of each; answers the number of files rewritten.
+    int renameTag(const QString &oldTag, const QString &newTag);
+    // Shows the tag's notes in the switcher, or filters the sidebar by it.
+    void browseTag(const QString &tag, bool inSearch);
+    // Every tag of the installed index in its usual spelling, in file-browser order.
+    const QStringList &allTags();
+    const PropertyVocabulary &propertyVocabulary();
+    // The property operations answer false when there was nothing to act on or the file could
+    // not be written, true otherwise (also when nothing had to change).
+    bool setProperty(const QString &value, const QString &key, const QString &noteID);
+    bool addProperty(const QString &key, const QString &value, const QString &noteID);
+    bool removeProperty(const QString &key, const QString &noteID);
+    bool setNestedProperty(const QString &value, const QStringList &keyPath, const QString &noteID);
+    bool removeNestedProperty(const QStringList &keyPath, const QString &noteID);
+    // Replaces the note's whole frontmatter block; a block with nothing in it removes it.
+    bool setFrontmatterBlock(const QString &block, const QString &noteID);
+
+private:
+    qint64 m_allTagsCacheGeneration = -1;
+    QStringList m_allTagsCache;
+    std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
+    // Writes the note's frontmatter change to its file and takes the file in again.
+    bool writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure);
     // ---- end of chrome, tags, search and links ----
 
 public:

@@ -140,6 +140,11 @@ TEST(VaultStoreSearch, OpeningAHitSelectsItWithTheHighlightAndLeavesReading)
     EXPECT_EQ(store.errorMessage(), QStringLiteral("That note is no longer in the vault."));
     EXPECT_EQ(store.selectedNoteID(), QStringLiteral("Apples.md"));
     EXPECT_EQ(store.pendingHighlightQuery(), QStringLiteral("apples"));
+    EXPECT_FALSE(store.highlightArmed);
+
+    // The next selection that is not a search hit drops the highlight.
+    store.setSelectedNoteID(QStringLiteral("Kitchen.md"));
+    EXPECT_EQ(store.pendingHighlightQuery(), std::nullopt);
 }
 
 TEST(VaultStoreSearch, SuggestionsNeedAVisiblePanelAndSkipDismissedOnes)
