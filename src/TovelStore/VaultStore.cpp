@@ -1,5 +1,8 @@
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     : QObject(parent), m_services(services.withDefaults()), m_index(std::make_shared<NoteIndex>())
 {
@@ -59,6 +62,11 @@ void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
         return;
     assignSidebarTagFilter(std::move(tag));
     rebuildTreeNodes();
+}
+
+QString VaultStore::perVaultKey(const QString &prefix) const
+{
+    return prefix + (m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QStringLiteral("none"));
 }
 
 void VaultStore::resetPerVaultState()

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/LinkNavigation.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
 #include "TovelCore/Support/TextRange.h"
@@ -354,6 +355,56 @@ private:
     std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
     // Writes the note's frontmatter change to its file and takes the file in again.
     bool writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure);
+
+public:
+    // Links, outline and positions in notes.
+    // A request to scroll the editor or the reading view to a heading.
+    struct OutlineTarget {
+        QString heading;
+        qint64 request = 0; // new for every request, so that asking again still changes the value
+        std::optional<int> headingIndex; // which of several headings with this text
+        std::optional<QString> noteID;
+        friend bool operator==(const OutlineTarget &, const OutlineTarget &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<OutlineTarget>, outlineTarget, setOutlineTarget);
+
+public:
+    // The vault's homepage, kept in the preferences per vault folder name.
+    std::optional<QString> homepageID() const;
+    void setHomepageID(const std::optional<QString> &id);
+    // Selects the homepage and pins its tab when nothing is selected yet.
+    void openHomepageIfSet();
+    // The wiki link at the remembered caret of the selected note.
+    std::optional<TovelParser::LinkNode> linkUnderCaret() const;
+    bool canOpenLinkUnderCaret() const { return linkUnderCaret().has_value(); }
+    // Opens the note the link names in the focused pane; an unresolved link opens nothing.
+    void openLinkUnderCaret();
+    // The notes the note links to, then those linking to it, each once.
+    QStringList linkedDestinations(const QString &id) const;
+    // Walks the linked notes of the note a walk started from, one per call, wrapping around.
+    void stepLinkedNote(LinkNavigation::Direction direction);
+    bool canStepLinkedNote() const;
+    void revealHeading(const QString &heading, std::optional<int> index = std::nullopt,
+                       std::optional<QString> noteID = std::nullopt);
+    // The latest heading request when it is meant for that note.
+    std::optional<OutlineTarget> outlineTarget(const QString &id) const;
+    std::optional<TextRange> editorPosition(const QString &id) const;
+    void rememberEditorPosition(TextRange range, const QString &id) { m_editorPositions.insert(id, range); }
+    // Ticks or unticks the task on the body's line (from 0); false when it is no task line.
+    bool toggleTask(const TovelNote &note, qsizetype line);
+
+private:
+    struct LinkWalkAnchor {
+        QString from;
+        QString at;
+    };
+    std::optional<LinkWalkAnchor> m_linkWalkAnchor;
+    qint64 m_outlineRequests = 0;
+    QString linkWalkOrigin(const QString &current) const;
+    void openInFocusedPane(const QString &id);
+    // A per-vault preference key: the prefix and the vault folder's name ("none" without a vault),
+    // so that vaults in folders of the same name share the value.
+    QString perVaultKey(const QString &prefix) const;
     // ---- end of chrome, tags, search and links ----
 
 public:
