@@ -311,6 +311,9 @@ public:
     QList<TovelNote> unlinkedMentions(const TovelNote &note);
     // The unlinked mentions not dismissed, while a panel that shows them is visible.
     QList<TovelNote> suggestedLinks(const TovelNote &note);
+    // Appends "[[target]]" as a paragraph of its own to the source's body (not its draft) and
+    // saves it, unless the index already holds a link to the target's title.
+    void link(const TovelNote &source, const TovelNote &target);
     // Every title but the note's own (and those of the notes sharing it), for completion.
     QStringList noteTitles(const QString &excludingID);
     // The note a link target names, resolved from the top of the vault.

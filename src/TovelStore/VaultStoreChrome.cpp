@@ -110,8 +110,7 @@ void VaultStore::toggleFocus()
         return;
 
     setIsExploring(false);
-    const auto draft = liveDrafts.constFind(note.id());
-    setFocusBaselineWords(WordCount::count(draft != liveDrafts.constEnd() ? *draft : note.body));
+    setFocusBaselineWords(WordCount::count(liveDraft(note.id()).value_or(note.body)));
     setPanelsBeforeFocus(PanelVisibility{m_isSidebarShown, m_isGraphShown, m_isInspectorShown});
     setIsSidebarShown(false);
     setIsGraphShown(false);

@@ -37,8 +37,7 @@ std::optional<TovelParser::LinkNode> VaultStore::linkUnderCaret() const
     const std::optional<TovelNote> note = selectedNote();
     if (!note)
         return std::nullopt;
-    const auto draft = liveDrafts.constFind(note->id());
-    const QString &text = draft != liveDrafts.constEnd() ? *draft : note->body;
+    const QString text = liveDraft(note->id()).value_or(note->body);
     const auto position = m_editorPositions.constFind(note->id());
     return LinkNavigation::link(position != m_editorPositions.constEnd() ? position->location : 0, text);
 }
@@ -120,4 +119,15 @@ std::optional<TextRange> VaultStore::editorPosition(const QString &id) const
     if (found == m_editorPositions.constEnd())
         return std::nullopt;
     return *found;
+}
+
+bool VaultStore::toggleTask(const TovelNote &note, qsizetype line)
+{
+    const std::optional<QString> toggled = MarkdownTask::toggled(note.body, line);
+    if (!toggled)
+        return false;
+    TovelNote changed = note;
+    changed.body = *toggled;
+    save(changed);
+    return true;
 }

@@ -82,6 +82,22 @@ QList<TovelNote> VaultStore::suggestedLinks(const TovelNote &note)
     return suggestions;
 }
 
+void VaultStore::link(const TovelNote &source, const TovelNote &target)
+{
+    if (source.id() == target.id())
+        return;
+    // Only links written by title count: one by path or alias is not recognised.
+    const QString title = target.title().toLower();
+    const QList<TovelParser::LinkNode> existing = m_index->outgoingLinks().value(source.id());
+    if (std::any_of(existing.cbegin(), existing.cend(), [&](const auto &link) { return link.target.toLower() == title; }))
+        return;
+    TovelNote changed = source;
+    if (!changed.body.isEmpty() && !changed.body.endsWith(QLatin1Char('\n')))
+        changed.body += QLatin1Char('\n');
+    changed.body += QStringLiteral("\n[[") + target.title() + QStringLiteral("]]");
+    save(changed);
+}
+
 QStringList VaultStore::noteTitles(const QString &excludingID)
 {
     if (m_titlesExcludingCache && m_titlesExcludingCache->id == excludingID

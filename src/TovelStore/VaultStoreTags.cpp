@@ -1,6 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelCore/Markdown/TovelParser.h"
+#include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
@@ -62,6 +63,57 @@ std::optional<QString> existingKey(const TovelNote &note, const QString &key)
 }
 } // namespace
 
+int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
+{
+    const QString from = bareTag(oldTag);
+    const QString to = bareTag(newTag);
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return 0;
+    if (std::any_of(to.begin(), to.end(), [](QChar c) { return c.isSpace(); })) {
+        setErrorMessage(QStringLiteral("A tag can't contain spaces."));
+        return 0;
+    }
+    const auto failed = [&](const TovelNote &note, const TovelError &error) {
+        setErrorMessage(QStringLiteral("Couldn't rewrite ") + fileTitle(note.fileUrl) + QStringLiteral(": ") + error.message());
+    };
+    QStringList changedFiles;
+    const QList<TovelNote> notes = m_notes;
+    for (const TovelNote &note : notes) {
+        if (note.isCanvas() || note.isDocument())
+            continue;
+        // Read and write under the file's lock, so that an append made meanwhile is not lost.
+        std::optional<FileCoordinator::WriteLock> lock;
+        try {
+            lock.emplace(note.fileUrl);
+        } catch (const TovelError &error) {
+            failed(note, error);
+            continue;
+        }
+        TextFileEncoding::Decoded file;
+        try {
+            file = TextFileEncoding::read(note.fileUrl);
+        } catch (const TovelError &) {
+            continue;
+        }
+        const QString renamed = TovelParser::renameTag(from, to, file.text);
+        if (renamed == file.text)
+            continue;
+        if (m_snapshots)
+            m_snapshots->snapshot(note.id(), file.text);
+        try {
+            file.encoding.write(renamed, note.fileUrl);
+        } catch (const TovelError &error) {
+            failed(note, error);
+            continue;
+        }
+        recordSelfWrite(note.fileUrl);
+        changedFiles.append(note.fileUrl);
+    }
+    if (!changedFiles.isEmpty() && !adoptChangedFiles({}, changedFiles, false, true))
+        reloadNotes();
+    return int(changedFiles.size());
+}
+
 void VaultStore::browseTag(const QString &tag, bool inSearch)
 {
     const QString bare = bareTag(tag);
@@ -103,6 +155,7 @@ const PropertyVocabulary &VaultStore::propertyVocabulary()
 bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure)
 {
     try {
+        const FileCoordinator::WriteLock lock(changed.fileUrl);
         changed.save();
     } catch (const TovelError &error) {
         setErrorMessage(failure(error.message()));
@@ -164,3 +217,69 @@ bool VaultStore::removeProperty(const QString &key, const QString &noteID)
     });
 }
 
+void VaultStore::addTag(const QString &tag, const TovelNote &note)
+{
+    const QString bare = bareTag(tag);
+    if (bare.isEmpty())
+        return;
+    QStringList tags = tagList(tagsValue(note));
+    const QString lowered = bare.toLower();
+    if (std::any_of(tags.cbegin(), tags.cend(), [&](const QString &t) { return t.toLower() == lowered; }))
+        return;
+    tags.append(bare);
+    TovelNote changed = note;
+    changed.frontmatter.insert(tagsKey, writtenTagList(tags));
+    save(changed);
+}
+
+void VaultStore::removeTag(const QString &tag, const TovelNote &note)
+{
+    QStringList tags = tagList(tagsValue(note));
+    const QString lowered = tag.toLower();
+    tags.removeIf([&](const QString &t) { return t.toLower() == lowered; });
+    TovelNote changed = note;
+    if (tags.isEmpty())
+        changed.frontmatter.remove(tagsKey);
+    else
+        changed.frontmatter.insert(tagsKey, writtenTagList(tags));
+    save(changed);
+}
+
+bool VaultStore::setNestedProperty(const QString &value, const QStringList &keyPath, const QString &noteID)
+{
+    const auto found = m_notesByID.constFind(noteID);
+    if (found == m_notesByID.constEnd() || !found->frontmatterRaw)
+        return false;
+    const std::optional<QString> block = FrontmatterCodec::settingNestedValue(value, keyPath, found->frontmatterRaw);
+    if (!block)
+        return false;
+    if (*block == *found->frontmatterRaw)
+        return true;
+    return setFrontmatterBlock(*block, noteID);
+}
+
+bool VaultStore::removeNestedProperty(const QStringList &keyPath, const QString &noteID)
+{
+    const auto found = m_notesByID.constFind(noteID);
+    if (found == m_notesByID.constEnd() || !found->frontmatterRaw)
+        return false;
+    const std::optional<QString> block = FrontmatterCodec::removingNested(keyPath, found->frontmatterRaw);
+    if (!block)
+        return false;
+    return setFrontmatterBlock(*block, noteID);
+}
+
+bool VaultStore::setFrontmatterBlock(const QString &block, const QString &noteID)
+{
+    const auto found = m_notesByID.constFind(noteID);
+    if (found == m_notesByID.constEnd())
+        return false;
+    const QString body = liveDraft(noteID).value_or(found->body);
+    const FrontmatterCodec::Split split = TovelParser::parseFrontmatter(PropertyEdit::replacingBlock(block, body));
+    TovelNote changed = *found;
+    changed.frontmatter = split.frontmatter.values;
+    changed.frontmatterRaw = split.frontmatter.raw;
+    changed.body = split.body;
+    save(changed);
+    return true;
+}

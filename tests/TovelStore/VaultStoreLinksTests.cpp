@@ -1,4 +1,4 @@
-#include "StoreTestSupport.h"
+#include "DiskVault.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +163,18 @@ TEST(VaultStoreLinks, HomepagePerVaultFolderName)
     QTemporaryDir other;
     store.setVault(std::make_shared<Vault>(other.path()));
     EXPECT_EQ(store.homepageID(), std::nullopt);
+}
+
+TEST(VaultStoreLinks, TickingATaskLine)
+{
+    DiskVault f({{QStringLiteral("a.md"), "---\nx: 1\n---\n- [ ] open\n- [x] done\nplain\n"}});
+    VaultStore &store = *f.store;
+    const QString id = QStringLiteral("a.md");
+    EXPECT_TRUE(store.toggleTask(f.note(id), 0));
+    EXPECT_EQ(f.read(id), "---\nx: 1\n---\n- [x] open\n- [x] done\nplain\n");
+    EXPECT_TRUE(store.toggleTask(f.note(id), 1));
+    EXPECT_EQ(f.read(id), "---\nx: 1\n---\n- [x] open\n- [ ] done\nplain\n");
+    EXPECT_FALSE(store.toggleTask(f.note(id), 2));
+    EXPECT_FALSE(store.toggleTask(f.note(id), 9));
+    EXPECT_EQ(f.note(id).body, QStringLiteral("- [x] open\n- [ ] done\nplain\n"));
 }

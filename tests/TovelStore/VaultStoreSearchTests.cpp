@@ -1,4 +1,4 @@
-#include "StoreTestSupport.h"
+#include "DiskVault.h"
 
 #include "TovelCore/Markdown/LinkSuggestionDismissals.h"
 
@@ -188,4 +188,27 @@ TEST(VaultStoreSearch, NoteByLinkTitle)
     EXPECT_EQ(f.store->note(QStringLiteral("apples"))->id(), QStringLiteral("Apples.md"));
     EXPECT_EQ(f.store->note(QStringLiteral("b/Tomatoes"))->id(), QStringLiteral("b/Tomatoes.md"));
     EXPECT_FALSE(f.store->note(QStringLiteral("Pears")));
+}
+
+TEST(VaultStoreSearch, LinkingAppendsTheLinkAsAParagraphUntilTheIndexKnowsIt)
+{
+    DiskVault f({{QStringLiteral("a.md"), "text"}, {QStringLiteral("b.md"), "text\n"}, {QStringLiteral("c.md"), ""},
+                 {QStringLiteral("Target.md"), "t"}});
+    VaultStore &store = *f.store;
+    const TovelNote target = f.note(QStringLiteral("Target.md"));
+    store.link(f.note(QStringLiteral("a.md")), target);
+    store.link(f.note(QStringLiteral("b.md")), target);
+    store.link(f.note(QStringLiteral("c.md")), target);
+    store.link(target, target);
+    EXPECT_EQ(f.read(QStringLiteral("a.md")), "text\n\n[[Target]]");
+    EXPECT_EQ(f.read(QStringLiteral("b.md")), "text\n\n[[Target]]");
+    EXPECT_EQ(f.read(QStringLiteral("c.md")), "\n[[Target]]");
+    EXPECT_EQ(f.read(QStringLiteral("Target.md")), "t");
+
+    // Before the index is rebuilt the link is not known yet and goes in again.
+    store.link(f.note(QStringLiteral("c.md")), target);
+    EXPECT_EQ(f.read(QStringLiteral("c.md")), "\n[[Target]]\n\n[[Target]]");
+    store.rebuildDerivedIndexes();
+    store.link(f.note(QStringLiteral("a.md")), target);
+    EXPECT_EQ(f.read(QStringLiteral("a.md")), "text\n\n[[Target]]");
 }
