@@ -31,6 +31,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<TimerScheduler> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
+        std::unique_ptr<FileSpotlightIndexer> spotlight;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -49,6 +50,12 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.bookmarks) {
         owner->bookmarks = std::make_unique<SystemVaultBookmarks>();
         filled.bookmarks = owner->bookmarks.get();
+    }
+    if (!filled.spotlight) {
+        if (const std::optional<QString> indexFile = FileSpotlightIndexer::defaultIndexFile()) {
+            owner->spotlight = std::make_unique<FileSpotlightIndexer>(*indexFile, *filled.executor);
+            filled.spotlight = owner->spotlight.get();
+        }
     }
     filled.owned = owner;
     return filled;

@@ -1,5 +1,8 @@
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     : QObject(parent), m_services(services.withDefaults()), m_index(std::make_shared<NoteIndex>())
 {
@@ -70,6 +73,11 @@ void VaultStore::splitDidChange(bool wasSplit)
         m_histories[TovelPane::secondary].clear();
         setFocusedPane(TovelPane::primary);
     }
+}
+
+QString VaultStore::vaultFolderName() const
+{
+    return m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QString();
 }
 
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
