@@ -48,10 +48,10 @@ struct StoreRig {
     }
 };
 
-using Clock = std::chrono::steady_clock;
-double millisecondsSince(Clock::time_point start)
+using SteadyClock = std::chrono::steady_clock;
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 } // namespace
@@ -84,7 +84,7 @@ static void BM_StoreSaveToInstalledIndex(benchmark::State &state)
         rig.saveOneNote(i++);
         rig.scheduler.advance(VaultStore::derivedRebuildDelayMs);
         rig.executor.runBackground(); // the index build
-        const auto handOver = Clock::now();
+        const auto handOver = SteadyClock::now();
         rig.executor.runMain(); // its installation
         mainThread += millisecondsSince(handOver);
         state.PauseTiming();
