@@ -32,6 +32,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
         std::unique_ptr<FileSpotlightIndexer> spotlight;
+        std::unique_ptr<NoExternalFolderAccess> externalAccess;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -56,6 +57,10 @@ StoreServices StoreServices::withDefaults() const
             owner->spotlight = std::make_unique<FileSpotlightIndexer>(*indexFile, *filled.executor);
             filled.spotlight = owner->spotlight.get();
         }
+    }
+    if (!filled.externalAccess) {
+        owner->externalAccess = std::make_unique<NoExternalFolderAccess>();
+        filled.externalAccess = owner->externalAccess.get();
     }
     filled.owned = owner;
     return filled;

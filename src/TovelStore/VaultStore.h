@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,8 @@ public:
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
+        lastReloadTimings, linkedFolders,
+        overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
     };
     Q_ENUM(Prop)
 
@@ -212,6 +215,87 @@ public:
     // The sidebar tag filter; a change of it rebuilds the tree.
     void setSidebarTagFilter(std::optional<QString> tag);
 
+    // ---- Chrome, tags, search and links ----
+    // Which overlay covers the main window.
+    enum class Overlay { none, switcher, palette, move };
+
+    // The inspector's tabs, in the order the inspector lists them.
+    class InspectorTab {
+    public:
+        enum Case : quint8 { backlinks, outgoing, tags, properties, outline };
+        constexpr InspectorTab(Case value = backlinks) : m_case(value) {}
+        constexpr operator Case() const { return m_case; }
+        static QList<InspectorTab> allCases() { return {backlinks, outgoing, tags, properties, outline}; }
+        static std::optional<InspectorTab> fromRawValue(const QString &rawValue);
+        QString rawValue() const;
+
+    private:
+        Case m_case;
+    };
+
+    // The panels focus mode hides, as they were when it began.
+    struct PanelVisibility {
+        bool sidebar = true;
+        bool graph = false;
+        bool inspector = false;
+        friend bool operator==(const PanelVisibility &, const PanelVisibility &) = default;
+    };
+
+    TOVEL_OBSERVED(InspectorTab, inspectorTab, setInspectorTab);
+    TOVEL_OBSERVED(int, focusBaselineWords, setFocusBaselineWords) = 0;
+    TOVEL_OBSERVED(bool, isFocusChromeFaded, setIsFocusChromeFaded) = false;
+
+public:
+    Overlay overlay() const { return m_overlay; }
+    // A different overlay empties the typed query; the one already shown changes nothing.
+    void setOverlay(Overlay overlay);
+    bool isQuickSwitcherShown() const { return m_overlay == Overlay::switcher; }
+    void setIsQuickSwitcherShown(bool shown) { setOverlay(shown ? Overlay::switcher : Overlay::none); }
+    bool isPaletteShown() const { return m_overlay == Overlay::palette; }
+    void setIsPaletteShown(bool shown) { setOverlay(shown ? Overlay::palette : Overlay::none); }
+    bool isReading() const { return m_editorMode == EditorViewMode::read; }
+    void setIsReading(bool reading) { setEditorMode(reading ? EditorViewMode::read : EditorViewMode::write); }
+
+    void showInspector(InspectorTab tab);
+    // Hides the inspector when it already shows `tab`, otherwise shows it on `tab`.
+    void toggleInspector(InspectorTab tab);
+    void toggleInspector() { setIsInspectorShown(!m_isInspectorShown); }
+    void closeInspector() { setIsInspectorShown(false); }
+    void toggleGraph() { setIsGraphShown(!m_isGraphShown); }
+    void closeGraph() { setIsGraphShown(false); }
+    void toggleSidebar() { setIsSidebarShown(!m_isSidebarShown); }
+
+    // Explore mode: the explore web in place of the editor, centred on one note.
+    void toggleExplore();
+    void openFromExplore(const QString &id);
+    void exploreRecentre(const QString &id);
+    void closeExplore() { setIsExploring(false); }
+
+    // Focus mode hides the panels while writing on a Markdown note; its chrome fades after typing
+    // and comes back when the pointer reaches it.
+    void toggleFocus();
+    void focusTyped();
+    void focusPointerMoved();
+    static constexpr qint64 focusFadeDelayMs = 400;
+    const std::optional<PanelVisibility> &panelsBeforeFocus() const { return m_panelsBeforeFocus; }
+
+    // A change is written to the preferences; an equal value writes nothing.
+    void setShowFormattingBar(bool show);
+    // Every assignment is written to the preferences; only a change is announced.
+    void setFormattingBarItems(QList<FormatItem> items);
+
+private:
+    Overlay m_overlay = Overlay::none;
+    std::optional<PanelVisibility> m_panelsBeforeFocus;
+    Scheduler::TaskId m_focusFadeTask = 0;
+    void setPanelsBeforeFocus(std::optional<PanelVisibility> panels)
+    {
+        assignAlways(m_panelsBeforeFocus, std::move(panels), Prop::panelsBeforeFocus);
+    }
+    // ---- end of chrome, tags, search and links ----
+
+public:
+
     // ---- Prompts and messages ----
     // The error slot: one user-facing sentence at a time, the newest wins; none when dismissed.
     TOVEL_OBSERVED(std::optional<QString>, errorMessage, setErrorMessage);
@@ -263,6 +347,101 @@ public:
 
 private:
     FolderAppearanceMap m_folderAppearance;
+
+    // ---- Loading ----
+public:
+    // Stage times of the last full load, in milliseconds on the monotonic clock.
+    struct ReloadTimings {
+        double listFoldersMS = 0;
+        double loadAllNotesMS = 0;
+        double setNotesMS = 0;
+        double derivedIndexesMS = 0;
+        double totalMS() const { return listFoldersMS + loadAllNotesMS + setNotesMS + derivedIndexesMS; }
+    };
+    // Up to this many note files a vault loads at once; above it stubs come first.
+    static constexpr qsizetype stagedLoadThreshold = 200;
+
+    const ReloadTimings &lastReloadTimings() const { return m_lastReloadTimings; }
+    // Reads the whole vault again on the main thread: folders, notes, linked folders, tree and
+    // indexes. Leaves no stub.
+    void reloadNotes();
+    // The first load of a newly installed vault. `completion` runs on the main thread once the
+    // notes are in (at once without a vault, or for a small vault); never when another vault was
+    // opened before a large load finished.
+    void beginInitialLoad(std::function<void()> completion = {});
+    // Turns a stub into the full note by reading its file. True when the note is not a stub
+    // afterwards (also for ids that never were stubs); false while it stays one because its file
+    // could not be read. Anything that writes a note calls this first and writes nothing on
+    // false: a stub's empty body must never replace the file.
+    bool hydrateStub(const QString &id);
+    // Puts a fully read note in the place of the stub with `id`; nothing when it is no stub.
+    void adopt(TovelNote note, const QString &id);
+    bool isStub(const QString &id) const { return m_stubNoteIDs.contains(id); }
+
+private:
+    void setLastReloadTimings(const ReloadTimings &timings) { assignAlways(m_lastReloadTimings, timings, Prop::lastReloadTimings); }
+    void openSearchIndexIfNeeded();
+    void adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, const QList<TovelNote> &linkedNotes,
+                          std::shared_ptr<const NoteIndex> index, ReloadTimings timings);
+    ReloadTimings m_lastReloadTimings;
+
+    // ---- Tabs, panes and selection ----
+public:
+    static constexpr qsizetype recentNotesLimit = 15;
+    std::optional<TovelNote> selectedNote() const;
+    // More than one note (boards included) to show side by side.
+    bool canSplit() const { return m_notes.size() > 1; }
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QString focusedPaneName() const;
+    QList<TovelNote> recentNotes() const;
+    // "TovelRecents-" and the open vault's folder name ("none" without a vault).
+    QString recentsKey() const;
+
+    void goBack();
+    void goForward();
+    // Pins a note's tab: it stops being the preview tab, and gets a tab when it had none.
+    void promoteTab(const QString &id);
+    void closeTab(const QString &id);
+    void openInNewTab(const QString &id);
+    void openInSplit(const QString &id);
+    void openBeside(const QString &id);
+    void toggleSplit();
+    void swapSplit();
+    // Opens the note a link target names; false when it names none.
+    bool openNote(const QString &title);
+
+    // Shows the note in the pane: the selection for the primary pane, the split note otherwise.
+    void show(const std::optional<QString> &id, TovelPane pane);
+    void record(const std::optional<QString> &leaving, const std::optional<QString> &arrivingAt, TovelPane pane);
+    void recordRecent(const std::optional<QString> &id);
+    void syncTabs();
+    std::optional<QString> companionForSplit() const;
+    void forgetInHistory(const QString &id);
+    void rekeyHistory(const QString &oldId, const QString &newId);
+
+private:
+    std::optional<QString> noteID(TovelPane pane) const;
+    void step(bool back);
+
+    // ---- Linked folders ----
+public:
+    // A top-level link of the vault to a folder elsewhere; its notes load once access is granted.
+    struct LinkedFolder {
+        QString name;   // the link's file name; the first component of its notes' ids
+        QString target; // where access was started, or the link's resolved target
+        bool isGranted = false;
+        const QString &id() const { return name; }
+        friend bool operator==(const LinkedFolder &, const LinkedFolder &) = default;
+    };
+    const QList<LinkedFolder> &linkedFolders() const { return m_linkedFolders; }
+    // Refreshes `linkedFolders` and returns the notes of the granted ones, in loading order.
+    QList<TovelNote> loadLinkedFolders(const Vault &vault);
+    // Asks the user for access to the folder and reloads when it was granted.
+    void grantAccess(const LinkedFolder &folder);
+
+private:
+    QList<LinkedFolder> m_linkedFolders;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree
@@ -338,6 +517,8 @@ private:
     QList<TovelNote> m_mentionsCacheValue;
     qint64 m_mentionsRevision = 0;
     void refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done);
+    // Brings the full-text database up to date with the current notes in the background.
+    void refreshSearchForCurrentNotes();
 
     QHash<TovelPane, NavigationHistory> m_histories;
     qint64 m_historyRevision = 0;
