@@ -56,6 +56,11 @@ void VaultStore::setIsSplit(bool split)
     splitDidChange(wasSplit);
 }
 
+QString VaultStore::vaultFolderName() const
+{
+    return m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QString();
+}
+
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 {
     if (tag == m_sidebarTagFilter)
@@ -66,7 +71,7 @@ void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 
 QString VaultStore::perVaultKey(const QString &prefix) const
 {
-    return prefix + (m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QStringLiteral("none"));
+    return prefix + (m_vault ? vaultFolderName() : QStringLiteral("none"));
 }
 
 void VaultStore::resetPerVaultState()

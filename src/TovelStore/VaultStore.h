@@ -98,6 +98,9 @@ public:
     // ---- Open vault ----
     const std::shared_ptr<const Vault> &vault() const { return m_vault; }
     void setVault(std::shared_ptr<const Vault> vault) { assignAlways(m_vault, std::move(vault), Prop::vault); }
+    // The last component of the open vault's root folder: the vault's name in the desktop search
+    // index and the key of its per-vault preferences. Empty while no vault is open.
+    QString vaultFolderName() const;
     const QString &bookmarkKey() const { return m_bookmarkKey; }
     const QList<RecentVault> &recentVaults() const { return m_recentVaults; }
     TOVEL_OBSERVED(std::optional<QString>, vaultOpeningStatus, setVaultOpeningStatus);
@@ -628,6 +631,29 @@ public:
 
 private:
     QList<LinkedFolder> m_linkedFolders;
+
+    // ---- Outside changes ----
+public:
+    // Brings the notes back in line with the disk after other programs changed the files at
+    // `changedPaths` (a batch of the watcher): own writes, hidden paths, paths outside the vault
+    // and files that are not notes are dropped; known notes whose contents changed are re-read
+    // (unless the user is typing in them); vanished and new notes are paired as renames; a
+    // folder event, the rescan marker or anything unexplained reloads the whole vault.
+    void reloadFromDisk(const QStringList &changedPaths);
+    // Reloads the whole vault, keeping the version under the user's unsaved typing, and drops
+    // the tabs, selection, split and recents of notes that are gone.
+    void fullReload();
+    // Markdown notes, boards and documents, by extension in any letter case.
+    static bool isNoteFileKind(const QString &path);
+
+private:
+    void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged);
+    void reconcileContents(const QStringList &changedFiles);
+    // The stored versions of the notes shown in a pane while the user has unsaved typing in them.
+    QList<TovelNote> notesUnderTyping() const;
+    // Puts those versions back over reloaded ones whose text differs, so that the next save sees
+    // the file changed and keeps both texts.
+    void restoreNotesUnderTyping(const QList<TovelNote> &typedOver);
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree
