@@ -1,5 +1,8 @@
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     : QObject(parent), m_services(services.withDefaults()), m_index(std::make_shared<NoteIndex>())
 {
@@ -9,7 +12,10 @@ VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     loadRecentVaults();
 }
 
-VaultStore::~VaultStore() = default;
+VaultStore::~VaultStore()
+{
+    m_services.externalAccess->endSessionAccess();
+}
 
 void VaultStore::readPreferencesAtCreation()
 {
@@ -53,12 +59,22 @@ void VaultStore::setIsSplit(bool split)
     splitDidChange(wasSplit);
 }
 
+QString VaultStore::vaultFolderName() const
+{
+    return m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QString();
+}
+
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 {
     if (tag == m_sidebarTagFilter)
         return;
     assignSidebarTagFilter(std::move(tag));
     rebuildTreeNodes();
+}
+
+QString VaultStore::perVaultKey(const QString &prefix) const
+{
+    return prefix + (m_vault ? vaultFolderName() : QStringLiteral("none"));
 }
 
 void VaultStore::resetPerVaultState()
