@@ -105,4 +105,5 @@ void VaultStore::resetPerVaultState()
     setPendingHighlightOccurrence(std::nullopt);
     highlightArmed = false;
     setSelfWrittenPaths({});
+    setUndoableRename(std::nullopt);
 }

@@ -46,3 +46,15 @@ QString trimmingCharacters(const QString &text, QStringView characters)
         --end;
     return text.mid(start, end - start);
 }
+
+QString trimmingBlanks(const QString &text)
+{
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
