@@ -74,6 +74,8 @@ void VaultStore::splitDidChange(bool wasSplit)
 
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 {
+    if (tag == m_sidebarTagFilter)
+        return;
     assignSidebarTagFilter(std::move(tag));
     rebuildTreeNodes();
 }

@@ -63,6 +63,7 @@ public:
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
         newCanvasPromptShown, folderPromptShown, folderPromptParent, folderDeletePrompt, renamePromptNoteID, undoableRename,
+        overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
     };
     Q_ENUM(Prop)
 
@@ -209,6 +210,87 @@ public:
 
     // The sidebar tag filter; a change of it rebuilds the tree.
     void setSidebarTagFilter(std::optional<QString> tag);
+
+    // ---- Chrome, tags, search and links ----
+    // Which overlay covers the main window.
+    enum class Overlay { none, switcher, palette, move };
+
+    // The inspector's tabs, in the order the inspector lists them.
+    class InspectorTab {
+    public:
+        enum Case : quint8 { backlinks, outgoing, tags, properties, outline };
+        constexpr InspectorTab(Case value = backlinks) : m_case(value) {}
+        constexpr operator Case() const { return m_case; }
+        static QList<InspectorTab> allCases() { return {backlinks, outgoing, tags, properties, outline}; }
+        static std::optional<InspectorTab> fromRawValue(const QString &rawValue);
+        QString rawValue() const;
+
+    private:
+        Case m_case;
+    };
+
+    // The panels focus mode hides, as they were when it began.
+    struct PanelVisibility {
+        bool sidebar = true;
+        bool graph = false;
+        bool inspector = false;
+        friend bool operator==(const PanelVisibility &, const PanelVisibility &) = default;
+    };
+
+    TOVEL_OBSERVED(InspectorTab, inspectorTab, setInspectorTab);
+    TOVEL_OBSERVED(int, focusBaselineWords, setFocusBaselineWords) = 0;
+    TOVEL_OBSERVED(bool, isFocusChromeFaded, setIsFocusChromeFaded) = false;
+
+public:
+    Overlay overlay() const { return m_overlay; }
+    // A different overlay empties the typed query; the one already shown changes nothing.
+    void setOverlay(Overlay overlay);
+    bool isQuickSwitcherShown() const { return m_overlay == Overlay::switcher; }
+    void setIsQuickSwitcherShown(bool shown) { setOverlay(shown ? Overlay::switcher : Overlay::none); }
+    bool isPaletteShown() const { return m_overlay == Overlay::palette; }
+    void setIsPaletteShown(bool shown) { setOverlay(shown ? Overlay::palette : Overlay::none); }
+    bool isReading() const { return m_editorMode == EditorViewMode::read; }
+    void setIsReading(bool reading) { setEditorMode(reading ? EditorViewMode::read : EditorViewMode::write); }
+
+    void showInspector(InspectorTab tab);
+    // Hides the inspector when it already shows `tab`, otherwise shows it on `tab`.
+    void toggleInspector(InspectorTab tab);
+    void toggleInspector() { setIsInspectorShown(!m_isInspectorShown); }
+    void closeInspector() { setIsInspectorShown(false); }
+    void toggleGraph() { setIsGraphShown(!m_isGraphShown); }
+    void closeGraph() { setIsGraphShown(false); }
+    void toggleSidebar() { setIsSidebarShown(!m_isSidebarShown); }
+
+    // Explore mode: the explore web in place of the editor, centred on one note.
+    void toggleExplore();
+    void openFromExplore(const QString &id);
+    void exploreRecentre(const QString &id);
+    void closeExplore() { setIsExploring(false); }
+
+    // Focus mode hides the panels while writing on a Markdown note; its chrome fades after typing
+    // and comes back when the pointer reaches it.
+    void toggleFocus();
+    void focusTyped();
+    void focusPointerMoved();
+    static constexpr qint64 focusFadeDelayMs = 400;
+    const std::optional<PanelVisibility> &panelsBeforeFocus() const { return m_panelsBeforeFocus; }
+
+    // A change is written to the preferences; an equal value writes nothing.
+    void setShowFormattingBar(bool show);
+    // Every assignment is written to the preferences; only a change is announced.
+    void setFormattingBarItems(QList<FormatItem> items);
+
+private:
+    Overlay m_overlay = Overlay::none;
+    std::optional<PanelVisibility> m_panelsBeforeFocus;
+    Scheduler::TaskId m_focusFadeTask = 0;
+    void setPanelsBeforeFocus(std::optional<PanelVisibility> panels)
+    {
+        assignAlways(m_panelsBeforeFocus, std::move(panels), Prop::panelsBeforeFocus);
+    }
+    // ---- end of chrome, tags, search and links ----
+
+public:
 
     // ---- Prompts and messages ----
     // The error slot: one user-facing sentence at a time, the newest wins; none when dismissed.

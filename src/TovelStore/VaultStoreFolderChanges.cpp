@@ -2,6 +2,7 @@
 
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/VaultError.h"
@@ -11,7 +12,7 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
 {
     if (!m_vault)
         return;
-    const QString folderName = trimmingBlanks(name);
+    const QString folderName = TextRules::trimmedHorizontally(name);
     if (folderName.isEmpty() || folderName.contains(QLatin1Char('/'))) {
         setErrorMessage(QStringLiteral("Folder names can't be empty or contain slashes."));
         return;

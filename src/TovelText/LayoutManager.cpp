@@ -1,8 +1,8 @@
 #include "TovelText/LayoutManager.h"
 
+#include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
-#include "TovelCore/Support/TextLines.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -842,7 +842,7 @@ GlyphProperties LayoutManager::propertyForGlyph(qsizetype glyphIndex)
     return pl.properties[relative];
 }
 
-QRectF LayoutManager::lineFragmentRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange)
+QRectF LayoutManager::lineRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange, bool usedPart)
 {
     qsizetype paragraph;
     size_t line;
@@ -855,23 +855,17 @@ QRectF LayoutManager::lineFragmentRectForGlyph(qsizetype glyphIndex, TextRange *
     const qsizetype start = d->start(paragraph);
     if (effectiveGlyphRange)
         *effectiveGlyphRange = TextRange::fromBounds(start + l.glyphStart, start + l.glyphEnd);
-    return l.rect.translated(0, d->top(paragraph));
+    return (usedPart ? l.usedRect : l.rect).translated(0, d->top(paragraph));
+}
+
+QRectF LayoutManager::lineFragmentRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange)
+{
+    return lineRectForGlyph(glyphIndex, effectiveGlyphRange, false);
 }
 
 QRectF LayoutManager::lineFragmentUsedRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange)
 {
-    qsizetype paragraph;
-    size_t line;
-    if (!locate(glyphIndex, paragraph, line)) {
-        if (effectiveGlyphRange)
-            *effectiveGlyphRange = {0, 0};
-        return {};
-    }
-    const Line &l = d->paragraphs[size_t(paragraph)].layout->lines[line];
-    const qsizetype start = d->start(paragraph);
-    if (effectiveGlyphRange)
-        *effectiveGlyphRange = TextRange::fromBounds(start + l.glyphStart, start + l.glyphEnd);
-    return l.usedRect.translated(0, d->top(paragraph));
+    return lineRectForGlyph(glyphIndex, effectiveGlyphRange, true);
 }
 
 qreal LayoutManager::baselineOffsetForGlyph(qsizetype glyphIndex)

@@ -164,6 +164,8 @@ private:
     void ensureParagraphGlyphs(qsizetype index);
     // The paragraph and line of a glyph, laid out; false for an empty text.
     bool locate(qsizetype glyphIndex, qsizetype &paragraph, size_t &line);
+    // The line fragment rectangle (or its used part) of the line holding the glyph.
+    QRectF lineRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange, bool usedPart);
 
     TextStorage *m_textStorage = nullptr;
     TextContainer *m_textContainer = nullptr;

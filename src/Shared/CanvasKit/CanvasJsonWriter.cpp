@@ -1,6 +1,7 @@
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Support/JsonText.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
 #include <QCborValue>
@@ -18,53 +19,6 @@ void newLine(QByteArray &out, int depth)
 {
     out += '\n';
     out.append(QByteArray(depth * 2, ' '));
-}
-
-void writeHex(QByteArray &out, char16_t unit)
-{
-    static const char digits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(unit >> shift) & 0xF];
-}
-
-void writeString(QByteArray &out, const QString &text)
-{
-    out += '"';
-    qsizetype plainStart = 0;
-    const auto flushPlain = [&](qsizetype end) {
-        if (end > plainStart)
-            out += QStringView(text).mid(plainStart, end - plainStart).toUtf8();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        const char *escape = nullptr;
-        switch (unit) {
-        case u'"': escape = "\\\""; break;
-        case u'\\': escape = "\\\\"; break;
-        case u'/': escape = "\\/"; break;
-        case u'\b': escape = "\\b"; break;
-        case u'\f': escape = "\\f"; break;
-        case u'\n': escape = "\\n"; break;
-        case u'\r': escape = "\\r"; break;
-        case u'\t': escape = "\\t"; break;
-        default: break;
-        }
-        const bool pairedSurrogate =
-            (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ||
-            (QChar::isLowSurrogate(unit) && i > 0 && text.at(i - 1).isHighSurrogate());
-        const bool loneSurrogate = QChar::isSurrogate(unit) && !pairedSurrogate;
-        if (!escape && unit >= 0x20 && !loneSurrogate)
-            continue;
-        flushPlain(i);
-        plainStart = i + 1;
-        if (escape)
-            out += escape;
-        else
-            writeHex(out, unit);
-    }
-    flushPlain(text.size());
-    out += '"';
 }
 
 void writeNumber(QByteArray &out, const QJsonValue &value)
@@ -109,7 +63,7 @@ void writeObject(QByteArray &out, const QJsonObject &object, int depth)
     out += '{';
     for (qsizetype i = 0; i < keys.size(); ++i) {
         newLine(out, depth + 1);
-        writeString(out, keys.at(i));
+        JsonText::appendQuoted(out, keys.at(i));
         out += " : ";
         writeValue(out, object.value(keys.at(i)), depth + 1);
         if (i + 1 < keys.size())
@@ -125,7 +79,7 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
     case QJsonValue::Null: out += "null"; return;
     case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; return;
     case QJsonValue::Double: writeNumber(out, value); return;
-    case QJsonValue::String: writeString(out, value.toString()); return;
+    case QJsonValue::String: JsonText::appendQuoted(out, value.toString()); return;
     case QJsonValue::Array: writeArray(out, value.toArray(), depth); return;
     case QJsonValue::Object: writeObject(out, value.toObject(), depth); return;
     case QJsonValue::Undefined: break;

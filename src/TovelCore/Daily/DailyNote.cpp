@@ -1,9 +1,9 @@
 #include "TovelCore/Daily/DailyNote.h"
 
 #include "TovelCore/Daily/QuickCapture.h"
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TextFileEncoding.h"
@@ -22,14 +22,7 @@ QString effectiveFormat(const QString &format)
 
 QString trimmedFolder(const QString &folder)
 {
-    qsizetype start = 0;
-    qsizetype end = folder.size();
-    const auto trims = [](QChar c) { return c == u' ' || c == u'/'; };
-    while (start < end && trims(folder[start]))
-        ++start;
-    while (end > start && trims(folder[end - 1]))
-        --end;
-    return folder.mid(start, end - start);
+    return TextRules::trimmedWhere(folder, [](QChar c) { return c == u' ' || c == u'/'; }).toString();
 }
 
 QString title(const QString &formatted)

@@ -1,6 +1,6 @@
 #include "TovelCore/Daily/QuickCapture.h"
 
-#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/TextRules.h"
 
 namespace QuickCapture {
 

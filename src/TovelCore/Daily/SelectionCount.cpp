@@ -1,7 +1,7 @@
 #include "TovelCore/Daily/SelectionCount.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Daily/WordCount.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "TovelCore/Daily/TemplatePropertyMerge.h"
 
-#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
 namespace TemplatePropertyMerge {
@@ -15,15 +15,9 @@ QStringList items(const QString &value)
         text = text.mid(1, text.size() - 2);
     QStringList result;
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        qsizetype start = 0;
-        qsizetype end = piece.size();
-        const auto isTrimmed = [](QChar c) { return c == u' ' || c == u'"' || c == u'\''; };
-        while (start < end && isTrimmed(piece[start]))
-            ++start;
-        while (end > start && isTrimmed(piece[end - 1]))
-            --end;
-        if (end > start)
-            result.append(piece.mid(start, end - start));
+        const QStringView value = TextRules::trimmedWhere(piece, [](QChar c) { return c == u' ' || c == u'"' || c == u'\''; });
+        if (!value.isEmpty())
+            result.append(value.toString());
     }
     return result;
 }

@@ -1,7 +1,7 @@
 #include "TovelCore/Daily/TemplateTokens.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QSet>
 

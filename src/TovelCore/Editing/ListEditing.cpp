@@ -4,6 +4,7 @@
 #include "TovelCore/Editing/OrderedListRenumbering.h"
 #include "TovelCore/Markdown/MarkdownEditingContext.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <limits>
 #include <ostream>
@@ -13,7 +14,7 @@ namespace ListEditing {
 namespace {
 
 // Spaces, tabs and the other horizontal spaces; never line breaks.
-bool isWhitespace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isWhitespace(QChar c) { return TextRules::isHorizontalSpace(c); }
 
 bool isAllWhitespace(QStringView text)
 {
@@ -68,6 +69,14 @@ std::optional<EditorEdit> editTo(const QString &text, const QStringList &lines, 
     return EditorEdit::between(text, lines.join(u'\n'), TextRange(caret, 0));
 }
 
+// Where the caret stands, for the commands that act only without a selection.
+std::optional<Location> caretLocation(const QString &text, TextRange selection)
+{
+    if (!selection.isEmpty())
+        return std::nullopt;
+    return locate(text, selection.location);
+}
+
 } // namespace
 
 std::optional<Continuation> continuation(const QString &forLine)
@@ -116,12 +125,10 @@ std::optional<Continuation> continuation(const QString &forLine)
 
 std::optional<EditorEdit> newline(const QString &text, TextRange selection)
 {
-    if (!selection.isEmpty())
-        return std::nullopt;
-    const qsizetype caret = selection.location;
-    const std::optional<Location> location = locate(text, caret);
+    const std::optional<Location> location = caretLocation(text, selection);
     if (!location)
         return std::nullopt;
+    const qsizetype caret = selection.location;
     const QStringList &lines = location->lines;
     const StrippedLine stripped = strippingCR(lines.at(location->line));
     const qsizetype length = stripped.line.size();
@@ -171,12 +178,10 @@ std::optional<EditorEdit> newline(const QString &text, TextRange selection)
 
 std::optional<EditorEdit> indent(const QString &text, TextRange selection, bool deeper)
 {
-    if (!selection.isEmpty())
-        return std::nullopt;
-    const qsizetype caret = selection.location;
-    const std::optional<Location> location = locate(text, caret);
+    const std::optional<Location> location = caretLocation(text, selection);
     if (!location)
         return std::nullopt;
+    const qsizetype caret = selection.location;
     const QStringList &lines = location->lines;
     const std::optional<QStringList> changed = deeper ? ListIndentation::indented(lines, location->line)
                                                       : ListIndentation::outdented(lines, location->line);
@@ -191,12 +196,10 @@ std::optional<EditorEdit> indent(const QString &text, TextRange selection, bool 
 
 std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
 {
-    if (!selection.isEmpty())
-        return std::nullopt;
-    const qsizetype caret = selection.location;
-    const std::optional<Location> location = locate(text, caret);
+    const std::optional<Location> location = caretLocation(text, selection);
     if (!location)
         return std::nullopt;
+    const qsizetype caret = selection.location;
     const QStringList &lines = location->lines;
     const QString &line = lines.at(location->line);
 

@@ -1,7 +1,7 @@
 #include "TovelCore/Editing/MarkdownHardWrap.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
+#include "TovelCore/Support/TextRules.h"
 
 namespace MarkdownHardWrap {
 

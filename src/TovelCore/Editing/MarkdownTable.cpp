@@ -1,6 +1,6 @@
 #include "TovelCore/Editing/MarkdownTable.h"
 
-#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QTextBoundaryFinder>
 #include <ostream>

@@ -3,6 +3,7 @@
 #include "TovelCore/Markdown/MarkdownEditingContext.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/TextLines.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
 #include <functional>
@@ -46,17 +47,11 @@ QStringList allLineContents(const QString &text)
 }
 
 // Spaces, tabs and the other horizontal spaces.
-bool isWhitespace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isWhitespace(QChar c) { return TextRules::isHorizontalSpace(c); }
 
 QString trimmedWhitespace(const QString &line)
 {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isWhitespace(line.at(start)))
-        ++start;
-    while (end > start && isWhitespace(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
+    return TextRules::trimmedHorizontally(line);
 }
 
 QString withoutLeadingSpaces(const QString &line)

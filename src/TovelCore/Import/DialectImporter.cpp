@@ -2,7 +2,6 @@
 
 #include "TovelCore/Import/ImportFiles.h"
 #include "TovelCore/Support/TovelError.h"
-#include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
@@ -43,14 +42,11 @@ Report run(const QString &source, const QString &destination)
     ImportFiles::Visitor visitor;
     visitor.refused = [&](const QString &relativePath) { report.skipped.append(relativePath); };
     visitor.file = [&](const QString &path, const QString &relativePath) {
-        const qsizetype slash = relativePath.lastIndexOf(u'/');
-        const std::optional<QString> folder =
-            VaultPath::confinedFolder(destination, slash < 0 ? QString() : relativePath.left(slash));
+        const std::optional<QString> folder = ImportFiles::makeTargetFolder(destination, relativePath);
         if (!folder) {
             report.skipped.append(relativePath);
             return;
         }
-        ImportFiles::makeFolder(*folder);
         const QString name = FileName::lastComponent(relativePath);
         const QString extension = FileName::pathExtension(name).toLower();
         if (extension != u"md" && extension != u"markdown" && extension != u"txt") {

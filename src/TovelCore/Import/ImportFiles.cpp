@@ -101,17 +101,7 @@ bool walk(const QString &source, const Visitor &visitor)
 
 std::optional<QString> readUtf8(const QString &path)
 {
-    QByteArray bytes;
-    try {
-        bytes = FileAccess::readAll(path);
-    } catch (const FileError &) {
-        return std::nullopt;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return FileAccess::readUtf8(path);
 }
 
 void makeFolder(const QString &folder)
@@ -122,6 +112,21 @@ void makeFolder(const QString &folder)
         const int error = QFileInfo::exists(folder) ? EEXIST : EACCES;
         throw FileError::fromErrno(folder, error);
     }
+}
+
+std::optional<QString> makeTargetFolder(const QString &destination, const QString &relativePath,
+                                        const std::function<QString(const QString &)> &renameComponent)
+{
+    const qsizetype slash = relativePath.lastIndexOf(u'/');
+    QStringList components = slash < 0 ? QStringList() : relativePath.left(slash).split(u'/', Qt::SkipEmptyParts);
+    if (renameComponent) {
+        for (QString &component : components)
+            component = renameComponent(component);
+    }
+    const std::optional<QString> folder = VaultPath::confinedFolder(destination, components.join(u'/'));
+    if (folder)
+        makeFolder(*folder);
+    return folder;
 }
 
 QString candidateName(const QString &name, int suffix)

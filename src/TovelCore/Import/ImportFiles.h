@@ -33,6 +33,12 @@ std::optional<QString> readUtf8(const QString &path);
 // Creates `folder` with its missing parents. Throws FileError.
 void makeFolder(const QString &folder);
 
+// The folder of `destination` that the source file at `relativePath` goes to, created: the
+// file's folder part, each component passed through `renameComponent` when one is given. Absent
+// when that folder would lie outside the destination. Throws FileError.
+std::optional<QString> makeTargetFolder(const QString &destination, const QString &relativePath,
+                                        const std::function<QString(const QString &)> &renameComponent = {});
+
 // The names tried for `name` in turn: the name itself, then "base 2.ext", "base 3.ext", ... up to
 // `lastSuffix`.
 QString candidateName(const QString &name, int suffix);

@@ -1,7 +1,7 @@
 #include "TovelCore/Import/NotionImport.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/FileName.h"
 
 #include <QStringDecoder>

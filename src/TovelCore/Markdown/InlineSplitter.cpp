@@ -1,6 +1,7 @@
 #include "TovelCore/Markdown/InlineSplitter.h"
 
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 namespace InlineSplitter {
 
@@ -15,13 +16,7 @@ bool isBlank(QChar c)
 
 QString trimmedBlanks(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start).toString();
+    return TextRules::trimmedWhere(text, isBlank).toString();
 }
 
 // The ASCII punctuation that CommonMark lets a backslash escape.

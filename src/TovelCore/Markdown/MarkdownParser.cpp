@@ -317,6 +317,33 @@ void repairTree(MarkdownNode &node, const QString &text)
 
 // The repair moves whole subtrees by the distance its link moved, and a descendant that cmark-gfm
 // had placed wrongly can end up before the text's start; every range stays inside the text.
+// The width of the delimiters that open and close an emphasis node, or 0 for other nodes.
+qsizetype emphasisMarkWidth(const MarkdownNode &node)
+{
+    if (node.is(MarkdownNode::Type::emphasis))
+        return 1;
+    if (node.is(MarkdownNode::Type::strong))
+        return 2;
+    return 0;
+}
+
+// When emphasis nodes share one run of delimiters ("***x***", "**a *b***"), cmark-gfm gives the
+// inner node the whole run on the shared side. The inner node starts after, and ends before, the
+// marks of the node around it; parents are fixed first, so deeper nesting follows.
+void repairNestedEmphasis(MarkdownNode &node)
+{
+    const qsizetype width = emphasisMarkWidth(node);
+    for (MarkdownNode &child : node.children) {
+        if (width > 0 && emphasisMarkWidth(child) > 0) {
+            const qsizetype start = std::max(child.range.location, node.range.location + width);
+            const qsizetype end = std::min(child.range.end(), node.range.end() - width);
+            if (start <= end)
+                child.range = TextRange::fromBounds(start, end);
+        }
+        repairNestedEmphasis(child);
+    }
+}
+
 void clampRanges(MarkdownNode &node, qsizetype length)
 {
     if (node.range.location < 0 || node.range.end() > length)
@@ -365,6 +392,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         return emptyDocument();
     }
     MarkdownNode tree = build(document, map, 0);
+    repairNestedEmphasis(tree);
     repairTree(tree, text);
     clampRanges(tree, text.size());
     cmark_node_free(document);

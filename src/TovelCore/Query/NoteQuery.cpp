@@ -1,7 +1,7 @@
 #include "TovelCore/Query/NoteQuery.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Query/QueryText.h"
+#include "TovelCore/Support/TextRules.h"
 
 using TextRules::trimmedHorizontally;
 
@@ -188,13 +188,7 @@ NoteQuery NoteQuery::parse(const QString &text)
             continue;
 
         if (key == u"from" || key == u"folder") {
-            qsizetype start = 0;
-            qsizetype end = value.size();
-            while (start < end && value[start] == QLatin1Char('/'))
-                ++start;
-            while (end > start && value[end - 1] == QLatin1Char('/'))
-                --end;
-            query.folder = value.mid(start, end - start);
+            query.folder = TextRules::trimmedOf(value, u'/');
         } else if (key == u"tag" || key == u"tags") {
             query.tags.clear();
             for (const QString &item : splitList(value))

@@ -1,8 +1,8 @@
 #include "TovelCore/Query/NoteQueryEngine.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Query/QueryText.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QDate>
 #include <QSet>

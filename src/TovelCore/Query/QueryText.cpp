@@ -1,6 +1,6 @@
 #include "TovelCore/Query/QueryText.h"
 
-#include "TovelCore/Daily/TextRules.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QVarLengthArray>
 #include <clocale>

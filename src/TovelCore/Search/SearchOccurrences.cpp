@@ -3,6 +3,7 @@
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ bool isLineTerminator(QChar c)
 
 bool isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    return TextRules::isHorizontalSpace(c);
 }
 
 // The starts of the lines, as the platform's line enumeration sees them (CR LF is one break).

@@ -1,5 +1,6 @@
 #include "TovelCore/Search/SearchQueryParser.h"
 
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
 #include <QTextBoundaryFinder>
@@ -45,13 +46,7 @@ QString withoutQuotes(QString text)
 
 QString trimmed(const QString &text, QChar c)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == c)
-        ++start;
-    while (end > start && text[end - 1] == c)
-        --end;
-    return text.mid(start, end - start);
+    return TextRules::trimmedOf(text, c);
 }
 
 bool isTagToken(const QString &token)

@@ -1,5 +1,7 @@
 #include "TovelCore/Search/TextCharacters.h"
 
+#include "TovelCore/Support/TextRules.h"
+
 #include <QTextBoundaryFinder>
 
 TextCharacters::TextCharacters(const QString &text)
@@ -38,23 +40,5 @@ qsizetype TextCharacters::indexOf(const TextCharacters &needle) const
 
 QString trimmingCharacters(const QString &text, QStringView characters)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && characters.contains(text[start]))
-        ++start;
-    while (end > start && characters.contains(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-QString trimmingBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return TextRules::trimmedWhere(text, [characters](QChar c) { return characters.contains(c); }).toString();
 }

@@ -35,7 +35,3 @@ private:
 
 // `text` without any of `characters` at either end.
 QString trimmingCharacters(const QString &text, QStringView characters);
-
-// `text` without tabs and space separators (any width, no-break included) at either end; line
-// breaks stay.
-QString trimmingBlanks(const QString &text);

@@ -1,7 +1,7 @@
 #include "TovelCore/Url/SpotlightIndexer.h"
 
-#include "TovelCore/Daily/TextRules.h"
 #include "TovelCore/Support/Executor.h"
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelCore/Vault/TovelNote.h"

@@ -1,5 +1,6 @@
 #include "TovelCore/Url/TovelURL.h"
 
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Url/UrlText.h"
 #include "TovelCore/Url/VaultURL.h"
 
@@ -24,13 +25,7 @@ std::optional<TovelURL> TovelURL::fromUrl(const QUrl &url)
     if (host == QLatin1String("tag")) {
         if (!present)
             return std::nullopt;
-        qsizetype start = 0;
-        qsizetype end = payload.size();
-        while (start < end && payload.at(start) == QLatin1Char('#'))
-            ++start;
-        while (end > start && payload.at(end - 1) == QLatin1Char('#'))
-            --end;
-        return tag(payload.mid(start, end - start));
+        return tag(TextRules::trimmedOf(payload, u'#'));
     }
     if (host == QLatin1String("settings"))
         return settings();

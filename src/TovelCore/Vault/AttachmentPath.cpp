@@ -1,5 +1,6 @@
 #include "TovelCore/Vault/AttachmentPath.h"
 
+#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Url/UrlText.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
@@ -28,14 +29,7 @@ QString AttachmentPath::defaultFolder()
 
 QString AttachmentPath::trimmedFolder(const QString &text)
 {
-    const auto strip = [](QChar c) { return c == u'/' || FrontmatterCodec::isBlank(c); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text[start]))
-        ++start;
-    while (end > start && strip(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return TextRules::trimmedWhere(text, [](QChar c) { return c == u'/' || TextRules::isHorizontalSpace(c); }).toString();
 }
 
 QStringList AttachmentPath::candidates(const QString &reference, const QString &vaultRoot,

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QStringDecoder>
 #include <QSaveFile>
 #include <QRandomGenerator>
 
@@ -254,3 +255,18 @@ bool exists(const QString &path)
 }
 
 } // namespace FileAccess
+
+std::optional<QString> FileAccess::readUtf8(const QString &path)
+{
+    QByteArray bytes;
+    try {
+        bytes = readAll(path);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}

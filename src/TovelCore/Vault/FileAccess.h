@@ -30,6 +30,10 @@ Contents readInto(const QString &path, QByteArray &buffer);
 // Just the bytes.
 QByteArray readAll(const QString &path);
 
+// The text of a file that is valid UTF-8 (a leading byte-order mark is dropped); absent when it
+// cannot be read or is not UTF-8.
+std::optional<QString> readUtf8(const QString &path);
+
 // Writes `bytes` to `path` atomically. A symbolic link at `path` is followed: its target is replaced.
 void writeAtomically(const QString &path, const QByteArray &bytes);
 

@@ -1,5 +1,6 @@
 #include "TovelCore/Vault/FolderAppearance.h"
 
+#include "TovelCore/Support/JsonText.h"
 #include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
@@ -20,41 +21,6 @@ QString hiddenFolder(const QString &vaultRoot)
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     return root + QStringLiteral("/.tovel");
-}
-
-// A JSON string as the platform's encoder writes it: quotes, backslashes, "/" and control
-// characters escaped, everything else as raw UTF-8.
-QByteArray encodedString(const QString &text)
-{
-    QByteArray out("\"");
-    qsizetype runStart = 0;
-    const auto flush = [&](qsizetype end) { out.append(QStringView(text).mid(runStart, end - runStart).toUtf8()); };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        const char *escape = nullptr;
-        switch (u) {
-        case u'"': escape = "\\\""; break;
-        case u'\\': escape = "\\\\"; break;
-        case u'/': escape = "\\/"; break;
-        case u'\n': escape = "\\n"; break;
-        case u'\r': escape = "\\r"; break;
-        case u'\t': escape = "\\t"; break;
-        case u'\b': escape = "\\b"; break;
-        case u'\f': escape = "\\f"; break;
-        default: break;
-        }
-        if (!escape && u >= 0x20)
-            continue;
-        flush(i);
-        runStart = i + 1;
-        if (escape)
-            out.append(escape);
-        else
-            out.append(QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1());
-    }
-    flush(text.size());
-    out.append('"');
-    return out;
 }
 
 std::optional<std::optional<QString>> optionalString(const QJsonObject &object, QLatin1StringView key)
@@ -112,13 +78,13 @@ QByteArray encoded(const QHash<QString, FolderAppearance> &appearances)
     QByteArray out("{\n");
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const FolderAppearance &appearance = appearances[paths[i]];
-        out.append("  ").append(encodedString(paths[i])).append(" : {\n");
+        out.append("  ").append(JsonText::quoted(paths[i])).append(" : {\n");
         if (appearance.colour) {
-            out.append("    \"colour\" : ").append(encodedString(*appearance.colour));
+            out.append("    \"colour\" : ").append(JsonText::quoted(*appearance.colour));
             out.append(appearance.symbol ? ",\n" : "\n");
         }
         if (appearance.symbol)
-            out.append("    \"symbol\" : ").append(encodedString(*appearance.symbol)).append("\n");
+            out.append("    \"symbol\" : ").append(JsonText::quoted(*appearance.symbol)).append("\n");
         out.append(i + 1 < paths.size() ? "  },\n" : "  }\n");
     }
     out.append('}');

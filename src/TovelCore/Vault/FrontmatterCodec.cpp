@@ -2,6 +2,7 @@
 
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
 
@@ -132,18 +133,12 @@ QStringList rewrite(const FrontmatterSegment &segment, const QString &value)
 
 bool isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    return TextRules::isHorizontalSpace(c);
 }
 
 QString trimmed(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start).toString();
+    return TextRules::trimmedHorizontally(text);
 }
 
 bool isBlankLine(QStringView line)

@@ -4,6 +4,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,21 +24,6 @@ namespace {
 
 const QString markerName = QStringLiteral(".tovel-note-id");
 const QString versionSuffix = QStringLiteral(".md");
-
-std::optional<QString> readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 bool writeUtf8(const QString &path, const QString &text)
 {
@@ -128,7 +114,7 @@ std::optional<QString> SnapshotStore::existingFolder(const QString &noteId) cons
     for (const QString &candidate : candidateFolders(noteId)) {
         if (!exists(candidate))
             return std::nullopt;
-        const std::optional<QString> marker = readUtf8(candidate + QLatin1Char('/') + markerName);
+        const std::optional<QString> marker = FileAccess::readUtf8(candidate + QLatin1Char('/') + markerName);
         if (!marker || *marker == noteId)
             return candidate;
     }
@@ -144,7 +130,7 @@ std::optional<QString> SnapshotStore::folder(const QString &noteId) const
             writeUtf8(markerPath, noteId);
             return candidate;
         }
-        const std::optional<QString> marker = readUtf8(markerPath);
+        const std::optional<QString> marker = FileAccess::readUtf8(markerPath);
         if (!marker) {
             writeUtf8(markerPath, noteId);
             return candidate;
@@ -178,7 +164,7 @@ void SnapshotStore::snapshot(const QString &noteId, const QString &contents)
         return;
     const QList<Snapshot> existing = snapshotsIn(*noteFolder);
     if (!existing.isEmpty()) {
-        const std::optional<QString> newest = readUtf8(existing.first().url);
+        const std::optional<QString> newest = FileAccess::readUtf8(existing.first().url);
         if (newest && *newest == contents)
             return;
     }
@@ -195,7 +181,7 @@ QList<SnapshotStore::Snapshot> SnapshotStore::snapshots(const QString &noteId)
 
 std::optional<QString> SnapshotStore::contents(const Snapshot &snapshot) const
 {
-    return readUtf8(snapshot.url);
+    return FileAccess::readUtf8(snapshot.url);
 }
 
 qint64 SnapshotStore::maxAge() const

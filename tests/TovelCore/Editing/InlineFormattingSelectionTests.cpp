@@ -58,9 +58,8 @@ TEST(InlineFormattingSelectionTest, Read)
               InlineFormattingSelection::empty());
 }
 
-// The bold run inside "***x***" leaves the outermost stars to the italic run. This needs the parse
-// to give the inner strong node its own range (1, 5); it currently reports (0, 7) for both runs.
-TEST(InlineFormattingSelectionTest, DISABLED_NestedRunsLeaveTheOuterMarksOut)
+// The bold run inside "***x***" leaves the outermost stars to the italic run.
+TEST(InlineFormattingSelectionTest, NestedRunsLeaveTheOuterMarksOut)
 {
     EXPECT_EQ(state("***x***", {0, 7}), "bold=Mixed italic=On");
 }

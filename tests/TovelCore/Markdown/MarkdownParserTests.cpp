@@ -122,6 +122,31 @@ TEST(MarkdownParser, WrittenLinksKeepTheirOwnRanges)
     EXPECT_EQ(MarkdownParser::repairAutolinkRanges(tree, text), tree);
 }
 
+TEST(MarkdownParser, EmphasisSharingADelimiterRunKeepsItsOwnMarks)
+{
+    // Each case: the text, then the source of every emphasis or strong node in document order.
+    const QList<std::pair<QString, QStringList>> cases = {
+        {"***x***", {"***x***", "**x**"}},
+        {"**a *b***", {"**a *b***", "*b*"}},
+        {"***a* b**", {"***a* b**", "*a*"}},
+        {"*a **b***", {"*a **b***", "**b**"}},
+        {"_**x**_", {"_**x**_", "**x**"}},
+        {"*****x*****", {"*****x*****", "****x****", "**x**"}},
+        {"é ***x*** y", {"***x***", "**x**"}},
+    };
+    for (const auto &[text, expected] : cases) {
+        QStringList sources;
+        const std::function<void(const MarkdownNode &)> walk = [&](const MarkdownNode &node) {
+            if (node.is(Type::emphasis) || node.is(Type::strong))
+                sources.append(sourceOf(node, text));
+            for (const MarkdownNode &child : node.children)
+                walk(child);
+        };
+        walk(gfm(text));
+        EXPECT_EQ(sources, expected) << text.toStdString();
+    }
+}
+
 TEST(MarkdownParser, ExtensionsAreAttachedByName)
 {
     const QString text = QStringLiteral("~~s~~ www.x.com\n\n- [ ] t");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QTextBoundaryFinder>
 
 // Trimming and counting by the character classes that rules about user-visible text speak of.
@@ -13,27 +14,33 @@ inline bool isHorizontalSpace(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-inline QString trimmedHorizontally(const QString &text)
+// `text` without the characters at either end for which `isTrimmed` holds.
+template <typename Predicate> QStringView trimmedWhere(QStringView text, Predicate isTrimmed)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text[start]))
+    while (start < end && isTrimmed(text[start]))
         ++start;
-    while (end > start && isHorizontalSpace(text[end - 1]))
+    while (end > start && isTrimmed(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+// `text` without `character` at either end.
+inline QString trimmedOf(QStringView text, QChar character)
+{
+    return trimmedWhere(text, [character](QChar c) { return c == character; }).toString();
+}
+
+inline QString trimmedHorizontally(QStringView text)
+{
+    return trimmedWhere(text, isHorizontalSpace).toString();
 }
 
 // Only the ASCII space and the tab, as the import formats define their blanks.
 inline QString trimmedSpacesAndTabs(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start).toString();
+    return trimmedWhere(text, [](QChar c) { return c == u' ' || c == u'\t'; }).toString();
 }
 
 // White space and line ends of every kind (QChar::isSpace: tab to carriage return, NEL, and the
