@@ -31,6 +31,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<TimerScheduler> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
+        std::unique_ptr<NoExternalFolderAccess> externalAccess;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -49,6 +50,10 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.bookmarks) {
         owner->bookmarks = std::make_unique<SystemVaultBookmarks>();
         filled.bookmarks = owner->bookmarks.get();
+    }
+    if (!filled.externalAccess) {
+        owner->externalAccess = std::make_unique<NoExternalFolderAccess>();
+        filled.externalAccess = owner->externalAccess.get();
     }
     filled.owned = owner;
     return filled;

@@ -33,6 +33,30 @@ public:
     bool isReachable(const QString &folderUrl, double timeoutSeconds) override;
 };
 
+// Access to folders outside the vault that the vault links to. The user grants a folder once;
+// the grant is kept outside the vault and access is held for the rest of the session. The
+// application shell provides the real grants (with the panel that asks for them); without it no
+// folder is granted.
+class ExternalFolderAccess {
+public:
+    virtual ~ExternalFolderAccess() = default;
+    // The folder at `folderPath` (standardised, ending in "/") when a grant is stored for exactly
+    // that path and access could be started, or was started earlier in this session.
+    virtual std::optional<QString> beginSessionAccess(const QString &folderPath) = 0;
+    // Asks the user to grant a folder, starting at `folderUrl`. Without a file: true once a grant
+    // is stored; with one: whether the file lies inside the folder granted. False when cancelled.
+    virtual bool grantFolder(const QString &folderUrl, const std::optional<QString> &forOpening) = 0;
+    // Ends the access started for the session and forgets it.
+    virtual void endSessionAccess() = 0;
+};
+
+class NoExternalFolderAccess final : public ExternalFolderAccess {
+public:
+    std::optional<QString> beginSessionAccess(const QString &) override { return std::nullopt; }
+    bool grantFolder(const QString &, const std::optional<QString> &) override { return false; }
+    void endSessionAccess() override {}
+};
+
 // Everything the store takes from its surroundings, through narrow interfaces, so that the whole
 // application state runs and is tested without a window. Null members are filled with the real
 // implementations by `withDefaults()`.
@@ -42,6 +66,7 @@ struct StoreServices {
     Scheduler *scheduler = nullptr;
     Executor *executor = nullptr;
     VaultBookmarks *bookmarks = nullptr;
+    ExternalFolderAccess *externalAccess = nullptr;
 
     // Fills every null member with the real implementation; the ones it creates are owned by the
     // returned object's `owned` holder.

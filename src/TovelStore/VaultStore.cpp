@@ -53,25 +53,6 @@ void VaultStore::setIsSplit(bool split)
     splitDidChange(wasSplit);
 }
 
-void VaultStore::selectionDidChange(const std::optional<QString> &previous)
-{
-    Q_UNUSED(previous);
-}
-
-void VaultStore::splitNoteDidChange(const std::optional<QString> &previous)
-{
-    Q_UNUSED(previous);
-}
-
-void VaultStore::splitDidChange(bool wasSplit)
-{
-    // Closing the split forgets the secondary pane's history and gives the focus back.
-    if (wasSplit && !m_isSplit) {
-        m_histories[TovelPane::secondary].clear();
-        setFocusedPane(TovelPane::primary);
-    }
-}
-
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
 {
     if (tag == m_sidebarTagFilter)

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,7 @@ public:
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
         newCanvasPromptShown, folderPromptShown, folderPromptParent, folderDeletePrompt, renamePromptNoteID, undoableRename,
+        lastReloadTimings, linkedFolders,
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
     };
     Q_ENUM(Prop)
@@ -397,6 +399,100 @@ public:
     TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
     TOVEL_OBSERVED(std::optional<RenameUndo>, undoableRename, setUndoableRename);
 
+    // ---- Loading ----
+public:
+    // Stage times of the last full load, in milliseconds on the monotonic clock.
+    struct ReloadTimings {
+        double listFoldersMS = 0;
+        double loadAllNotesMS = 0;
+        double setNotesMS = 0;
+        double derivedIndexesMS = 0;
+        double totalMS() const { return listFoldersMS + loadAllNotesMS + setNotesMS + derivedIndexesMS; }
+    };
+    // Up to this many note files a vault loads at once; above it stubs come first.
+    static constexpr qsizetype stagedLoadThreshold = 200;
+
+    const ReloadTimings &lastReloadTimings() const { return m_lastReloadTimings; }
+    // Reads the whole vault again on the main thread: folders, notes, linked folders, tree and
+    // indexes. Leaves no stub.
+    void reloadNotes();
+    // The first load of a newly installed vault. `completion` runs on the main thread once the
+    // notes are in (at once without a vault, or for a small vault); never when another vault was
+    // opened before a large load finished.
+    void beginInitialLoad(std::function<void()> completion = {});
+    // Turns a stub into the full note by reading its file. True when the note is not a stub
+    // afterwards (also for ids that never were stubs); false while it stays one because its file
+    // could not be read. Anything that writes a note calls this first and writes nothing on
+    // false: a stub's empty body must never replace the file.
+    bool hydrateStub(const QString &id);
+    // Puts a fully read note in the place of the stub with `id`; nothing when it is no stub.
+    void adopt(TovelNote note, const QString &id);
+    bool isStub(const QString &id) const { return m_stubNoteIDs.contains(id); }
+
+private:
+    void setLastReloadTimings(const ReloadTimings &timings) { assignAlways(m_lastReloadTimings, timings, Prop::lastReloadTimings); }
+    void openSearchIndexIfNeeded();
+    void adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, const QList<TovelNote> &linkedNotes,
+                          std::shared_ptr<const NoteIndex> index, ReloadTimings timings);
+    ReloadTimings m_lastReloadTimings;
+
+    // ---- Tabs, panes and selection ----
+public:
+    static constexpr qsizetype recentNotesLimit = 15;
+    std::optional<TovelNote> selectedNote() const;
+    // More than one note (boards included) to show side by side.
+    bool canSplit() const { return m_notes.size() > 1; }
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QString focusedPaneName() const;
+    QList<TovelNote> recentNotes() const;
+    // "TovelRecents-" and the open vault's folder name ("none" without a vault).
+    QString recentsKey() const;
+
+    void goBack();
+    void goForward();
+    // Pins a note's tab: it stops being the preview tab, and gets a tab when it had none.
+    void promoteTab(const QString &id);
+    void closeTab(const QString &id);
+    void openInNewTab(const QString &id);
+    void openInSplit(const QString &id);
+    void openBeside(const QString &id);
+    void toggleSplit();
+    void swapSplit();
+    // Opens the note a link target names; false when it names none.
+    bool openNote(const QString &title);
+
+    // Shows the note in the pane: the selection for the primary pane, the split note otherwise.
+    void show(const std::optional<QString> &id, TovelPane pane);
+    void record(const std::optional<QString> &leaving, const std::optional<QString> &arrivingAt, TovelPane pane);
+    void recordRecent(const std::optional<QString> &id);
+    void syncTabs();
+    std::optional<QString> companionForSplit() const;
+    void forgetInHistory(const QString &id);
+    void rekeyHistory(const QString &oldId, const QString &newId);
+
+private:
+    std::optional<QString> noteID(TovelPane pane) const;
+    void step(bool back);
+
+    // ---- Linked folders ----
+public:
+    // A top-level link of the vault to a folder elsewhere; its notes load once access is granted.
+    struct LinkedFolder {
+        QString name;   // the link's file name; the first component of its notes' ids
+        QString target; // where access was started, or the link's resolved target
+        bool isGranted = false;
+        const QString &id() const { return name; }
+        friend bool operator==(const LinkedFolder &, const LinkedFolder &) = default;
+    };
+    const QList<LinkedFolder> &linkedFolders() const { return m_linkedFolders; }
+    // Refreshes `linkedFolders` and returns the notes of the granted ones, in loading order.
+    QList<TovelNote> loadLinkedFolders(const Vault &vault);
+    // Asks the user for access to the folder and reloads when it was granted.
+    void grantAccess(const LinkedFolder &folder);
+
+private:
+    QList<LinkedFolder> m_linkedFolders;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree
@@ -472,6 +568,8 @@ private:
     QList<TovelNote> m_mentionsCacheValue;
     qint64 m_mentionsRevision = 0;
     void refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done);
+    // Brings the full-text database up to date with the current notes in the background.
+    void refreshSearchForCurrentNotes();
 
     QHash<TovelPane, NavigationHistory> m_histories;
     qint64 m_historyRevision = 0;

@@ -67,6 +67,11 @@ void VaultStore::scheduleDerivedRebuild()
 void VaultStore::rebuildDerivedIndexes()
 {
     setIndex(std::make_shared<const NoteIndex>(m_notes));
+    refreshSearchForCurrentNotes();
+}
+
+void VaultStore::refreshSearchForCurrentNotes()
+{
     const qint64 generation = m_notesGeneration;
     const quint64 epoch = m_vaultEpoch;
     setIsIndexing(true);

@@ -34,3 +34,6 @@ TovelNote makeNote(const QString &id, const QString &body = QString(), std::opti
 
 // The properties announced by `spy`, in order.
 QList<VaultStore::Prop> announced(const QSignalSpy &spy);
+
+// Writes `text` as UTF-8 to `root`/`relative`, making the folders above it; returns the path.
+QString writeVaultFile(const QString &root, const QString &relative, const QString &text = QString());

@@ -57,6 +57,8 @@ TEST(VaultStoreCreation, TakesTheFirstFreeUntitledNameAndSelectsIt)
     EXPECT_EQ(note->id(), QStringLiteral("Ideas/Untitled 3.md"));
     EXPECT_TRUE(QFile::exists(fixture.root + QStringLiteral("/Ideas/Untitled 3.md")));
     EXPECT_EQ(fixture.store->selectedNoteID(), note->id());
+    EXPECT_EQ(fixture.store->previewTabID(), note->id());
+    EXPECT_EQ(fixture.store->openTabs(), QStringList{note->id()});
     EXPECT_TRUE(fixture.store->notesByID().contains(note->id()));
     // In the user's order, recorded as the store's own write, indexes rebuilt after the quiet period.
     EXPECT_EQ(fixture.store->notes().at(2).id(), note->id());

@@ -193,6 +193,16 @@ QStringList Vault::listNoteURLs() const
     return listedFiles(cleanRoot(m_rootUrl));
 }
 
+QStringList Vault::noteIds(const QStringList &fileUrls) const
+{
+    const QStringList prefixes = relativePathPrefixes();
+    QStringList ids;
+    ids.reserve(fileUrls.size());
+    for (const QString &url : fileUrls)
+        ids.append(relativePath(url, prefixes, m_rootUrl));
+    return ids;
+}
+
 QStringList Vault::listFolderPaths() const
 {
     const QString root = cleanRoot(m_rootUrl);

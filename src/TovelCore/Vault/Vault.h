@@ -33,6 +33,9 @@ public:
 
     // Every note, board and document file of the vault, in the order the file system lists them.
     QStringList listNoteURLs() const;
+    // The ids the files at `fileUrls` have in this vault (their paths below the root as opened or
+    // as resolved), without reading them.
+    QStringList noteIds(const QStringList &fileUrls) const;
     // The vault-relative path of every folder (not the root), in listing order.
     QStringList listFolderPaths() const;
     // The top-level symbolic links to folders outside the vault, sorted by the link's name.

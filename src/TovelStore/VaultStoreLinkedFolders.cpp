@@ -1,0 +1,37 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
+
+#include <QDir>
+
+QList<TovelNote> VaultStore::loadLinkedFolders(const Vault &vault)
+{
+    QList<LinkedFolder> folders;
+    QList<TovelNote> notes;
+    for (const Vault::LinkedFolder &link : vault.listLinkedFolders()) {
+        QString path = QDir::cleanPath(link.target);
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        const QString name = FileName::lastComponent(link.link);
+        const std::optional<QString> granted = m_services.externalAccess->beginSessionAccess(path);
+        if (!granted) {
+            folders.append(LinkedFolder{name, link.target, false});
+            continue;
+        }
+        folders.append(LinkedFolder{name, *granted, true});
+        notes.append(Vault::notesInLinkedFolder(*granted, name));
+    }
+    // Plain code-point order (Zebra before apple), not the file browser's.
+    std::stable_sort(folders.begin(), folders.end(), [](const LinkedFolder &a, const LinkedFolder &b) {
+        return FrontmatterCodec::codePointLess(a.name, b.name);
+    });
+    assign(m_linkedFolders, std::move(folders), Prop::linkedFolders);
+    return notes;
+}
+
+void VaultStore::grantAccess(const LinkedFolder &folder)
+{
+    if (m_services.externalAccess->grantFolder(folder.target, std::nullopt))
+        reloadNotes();
+}

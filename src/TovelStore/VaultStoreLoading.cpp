@@ -1,0 +1,209 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Vault/FileAccess.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPointer>
+
+namespace {
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+void VaultStore::openSearchIndexIfNeeded()
+{
+    if (m_searchIndex || !m_vault)
+        return;
+    auto index = std::make_shared<SearchIndex>(SearchIndex::key(m_vault->rootUrl()));
+    try {
+        index->open();
+    } catch (const TovelError &error) {
+        // Kept all the same: search then finds nothing rather than failing.
+        qWarning("Couldn't open the search index: %s", error.what());
+    }
+    setSearchIndex(std::move(index));
+}
+
+void VaultStore::reloadNotes()
+{
+    bump(m_reloadNotesCount, Prop::reloadNotesCount);
+    setStubNoteIDs({});
+    if (!m_vault) {
+        setNotes({}, true);
+        setIndex(std::make_shared<NoteIndex>());
+        return;
+    }
+    const std::shared_ptr<const Vault> vault = m_vault;
+    ReloadTimings timings;
+    QElapsedTimer timer;
+    timer.start();
+    setVaultFolderPaths(visibleFolderPaths(vault->listFolderPaths()));
+    timings.listFoldersMS = elapsedMs(timer);
+
+    timer.restart();
+    QList<TovelNote> notes = vault->loadAllNotes();
+    notes.append(loadLinkedFolders(*vault));
+    notes = sorted(std::move(notes));
+    timings.loadAllNotesMS = elapsedMs(timer);
+
+    timer.restart();
+    setNotes(notes, true);
+    timings.setNotesMS = elapsedMs(timer);
+
+    loadFolderAppearance();
+    loadSidebarWidth();
+    openSearchIndexIfNeeded();
+
+    timer.restart();
+    rebuildDerivedIndexes();
+    timings.derivedIndexesMS = elapsedMs(timer);
+    setLastReloadTimings(timings);
+}
+
+void VaultStore::beginInitialLoad(std::function<void()> completion)
+{
+    if (!m_vault) {
+        if (completion)
+            completion();
+        return;
+    }
+    const std::shared_ptr<const Vault> vault = m_vault;
+    const QStringList files = vault->listNoteURLs();
+    if (files.size() <= stagedLoadThreshold) {
+        reloadNotes();
+        if (completion)
+            completion();
+        return;
+    }
+
+    // Local folders have no cloud placeholders, so there is never anything to download first.
+    setVaultOpeningStatus(QStringLiteral("Opening ") + QLocale().toString(qlonglong(files.size())) +
+                          QStringLiteral(" notes..."));
+
+    // Stubs: known by path and date only, so the sidebar shows the whole vault at once.
+    const QStringList ids = vault->noteIds(files);
+    QList<TovelNote> stubs;
+    stubs.reserve(files.size());
+    QSet<QString> stubIds;
+    stubIds.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        stubs.append(TovelNote(ids[i], files[i], {}, QString(), FileAccess::modificationDate(files[i])));
+        stubIds.insert(ids[i]);
+    }
+    setStubNoteIDs(std::move(stubIds));
+    setVaultFolderPaths(visibleFolderPaths(vault->listFolderPaths()));
+    const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
+    stubs.append(linkedNotes);
+    setNotes(sorted(std::move(stubs)), true);
+    loadFolderAppearance();
+    loadSidebarWidth();
+
+    // The background holds the vault and builds new values only; the store is touched again on
+    // the main thread, and only while the same vault is still open.
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=, completion = std::move(completion)] {
+        ReloadTimings timings;
+        QElapsedTimer timer;
+        timer.start();
+        // Filtering the folders reads the preferences, which are the main thread's: keep the raw
+        // list here and filter it on adoption.
+        const QStringList folders = vault->listFolderPaths();
+        timings.listFoldersMS = elapsedMs(timer);
+        timer.restart();
+        QList<TovelNote> read = vault->loadAllNotes();
+        timings.loadAllNotesMS = elapsedMs(timer);
+        timer.restart();
+        auto index = std::make_shared<const NoteIndex>(read);
+        timings.derivedIndexesMS = elapsedMs(timer);
+        executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
+            if (!self || self->m_vault != vault)
+                return; // another vault was opened meanwhile: its load has taken over
+            self->adoptInitialLoad(folders, std::move(read), linkedNotes, index, timings);
+            if (completion)
+                completion();
+        });
+    });
+}
+
+void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, const QList<TovelNote> &linkedNotes,
+                                  std::shared_ptr<const NoteIndex> index, ReloadTimings timings)
+{
+    QElapsedTimer timer;
+    timer.start();
+    setVaultFolderPaths(visibleFolderPaths(folders));
+
+    // A note opened (or saved) during the load is newer than what the background read: keep it.
+    QSet<QString> readIds;
+    readIds.reserve(read.size());
+    for (TovelNote &note : read) {
+        readIds.insert(note.id());
+        const auto current = m_notesByID.constFind(note.id());
+        if (current == m_notesByID.constEnd() || m_stubNoteIDs.contains(note.id()))
+            continue;
+        if (current->loadedModificationDate && note.loadedModificationDate &&
+            *current->loadedModificationDate > *note.loadedModificationDate)
+            note = *current;
+    }
+    // A note created during the load may have come after the background listing: keep it too
+    // rather than let it vanish from the sidebar while its file is there.
+    const QSet<QString> linkedIds = [&] {
+        QSet<QString> ids;
+        for (const TovelNote &note : linkedNotes)
+            ids.insert(note.id());
+        return ids;
+    }();
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (!readIds.contains(note.id()) && !linkedIds.contains(note.id()) && !m_stubNoteIDs.contains(note.id()) &&
+            FileAccess::exists(note.fileUrl))
+            read.append(note);
+    }
+    setStubNoteIDs({});
+    read.append(linkedNotes);
+    setNotes(sorted(std::move(read)), true);
+    timings.setNotesMS = elapsedMs(timer);
+
+    loadFolderAppearance();
+    loadSidebarWidth();
+    setIndex(std::move(index));
+    openSearchIndexIfNeeded();
+    setLastReloadTimings(timings);
+    setVaultOpeningStatus(std::nullopt);
+    refreshSearchForCurrentNotes();
+}
+
+bool VaultStore::hydrateStub(const QString &id)
+{
+    if (!m_stubNoteIDs.contains(id))
+        return true;
+    if (!m_vault || !m_notesByID.contains(id))
+        return false;
+    // Placeholders that must be downloaded first don't exist on local folders: the file is read now.
+    std::optional<TovelNote> note = Vault::loadNote(m_notesByID.value(id).fileUrl, m_vault->rootUrl());
+    if (!note)
+        return false;
+    adopt(std::move(*note), id);
+    return true;
+}
+
+void VaultStore::adopt(TovelNote note, const QString &id)
+{
+    if (!m_stubNoteIDs.contains(id))
+        return;
+    QSet<QString> stubs = m_stubNoteIDs;
+    stubs.remove(id);
+    setStubNoteIDs(std::move(stubs));
+    QList<TovelNote> notes = m_notes;
+    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; });
+    if (it == notes.end())
+        return;
+    note.relativePath = id; // the id the sidebar and tabs already know it by
+    *it = std::move(note);
+    setNotes(notes, false);
+}

@@ -1,0 +1,180 @@
+#include "StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using Prop = VaultStore::Prop;
+
+namespace {
+
+// A vault of `count` notes "Note N.md" (body "body N") in the harness's folder.
+QString makeVault(StoreHarness &harness, const QString &name, int count)
+{
+    const QString root = harness.folder.filePath(name);
+    QDir().mkpath(root + QStringLiteral("/Empty folder"));
+    for (int i = 0; i < count; ++i)
+        writeVaultFile(root, QStringLiteral("Notes/Note %1.md").arg(i), QStringLiteral("body %1 #tag").arg(i));
+    return root;
+}
+
+std::unique_ptr<VaultStore> storeOn(StoreHarness &harness, const QString &root)
+{
+    auto store = harness.makeStore();
+    store->resetPerVaultState();
+    store->setVault(std::make_shared<Vault>(root));
+    return store;
+}
+
+} // namespace
+
+TEST(VaultStoreLoading, UpToTheThresholdLoadsAtOnceAboveItStubsFirst)
+{
+    for (const int count : {200, 201}) {
+        SCOPED_TRACE(count);
+        StoreHarness harness;
+        auto store = storeOn(harness, makeVault(harness, QStringLiteral("vault"), count));
+        int completions = 0;
+        store->beginInitialLoad([&] { ++completions; });
+        const QString id = QStringLiteral("Notes/Note 7.md");
+        if (count == 200) {
+            EXPECT_EQ(completions, 1);
+            EXPECT_EQ(store->reloadNotesCount(), 1);
+            EXPECT_FALSE(store->vaultOpeningStatus());
+            EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("body 7 #tag"));
+            EXPECT_EQ(store->index().tagsByNoteId().value(id), QStringList{QStringLiteral("tag")});
+            EXPECT_TRUE(store->stubNoteIDs().isEmpty());
+            continue;
+        }
+        // Stubs: every note listed with its date, nothing read, the tree complete, no completion yet.
+        EXPECT_EQ(completions, 0);
+        EXPECT_EQ(store->vaultOpeningStatus(), QStringLiteral("Opening 201 notes..."));
+        EXPECT_EQ(store->notes().size(), 201);
+        EXPECT_EQ(store->stubNoteIDs().size(), 201);
+        const TovelNote stub = store->notesByID().value(id);
+        EXPECT_TRUE(stub.body.isEmpty());
+        EXPECT_TRUE(stub.loadedModificationDate.has_value());
+        EXPECT_FALSE(stub.fileIdentity.has_value());
+        EXPECT_TRUE(store->vaultFolderPaths().contains(QStringLiteral("Empty folder")));
+        EXPECT_EQ(store->reloadNotesCount(), 0);
+
+        QSignalSpy spy(store.get(), &VaultStore::changed);
+        harness.executor.runAll();
+        EXPECT_EQ(completions, 1);
+        EXPECT_FALSE(store->vaultOpeningStatus());
+        EXPECT_TRUE(store->stubNoteIDs().isEmpty());
+        EXPECT_EQ(store->notes().size(), 201);
+        EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("body 7 #tag"));
+        EXPECT_TRUE(store->notesByID().value(id).fileIdentity.has_value());
+        EXPECT_EQ(store->index().tagsByNoteId().value(id), QStringList{QStringLiteral("tag")});
+        EXPECT_TRUE(store->searchIndex());
+        EXPECT_TRUE(announced(spy).contains(Prop::lastReloadTimings));
+        const VaultStore::ReloadTimings timings = store->lastReloadTimings();
+        EXPECT_GT(timings.loadAllNotesMS, 0);
+        EXPECT_DOUBLE_EQ(timings.totalMS(),
+                         timings.listFoldersMS + timings.loadAllNotesMS + timings.setNotesMS + timings.derivedIndexesMS);
+    }
+}
+
+TEST(VaultStoreLoading, EmptyVaultAndNoVault)
+{
+    StoreHarness harness;
+    auto store = storeOn(harness, makeVault(harness, QStringLiteral("vault"), 0));
+    const qint64 generation = store->indexGeneration();
+    bool completed = false;
+    store->beginInitialLoad([&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(store->notes().isEmpty());
+    ASSERT_EQ(store->treeNodes().size(), 1); // the empty folder alone
+    EXPECT_EQ(store->indexGeneration(), generation + 1);
+
+    // Without a vault the completion still runs, and a reload empties the notes and the index.
+    store->setNotes({makeNote(QStringLiteral("a.md"))}, true);
+    store->setVault(nullptr);
+    completed = false;
+    store->beginInitialLoad([&] { completed = true; });
+    EXPECT_TRUE(completed);
+    const qint64 before = store->indexGeneration();
+    store->reloadNotes();
+    EXPECT_TRUE(store->notes().isEmpty());
+    EXPECT_EQ(store->indexGeneration(), before + 1);
+}
+
+TEST(VaultStoreLoading, ResultsOfAVaultLeftDuringItsLoadAreDropped)
+{
+    StoreHarness harness;
+    auto store = storeOn(harness, makeVault(harness, QStringLiteral("large"), 201));
+    bool largeCompleted = false;
+    store->beginInitialLoad([&] { largeCompleted = true; });
+    harness.executor.runBackground();
+
+    // Another vault opens before the large one's result reaches the main thread.
+    store->resetPerVaultState();
+    const QString small = makeVault(harness, QStringLiteral("small"), 2);
+    store->setVault(std::make_shared<Vault>(small));
+    store->beginInitialLoad();
+    harness.executor.runAll();
+    EXPECT_FALSE(largeCompleted);
+    EXPECT_EQ(store->notes().size(), 2);
+    EXPECT_TRUE(store->notes().first().fileUrl.startsWith(small));
+    // The sentence belongs to the load that was dropped; the opening that replaces it owns it now.
+    EXPECT_EQ(store->vaultOpeningStatus(), QStringLiteral("Opening 201 notes..."));
+}
+
+TEST(VaultStoreLoading, NoteOpenedDuringTheLoadIsReadAtOnceAndANewerSaveSurvivesAdoption)
+{
+    StoreHarness harness;
+    const QString root = makeVault(harness, QStringLiteral("vault"), 201);
+    auto store = storeOn(harness, root);
+    store->beginInitialLoad();
+    const QString id = QStringLiteral("Notes/Note 3.md");
+    const QString other = QStringLiteral("Notes/Note 4.md");
+
+    store->setSelectedNoteID(id);
+    EXPECT_FALSE(store->isStub(id));
+    EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("body 3 #tag"));
+    EXPECT_TRUE(store->isStub(other));
+
+    // The background reads the old text; then the opened note is saved with a later date.
+    harness.executor.runBackground();
+    TovelNote saved = store->notesByID().value(id);
+    saved.body = QStringLiteral("typed during the load");
+    saved.loadedModificationDate = saved.loadedModificationDate->addSecs(5);
+    QList<TovelNote> notes = store->notes();
+    std::replace_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; }, saved);
+    store->setNotes(notes, false);
+    // A note created meanwhile came after the background listing; it stays.
+    const QString created = QStringLiteral("Created.md");
+    store->setNotes(store->notes() + QList<TovelNote>{*Vault::loadNote(writeVaultFile(root, created, QStringLiteral("new")), root)}, true);
+
+    harness.executor.runAll();
+    EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("typed during the load"));
+    EXPECT_EQ(store->notesByID().value(other).body, QStringLiteral("body 4 #tag"));
+    EXPECT_EQ(store->notesByID().value(created).body, QStringLiteral("new"));
+    EXPECT_EQ(store->notes().size(), 202);
+}
+
+TEST(VaultStoreLoading, StubWhoseFileCannotBeReadStaysAStub)
+{
+    StoreHarness harness;
+    const QString root = makeVault(harness, QStringLiteral("vault"), 201);
+    auto store = storeOn(harness, root);
+    store->beginInitialLoad();
+    const QString id = QStringLiteral("Notes/Note 9.md");
+    QFile::remove(root + QLatin1Char('/') + id);
+
+    // Writers ask first and must not write: the stub's empty body is not the note's text.
+    EXPECT_FALSE(store->hydrateStub(id));
+    store->setSelectedNoteID(id);
+    EXPECT_TRUE(store->isStub(id));
+    EXPECT_TRUE(store->hydrateStub(QStringLiteral("Notes/Note 1.md")));
+    EXPECT_TRUE(store->hydrateStub(QStringLiteral("Not a stub.md")));
+
+    // adopt() replaces only a stub: once read, a later adopt is ignored.
+    store->adopt(makeNote(QStringLiteral("Notes/Note 1.md"), QStringLiteral("stale")), QStringLiteral("Notes/Note 1.md"));
+    EXPECT_EQ(store->notesByID().value(QStringLiteral("Notes/Note 1.md")).body, QStringLiteral("body 1 #tag"));
+
+    harness.executor.runAll();
+    EXPECT_FALSE(store->notesByID().contains(id));
+    EXPECT_TRUE(store->stubNoteIDs().isEmpty());
+}
