@@ -7,12 +7,16 @@
 #include "TovelCore/Support/TextRange.h"
 #include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelCore/Vault/NoteSortOrder.h"
+#include "TovelCore/Vault/RenameDetection.h"
+#include "TovelCore/Vault/SnapshotStore.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelCore/Search/SearchIndex.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/StoreServices.h"
+
+class CanvasDocument;
 
 #include <QDateTime>
 #include <QHash>
@@ -66,6 +70,7 @@ public:
         newCanvasPromptShown, folderPromptShown, folderPromptParent, folderDeletePrompt, renamePromptNoteID, undoableRename,
         lastReloadTimings, linkedFolders,
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
+        snapshots, lastCanvasWrite, externalRename,
     };
     Q_ENUM(Prop)
 
@@ -320,6 +325,71 @@ public:
     // the derived indexes now or after the usual quiet period. False when nothing changed.
     bool adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,
                            bool rebuildIndexNow);
+
+    // ---- Saving ----
+public:
+    // The open vault's version history; installed with the vault, always announced.
+    const std::shared_ptr<SnapshotStore> &snapshots() const { return m_snapshots; }
+    void setSnapshots(std::shared_ptr<SnapshotStore> snapshots) { assignAlways(m_snapshots, std::move(snapshots), Prop::snapshots); }
+    // For each board the store wrote, the file's modification date just after the write.
+    const QHash<QString, QDateTime> &lastCanvasWrite() const { return m_lastCanvasWrite; }
+
+    // Writes a text note back, keeping the previous text as a version. When another program
+    // changed the file since it was loaded, the note's text goes to a conflict copy beside it
+    // instead, the notes are reloaded and `errorMessage` explains. Failures go to `errorMessage`.
+    // Takes the file's write lock: callers must not hold it.
+    void save(const TovelNote &note);
+    // Writes a board back; true only when its file was written. A document equal to what the
+    // file holds writes nothing.
+    bool saveCanvas(const CanvasDocument &document, const TovelNote &note);
+    // The editor's unsaved text of a note; text equal to the stored body drops the draft.
+    void registerLiveDraft(const QString &text, const QString &id);
+    std::optional<QString> liveDraft(const QString &id) const;
+    void clearLiveDraft(const QString &id);
+    // Whether the user typed text for the note that the store does not hold.
+    bool hasUnsavedDraft(const QString &id) const;
+    // Whether the board's file is still the one the store wrote last.
+    bool canvasIsOurOwnLastWrite(const TovelNote &note) const;
+    // Dates this close together are the same modification.
+    static constexpr qint64 modificationMarginMs = 1000;
+
+private:
+    bool fileChangedSinceLoad(const TovelNote &note) const;
+    bool canvasChangedSinceLoad(const TovelNote &note) const;
+    // The copies never replace a file holding other text: a taken name gets " 2", " 3", ...
+    QString writeConflictCopy(const TovelNote &note);
+    QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);
+    QString writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data);
+    void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
+    static std::optional<QDateTime> modificationDate(const QString &url);
+    void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);
+    void keepVersion(const QString &id, const std::optional<QString> &previousContents);
+
+    std::shared_ptr<SnapshotStore> m_snapshots;
+    QHash<QString, QDateTime> m_lastCanvasWrite;
+
+    // ---- Outside renames ----
+public:
+    // The banner offered after another program renamed a note that other notes link to.
+    struct ExternalRename {
+        QString oldTitle;
+        QString newTitle;
+        QStringList linkingNoteIDs; // the notes that linked to the old title
+        qsizetype linkedNoteCount() const { return linkingNoteIDs.size(); }
+        friend bool operator==(const ExternalRename &, const ExternalRename &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<ExternalRename>, externalRename, setExternalRename);
+
+public:
+    // Takes a rename another program made as the note's own: versions, history, tabs, panes,
+    // recent notes, unsaved typing and board cards follow it to the new id. Offers the link
+    // update through `externalRename` when other notes link to the old title.
+    void adoptExternalRename(const RenameDetection::Rename &rename);
+    // Rewrites the links the pending banner names to the new title, then clears it.
+    void acceptExternalRename();
+
+private:
+    void retargetBoards(const QString &oldId, const QString &newId);
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

@@ -119,6 +119,17 @@ TEST(CanvasDocumentReaders, NodeFieldsReadTheirTypeOrTheDefault)
     EXPECT_EQ(node.color(), QStringLiteral("#ff0000"));
 }
 
+TEST(CanvasDocumentReaders, OnlyFileCardsNamingAnImageAreImages)
+{
+    const Doc document = read(R"({"nodes": [{"id": "a", "type": "file", "file": "a/Scan.JPG"},
+        {"id": "b", "type": "file", "file": "x.svg"}, {"id": "c", "type": "text", "file": "a/Scan.png"},
+        {"id": "d", "type": "file", "file": "photo"}, {"id": "e", "type": "file"}]})");
+    QList<bool> images;
+    for (const Doc::Node &node : document.nodes())
+        images.append(node.isImage());
+    EXPECT_EQ(images, QList<bool>({true, false, false, false, false}));
+}
+
 TEST(CanvasDocumentReaders, EdgeEndsAndSides)
 {
     struct Case {

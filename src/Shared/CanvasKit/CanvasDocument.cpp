@@ -3,6 +3,7 @@
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/ImageFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -174,6 +175,11 @@ std::optional<QString> CanvasDocument::Node::url() const { return textMember(m_r
 std::optional<QString> CanvasDocument::Node::label() const { return textMember(m_raw, QLatin1StringView("label")); }
 std::optional<QString> CanvasDocument::Node::color() const { return textMember(m_raw, QLatin1StringView("color")); }
 std::optional<QString> CanvasDocument::Node::caption() const { return textMember(m_raw, QLatin1StringView("caption")); }
+
+bool CanvasDocument::Node::isImage() const
+{
+    return type() == NodeType::file && ImageFiles::isImage(file().value_or(QString()));
+}
 
 // MARK: - Edge
 

@@ -54,6 +54,8 @@ public:
         std::optional<QString> label() const;
         std::optional<QString> color() const;
         std::optional<QString> caption() const;
+        // A file card whose path names an image by its extension: drawn as the picture itself.
+        bool isImage() const;
 
         friend bool operator==(const Node &, const Node &) = default;
 

@@ -1,0 +1,110 @@
+#include "TovelStore/VaultStore.h"
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Markdown/TovelLinkRefactorer.h"
+#include "TovelCore/Support/FileCoordinator.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
+
+void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
+{
+    if (!m_vault)
+        return;
+    const QString &oldId = rename.oldID;
+    const QString &newId = rename.newID;
+    const QString newUrl = m_vault->rootUrl() + QLatin1Char('/') + newId;
+    const QString oldTitle = RenameDetection::title(oldId);
+    // Asked before the note set changes: the index still describes the vault before the rename.
+    const QStringList linking = rename.isMoveOnly ? QStringList() : m_index->backlinkIds(oldTitle);
+
+    if (m_snapshots)
+        m_snapshots->rekey(oldId, newId);
+    // What the user typed and has not saved yet belongs to the note, whatever its file is called.
+    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
+        liveDrafts.insert(newId, *draft);
+        liveDrafts.remove(oldId);
+    }
+    retargetBoards(oldId, newId);
+    rekeyHistory(oldId, newId);
+
+    const bool wasSelected = m_selectedNoteID == oldId;
+    const bool wasInSplit = m_splitNoteID == oldId;
+    const bool hadTab = m_openTabs.contains(oldId);
+    if (hadTab)
+        closeTab(oldId);
+    if (m_selectedNoteID == oldId)
+        setSelectedNoteID(std::nullopt);
+    if (m_splitNoteID == oldId) {
+        setSplitNoteID(std::nullopt);
+        setIsSplit(false);
+    }
+
+    if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
+        reloadNotes();
+
+    if (wasSelected || hadTab)
+        setSelectedNoteID(newId);
+    if (wasInSplit)
+        openInSplit(newId);
+    if (const qsizetype at = m_recentNoteIDs.indexOf(oldId); at >= 0) {
+        QStringList recents = m_recentNoteIDs;
+        recents[at] = newId;
+        // Opening the note above may already have put the new id in front: keep it once.
+        const qsizetype first = recents.indexOf(newId);
+        for (qsizetype i = recents.size() - 1; i > first; --i) {
+            if (recents.at(i) == newId)
+                recents.removeAt(i);
+        }
+        setRecentNoteIDs(recents);
+    }
+    if (!rename.isMoveOnly && !linking.isEmpty())
+        setExternalRename(ExternalRename{oldTitle, RenameDetection::title(newId), linking});
+}
+
+void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
+{
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
+            continue;
+        try {
+            const FileCoordinator::WriteLock lock(note.fileUrl);
+            CanvasDocument board(FileAccess::readAll(note.fileUrl));
+            if (!board.retargetFileNodes(oldId, newId))
+                continue;
+            const QByteArray data = board.serialised();
+            try {
+                FileAccess::writeAtomically(note.fileUrl, data);
+            } catch (const TovelError &) {
+            }
+            recordSelfWrite(note.fileUrl);
+        } catch (const TovelError &) {
+            // A board that can't be read or written keeps its cards; nothing to tell the user.
+        }
+    }
+}
+
+void VaultStore::acceptExternalRename()
+{
+    if (!m_externalRename)
+        return;
+    const ExternalRename record = *m_externalRename;
+    setExternalRename(std::nullopt);
+    QStringList files;
+    for (const QString &id : record.linkingNoteIDs) {
+        if (const auto note = m_notesByID.constFind(id); note != m_notesByID.constEnd())
+            files.append(note->fileUrl);
+    }
+    if (files.isEmpty())
+        return;
+    try {
+        TovelLinkRefactorer::rewriteLinks(record.oldTitle, record.newTitle, files);
+    } catch (const TovelError &error) {
+        setErrorMessage(QStringLiteral("Couldn't update the links to ") + record.oldTitle + QStringLiteral(": ")
+                        + error.message());
+        return;
+    }
+    for (const QString &file : std::as_const(files))
+        recordSelfWrite(file);
+    if (!adoptChangedFiles({}, files, true, true))
+        reloadNotes();
+}

@@ -1,0 +1,307 @@
+#include "TovelStore/VaultStore.h"
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Support/FileCoordinator.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/FileIdentity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// A note's name in messages and conflict copies: its file name without the extension.
+QString nameOf(const QString &fileUrl) { return FileName::baseName(fileUrl); }
+
+QString failureMessage(const QString &fileUrl, const TovelError &error)
+{
+    return QStringLiteral("Couldn't save ") + nameOf(fileUrl) + QStringLiteral(": ") + error.message();
+}
+
+// Documents are read-only; a board has no text body, and writing its empty one would erase it
+// (boards are written by saveCanvas).
+bool isRefusedKind(const QString &fileUrl)
+{
+    static const QSet<QString> refused{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
+                                       QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("canvas")};
+    return refused.contains(FileName::pathExtension(fileUrl).toLower());
+}
+
+// The file's text as it stands, for a version; absent when it can't be read or isn't text.
+std::optional<QString> currentText(const QString &fileUrl)
+{
+    return TextFileEncoding::text(fileUrl);
+}
+
+bool farApart(const QDateTime &a, const QDateTime &b)
+{
+    return std::abs(a.msecsTo(b)) > VaultStore::modificationMarginMs;
+}
+
+} // namespace
+
+std::optional<QDateTime> VaultStore::modificationDate(const QString &url)
+{
+    return FileAccess::modificationDate(url);
+}
+
+// MARK: - Text notes
+
+void VaultStore::save(const TovelNote &note)
+{
+    if (isRefusedKind(note.fileUrl))
+        return;
+    const auto stored = m_notesByID.constFind(note.id());
+    const bool held = stored != m_notesByID.constEnd();
+    // A late save of a note deleted or moved away must not bring its file back.
+    if (!held && !FileAccess::exists(note.fileUrl))
+        return;
+    // A stub was never read: what the caller built from it lacks the note's text, and writing it
+    // would empty the file. The note is read now so that the next save starts from its text.
+    if (m_stubNoteIDs.contains(note.id())) {
+        hydrateStub(note.id());
+        setErrorMessage(QStringLiteral("Couldn't save ") + nameOf(note.fileUrl)
+                        + QStringLiteral(": The note was still loading. Try again."));
+        return;
+    }
+
+    TovelNote merged = note;
+    const auto draft = liveDrafts.constFind(note.id());
+    if (draft != liveDrafts.constEnd() && held && note.body == stored->body && *draft != stored->body)
+        merged.body = *draft;
+
+    std::optional<FileCoordinator::WriteLock> lock;
+    try {
+        lock.emplace(merged.fileUrl);
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(merged.fileUrl, error));
+        return;
+    }
+
+    if (fileChangedSinceLoad(merged)) {
+        QString copy;
+        try {
+            copy = writeConflictCopy(merged);
+        } catch (const TovelError &error) {
+            setErrorMessage(failureMessage(merged.fileUrl, error));
+            return;
+        }
+        lock.reset();
+        reloadNotes();
+        reportConflict(merged.fileUrl, copy, false);
+        return;
+    }
+
+    keepVersion(merged.id(), held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl));
+    try {
+        merged.save();
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(merged.fileUrl, error));
+        return;
+    }
+    promoteTab(merged.id());
+    noteWasSaved(merged, std::nullopt);
+}
+
+bool VaultStore::fileChangedSinceLoad(const TovelNote &note) const
+{
+    if (isSelfWritten(note.fileUrl))
+        return false;
+    std::optional<QDateTime> loaded;
+    if (const auto stored = m_notesByID.constFind(note.id()); stored != m_notesByID.constEnd())
+        loaded = stored->loadedModificationDate;
+    if (!loaded)
+        loaded = note.loadedModificationDate;
+    if (!loaded)
+        return false;
+    const auto current = modificationDate(note.fileUrl);
+    return current && farApart(*current, *loaded);
+}
+
+void VaultStore::keepVersion(const QString &id, const std::optional<QString> &previousContents)
+{
+    if (m_snapshots && previousContents)
+        m_snapshots->snapshot(id, *previousContents);
+}
+
+void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest)
+{
+    TovelNote copy = note;
+    copy.loadedModificationDate = modificationDate(note.fileUrl);
+    copy.canvasDigest = canvasDigest;
+    // The atomic write put a new file in place: rename detection needs the identity it has now.
+    if (auto identity = FileIdentity::of(note.fileUrl))
+        copy.fileIdentity = std::move(identity);
+    recordSelfWrite(note.fileUrl);
+    // What is on disk now is newer than anything a background load read of it.
+    if (m_stubNoteIDs.contains(note.id())) {
+        QSet<QString> stubs = m_stubNoteIDs;
+        stubs.remove(note.id());
+        setStubNoteIDs(std::move(stubs));
+    }
+    QList<TovelNote> notes = m_notes;
+    const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
+    if (same == notes.end()) {
+        reloadNotes();
+        return;
+    }
+    *same = std::move(copy);
+    setNotes(notes, false);
+    scheduleDerivedRebuild();
+}
+
+// MARK: - Conflict copies
+
+QString VaultStore::writeConflictCopy(const TovelNote &note)
+{
+    return writeConflictCopy(note.fileUrl, QStringLiteral("md"), note.fileContents().toUtf8());
+}
+
+QString VaultStore::writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data)
+{
+    return writeConflictCopy(note.fileUrl, QStringLiteral("canvas"), data);
+}
+
+QString VaultStore::writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data)
+{
+    const QString folder = QFileInfo(fileUrl).absolutePath();
+    const QString stem = nameOf(fileUrl) + QStringLiteral(" (conflict ")
+        + m_services.clock->now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+    // Two conflicts within one second share a time stamp; a copy already holding these very
+    // bytes is this copy, any other file keeps its text and the next number is tried.
+    for (int number = 1; number < 1000; ++number) {
+        const QString path = folder + QLatin1Char('/') + stem
+            + (number == 1 ? QString() : QLatin1Char(' ') + QString::number(number)) + QLatin1Char('.') + extension;
+        if (FileAccess::createExclusively(path, data)) {
+            recordSelfWrite(path);
+            return path;
+        }
+        try {
+            if (FileAccess::readAll(path) == data)
+                return path;
+        } catch (const FileError &) {
+        }
+    }
+    throw FileError(QStringLiteral("Every name for the conflict copy is taken."), fileUrl);
+}
+
+void VaultStore::reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard)
+{
+    const QChar quote = QLatin1Char('"');
+    setErrorMessage(quote + nameOf(fileUrl) + quote
+                    + (isBoard ? QStringLiteral(" changed on disk while you were arranging it - probably a sync service or "
+                                                "another app. Your version was saved as ")
+                               : QStringLiteral(" changed on disk while you were editing - probably a sync service or "
+                                                "another app. Your version was saved as "))
+                    + quote + nameOf(copyUrl) + quote
+                    + (isBoard ? QStringLiteral(" so nothing is lost. Both canvases are in the sidebar.")
+                               : QStringLiteral(" so nothing is lost. Both notes are in the sidebar.")));
+}
+
+// MARK: - Boards
+
+bool VaultStore::saveCanvas(const CanvasDocument &document, const TovelNote &note)
+{
+    QByteArray data;
+    try {
+        data = document.serialised();
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(note.fileUrl, error));
+        return false;
+    }
+
+    std::optional<FileCoordinator::WriteLock> lock;
+    try {
+        lock.emplace(note.fileUrl);
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(note.fileUrl, error));
+        return false;
+    }
+
+    // Key order and spacing on disk never cause a write: compare what the file would write.
+    try {
+        if (CanvasDocument(FileAccess::readAll(note.fileUrl)).serialised() == data)
+            return false;
+    } catch (const TovelError &) {
+    }
+
+    if (canvasChangedSinceLoad(note)) {
+        QString copy;
+        try {
+            copy = writeCanvasConflictCopy(note, data);
+        } catch (const TovelError &error) {
+            setErrorMessage(failureMessage(note.fileUrl, error));
+            return false;
+        }
+        lock.reset();
+        reloadNotes();
+        reportConflict(note.fileUrl, copy, true);
+        return false;
+    }
+
+    keepVersion(note.id(), currentText(note.fileUrl));
+    try {
+        FileAccess::writeAtomically(note.fileUrl, data);
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(note.fileUrl, error));
+        return false;
+    }
+    m_lastCanvasWrite.insert(note.id(), modificationDate(note.fileUrl).value_or(m_services.clock->now()));
+    emit changed(Prop::lastCanvasWrite);
+    promoteTab(note.id());
+    noteWasSaved(note, CanvasDigest::make(data));
+    return true;
+}
+
+bool VaultStore::canvasChangedSinceLoad(const TovelNote &note) const
+{
+    const auto current = modificationDate(note.fileUrl);
+    if (!current)
+        return false;
+    if (const auto written = m_lastCanvasWrite.constFind(note.id());
+        written != m_lastCanvasWrite.constEnd() && !farApart(*current, *written))
+        return false;
+    return note.loadedModificationDate && farApart(*current, *note.loadedModificationDate);
+}
+
+bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
+{
+    const auto written = m_lastCanvasWrite.constFind(note.id());
+    if (written == m_lastCanvasWrite.constEnd())
+        return false;
+    const auto current = modificationDate(note.fileUrl);
+    return current && !farApart(*current, *written);
+}
+
+// MARK: - Live drafts
+
+void VaultStore::registerLiveDraft(const QString &text, const QString &id)
+{
+    const auto stored = m_notesByID.constFind(id);
+    if (stored != m_notesByID.constEnd() && stored->body == text)
+        liveDrafts.remove(id);
+    else
+        liveDrafts.insert(id, text);
+}
+
+std::optional<QString> VaultStore::liveDraft(const QString &id) const
+{
+    const auto draft = liveDrafts.constFind(id);
+    return draft == liveDrafts.constEnd() ? std::nullopt : std::optional<QString>(*draft);
+}
+
+void VaultStore::clearLiveDraft(const QString &id)
+{
+    liveDrafts.remove(id);
+}
+
+bool VaultStore::hasUnsavedDraft(const QString &id) const
+{
+    const auto draft = liveDrafts.constFind(id);
+    if (draft == liveDrafts.constEnd())
+        return false;
+    const auto stored = m_notesByID.constFind(id);
+    return stored == m_notesByID.constEnd() || stored->body != *draft;
+}

@@ -1,0 +1,158 @@
+#include "VaultOnDisk.h"
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+
+namespace {
+
+// The vault after another program moved `from` to `to`, before the store adopts it.
+void renameOnDisk(const VaultOnDisk &vault, const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(vault.path(to)).absolutePath());
+    ASSERT_TRUE(QFile::rename(vault.path(from), vault.path(to)));
+}
+
+// The ids of every note in the tree.
+QStringList treeNoteIds(const QList<TovelTreeNode> &nodes)
+{
+    QStringList ids;
+    for (const TovelTreeNode &node : nodes) {
+        if (node.isFolder())
+            ids.append(treeNoteIds(node.childNodes()));
+        else
+            ids.append(node.id());
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(VaultStoreExternalRename, AMoveCarriesVersionsTabsSelectionRecentsAndTypingButOffersNoBanner)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "see [[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    vault.store->snapshots()->snapshot(QStringLiteral("Plan.md"), QStringLiteral("older plan"));
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    vault.store->promoteTab(QStringLiteral("Plan.md"));
+    vault.store->setRecentNoteIDs({QStringLiteral("Other.md"), QStringLiteral("Plan.md")});
+    vault.store->registerLiveDraft(QStringLiteral("plan, typed on"), QStringLiteral("Plan.md"));
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"), true});
+
+    const QString moved = QStringLiteral("Work/Plan.md");
+    EXPECT_EQ(vault.versions(moved), QStringList{QStringLiteral("older plan")});
+    EXPECT_EQ(vault.store->selectedNoteID(), moved);
+    EXPECT_EQ(vault.store->openTabs(), QStringList{moved});
+    EXPECT_FALSE(vault.store->recentNoteIDs().contains(QStringLiteral("Plan.md")));
+    EXPECT_EQ(vault.store->recentNoteIDs().count(moved), 1);
+    EXPECT_EQ(vault.note(moved).body, QStringLiteral("plan"));
+    EXPECT_FALSE(vault.store->notesByID().contains(QStringLiteral("Plan.md")));
+    // The unsaved typing follows the note instead of being dropped with the old id.
+    EXPECT_EQ(vault.store->liveDraft(moved), QStringLiteral("plan, typed on"));
+    EXPECT_TRUE(vault.store->hasUnsavedDraft(moved));
+    EXPECT_EQ(vault.store->liveDraft(QStringLiteral("Plan.md")), std::nullopt);
+    EXPECT_EQ(vault.store->externalRename(), std::nullopt);
+    EXPECT_EQ(vault.store->reloadNotesCount(), 0);
+}
+
+TEST(VaultStoreExternalRename, ASelectedNoteReopensUnderItsNewName)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    vault.store->promoteTab(QStringLiteral("Plan.md"));
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Roadmap.md"));
+    EXPECT_EQ(vault.store->openTabs(), QStringList{QStringLiteral("Roadmap.md")});
+    EXPECT_EQ(vault.note(QStringLiteral("Roadmap.md")).body, QStringLiteral("plan"));
+    QStringList inTree = treeNoteIds(vault.store->treeNodes());
+    inTree.sort();
+    EXPECT_EQ(inTree, QStringList({QStringLiteral("Other.md"), QStringLiteral("Roadmap.md")}));
+    // Nobody linked to it: no banner.
+    EXPECT_EQ(vault.store->externalRename(), std::nullopt);
+}
+
+TEST(VaultStoreExternalRename, ANoteShownOnlyInTheSplitReopensThere)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    vault.store->setSelectedNoteID(QStringLiteral("Other.md"));
+    vault.store->setSplitNoteID(QStringLiteral("Plan.md"));
+    vault.store->setIsSplit(true);
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Other.md"));
+    EXPECT_EQ(vault.store->splitNoteID(), QStringLiteral("Roadmap.md"));
+    EXPECT_TRUE(vault.store->isSplit());
+}
+
+TEST(VaultStoreExternalRename, BoardCardsFollowAndTheBoardIsWrittenOnce)
+{
+    const QByteArray board = R"({"nodes": [{"id": "c", "type": "file", "file": "Plan.md", "x": 0, "y": 0,
+        "width": 10, "height": 10}, {"id": "d", "type": "file", "file": "Other.md", "x": 0, "y": 0, "width": 10,
+        "height": 10}], "edges": []})";
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"},
+                       {QStringLiteral("Maps/Board.canvas"), board},
+                       {QStringLiteral("Untouched.canvas"), R"({"nodes": [], "edges": []})"},
+                       {QStringLiteral("Broken.canvas"), "not json"}});
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"), true});
+
+    const CanvasDocument after(vault.read(QStringLiteral("Maps/Board.canvas")));
+    EXPECT_EQ(after.node(QStringLiteral("c"))->file(), QStringLiteral("Work/Plan.md"));
+    EXPECT_EQ(after.node(QStringLiteral("d"))->file(), QStringLiteral("Other.md"));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Maps/Board.canvas"))));
+    EXPECT_EQ(vault.read(QStringLiteral("Untouched.canvas")), R"({"nodes": [], "edges": []})");
+    EXPECT_FALSE(vault.store->isSelfWritten(vault.path(QStringLiteral("Untouched.canvas"))));
+    EXPECT_EQ(vault.read(QStringLiteral("Broken.canvas")), "not json");
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+TEST(VaultStoreExternalRename, TheBannerListsTheLinkingNotesAndAcceptingRewritesThem)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("A.md"), "see [[Plan]] and [[ plan |it]]"},
+                       {QStringLiteral("Sub/B.md"), "[[Plan#Goals]]"}, {QStringLiteral("C.md"), "[[Planet]]"}});
+    vault.store->rebuildDerivedIndexes();
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+
+    ASSERT_TRUE(vault.store->externalRename());
+    const VaultStore::ExternalRename banner = *vault.store->externalRename();
+    EXPECT_EQ(banner.oldTitle, QStringLiteral("Plan"));
+    EXPECT_EQ(banner.newTitle, QStringLiteral("Roadmap"));
+    QStringList linking = banner.linkingNoteIDs;
+    linking.sort();
+    EXPECT_EQ(linking, QStringList({QStringLiteral("A.md"), QStringLiteral("Sub/B.md")}));
+    EXPECT_EQ(banner.linkedNoteCount(), 2);
+    // The renamed note itself was not written by us.
+    EXPECT_FALSE(vault.store->isSelfWritten(vault.path(QStringLiteral("Roadmap.md"))));
+
+    vault.store->acceptExternalRename();
+
+    EXPECT_EQ(vault.store->externalRename(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("A.md")), "see [[Roadmap]] and [[Roadmap|it]]");
+    EXPECT_EQ(vault.read(QStringLiteral("Sub/B.md")), "[[Roadmap#Goals]]");
+    EXPECT_EQ(vault.read(QStringLiteral("C.md")), "[[Planet]]");
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("A.md"))));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Sub/B.md"))));
+    EXPECT_EQ(vault.note(QStringLiteral("Sub/B.md")).body, QStringLiteral("[[Roadmap#Goals]]"));
+    EXPECT_EQ(vault.store->index().backlinkIds(QStringLiteral("Roadmap")).size(), 2);
+}
+
+TEST(VaultStoreExternalRename, DismissingTheBannerLeavesTheLinks)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("A.md"), "[[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+    ASSERT_TRUE(vault.store->externalRename());
+
+    vault.store->setExternalRename(std::nullopt);
+    vault.store->acceptExternalRename();
+    EXPECT_EQ(vault.read(QStringLiteral("A.md")), "[[Plan]]");
+}

@@ -1,0 +1,296 @@
+#include "VaultOnDisk.h"
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Vault/FileAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString noteConflictMessage(const QString &name, const QString &copy)
+{
+    return QStringLiteral("\"%1\" changed on disk while you were editing - probably a sync service or another app. "
+                          "Your version was saved as \"%2\" so nothing is lost. Both notes are in the sidebar.")
+        .arg(name, copy);
+}
+
+} // namespace
+
+// MARK: - Text notes
+
+TEST(VaultStoreSaving, KeepsTheOldTextAsAVersionPinsTheTabAndRecordsTheWrite)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "---\ntags: [a]\n---\nold"}});
+    vault.store->setOpenTabs({QStringLiteral("Plan.md")});
+    vault.store->setPreviewTabID(QStringLiteral("Plan.md"));
+    TovelNote edited = vault.note(QStringLiteral("Plan.md"));
+    edited.body = QStringLiteral("new");
+
+    vault.store->save(edited);
+
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), "---\ntags: [a]\n---\nnew");
+    EXPECT_EQ(vault.versions(QStringLiteral("Plan.md")), QStringList{QStringLiteral("---\ntags: [a]\n---\nold")});
+    EXPECT_EQ(vault.store->previewTabID(), std::nullopt);
+    EXPECT_EQ(vault.store->openTabs(), QStringList{QStringLiteral("Plan.md")});
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Plan.md"))));
+    const TovelNote stored = vault.note(QStringLiteral("Plan.md"));
+    EXPECT_EQ(stored.body, QStringLiteral("new"));
+    EXPECT_EQ(stored.loadedModificationDate, vault.modified(QStringLiteral("Plan.md")));
+    // The atomic write put a new file in place; an outside rename must still be recognised.
+    EXPECT_EQ(stored.fileIdentity, FileIdentity::of(vault.path(QStringLiteral("Plan.md"))));
+    EXPECT_TRUE(vault.store->hasPendingDerivedRebuild());
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+
+    // The editor's next autosave, still holding the note as it had it, is no conflict.
+    edited.body = QStringLiteral("newer");
+    vault.store->save(edited);
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), "---\ntags: [a]\n---\nnewer");
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+TEST(VaultStoreSaving, AChangeOnDiskBeyondOneSecondGoesToAConflictCopy)
+{
+    const struct {
+        qint64 shiftMs;
+        bool conflict;
+    } cases[] = {{1000, false}, {-1000, false}, {1500, true}, {-1500, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shiftMs);
+        VaultOnDisk vault({{QStringLiteral("Plan.md"), "theirs"}});
+        vault.clock.advance(20000); // past the load, outside any own-write window
+        vault.shiftModified(QStringLiteral("Plan.md"), c.shiftMs);
+        const qint64 reloads = vault.store->reloadNotesCount();
+        TovelNote mine = vault.note(QStringLiteral("Plan.md"));
+        mine.frontmatter = {{QStringLiteral("title"), QStringLiteral("x")}};
+    mine.frontmatterRaw = QStringLiteral("---\ntitle: x\n---");
+        mine.body = QStringLiteral("mine");
+
+        vault.store->save(mine);
+
+        if (!c.conflict) {
+            EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), "---\ntitle: x\n---\nmine");
+            EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Plan.md")});
+            continue;
+        }
+        const QString copy = QStringLiteral("Plan (conflict %1)").arg(vault.stamp());
+        EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), "theirs");
+        EXPECT_EQ(vault.read(copy + QStringLiteral(".md")), "---\ntitle: x\n---\nmine");
+        EXPECT_EQ(vault.store->errorMessage(), noteConflictMessage(QStringLiteral("Plan"), copy));
+        EXPECT_EQ(vault.store->reloadNotesCount(), reloads + 1);
+        EXPECT_TRUE(vault.store->notesByID().contains(copy + QStringLiteral(".md")));
+        EXPECT_TRUE(vault.versions(QStringLiteral("Plan.md")).isEmpty());
+        EXPECT_TRUE(vault.store->openTabs().isEmpty());
+    }
+}
+
+TEST(VaultStoreSaving, TwoConflictsInOneSecondNeverReplaceEachOther)
+{
+    VaultOnDisk vault({{QStringLiteral("Plans/Plan.md"), "theirs"}});
+    vault.clock.advance(20000);
+    vault.shiftModified(QStringLiteral("Plans/Plan.md"), 5000);
+    TovelNote mine = vault.note(QStringLiteral("Plans/Plan.md"));
+    const auto saveConflicting = [&](const QString &body) {
+        TovelNote note = mine;
+        note.body = body;
+        vault.store->save(note);
+        // The reload took the other program's date: move the file again.
+        vault.shiftModified(QStringLiteral("Plans/Plan.md"), 5000);
+    };
+
+    saveConflicting(QStringLiteral("first"));
+    saveConflicting(QStringLiteral("second"));
+    saveConflicting(QStringLiteral("second")); // the same text again is the same copy
+
+    const QString stem = QStringLiteral("Plans/Plan (conflict %1)").arg(vault.stamp());
+    EXPECT_EQ(vault.read(stem + QStringLiteral(".md")), "first");
+    EXPECT_EQ(vault.read(stem + QStringLiteral(" 2.md")), "second");
+    EXPECT_EQ(vault.filesIn(QStringLiteral("Plans")).size(), 3);
+    EXPECT_EQ(vault.store->errorMessage(),
+              noteConflictMessage(QStringLiteral("Plan"), QFileInfo(stem).fileName() + QStringLiteral(" 2")));
+}
+
+TEST(VaultStoreSaving, RefusedKindsAndVanishedNotesWriteNothing)
+{
+    // A board has no text body: saving it as text would empty it.
+    VaultOnDisk vault({{QStringLiteral("Scan.PDF"), "%PDF"}, {QStringLiteral("Board.canvas"), R"({"nodes": []})"}});
+    for (const QString &id : {QStringLiteral("Scan.PDF"), QStringLiteral("Board.canvas")}) {
+        const QByteArray before = vault.read(id);
+        TovelNote note = vault.note(id);
+        note.body = QStringLiteral("text");
+        vault.store->save(note);
+        EXPECT_EQ(vault.read(id), before);
+    }
+
+    // Deleted meanwhile: neither held nor on disk.
+    vault.store->save(TovelNote(QStringLiteral("Gone.md"), vault.path(QStringLiteral("Gone.md")), {}, QStringLiteral("late")));
+    EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Gone.md"))));
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.store->reloadNotesCount(), 0);
+}
+
+TEST(VaultStoreSaving, ANoteTheStoreDoesNotListIsWrittenThenEverythingReloads)
+{
+    VaultOnDisk vault;
+    vault.write(QStringLiteral("Fresh.md"), "from elsewhere");
+    vault.store->save(TovelNote(QStringLiteral("Fresh.md"), vault.path(QStringLiteral("Fresh.md")), {}, QStringLiteral("mine")));
+    EXPECT_EQ(vault.read(QStringLiteral("Fresh.md")), "mine");
+    EXPECT_EQ(vault.versions(QStringLiteral("Fresh.md")), QStringList{QStringLiteral("from elsewhere")});
+    EXPECT_EQ(vault.store->reloadNotesCount(), 1);
+    EXPECT_EQ(vault.note(QStringLiteral("Fresh.md")).body, QStringLiteral("mine"));
+}
+
+TEST(VaultStoreSaving, AFailedWriteReportsAndStillKeepsTheVersion)
+{
+    VaultOnDisk vault({{QStringLiteral("Sub/Plan.md"), "old"}});
+    QDir(vault.path(QStringLiteral("Sub"))).removeRecursively();
+    TovelNote edited = vault.note(QStringLiteral("Sub/Plan.md"));
+    edited.body = QStringLiteral("new");
+    vault.store->save(edited);
+    ASSERT_TRUE(vault.store->errorMessage());
+    EXPECT_TRUE(vault.store->errorMessage()->startsWith(QStringLiteral("Couldn't save Plan: ")));
+    EXPECT_GT(vault.store->errorMessage()->size(), QStringLiteral("Couldn't save Plan: ").size());
+    EXPECT_EQ(vault.versions(QStringLiteral("Sub/Plan.md")), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(vault.note(QStringLiteral("Sub/Plan.md")).body, QStringLiteral("old"));
+}
+
+TEST(VaultStoreSaving, AUtf16NoteKeepsItsEncodingAndMark)
+{
+    const QByteArray utf16 = TextFileEncoding(TextFileEncoding::utf16LittleEndian).encode(QStringLiteral("Grüße"));
+    VaultOnDisk vault({{QStringLiteral("Wide.md"), utf16}});
+    for (const QString &body : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
+        TovelNote edited = vault.note(QStringLiteral("Wide.md"));
+        edited.body = body;
+        vault.store->save(edited);
+        EXPECT_EQ(vault.read(QStringLiteral("Wide.md")), TextFileEncoding(TextFileEncoding::utf16LittleEndian).encode(body));
+    }
+}
+
+TEST(VaultStoreSaving, AStubIsNeverWrittenOverItsFile)
+{
+    VaultOnDisk vault({{QStringLiteral("Big.md"), "the real text"}});
+    TovelNote stub(QStringLiteral("Big.md"), vault.path(QStringLiteral("Big.md")), {}, QString(),
+                   vault.modified(QStringLiteral("Big.md")));
+    vault.store->setNotes({stub}, true);
+    vault.store->setStubNoteIDs({QStringLiteral("Big.md")});
+    TovelNote tagged = stub;
+    tagged.frontmatter = {{QStringLiteral("title"), QStringLiteral("x")}};
+    tagged.frontmatterRaw = QStringLiteral("---\ntitle: x\n---");
+
+    vault.store->save(tagged);
+
+    EXPECT_EQ(vault.read(QStringLiteral("Big.md")), "the real text");
+    EXPECT_TRUE(vault.versions(QStringLiteral("Big.md")).isEmpty());
+    EXPECT_EQ(vault.store->errorMessage(), QStringLiteral("Couldn't save Big: The note was still loading. Try again."));
+    // Read now, so that the caller's next attempt starts from the real text.
+    EXPECT_EQ(vault.note(QStringLiteral("Big.md")).body, QStringLiteral("the real text"));
+}
+
+// MARK: - Live drafts
+
+TEST(VaultStoreSaving, UnsavedTypingSurvivesAStoreRewriteButNotTheEditorsOwnText)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "saved"}});
+    const QString id = QStringLiteral("Plan.md");
+    vault.store->registerLiveDraft(QStringLiteral("typed"), id);
+    EXPECT_TRUE(vault.store->hasUnsavedDraft(id));
+
+    // A tag added through the store rewrites the stored copy: the typing goes along.
+    TovelNote tagged = vault.note(id);
+    tagged.frontmatter = {{QStringLiteral("title"), QStringLiteral("x")}};
+    tagged.frontmatterRaw = QStringLiteral("---\ntitle: x\n---");
+    vault.store->save(tagged);
+    EXPECT_EQ(vault.read(id), "---\ntitle: x\n---\ntyped");
+    EXPECT_FALSE(vault.store->hasUnsavedDraft(id)); // the store holds the typing now
+    EXPECT_EQ(vault.store->liveDraft(id), QStringLiteral("typed"));
+
+    // The editor passes its own text: that wins over any draft.
+    vault.store->registerLiveDraft(QStringLiteral("typed more"), id);
+    TovelNote fromEditor = vault.note(id);
+    fromEditor.body = QStringLiteral("editor");
+    vault.store->save(fromEditor);
+    EXPECT_EQ(vault.read(id), "---\ntitle: x\n---\neditor");
+
+    vault.store->registerLiveDraft(QStringLiteral("editor"), id);
+    EXPECT_EQ(vault.store->liveDraft(id), std::nullopt);
+    EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
+
+    // A draft of a note the store doesn't hold is kept and counts as unsaved.
+    vault.store->registerLiveDraft(QStringLiteral("x"), QStringLiteral("Elsewhere.md"));
+    EXPECT_TRUE(vault.store->hasUnsavedDraft(QStringLiteral("Elsewhere.md")));
+    vault.store->clearLiveDraft(QStringLiteral("Elsewhere.md"));
+    EXPECT_FALSE(vault.store->hasUnsavedDraft(QStringLiteral("Elsewhere.md")));
+}
+
+// MARK: - Boards
+
+namespace {
+const QByteArray boardOnDisk = R"({ "nodes":[{"type":"text","id":"a","text":"Hi","x":0,"y":0,"width":10,"height":10}],
+  "edges":[] })";
+
+QString boardConflictMessage(const QString &name, const QString &copy)
+{
+    return QStringLiteral("\"%1\" changed on disk while you were arranging it - probably a sync service or another "
+                          "app. Your version was saved as \"%2\" so nothing is lost. Both canvases are in the sidebar.")
+        .arg(name, copy);
+}
+} // namespace
+
+TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAndRemembered)
+{
+    VaultOnDisk vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
+    const QString id = QStringLiteral("Board.canvas");
+    CanvasDocument document(boardOnDisk);
+    EXPECT_FALSE(vault.store->saveCanvas(document, vault.note(id)));
+    EXPECT_EQ(vault.read(id), boardOnDisk);
+    EXPECT_TRUE(vault.versions(id).isEmpty());
+    EXPECT_FALSE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+
+    const CanvasDocument changed(
+        QByteArray(R"({"nodes": [{"type": "text", "id": "a", "text": "Hello", "x": 0, "y": 0, "width": 10, "height": 10}],
+        "edges": []})"));
+    vault.store->setPreviewTabID(id);
+    EXPECT_TRUE(vault.store->saveCanvas(changed, vault.note(id)));
+    EXPECT_EQ(vault.read(id), changed.serialised());
+    EXPECT_EQ(vault.versions(id), QStringList{QString::fromUtf8(boardOnDisk)});
+    EXPECT_EQ(vault.store->lastCanvasWrite().value(id), vault.modified(id));
+    EXPECT_EQ(vault.store->openTabs(), QStringList{id});
+    EXPECT_TRUE(vault.note(id).canvasDigest && vault.note(id).canvasDigest->text.contains(QStringLiteral("Hello")));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(id)));
+
+    EXPECT_TRUE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+    vault.shiftModified(id, 1000);
+    EXPECT_TRUE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+    vault.shiftModified(id, 1000);
+    EXPECT_FALSE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+}
+
+TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)
+{
+    VaultOnDisk vault({{QStringLiteral("Maps/Board.canvas"), boardOnDisk}});
+    const QString id = QStringLiteral("Maps/Board.canvas");
+    vault.shiftModified(id, 1500);
+    const CanvasDocument mine(R"({"nodes": [], "edges": [], "extra": 1})");
+
+    EXPECT_FALSE(vault.store->saveCanvas(mine, vault.note(id)));
+
+    const QString copy = QStringLiteral("Board (conflict %1)").arg(vault.stamp());
+    EXPECT_EQ(vault.read(id), boardOnDisk);
+    EXPECT_EQ(vault.read(QStringLiteral("Maps/") + copy + QStringLiteral(".canvas")), mine.serialised());
+    EXPECT_EQ(vault.store->errorMessage(), boardConflictMessage(QStringLiteral("Board"), copy));
+    EXPECT_EQ(vault.store->reloadNotesCount(), 1);
+    EXPECT_TRUE(vault.versions(id).isEmpty());
+}
+
+TEST(VaultStoreSavingBoards, ABoardWhoseFileIsGoneIsWrittenAnew)
+{
+    VaultOnDisk vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
+    const QString id = QStringLiteral("Board.canvas");
+    const TovelNote board = vault.note(id);
+    QFile::remove(vault.path(id));
+    const CanvasDocument document(R"({"nodes": [], "edges": []})");
+    EXPECT_TRUE(vault.store->saveCanvas(document, board));
+    EXPECT_EQ(vault.read(id), document.serialised());
+    EXPECT_TRUE(vault.versions(id).isEmpty());
+}
