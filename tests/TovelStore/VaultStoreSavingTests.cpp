@@ -9,11 +9,12 @@
 
 namespace {
 
-QString noteConflictMessage(const QString &name, const QString &copy)
+QString conflictMessage(const QString &name, const QString &copy, bool board = false)
 {
-    return QStringLiteral("\"%1\" changed on disk while you were editing - probably a sync service or another app. "
-                          "Your version was saved as \"%2\" so nothing is lost. Both notes are in the sidebar.")
-        .arg(name, copy);
+    return QStringLiteral("\"%1\" changed on disk while you were %3 - probably a sync service or another app. "
+                          "Your version was saved as \"%2\" so nothing is lost. Both %4 are in the sidebar.")
+        .arg(name, copy, board ? QStringLiteral("arranging it") : QStringLiteral("editing"),
+             board ? QStringLiteral("canvases") : QStringLiteral("notes"));
 }
 
 } // namespace
@@ -77,7 +78,7 @@ TEST(VaultStoreSaving, AChangeOnDiskBeyondOneSecondGoesToAConflictCopy)
         const QString copy = QStringLiteral("Plan (conflict %1)").arg(vault.stamp());
         EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), "theirs");
         EXPECT_EQ(vault.read(copy + QStringLiteral(".md")), "---\ntitle: x\n---\nmine");
-        EXPECT_EQ(vault.store->errorMessage(), noteConflictMessage(QStringLiteral("Plan"), copy));
+        EXPECT_EQ(vault.store->errorMessage(), conflictMessage(QStringLiteral("Plan"), copy));
         EXPECT_EQ(vault.store->reloadNotesCount(), reloads + 1);
         EXPECT_TRUE(vault.store->notesByID().contains(copy + QStringLiteral(".md")));
         EXPECT_TRUE(vault.versions(QStringLiteral("Plan.md")).isEmpty());
@@ -108,7 +109,7 @@ TEST(VaultStoreSaving, TwoConflictsInOneSecondNeverReplaceEachOther)
     EXPECT_EQ(vault.read(stem + QStringLiteral(" 2.md")), "second");
     EXPECT_EQ(vault.filesIn(QStringLiteral("Plans")).size(), 3);
     EXPECT_EQ(vault.store->errorMessage(),
-              noteConflictMessage(QStringLiteral("Plan"), QFileInfo(stem).fileName() + QStringLiteral(" 2")));
+              conflictMessage(QStringLiteral("Plan"), QFileInfo(stem).fileName() + QStringLiteral(" 2")));
 }
 
 TEST(VaultStoreSaving, RefusedKindsAndVanishedNotesWriteNothing)
@@ -228,13 +229,6 @@ TEST(VaultStoreSaving, UnsavedTypingSurvivesAStoreRewriteButNotTheEditorsOwnText
 namespace {
 const QByteArray boardOnDisk = R"({ "nodes":[{"type":"text","id":"a","text":"Hi","x":0,"y":0,"width":10,"height":10}],
   "edges":[] })";
-
-QString boardConflictMessage(const QString &name, const QString &copy)
-{
-    return QStringLiteral("\"%1\" changed on disk while you were arranging it - probably a sync service or another "
-                          "app. Your version was saved as \"%2\" so nothing is lost. Both canvases are in the sidebar.")
-        .arg(name, copy);
-}
 } // namespace
 
 TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAndRemembered)
@@ -278,7 +272,7 @@ TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)
     const QString copy = QStringLiteral("Board (conflict %1)").arg(vault.stamp());
     EXPECT_EQ(vault.read(id), boardOnDisk);
     EXPECT_EQ(vault.read(QStringLiteral("Maps/") + copy + QStringLiteral(".canvas")), mine.serialised());
-    EXPECT_EQ(vault.store->errorMessage(), boardConflictMessage(QStringLiteral("Board"), copy));
+    EXPECT_EQ(vault.store->errorMessage(), conflictMessage(QStringLiteral("Board"), copy, true));
     EXPECT_EQ(vault.store->reloadNotesCount(), 1);
     EXPECT_TRUE(vault.versions(id).isEmpty());
 }
