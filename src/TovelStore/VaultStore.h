@@ -2,6 +2,7 @@
 
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
 #include "TovelCore/Support/TextRange.h"
@@ -430,6 +431,12 @@ public:
     // selected as the preview tab. Absent when no vault is open or the file couldn't be made (the
     // reason is in `errorMessage`).
     std::optional<TovelNote> createNote(const QString &title, const QString &inSubfolder);
+    // A note at the top of the vault under exactly `title`, filled from the template with the
+    // prompts' answers (blank without a template), then selected and pinned.
+    void createNote(const QString &title, const std::optional<TovelNote> &fromTemplate,
+                    const QHash<QString, QString> &answers);
+    // A new board "<title>.canvas" (or "<title> 2.canvas", ...) in the folder, selected and pinned.
+    void createCanvas(const QString &title, const QString &inSubfolder);
     // `title`, or the first of "<title> 2" ... "<title> 100" with no ".md" file of that name in the
     // folder; `title` again when all are taken.
     static QString availableTitle(const QString &title, const QString &inFolder, const Vault &vault);
@@ -441,6 +448,8 @@ public:
 
     // Creates the folder `name` inside `parent` ("" = the vault root), with missing folders above it.
     void createFolder(const QString &name, const QString &parent);
+    // Moves the folder and everything in it to the Trash, keeping a version of each note first.
+    void deleteFolder(const QString &path);
     // Selects the folder and opens its folder note, if it has one.
     void folderClicked(const QString &path);
     std::optional<QString> folderNoteID(const QString &forFolder) const;
@@ -471,6 +480,15 @@ public:
     };
     TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
     TOVEL_OBSERVED(std::optional<RenameUndo>, undoableRename, setUndoableRename);
+
+public:
+    // Renames the note's file in its folder and makes links, boards, history, tabs and panes
+    // follow; unsaved typing is saved first.
+    void renameNote(const TovelNote &note, const QString &newTitle);
+    // Puts the last rename's file name and link texts back; at most once.
+    void undoRename();
+    // How renames see cloud-synchronised files; local by default.
+    TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
 
     // ---- Loading ----
 public:

@@ -56,6 +56,56 @@ std::optional<TovelNote> VaultStore::createNote(const QString &title, const QStr
     }
 }
 
+void VaultStore::createNote(const QString &title, const std::optional<TovelNote> &fromTemplate,
+                            const QHash<QString, QString> &answers)
+{
+    if (!m_vault)
+        return;
+    if (const auto problem = unusableTitle(title)) {
+        setErrorMessage(*problem);
+        return;
+    }
+    TovelNote created;
+    try {
+        created = m_vault->createNote(title, QString());
+    } catch (const TovelError &error) {
+        setErrorMessage(error.message());
+        return;
+    }
+    if (fromTemplate) {
+        const TemplateTokens::CursorSplit split = TemplateTokens::splitCursor(TemplateTokens::newNote(
+            fromTemplate->fileContents(), title, QString(), answers, m_services.clock->now()));
+        try {
+            FileAccess::writeAtomically(created.fileUrl, split.text.toUtf8());
+        } catch (const FileError &error) {
+            setErrorMessage(error.message());
+            return;
+        }
+        setPendingCaretOffset(split.offset);
+    }
+    reloadNotes();
+    setSelectedNoteID(created.id());
+    promoteTab(created.id());
+}
+
+void VaultStore::createCanvas(const QString &title, const QString &inSubfolder)
+{
+    if (!m_vault)
+        return;
+    if (const auto problem = unusableTitle(title)) {
+        setErrorMessage(*problem);
+        return;
+    }
+    try {
+        const TovelNote board = m_vault->createCanvas(title, inSubfolder);
+        noteWasCreated(board);
+        setSelectedNoteID(board.id());
+        promoteTab(board.id());
+    } catch (const TovelError &error) {
+        setErrorMessage(error.message());
+    }
+}
+
 void VaultStore::noteWasCreated(const TovelNote &note)
 {
     recordSelfWrite(note.fileUrl);

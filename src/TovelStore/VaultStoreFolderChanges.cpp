@@ -39,6 +39,60 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
     refreshFolderPaths();
 }
 
+void VaultStore::deleteFolder(const QString &path)
+{
+    if (!m_vault)
+        return;
+    const QString folder = trimmingCharacters(path, u" /");
+    if (folder.isEmpty())
+        return;
+    const std::optional<QString> location = VaultPath::confined(m_vault->rootUrl(), folder);
+    if (!location) {
+        setErrorMessage(VaultError::nameOutsideVault(folder).message());
+        return;
+    }
+    const QList<TovelNote> inside = notes(folder);
+    if (m_snapshots) {
+        for (const TovelNote &note : inside) {
+            try {
+                m_snapshots->snapshot(note.id(), TextFileEncoding::read(note.fileUrl).text);
+            } catch (const FileError &) {
+                // Not text, or already gone: nothing to keep.
+            }
+        }
+    }
+    try {
+        FileAccess::moveToTrash(*location);
+    } catch (const FileError &error) {
+        setErrorMessage(QStringLiteral("Couldn't move \"") + folder + QStringLiteral("\" to the Trash: ") + error.message());
+        return;
+    }
+    recordSelfWrite(*location);
+    QSet<QString> removed;
+    for (const TovelNote &note : inside)
+        removed.insert(note.id());
+    for (const TovelNote &note : inside) {
+        if (m_openTabs.contains(note.id()))
+            closeTab(note.id());
+    }
+    if (m_selectedNoteID && removed.contains(*m_selectedNoteID))
+        setSelectedNoteID(std::nullopt);
+    if (m_splitNoteID && removed.contains(*m_splitNoteID)) {
+        setSplitNoteID(std::nullopt);
+        setIsSplit(false);
+    }
+    FolderAppearanceMap appearance = m_folderAppearance;
+    const QString below = folder + QLatin1Char('/');
+    appearance.removeIf([&](const auto &entry) { return entry.key() == folder || entry.key().startsWith(below); });
+    assignAlways(m_folderAppearance, std::move(appearance), Prop::folderAppearance);
+    persistFolderAppearance();
+    QList<TovelNote> remaining = m_notes;
+    remaining.removeIf([&](const TovelNote &note) { return removed.contains(note.id()); });
+    setNotes(sorted(remaining), false);
+    refreshFolderPaths();
+    scheduleDerivedRebuild();
+}
+
 void VaultStore::folderClicked(const QString &path)
 {
     setSelectedFolderPath(path);

@@ -141,3 +141,36 @@ TEST(VaultStoreCreation, LooksNotesUpByFileAndFolder)
     EXPECT_EQ(fixture.store->note(link + QStringLiteral("/Projects/2024/Plan.md"))->id(), QStringLiteral("Projects/2024/Plan.md"));
     EXPECT_FALSE(fixture.store->note(link + QStringLiteral("/projects/Plan.md")));
 }
+
+TEST(VaultStoreCreation, BoardsTakeTheirOwnFreeNameAndArePinned)
+{
+    CreationFixture fixture({QStringLiteral("Untitled.canvas")});
+    fixture.store->createCanvas(QStringLiteral("Untitled"), QString());
+    EXPECT_EQ(fixture.store->selectedNoteID(), QStringLiteral("Untitled 2.canvas"));
+    EXPECT_EQ(fixture.store->openTabs(), QStringList{QStringLiteral("Untitled 2.canvas")});
+    EXPECT_EQ(fixture.store->previewTabID(), std::nullopt);
+    EXPECT_EQ(FileAccess::readAll(fixture.root + QStringLiteral("/Untitled 2.canvas")), QByteArray("{}"));
+    EXPECT_TRUE(fixture.store->isSelfWritten(fixture.root + QStringLiteral("/Untitled 2.canvas")));
+}
+
+TEST(VaultStoreCreation, TemplatesFillTheNoteAndPlaceTheCaret)
+{
+    CreationFixture fixture({QStringLiteral("Taken.md")});
+    const TovelNote withCursor(QStringLiteral("Templates/Meeting.md"), QString(), {}, QStringLiteral("# {{title}}\n\n{{cursor}}Agenda {{prompt:Topic}}{{cursor}}"));
+    fixture.store->createNote(QStringLiteral("Standup"), withCursor, {{QStringLiteral("Topic"), QStringLiteral("release")}});
+    EXPECT_EQ(FileAccess::readAll(fixture.root + QStringLiteral("/Standup.md")), QByteArray("# Standup\n\nAgenda release"));
+    EXPECT_EQ(fixture.store->pendingCaretOffset(), 11);
+    EXPECT_EQ(fixture.store->selectedNoteID(), QStringLiteral("Standup.md"));
+    EXPECT_EQ(fixture.store->previewTabID(), std::nullopt);
+    EXPECT_TRUE(fixture.store->openTabs().contains(QStringLiteral("Standup.md")));
+    EXPECT_TRUE(fixture.store->notesByID().contains(QStringLiteral("Standup.md")));
+
+    const TovelNote plain(QStringLiteral("Templates/Plain.md"), QString(), {}, QStringLiteral("plain"));
+    fixture.store->createNote(QStringLiteral("Second"), plain, {});
+    EXPECT_EQ(fixture.store->pendingCaretOffset(), std::nullopt);
+
+    // An existing note of the title is never overwritten.
+    fixture.store->createNote(QStringLiteral("Taken"), plain, {});
+    EXPECT_EQ(fixture.store->errorMessage(), QStringLiteral("A note called \"Taken\" already exists here."));
+    EXPECT_EQ(FileAccess::readAll(fixture.root + QStringLiteral("/Taken.md")), QByteArray());
+}

@@ -1,4 +1,5 @@
-#include "StoreTestSupport.h"
+#include "VaultOnDisk.h"
+#include "common/TestEnvironment.h"
 
 #include "TovelStore/TovelNewNoteDestination.h"
 
@@ -127,4 +128,60 @@ TEST(VaultStoreFolderChanges, MoveTargetsInFileBrowserOrderAfterTheRoot)
                                                             QStringLiteral("a10"), QStringLiteral("B")}));
     fixture.store->createFolder(QStringLiteral("A1"), QString());
     EXPECT_EQ(fixture.store->allMoveTargets().at(1), QStringLiteral("A1"));
+}
+
+TEST(VaultStoreFolderChanges, DeletingAFolderTrashesItAndForgetsWhatWasInside)
+{
+    VaultOnDisk vault({{QStringLiteral("Projects/a.md"), "a"}, {QStringLiteral("Projects/Sub/b.md"), "b"},
+                       {QStringLiteral("Projects 2/c.md"), "c"}, {QStringLiteral("Top.md"), "top"}});
+    vault.store->refreshFolderPaths();
+    for (const QString &folder : {QStringLiteral("Projects"), QStringLiteral("Projects/Sub"), QStringLiteral("Projects 2")})
+        vault.store->setFolderColour(QStringLiteral("red"), folder);
+    vault.store->setSelectedNoteID(QStringLiteral("Projects/a.md"));
+    vault.store->promoteTab(QStringLiteral("Projects/a.md"));
+    vault.store->setSelectedNoteID(QStringLiteral("Top.md"));
+    vault.store->promoteTab(QStringLiteral("Top.md"));
+    vault.store->setSelectedNoteID(QStringLiteral("Projects/Sub/b.md"));
+    vault.store->promoteTab(QStringLiteral("Projects/Sub/b.md"));
+
+    vault.store->deleteFolder(QStringLiteral("/Projects/"));
+
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(vault.path(QStringLiteral("Projects"))));
+    const QString trash = TestEnvironment::root() + QStringLiteral("/data/Trash/files/Projects");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/Sub/b.md")));
+    EXPECT_EQ(vault.store->openTabs(), QStringList{QStringLiteral("Top.md")});
+    EXPECT_NE(vault.store->selectedNoteID(), QStringLiteral("Projects/Sub/b.md"));
+    EXPECT_EQ(vault.store->notesByID().keys().size(), 2);
+    EXPECT_FALSE(vault.store->vaultFolderPaths().contains(QStringLiteral("Projects")));
+    EXPECT_EQ(vault.store->folderAppearance().keys(), QStringList{QStringLiteral("Projects 2")});
+    EXPECT_EQ(vault.versions(QStringLiteral("Projects/Sub/b.md")), QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Projects"))));
+    EXPECT_TRUE(vault.store->hasPendingDerivedRebuild());
+
+    // The root is never deleted.
+    for (const QString &root : {QString(), QStringLiteral("/"), QStringLiteral(" / ")})
+        vault.store->deleteFolder(root);
+    EXPECT_TRUE(QFileInfo::exists(vault.path(QStringLiteral("Top.md"))));
+}
+
+TEST(VaultStoreFolderChanges, ATrashThatRefusesLeavesEverythingInPlace)
+{
+    VaultOnDisk vault({{QStringLiteral("Projects/a.md"), "a"}});
+    vault.store->refreshFolderPaths();
+    // A file where the Trash folder should be: the Trash can't take anything.
+    const QString trash = TestEnvironment::root() + QStringLiteral("/data/Trash");
+    const QString aside = trash + QStringLiteral("-aside");
+    QDir().rename(trash, aside);
+    QFile(trash).open(QIODevice::WriteOnly);
+
+    vault.store->deleteFolder(QStringLiteral("Projects"));
+
+    QFile::remove(trash);
+    QDir().rename(aside, trash);
+    ASSERT_TRUE(vault.store->errorMessage());
+    EXPECT_TRUE(vault.store->errorMessage()->startsWith(QStringLiteral("Couldn't move \"Projects\" to the Trash: ")));
+    EXPECT_EQ(vault.read(QStringLiteral("Projects/a.md")), QByteArray("a"));
+    EXPECT_TRUE(vault.store->notesByID().contains(QStringLiteral("Projects/a.md")));
+    EXPECT_TRUE(vault.store->vaultFolderPaths().contains(QStringLiteral("Projects")));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -213,9 +214,29 @@ void moveToTrash(const QString &path)
 {
     if (!exists(path))
         throw FileError::fromErrno(path, ENOENT);
+    // Without a usable home Trash the system's trash call moves the file into a "files" folder of
+    // the working directory and reports success: the folders are made here first, and a place
+    // that is no absolute path in a Trash is undone and reported.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    for (const QString &sub : {QStringLiteral("/files"), QStringLiteral("/info")}) {
+        try {
+            makeFolders(trash + sub);
+        } catch (const FileError &error) {
+            throw FileError(QStringLiteral("The Trash folder can't be used: ") + error.message(), path, error.errorNumber());
+        }
+    }
     QFile file(path);
     if (!file.moveToTrash())
         throw FileError(file.errorString().isEmpty() ? QStringLiteral("The Trash is not available.") : file.errorString(), path);
+    const QString placed = file.fileName();
+    if (QFileInfo(placed).isAbsolute() && placed.contains(QStringLiteral("Trash")))
+        return;
+    const QString stray = QFileInfo(placed).absoluteFilePath();
+    try {
+        moveWithoutReplacing(stray, path);
+    } catch (const FileError &) {
+    }
+    throw FileError(QStringLiteral("The Trash is not available."), path);
 }
 
 void makeFolders(const QString &path)
