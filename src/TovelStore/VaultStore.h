@@ -561,7 +561,7 @@ public:
     static QString availableTitle(const QString &title, const QString &inFolder, const Vault &vault);
     static constexpr int lastNumberedTitle = 100;
     // The note whose file is `fileUrl`, symbolic links resolved on both sides.
-    std::optional<TovelNote> note(const QString &fileUrl) const;
+    std::optional<TovelNote> noteAt(const QString &fileUrl) const;
     // The notes at any depth below the folder, in the order of `notes`; none for the vault root.
     QList<TovelNote> notes(const QString &inFolder) const;
 

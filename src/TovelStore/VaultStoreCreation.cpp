@@ -115,7 +115,7 @@ void VaultStore::noteWasCreated(const TovelNote &note)
     scheduleDerivedRebuild();
 }
 
-std::optional<TovelNote> VaultStore::note(const QString &fileUrl) const
+std::optional<TovelNote> VaultStore::noteAt(const QString &fileUrl) const
 {
     const QString wanted = normalisedPath(fileUrl);
     for (const TovelNote &candidate : m_notes) {

@@ -138,8 +138,8 @@ TEST(VaultStoreCreation, LooksNotesUpByFileAndFolder)
     // Through a symbolic link to the vault folder, and not for a file no note has.
     const QString link = fixture.harness.folder.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(fixture.root, link));
-    EXPECT_EQ(fixture.store->note(link + QStringLiteral("/Projects/2024/Plan.md"))->id(), QStringLiteral("Projects/2024/Plan.md"));
-    EXPECT_FALSE(fixture.store->note(link + QStringLiteral("/projects/Plan.md")));
+    EXPECT_EQ(fixture.store->noteAt(link + QStringLiteral("/Projects/2024/Plan.md"))->id(), QStringLiteral("Projects/2024/Plan.md"));
+    EXPECT_FALSE(fixture.store->noteAt(link + QStringLiteral("/projects/Plan.md")));
 }
 
 TEST(VaultStoreCreation, BoardsTakeTheirOwnFreeNameAndArePinned)
