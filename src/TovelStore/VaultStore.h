@@ -534,6 +534,29 @@ public:
     // Writes an older version into the note, keeping the text it replaces as the newest version.
     void restore(const SnapshotStore::Snapshot &version, const TovelNote &note);
 
+    // ---- Outside changes ----
+public:
+    // Brings the notes back in line with the disk after other programs changed the files at
+    // `changedPaths` (a batch of the watcher): own writes, hidden paths, paths outside the vault
+    // and files that are not notes are dropped; known notes whose contents changed are re-read
+    // (unless the user is typing in them); vanished and new notes are paired as renames; a
+    // folder event, the rescan marker or anything unexplained reloads the whole vault.
+    void reloadFromDisk(const QStringList &changedPaths);
+    // Reloads the whole vault, keeping the version under the user's unsaved typing, and drops
+    // the tabs, selection, split and recents of notes that are gone.
+    void fullReload();
+    // Markdown notes, boards and documents, by extension in any letter case.
+    static bool isNoteFileKind(const QString &path);
+
+private:
+    void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged);
+    void reconcileContents(const QStringList &changedFiles);
+    // The stored versions of the notes shown in a pane while the user has unsaved typing in them.
+    QList<TovelNote> notesUnderTyping() const;
+    // Puts those versions back over reloaded ones whose text differs, so that the next save sees
+    // the file changed and keeps both texts.
+    void restoreNotesUnderTyping(const QList<TovelNote> &typedOver);
+
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree
     // and the watcher stay until the new vault's load replaces them.

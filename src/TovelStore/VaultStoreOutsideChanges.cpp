@@ -1,0 +1,215 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelStore/VaultWatcher.h"
+#include "TovelCore/Vault/DocumentFileKind.h"
+#include "TovelCore/Vault/RenameDetection.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Hidden below the vault root: a dot-file, or anything inside a dot-folder such as ".tovel".
+// The folders above the root don't count, so a vault kept inside a dot-folder still sees changes.
+bool isHiddenBelowRoot(QStringView relative)
+{
+    for (const QStringView component : relative.tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (component.startsWith(u'.'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool VaultStore::isNoteFileKind(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == u"md" || extension == u"markdown" || extension == u"canvas"
+        || DocumentFileKind::pathExtensions().contains(extension);
+}
+
+void VaultStore::reloadFromDisk(const QStringList &changedPaths)
+{
+    if (changedPaths.contains(VaultWatcher::rescanMarker())) {
+        fullReload();
+        return;
+    }
+    QStringList paths;
+    for (const QString &path : changedPaths) {
+        if (!isSelfWritten(path))
+            paths.append(path);
+    }
+    if (paths.isEmpty() || !m_vault)
+        return;
+
+    const QString root = m_vault->rootUrl();
+    const QString prefix = normalisedPath(root) + QLatin1Char('/');
+    QStringList changed; // file URLs of known notes, as the store holds them
+    QStringList vanished;
+    QStringList appeared;
+    for (const QString &reported : paths) {
+        const QString path = normalisedPath(reported);
+        if (!path.startsWith(prefix))
+            continue;
+        if (isHiddenBelowRoot(QStringView(path).mid(prefix.size())))
+            continue;
+        const bool isNote = isNoteFileKind(path);
+        const QFileInfo info(path);
+        const bool exists = info.exists();
+        if (exists && info.isDir()) {
+            fullReload();
+            return;
+        }
+        if (!isNote)
+            continue;
+        const QString id = TovelNote::relativePathOf(path, root);
+        if (const auto known = m_notesByID.constFind(id); known != m_notesByID.constEnd()) {
+            if (exists)
+                changed.append(known->fileUrl);
+            else
+                vanished.append(id);
+        } else if (exists) {
+            appeared.append(id);
+        }
+    }
+    if (!vanished.isEmpty() || !appeared.isEmpty())
+        reconcileRenames(vanished, appeared, !changed.isEmpty());
+    else
+        reconcileContents(changed);
+}
+
+void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged)
+{
+    QHash<QString, FileIdentity> identities;
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (note.fileIdentity)
+            identities.insert(note.id(), *note.fileIdentity);
+    }
+    const QString root = m_vault->rootUrl();
+    const QList<RenameDetection::Rename> pairs = RenameDetection::pair(
+        vanished, appeared, identities, [&](const QString &id) { return FileIdentity::of(root + QLatin1Char('/') + id); });
+    QSet<QString> explained;
+    for (const RenameDetection::Rename &rename : pairs) {
+        explained.insert(rename.oldID);
+        explained.insert(rename.newID);
+    }
+    const auto isExplained = [&](const QString &id) { return explained.contains(id); };
+    const bool unexplained = !std::all_of(vanished.begin(), vanished.end(), isExplained)
+        || !std::all_of(appeared.begin(), appeared.end(), isExplained);
+    if (pairs.isEmpty()) {
+        fullReload();
+        return;
+    }
+
+    // What the user is typing over follows its note to the new name, so that reading the renamed
+    // (or otherwise changed) files below doesn't quietly take the ground from under the typing.
+    QList<TovelNote> typedOver = notesUnderTyping();
+    for (TovelNote &note : typedOver) {
+        for (const RenameDetection::Rename &rename : pairs) {
+            if (note.relativePath == rename.oldID) {
+                note.relativePath = rename.newID;
+                note.fileUrl = root + QLatin1Char('/') + rename.newID;
+            }
+        }
+    }
+    for (const RenameDetection::Rename &rename : pairs)
+        adoptExternalRename(rename);
+    if (unexplained)
+        fullReload();
+    else if (contentsChanged)
+        reloadNotes();
+    restoreNotesUnderTyping(typedOver);
+}
+
+void VaultStore::reconcileContents(const QStringList &changedFiles)
+{
+    QList<TovelNote> copy = m_notes;
+    int replaced = 0;
+    int touched = 0;
+    for (const QString &url : changedFiles) {
+        std::optional<TovelNote> fresh = m_vault->loadNote(url);
+        if (!fresh)
+            continue;
+        const auto entry = std::find_if(copy.begin(), copy.end(), [&](const TovelNote &n) { return n.id() == fresh->id(); });
+        if (entry == copy.end())
+            continue;
+        if (entry->body == fresh->body && entry->frontmatter == fresh->frontmatter && entry->canvasDigest == fresh->canvasDigest) {
+            // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as loaded.
+            entry->loadedModificationDate = fresh->loadedModificationDate;
+            ++touched;
+            continue;
+        }
+        const bool onScreen = entry->id() == m_selectedNoteID || entry->id() == m_splitNoteID;
+        if (onScreen && hasUnsavedDraft(entry->id()))
+            continue; // the next save finds the file changed and keeps both texts
+        *entry = std::move(*fresh);
+        ++replaced;
+    }
+    if (replaced > 0) {
+        bump(m_externalReloadCount, Prop::externalReloadCount);
+        setNotes(sorted(copy), true);
+        scheduleDerivedRebuild();
+    } else if (touched > 0) {
+        assignNotes(copy);
+        for (const TovelNote &note : std::as_const(m_notes)) {
+            const auto stored = m_notesByID.find(note.id());
+            if (stored != m_notesByID.end() && stored->loadedModificationDate != note.loadedModificationDate) {
+                *stored = note;
+                emit changed(Prop::notesByID);
+            }
+        }
+    }
+}
+
+void VaultStore::fullReload()
+{
+    bump(m_fullReloadCount, Prop::fullReloadCount);
+    bump(m_externalReloadCount, Prop::externalReloadCount);
+    const QList<TovelNote> typedOver = notesUnderTyping();
+    reloadNotes();
+    restoreNotesUnderTyping(typedOver);
+
+    if (m_selectedNoteID)
+        setSelectedNoteID(m_notesByID.contains(*m_selectedNoteID) ? m_selectedNoteID : std::nullopt);
+    QStringList tabs = m_openTabs;
+    tabs.removeIf([&](const QString &id) { return !m_notesByID.contains(id); });
+    setOpenTabs(tabs);
+    if (m_previewTabID && !m_notesByID.contains(*m_previewTabID))
+        setPreviewTabID(std::nullopt);
+    if (m_splitNoteID && !m_notesByID.contains(*m_splitNoteID)) {
+        setSplitNoteID(std::nullopt);
+        setIsSplit(false);
+    }
+    QStringList recents = m_recentNoteIDs;
+    recents.removeIf([&](const QString &id) { return !m_notesByID.contains(id); });
+    setRecentNoteIDs(recents);
+}
+
+QList<TovelNote> VaultStore::notesUnderTyping() const
+{
+    QList<TovelNote> typedOver;
+    for (const std::optional<QString> &id : {m_selectedNoteID, m_splitNoteID}) {
+        if (!id || !hasUnsavedDraft(*id))
+            continue;
+        if (const auto stored = m_notesByID.constFind(*id); stored != m_notesByID.constEnd())
+            typedOver.append(*stored);
+    }
+    return typedOver;
+}
+
+void VaultStore::restoreNotesUnderTyping(const QList<TovelNote> &typedOver)
+{
+    if (typedOver.isEmpty())
+        return;
+    QList<TovelNote> notes = m_notes;
+    bool putBack = false;
+    for (const TovelNote &kept : typedOver) {
+        const auto entry = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == kept.id(); });
+        if (entry != notes.end() && (entry->body != kept.body || entry->frontmatter != kept.frontmatter)) {
+            *entry = kept;
+            putBack = true;
+        }
+    }
+    if (putBack)
+        setNotes(notes, false);
+}
