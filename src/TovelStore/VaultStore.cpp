@@ -12,7 +12,10 @@ VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     loadRecentVaults();
 }
 
-VaultStore::~VaultStore() = default;
+VaultStore::~VaultStore()
+{
+    m_services.externalAccess->endSessionAccess();
+}
 
 void VaultStore::readPreferencesAtCreation()
 {
