@@ -72,6 +72,11 @@ void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
     rebuildTreeNodes();
 }
 
+QString VaultStore::perVaultKey(const QString &prefix) const
+{
+    return prefix + (m_vault ? vaultFolderName() : QStringLiteral("none"));
+}
+
 void VaultStore::resetPerVaultState()
 {
     // Whatever is still building for the vault being left must not land in the next one.
