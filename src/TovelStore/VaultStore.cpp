@@ -105,4 +105,5 @@ void VaultStore::resetPerVaultState()
     highlightArmed = false;
     setSelfWrittenPaths({});
     setUndoableRename(std::nullopt);
+    setUndoableDelete(std::nullopt);
 }
