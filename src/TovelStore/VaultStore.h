@@ -730,6 +730,8 @@ public:
     qint64 folderGoalsGeneration() const { return m_folderGoalsGeneration; }
     // Words of the note's unsaved typing, else of its stored body; 0 for an unknown id.
     int wordCountOfNote(const QString &id) const;
+    // Words of the notes in the folder and its subfolders (boards and documents left out).
+    int wordCountOfFolder(const QString &folder) const;
     // The note's "word-goal"; none without a note or a valid goal.
     std::optional<int> noteGoal(const QString &id) const;
     // Writes the goal as decimal text into the note's frontmatter, or removes it for none.
@@ -822,6 +824,8 @@ public:
     // would change nothing.
     std::optional<TemplateInsertion> templateInsertionNote(const TovelNote &templateNote, const TovelNote &target,
                                                            const QHash<QString, QString> &answers) const;
+    // "New Note", or "New Note in <folder>" when new notes go to a folder.
+    QString newNoteMenuTitle() const;
     static const QString exampleTemplateText;
 
 private:

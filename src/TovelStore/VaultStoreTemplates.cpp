@@ -183,3 +183,11 @@ std::optional<VaultStore::TemplateInsertion> VaultStore::templateInsertionNote(c
         return std::nullopt;
     return TemplateInsertion{result, caret};
 }
+
+QString VaultStore::newNoteMenuTitle() const
+{
+    const QString folder = newNoteFolder();
+    if (folder.isEmpty())
+        return QStringLiteral("New Note");
+    return QStringLiteral("New Note in ") + FileName::lastComponent(folder);
+}

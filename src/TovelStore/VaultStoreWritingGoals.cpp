@@ -50,6 +50,17 @@ int VaultStore::wordCountOfNote(const QString &id) const
     return WordCount::count(liveDraft(id).value_or(note->body));
 }
 
+int VaultStore::wordCountOfFolder(const QString &folder) const
+{
+    int total = 0;
+    for (const TovelNote &note : notes(folder)) {
+        if (note.isCanvas() || note.isDocument() || !m_notesByID.contains(note.id()))
+            continue;
+        total += wordCountOfNote(note.id());
+    }
+    return total;
+}
+
 std::optional<int> VaultStore::noteGoal(const QString &id) const
 {
     const auto note = m_notesByID.constFind(id);

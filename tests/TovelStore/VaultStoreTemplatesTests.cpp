@@ -186,3 +186,12 @@ TEST(VaultStoreTemplates, InsertionMergesTheTemplatesProperties)
     // Once the note holds the template's properties, inserting again changes nothing.
     EXPECT_EQ(store->templateInsertionNote(templ, result->note, {}), std::nullopt);
 }
+
+TEST(VaultStoreTemplates, NewNoteMenuTitleNamesTheFolder)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    EXPECT_EQ(store->newNoteMenuTitle(), QStringLiteral("New Note"));
+    store->setSelectedFolderPath(QStringLiteral("Projects/Inbox"));
+    EXPECT_EQ(store->newNoteMenuTitle(), QStringLiteral("New Note in Inbox"));
+}

@@ -39,6 +39,11 @@ TEST(VaultStoreWritingGoals, WordCountsIncludeUnsavedTypingAndSkipBoardsAndDocum
     EXPECT_EQ(store->wordCountOfNote(QStringLiteral("Projects/Plan.md")), 3);
     store->liveDrafts.insert(QStringLiteral("Projects/Plan.md"), QStringLiteral("just one"));
     EXPECT_EQ(store->wordCountOfNote(QStringLiteral("Projects/Plan.md")), 2);
+
+    EXPECT_EQ(store->wordCountOfFolder(QStringLiteral("Projects")), 2 + 2);
+    EXPECT_EQ(store->wordCountOfFolder(QStringLiteral("Projects/2024")), 2);
+    EXPECT_EQ(store->wordCountOfFolder(QString()), 0); // the root matches no note
+    EXPECT_EQ(store->wordCountOfFolder(QStringLiteral("Empty")), 0);
 }
 
 TEST(VaultStoreWritingGoals, FolderGoalsAreKeptPerVaultNameAndServedFromMemory)
