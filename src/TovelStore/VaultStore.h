@@ -610,6 +610,10 @@ public:
     // How renames see cloud-synchronised files; local by default.
     TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
 
+private:
+    // The renamed note's entry in the recent notes takes the new id, listed once.
+    void rekeyRecentNote(const QString &oldId, const QString &newId);
+
     // ---- Loading ----
 public:
     // Stage times of the last full load, in milliseconds on the monotonic clock.
