@@ -740,7 +740,6 @@ private:
     std::optional<QString> adjacentDailyNote(bool after);
     std::optional<QDateTime> dailyNoteDate(const QString &id, const QString &folder, const QString &format);
     const DateFormat::Formatter &dailyFormatter(const QString &format);
-    void addCreatedDailyNote(const TovelNote &note);
     struct DailyFormatterCache {
         QString format;
         QString zone;
@@ -756,6 +755,26 @@ private:
     };
     std::optional<JournalCache> m_journalCache;
     qint64 m_journalScanCount = 0;
+
+    // ---- Moving notes ----
+public:
+    // A move waiting for the user's confirmation: a daily note about to leave the journal.
+    struct MoveWarning {
+        TovelNote note;
+        QString destination; // trimmed
+        QString message;
+        QString id() const;
+        friend bool operator==(const MoveWarning &, const MoveWarning &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<MoveWarning>, movePrompt, setMovePrompt);
+
+public:
+    // Puts the note's file into another folder ("" = the top of the vault) under the same name;
+    // boards, versions, history, tab, selection and split follow it. Never replaces a file there.
+    // A daily note leaving the journal for another folder waits in `movePrompt` until confirmed.
+    void moveNote(const TovelNote &note, const QString &destination, bool confirmed);
+    // Every folder the note can go to, in the order of `allMoveTargets()`, without its own.
+    QStringList moveDestinations(const TovelNote &note);
 
     // ---- Deleting notes and restoring versions ----
 public:
