@@ -32,6 +32,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
         std::unique_ptr<NoExternalFolderAccess> externalAccess;
+        std::unique_ptr<NoVaultPanels> panels;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -54,6 +55,10 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.externalAccess) {
         owner->externalAccess = std::make_unique<NoExternalFolderAccess>();
         filled.externalAccess = owner->externalAccess.get();
+    }
+    if (!filled.panels) {
+        owner->panels = std::make_unique<NoVaultPanels>();
+        filled.panels = owner->panels.get();
     }
     filled.owned = owner;
     return filled;
