@@ -31,6 +31,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<TimerScheduler> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
+        std::unique_ptr<FileSpotlightIndexer> spotlight;
         std::unique_ptr<NoExternalFolderAccess> externalAccess;
         std::unique_ptr<NoVaultPanels> panels;
     };
@@ -51,6 +52,12 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.bookmarks) {
         owner->bookmarks = std::make_unique<SystemVaultBookmarks>();
         filled.bookmarks = owner->bookmarks.get();
+    }
+    if (!filled.spotlight) {
+        if (const std::optional<QString> indexFile = FileSpotlightIndexer::defaultIndexFile()) {
+            owner->spotlight = std::make_unique<FileSpotlightIndexer>(*indexFile, *filled.executor);
+            filled.spotlight = owner->spotlight.get();
+        }
     }
     if (!filled.externalAccess) {
         owner->externalAccess = std::make_unique<NoExternalFolderAccess>();

@@ -4,6 +4,7 @@
 #include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
+#include "TovelCore/Url/SpotlightIndexer.h"
 #include "TovelCore/Vault/VaultBookmarkAccess.h"
 
 #include <QByteArray>
@@ -102,6 +103,8 @@ struct StoreServices {
     Scheduler *scheduler = nullptr;
     Executor *executor = nullptr;
     VaultBookmarks *bookmarks = nullptr;
+    // The desktop search index of the vault's notes; none when the support folder can't be made.
+    SpotlightIndexer *spotlight = nullptr;
     ExternalFolderAccess *externalAccess = nullptr;
     VaultPanels *panels = nullptr;
 

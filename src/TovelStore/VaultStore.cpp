@@ -1,5 +1,8 @@
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     : QObject(parent), m_services(services.withDefaults()), m_index(std::make_shared<NoteIndex>())
 {
@@ -51,6 +54,11 @@ void VaultStore::setIsSplit(bool split)
     const bool wasSplit = m_isSplit;
     assignIsSplit(split);
     splitDidChange(wasSplit);
+}
+
+QString VaultStore::vaultFolderName() const
+{
+    return m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QString();
 }
 
 void VaultStore::setSidebarTagFilter(std::optional<QString> tag)

@@ -97,6 +97,9 @@ public:
     // ---- Open vault ----
     const std::shared_ptr<const Vault> &vault() const { return m_vault; }
     void setVault(std::shared_ptr<const Vault> vault) { assignAlways(m_vault, std::move(vault), Prop::vault); }
+    // The last component of the open vault's root folder: the vault's name in the desktop search
+    // index and the key of its per-vault preferences. Empty while no vault is open.
+    QString vaultFolderName() const;
     const QString &bookmarkKey() const { return m_bookmarkKey; }
     const QList<RecentVault> &recentVaults() const { return m_recentVaults; }
     TOVEL_OBSERVED(std::optional<QString>, vaultOpeningStatus, setVaultOpeningStatus);

@@ -15,10 +15,12 @@ void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::f
     // The database belongs to the vault whose index was just installed; its own lock serialises
     // concurrent refreshes.
     std::shared_ptr<SearchIndex> search = m_searchIndex;
+    SpotlightIndexer *spotlight = m_vault ? m_services.spotlight : nullptr;
+    const QString vaultName = m_vault ? vaultFolderName() : QString();
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([notes, search, executor, keepAlive, self, done = std::move(done)] {
+    executor->runInBackground([notes, search, spotlight, vaultName, executor, keepAlive, self, done = std::move(done)] {
         if (search) {
             try {
                 search->rebuild(notes);
@@ -26,6 +28,8 @@ void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::f
                 qWarning("Search index rebuild failed: %s", error.what());
             }
         }
+        if (spotlight)
+            spotlight->index(notes, vaultName);
         executor->runOnMain(self, done);
     });
 }

@@ -5,7 +5,7 @@
 QString VaultStore::sidebarWidthKey() const
 {
     // Keyed by the folder's name alone: vaults in folders of the same name share a width.
-    const QString name = m_vault ? QFileInfo(QDir::cleanPath(m_vault->rootUrl())).fileName() : QStringLiteral("none");
+    const QString name = m_vault ? vaultFolderName() : QStringLiteral("none");
     return QStringLiteral("TovelSidebarWidth-") + name;
 }
 

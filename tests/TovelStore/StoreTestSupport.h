@@ -6,6 +6,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Keeps what the store hands to the desktop search index instead of writing it.
+struct RecordingSpotlight final : SpotlightIndexer {
+    QList<std::pair<QList<Entry>, QString>> calls; // entries and vault name of each call
+    using SpotlightIndexer::index;
+    void index(const QList<Entry> &entries, const QString &vaultName) override { calls.append({entries, vaultName}); }
+    void clear() override { calls.clear(); }
+};
+
 // A store wired to fakes: preferences in a temporary file, a virtual clock, a manual scheduler
 // and executor, and the real bookmark records.
 struct StoreHarness {
@@ -15,6 +23,7 @@ struct StoreHarness {
     ManualScheduler scheduler{clock};
     ManualExecutor executor;
     SystemVaultBookmarks bookmarks;
+    RecordingSpotlight spotlight;
 
     StoreServices services()
     {
@@ -24,6 +33,7 @@ struct StoreHarness {
         s.scheduler = &scheduler;
         s.executor = &executor;
         s.bookmarks = &bookmarks;
+        s.spotlight = &spotlight;
         return s;
     }
     std::unique_ptr<VaultStore> makeStore() { return std::make_unique<VaultStore>(services()); }

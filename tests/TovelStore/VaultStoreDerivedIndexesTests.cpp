@@ -100,3 +100,27 @@ TEST(VaultStoreDerivedIndexes, ImmediateRebuildAndMentionsScan)
     EXPECT_EQ(store->mentionsRevision(), 1);
     EXPECT_FALSE(store->cachedMentions(plan.id()));
 }
+
+TEST(VaultStoreDerivedIndexes, RefreshesHandTheNotesToTheDesktopSearchIndexUnderTheVaultsName)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("Plan.md"), QStringLiteral("the plan"))}, false);
+    store->rebuildDerivedIndexes();
+    harness.executor.runAll();
+    EXPECT_TRUE(harness.spotlight.calls.isEmpty()) << "no vault is open";
+
+    const QString root = harness.folder.filePath(QStringLiteral("My Vault"));
+    QDir().mkpath(root);
+    store->setVault(std::make_shared<const Vault>(root + QStringLiteral("/")));
+    store->rebuildDerivedIndexes();
+    store->scheduleDerivedRebuild();
+    harness.scheduler.advance(VaultStore::derivedRebuildDelayMs);
+    harness.executor.runAll();
+    ASSERT_EQ(harness.spotlight.calls.size(), 2);
+    for (const auto &[entries, vaultName] : harness.spotlight.calls) {
+        EXPECT_EQ(vaultName, QStringLiteral("My Vault"));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first().id, QStringLiteral("Plan.md"));
+    }
+}
