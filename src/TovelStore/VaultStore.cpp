@@ -12,7 +12,10 @@ VaultStore::VaultStore(const StoreServices &services, QObject *parent)
     loadRecentVaults();
 }
 
-VaultStore::~VaultStore() = default;
+VaultStore::~VaultStore()
+{
+    m_services.externalAccess->endSessionAccess();
+}
 
 void VaultStore::readPreferencesAtCreation()
 {
@@ -67,6 +70,11 @@ void VaultStore::setSidebarTagFilter(std::optional<QString> tag)
         return;
     assignSidebarTagFilter(std::move(tag));
     rebuildTreeNodes();
+}
+
+QString VaultStore::perVaultKey(const QString &prefix) const
+{
+    return prefix + (m_vault ? vaultFolderName() : QStringLiteral("none"));
 }
 
 void VaultStore::resetPerVaultState()

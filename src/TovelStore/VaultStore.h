@@ -2,17 +2,20 @@
 
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/LinkNavigation.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
 #include "TovelCore/Support/TextRange.h"
 #include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelCore/Vault/NoteSortOrder.h"
+#include "TovelCore/Vault/PropertyVocabulary.h"
 #include "TovelCore/Vault/RenameDetection.h"
 #include "TovelCore/Vault/SnapshotStore.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/StoreServices.h"
 
@@ -299,6 +302,122 @@ private:
     {
         assignAlways(m_panelsBeforeFocus, std::move(panels), Prop::panelsBeforeFocus);
     }
+
+public:
+    // Search results and link suggestions.
+    static constexpr int searchResultWindow = 120;
+    // Answers a search-box query on the main thread through `done` (not at all when the store is
+    // gone first): full-text hits, searched off the main thread, or for filters alone the notes
+    // that pass them by title; at most 120, only notes the store still holds.
+    void fullTextResults(const QString &query, std::function<void(QList<SearchIndex::Result>)> done);
+    // Selects the note with the searched text to be highlighted; a read view switches to writing.
+    void openSearchResult(const QString &noteID, const QString &query, std::optional<int> occurrence);
+    // The cached mentions of the note, or none for now while a scan is started.
+    QList<TovelNote> unlinkedMentions(const TovelNote &note);
+    // The unlinked mentions not dismissed, while a panel that shows them is visible.
+    QList<TovelNote> suggestedLinks(const TovelNote &note);
+    // Appends "[[target]]" as a paragraph of its own to the source's body (not its draft) and
+    // saves it, unless the index already holds a link to the target's title.
+    void link(const TovelNote &source, const TovelNote &target);
+    // Every title but the note's own (and those of the notes sharing it), for completion.
+    QStringList noteTitles(const QString &excludingID);
+    // The note a link target names, resolved from the top of the vault.
+    std::optional<TovelNote> note(const QString &titled) const;
+
+private:
+    struct TitlesExcluding {
+        QString id;
+        qint64 generation = 0;
+        QStringList titles;
+    };
+    std::optional<TitlesExcluding> m_titlesExcludingCache;
+    QList<SearchIndex::Result> finishedSearchResults(QList<SearchIndex::Result> results,
+                                                     const SearchQueryParser::Parsed &parsed) const;
+
+    // Tags and frontmatter properties.
+    TOVEL_OBSERVED(std::optional<QString>, tagPromptNoteID, setTagPromptNoteID);
+    TOVEL_OBSERVED(std::optional<QString>, renameTagPrompt, setRenameTagPrompt);
+    TOVEL_OBSERVED(std::optional<int>, lastTagRenameCount, setLastTagRenameCount);
+
+public:
+    // Adds the tag to the note's "tags" list unless it is there in any letter case.
+    void addTag(const QString &tag, const TovelNote &note);
+    // Drops the tag from the "tags" list (the key goes with the last tag); saves in any case.
+    void removeTag(const QString &tag, const TovelNote &note);
+    // Rewrites every note file that carries the tag, inline or in its "tags", keeping a version
+    // of each; answers the number of files rewritten.
+    int renameTag(const QString &oldTag, const QString &newTag);
+    // Shows the tag's notes in the switcher, or filters the sidebar by it.
+    void browseTag(const QString &tag, bool inSearch);
+    // Every tag of the installed index in its usual spelling, in file-browser order.
+    const QStringList &allTags();
+    const PropertyVocabulary &propertyVocabulary();
+    // The property operations answer false when there was nothing to act on or the file could
+    // not be written, true otherwise (also when nothing had to change).
+    bool setProperty(const QString &value, const QString &key, const QString &noteID);
+    bool addProperty(const QString &key, const QString &value, const QString &noteID);
+    bool removeProperty(const QString &key, const QString &noteID);
+    bool setNestedProperty(const QString &value, const QStringList &keyPath, const QString &noteID);
+    bool removeNestedProperty(const QStringList &keyPath, const QString &noteID);
+    // Replaces the note's whole frontmatter block; a block with nothing in it removes it.
+    bool setFrontmatterBlock(const QString &block, const QString &noteID);
+
+private:
+    qint64 m_allTagsCacheGeneration = -1;
+    QStringList m_allTagsCache;
+    std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
+    // Writes the note's frontmatter change to its file and takes the file in again.
+    bool writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure);
+
+public:
+    // Links, outline and positions in notes.
+    // A request to scroll the editor or the reading view to a heading.
+    struct OutlineTarget {
+        QString heading;
+        qint64 request = 0; // new for every request, so that asking again still changes the value
+        std::optional<int> headingIndex; // which of several headings with this text
+        std::optional<QString> noteID;
+        friend bool operator==(const OutlineTarget &, const OutlineTarget &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<OutlineTarget>, outlineTarget, setOutlineTarget);
+
+public:
+    // The vault's homepage, kept in the preferences per vault folder name.
+    std::optional<QString> homepageID() const;
+    void setHomepageID(const std::optional<QString> &id);
+    // Selects the homepage and pins its tab when nothing is selected yet.
+    void openHomepageIfSet();
+    // The wiki link at the remembered caret of the selected note.
+    std::optional<TovelParser::LinkNode> linkUnderCaret() const;
+    bool canOpenLinkUnderCaret() const { return linkUnderCaret().has_value(); }
+    // Opens the note the link names in the focused pane; an unresolved link opens nothing.
+    void openLinkUnderCaret();
+    // The notes the note links to, then those linking to it, each once.
+    QStringList linkedDestinations(const QString &id) const;
+    // Walks the linked notes of the note a walk started from, one per call, wrapping around.
+    void stepLinkedNote(LinkNavigation::Direction direction);
+    bool canStepLinkedNote() const;
+    void revealHeading(const QString &heading, std::optional<int> index = std::nullopt,
+                       std::optional<QString> noteID = std::nullopt);
+    // The latest heading request when it is meant for that note.
+    std::optional<OutlineTarget> outlineTarget(const QString &id) const;
+    std::optional<TextRange> editorPosition(const QString &id) const;
+    void rememberEditorPosition(TextRange range, const QString &id) { m_editorPositions.insert(id, range); }
+    // Ticks or unticks the task on the body's line (from 0); false when it is no task line.
+    bool toggleTask(const TovelNote &note, qsizetype line);
+
+private:
+    struct LinkWalkAnchor {
+        QString from;
+        QString at;
+    };
+    std::optional<LinkWalkAnchor> m_linkWalkAnchor;
+    qint64 m_outlineRequests = 0;
+    QString linkWalkOrigin(const QString &current) const;
+    void openInFocusedPane(const QString &id);
+    // A per-vault preference key: the prefix and the vault folder's name ("none" without a vault),
+    // so that vaults in folders of the same name share the value.
+    QString perVaultKey(const QString &prefix) const;
     // ---- end of chrome, tags, search and links ----
 
 public:

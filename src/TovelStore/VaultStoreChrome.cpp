@@ -98,12 +98,10 @@ void VaultStore::toggleFocus()
         return;
     }
 
-    if (!m_selectedNoteID)
+    const std::optional<TovelNote> selected = selectedNote();
+    if (!selected)
         return;
-    const auto found = m_notesByID.constFind(*m_selectedNoteID);
-    if (found == m_notesByID.constEnd())
-        return;
-    const TovelNote &note = *found;
+    const TovelNote &note = *selected;
     // Only Markdown text can be written in focus: boards and documents have no editor text.
     const QString extension = QFileInfo(note.id()).suffix().toLower();
     if (extension == QLatin1String("canvas") || DocumentFileKind::fromPathExtension(extension))
@@ -112,8 +110,7 @@ void VaultStore::toggleFocus()
         return;
 
     setIsExploring(false);
-    const auto draft = liveDrafts.constFind(note.id());
-    setFocusBaselineWords(WordCount::count(draft != liveDrafts.constEnd() ? *draft : note.body));
+    setFocusBaselineWords(WordCount::count(liveDraft(note.id()).value_or(note.body)));
     setPanelsBeforeFocus(PanelVisibility{m_isSidebarShown, m_isGraphShown, m_isInspectorShown});
     setIsSidebarShown(false);
     setIsGraphShown(false);

@@ -142,6 +142,10 @@ void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> r
     // A note opened (or saved) during the load is newer than what the background read: keep it.
     QSet<QString> readIds;
     readIds.reserve(read.size());
+    // A note deleted (or renamed) during the load was read before it went: don't bring it back.
+    read.removeIf([&](const TovelNote &note) {
+        return !m_notesByID.contains(note.id()) && !FileAccess::exists(note.fileUrl);
+    });
     for (TovelNote &note : read) {
         readIds.insert(note.id());
         const auto current = m_notesByID.constFind(note.id());

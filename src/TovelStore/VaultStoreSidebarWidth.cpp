@@ -5,8 +5,7 @@
 QString VaultStore::sidebarWidthKey() const
 {
     // Keyed by the folder's name alone: vaults in folders of the same name share a width.
-    const QString name = m_vault ? vaultFolderName() : QStringLiteral("none");
-    return QStringLiteral("TovelSidebarWidth-") + name;
+    return perVaultKey(QStringLiteral("TovelSidebarWidth-"));
 }
 
 void VaultStore::setSidebarWidth(double width)

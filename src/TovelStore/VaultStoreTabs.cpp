@@ -79,8 +79,7 @@ QList<TovelNote> VaultStore::recentNotes() const
 QString VaultStore::recentsKey() const
 {
     // Keyed by the folder's name alone: vaults in folders of the same name share their recents.
-    const QString name = m_vault ? vaultFolderName() : QStringLiteral("none");
-    return QStringLiteral("TovelRecents-") + name;
+    return perVaultKey(QStringLiteral("TovelRecents-"));
 }
 
 std::optional<QString> VaultStore::noteID(TovelPane pane) const

@@ -106,6 +106,8 @@ TEST(VaultStoreChrome, ExploreModeNeedsASelectionAndLeavesFocus)
     store.toggleExplore();
     store.openFromExplore(QStringLiteral("Other.md"));
     EXPECT_EQ(store.selectedNoteID(), QStringLiteral("Other.md"));
+    EXPECT_FALSE(store.isExploring());
+    EXPECT_EQ(store.previewTabID(), QStringLiteral("Other.md")); // not pinned
 }
 
 TEST(VaultStoreChrome, AnEqualTagFilterRebuildsNothing)

@@ -143,15 +143,22 @@ TEST(VaultStoreLoading, NoteOpenedDuringTheLoadIsReadAtOnceAndANewerSaveSurvives
     QList<TovelNote> notes = store->notes();
     std::replace_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; }, saved);
     store->setNotes(notes, false);
-    // A note created meanwhile came after the background listing; it stays.
+    // A note created meanwhile came after the background listing: it stays. One deleted meanwhile
+    // was read before it went: it does not come back.
     const QString created = QStringLiteral("Created.md");
-    store->setNotes(store->notes() + QList<TovelNote>{*Vault::loadNote(writeVaultFile(root, created, QStringLiteral("new")), root)}, true);
+    const QString deleted = QStringLiteral("Notes/Note 5.md");
+    notes = store->notes();
+    notes.removeIf([&](const TovelNote &n) { return n.id() == deleted; });
+    notes.append(*Vault::loadNote(writeVaultFile(root, created, QStringLiteral("new")), root));
+    QFile::remove(root + QLatin1Char('/') + deleted);
+    store->setNotes(notes, true);
 
     harness.executor.runAll();
     EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("typed during the load"));
     EXPECT_EQ(store->notesByID().value(other).body, QStringLiteral("body 4 #tag"));
     EXPECT_EQ(store->notesByID().value(created).body, QStringLiteral("new"));
-    EXPECT_EQ(store->notes().size(), 202);
+    EXPECT_FALSE(store->notesByID().contains(deleted));
+    EXPECT_EQ(store->notes().size(), 201);
 }
 
 TEST(VaultStoreLoading, StubWhoseFileCannotBeReadStaysAStub)
