@@ -12,11 +12,13 @@
 static void BM_NoteIndexBuild(benchmark::State &state)
 {
     const QList<TovelNote> &notes = BenchSupport::loadedNotes(int(state.range(0)));
+    BenchSupport::resetPeakMemory();
     for (auto _ : state)
         benchmark::DoNotOptimize(NoteIndex(notes).entries().size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_NoteIndexBuild)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NoteIndexBuild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One keystroke in the quick switcher: every title ranked against the query.
 static void BM_SearchRankingKeystroke(benchmark::State &state)
@@ -27,8 +29,9 @@ static void BM_SearchRankingKeystroke(benchmark::State &state)
     qsizetype i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(index.search(queries[i++ % queries.size()], 6));
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_SearchRankingKeystroke)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRankingKeystroke)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Link completion over every title.
 static void BM_NoteIndexFuzzyMatch(benchmark::State &state)

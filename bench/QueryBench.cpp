@@ -30,4 +30,4 @@ static void BM_QueryThreeConditionsDateSort(benchmark::State &state)
         benchmark::DoNotOptimize(NoteQueryEngine::run(query, notes, now, QTimeZone::utc()));
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_QueryThreeConditionsDateSort)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryThreeConditionsDateSort)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

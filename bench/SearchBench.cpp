@@ -35,8 +35,9 @@ static void BM_SearchIndexFirstRebuild(benchmark::State &state)
         state.ResumeTiming();
         fixture.index->rebuild(notes);
     }
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_SearchIndexFirstRebuild)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SearchIndexFirstRebuild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_SearchIndexUnchangedRebuild(benchmark::State &state)
 {
@@ -45,9 +46,11 @@ static void BM_SearchIndexUnchangedRebuild(benchmark::State &state)
     fixture.index->rebuild(notes);
     for (auto _ : state)
         fixture.index->rebuild(notes);
+    // SQLite statement steps of the last rebuild: 0 when nothing changed, so nothing was written.
     state.counters["steps"] = fixture.index->lastRebuildSQLiteSteps();
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_SearchIndexUnchangedRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndexUnchangedRebuild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 static void BM_SearchIndexOneNoteRebuild(benchmark::State &state)
 {
@@ -60,14 +63,15 @@ static void BM_SearchIndexOneNoteRebuild(benchmark::State &state)
         fixture.index->rebuild(notes);
     }
     state.counters["steps"] = fixture.index->lastRebuildSQLiteSteps();
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_SearchIndexOneNoteRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndexOneNoteRebuild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Percentiles over a mix of queries: single words, two words, phrases, exclusions, prefixes.
 static void BM_SearchIndexQuery(benchmark::State &state)
 {
     Fixture fixture;
-    fixture.index->rebuild(BenchSupport::loadedNotes(10000));
+    fixture.index->rebuild(BenchSupport::loadedNotes(int(state.range(0))));
     const QStringList queries{QStringLiteral("garden"), QStringLiteral("plan project"),
                               QStringLiteral("\"crème brûlée\""), QStringLiteral("meeting -budget"),
                               QStringLiteral("rev"), QStringLiteral("Brücke"), QStringLiteral("river OR network")};
@@ -82,5 +86,6 @@ static void BM_SearchIndexQuery(benchmark::State &state)
     std::sort(samples.begin(), samples.end());
     state.counters["p50_ms"] = samples[samples.size() / 2] / 1e6;
     state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] / 1e6;
+    BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_SearchIndexQuery)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchIndexQuery)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(200);

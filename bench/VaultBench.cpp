@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "TovelCore/Vault/TovelTreeNode.h"
 #include "TovelCore/Vault/Vault.h"
 
 #include <benchmark/benchmark.h>
@@ -16,4 +17,16 @@ static void BM_VaultLoadAllNotes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_VaultLoadAllNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultLoadAllNotes)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sidebar's folder tree over every note and folder, in name order.
+static void BM_FolderTreeBuild(benchmark::State &state)
+{
+    const QList<TovelNote> &notes = BenchSupport::loadedNotes(int(state.range(0)));
+    const QStringList folders = Vault(BenchSupport::vault(int(state.range(0)))).listFolderPaths();
+    BenchSupport::resetPeakMemory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TovelTreeBuilder::build(notes, folders).size());
+    BenchSupport::reportPeakMemory(state);
+}
+BENCHMARK(BM_FolderTreeBuild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

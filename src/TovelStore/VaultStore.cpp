@@ -104,4 +104,5 @@ void VaultStore::resetPerVaultState()
     setPendingHighlightOccurrence(std::nullopt);
     highlightArmed = false;
     setSelfWrittenPaths({});
+    setUndoableDelete(std::nullopt);
 }

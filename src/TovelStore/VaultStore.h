@@ -75,6 +75,7 @@ public:
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
         snapshots, lastCanvasWrite, externalRename,
         watcher,
+        undoableDelete, movePrompt, journalScanCount,
     };
     Q_ENUM(Prop)
 
@@ -633,6 +634,29 @@ public:
 
 private:
     QList<LinkedFolder> m_linkedFolders;
+
+    // ---- Deleting notes and restoring versions ----
+public:
+    // What putting a deleted note back needs: where it was and its whole text as it was stored.
+    struct DeleteUndo {
+        QString noteID;
+        QString fileURL;
+        QString title;
+        QString contents; // frontmatter included
+        // Written back in the encoding the file had, so a UTF-16 note comes back as UTF-16.
+        TextFileEncoding encoding = TextFileEncoding::utf8;
+        friend bool operator==(const DeleteUndo &, const DeleteUndo &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<DeleteUndo>, undoableDelete, setUndoableDelete);
+
+public:
+    // Moves the note's file to the Trash (never erases it) and removes the note from the store,
+    // keeping its text as a version and as the undo record.
+    void deleteNote(const TovelNote &note);
+    // Writes the deleted note back in place from its kept text; refused when the name is taken again.
+    void undoDelete();
+    // Writes an older version into the note, keeping the text it replaces as the newest version.
+    void restore(const SnapshotStore::Snapshot &version, const TovelNote &note);
 
     // ---- Outside changes ----
 public:

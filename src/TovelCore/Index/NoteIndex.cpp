@@ -3,11 +3,11 @@
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TovelNote.h"
-
 
 #include <algorithm>
 
@@ -27,6 +27,17 @@ QStringList folderComponents(const QString &id)
         part = part.toLower();
     return parts;
 }
+
+// What one note contributes, found by scanning its text: the expensive part, done in parallel.
+struct ScannedNote {
+    QString title;
+    QList<TovelParser::LinkNode> links;
+    QStringList tags;
+};
+
+// Below this many notes the threads cost more than they save.
+constexpr qsizetype parallelScanThreshold = 256;
+constexpr int maximumScanWorkers = 4;
 
 qsizetype sharedDepth(const QStringList &a, const QStringList &b)
 {
@@ -50,9 +61,27 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     m_titles.reserve(notes.size());
     m_entries.reserve(notes.size());
     QHash<QString, QHash<QString, int>> writtenForms;
-    for (const TovelNote &note : notes) {
+    QList<ScannedNote> scanned(notes.size());
+    const auto scan = [&](qsizetype i) {
+        const TovelNote &note = notes[i];
+        ScannedNote &result = scanned[i];
+        result.title = indexTitle(note);
+        result.links = TovelParser::findLinks(note.indexedText());
+        const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
+        result.tags = TovelParser::noteTags(
+            frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
+    };
+    if (notes.size() >= parallelScanThreshold) {
+        parallelFor(notes.size(), maximumScanWorkers, scan);
+    } else {
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            scan(i);
+    }
+
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const TovelNote &note = notes[i];
         const QString &id = note.id();
-        const QString title = indexTitle(note);
+        const QString title = std::move(scanned[i].title);
         m_titles.append(title);
         const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
         m_entries.append({id, title, slash < 0 ? QString() : id.left(slash), note.loadedModificationDate});
@@ -71,7 +100,7 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
             }
         }
 
-        QList<TovelParser::LinkNode> links = TovelParser::findLinks(note.indexedText());
+        QList<TovelParser::LinkNode> links = std::move(scanned[i].links);
         for (const TovelParser::LinkNode &link : links) {
             const QString key = link.target.toLower();
             m_backlinkIdsByLowercasedTitle[key].append(id);
@@ -79,9 +108,7 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
         m_outgoingLinks.insert(id, std::move(links));
 
-        const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
-        QStringList tags = TovelParser::noteTags(
-            frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
+        QStringList tags = std::move(scanned[i].tags);
         QSet<QString> seen;
         for (const QString &tag : tags) {
             QString path;

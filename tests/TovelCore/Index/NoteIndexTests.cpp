@@ -115,3 +115,25 @@ TEST(NoteIndex, FuzzyMatchRanksCompletions)
     EXPECT_EQ(blank, (QStringList{QStringLiteral("Explanation"), QStringLiteral("Note 2"), QStringLiteral("Note 10")}));
     EXPECT_EQ(index.search(QStringLiteral("plane")).value(0).id, QStringLiteral("Plane.md"));
 }
+
+// A vault large enough to be scanned on several threads gives the same index, in note order.
+TEST(NoteIndex, LargeVaultsAreScannedInParallelWithoutMixingNotes)
+{
+    QList<TovelNote> notes;
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) {
+        notes.append(note(QStringLiteral("n%1.md").arg(i),
+                          QStringLiteral("See [[n%1]] #t%2\n").arg((i + 1) % count).arg(i % 7),
+                          {{QStringLiteral("tags"), QStringLiteral("[all]")}}));
+    }
+    const NoteIndex index(notes);
+    ASSERT_EQ(index.titles().size(), count);
+    for (int i = 0; i < count; i += 97) {
+        EXPECT_EQ(index.titles()[i], QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(index.backlinkIds(QStringLiteral("n%1").arg((i + 1) % count)), QStringList{QStringLiteral("n%1.md").arg(i)});
+        EXPECT_EQ(index.tagsByNoteId().value(QStringLiteral("n%1.md").arg(i)),
+                  (QStringList{QStringLiteral("all"), QStringLiteral("t%1").arg(i % 7)}));
+    }
+    EXPECT_EQ(index.tagCounts().value(QStringLiteral("all")), count);
+    EXPECT_EQ(index.tagCounts().value(QStringLiteral("t3")), 143);
+}
