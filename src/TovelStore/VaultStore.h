@@ -2,6 +2,7 @@
 
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Markdown/LinkNavigation.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
@@ -71,6 +72,7 @@ public:
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
+        newCanvasPromptShown, folderPromptShown, folderPromptParent, folderDeletePrompt, renamePromptNoteID, undoableRename,
         lastReloadTimings, linkedFolders,
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
         snapshots, lastCanvasWrite, externalRename,
@@ -539,6 +541,76 @@ public:
 
 private:
     FolderAppearanceMap m_folderAppearance;
+
+    // ---- Creating notes, boards and folders ----
+    TOVEL_OBSERVED(bool, newCanvasPromptShown, setNewCanvasPromptShown) = false;
+    TOVEL_OBSERVED(bool, folderPromptShown, setFolderPromptShown) = false;
+    TOVEL_OBSERVED(QString, folderPromptParent, setFolderPromptParent);
+    TOVEL_OBSERVED(std::optional<QString>, folderDeletePrompt, setFolderDeletePrompt);
+
+public:
+    // A new empty note under the first free title of `title` in the folder ("" = the vault root),
+    // selected as the preview tab. Absent when no vault is open or the file couldn't be made (the
+    // reason is in `errorMessage`).
+    std::optional<TovelNote> createNote(const QString &title, const QString &inSubfolder);
+    // A note at the top of the vault under exactly `title`, filled from the template with the
+    // prompts' answers (blank without a template), then selected and pinned.
+    void createNote(const QString &title, const std::optional<TovelNote> &fromTemplate,
+                    const QHash<QString, QString> &answers);
+    // A new board "<title>.canvas" (or "<title> 2.canvas", ...) in the folder, selected and pinned.
+    void createCanvas(const QString &title, const QString &inSubfolder);
+    // `title`, or the first of "<title> 2" ... "<title> 100" with no ".md" file of that name in the
+    // folder; `title` again when all are taken.
+    static QString availableTitle(const QString &title, const QString &inFolder, const Vault &vault);
+    static constexpr int lastNumberedTitle = 100;
+    // The note whose file is `fileUrl`, symbolic links resolved on both sides.
+    std::optional<TovelNote> noteAt(const QString &fileUrl) const;
+    // The notes at any depth below the folder, in the order of `notes`; none for the vault root.
+    QList<TovelNote> notes(const QString &inFolder) const;
+
+    // Creates the folder `name` inside `parent` ("" = the vault root), with missing folders above it.
+    void createFolder(const QString &name, const QString &parent);
+    // Moves the folder and everything in it to the Trash, keeping a version of each note first.
+    void deleteFolder(const QString &path);
+    // Selects the folder and opens its folder note, if it has one.
+    void folderClicked(const QString &path);
+    std::optional<QString> folderNoteID(const QString &forFolder) const;
+    // The folder the creation commands put a new note in.
+    QString newNoteFolder() const;
+    // The vault root ("") followed by every listed folder, in file-browser order; cached per
+    // note-set generation.
+    QStringList allMoveTargets();
+
+private:
+    // What follows the creation of a file by the store: own write, note set, derived rebuild.
+    void noteWasCreated(const TovelNote &note);
+    qint64 m_moveTargetsCacheGeneration = -1;
+    QStringList m_moveTargetsCache;
+
+    // ---- Renaming notes ----
+public:
+    // What undoing the last rename needs: the file's two places and names, and the text of every
+    // linking note before its links were rewritten.
+    struct RenameUndo {
+        QString oldUrl;
+        QString newUrl;
+        QString oldTitle;
+        QString newTitle;
+        QString oldId;
+        QHash<QString, QString> previousContents; // file path to its whole text before the rewrite
+        friend bool operator==(const RenameUndo &, const RenameUndo &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
+    TOVEL_OBSERVED(std::optional<RenameUndo>, undoableRename, setUndoableRename);
+
+public:
+    // Renames the note's file in its folder and makes links, boards, history, tabs and panes
+    // follow; unsaved typing is saved first.
+    void renameNote(const TovelNote &note, const QString &newTitle);
+    // Puts the last rename's file name and link texts back; at most once.
+    void undoRename();
+    // How renames see cloud-synchronised files; local by default.
+    TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
 
     // ---- Loading ----
 public:

@@ -6,20 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// Stand-in until the file-access trash operation lands on main; replace with FileAccess::moveToTrash.
-void trashFile(const QString &path)
-{
-    if (!FileAccess::exists(path))
-        throw FileError::fromErrno(path, ENOENT);
-    QFile file(path);
-    if (!file.moveToTrash())
-        throw FileError(file.errorString().isEmpty() ? QStringLiteral("The Trash is not available.") : file.errorString(), path);
-}
-
-} // namespace
-
 void VaultStore::deleteNote(const TovelNote &note)
 {
     const QString id = note.id();
@@ -37,7 +23,7 @@ void VaultStore::deleteNote(const TovelNote &note)
         m_snapshots->snapshot(id, kept->text);
 
     try {
-        trashFile(note.fileUrl);
+        FileAccess::moveToTrash(note.fileUrl);
     } catch (const TovelError &error) {
         setErrorMessage(QStringLiteral("Couldn't move ") + title + QStringLiteral(" to the Trash: ") + error.message());
         return;
