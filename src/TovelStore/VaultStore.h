@@ -747,6 +747,8 @@ public:
 private:
     void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged);
     void reconcileContents(const QStringList &changedFiles);
+    // A folder the store lists, or one that holds a loaded note.
+    bool isKnownFolder(const QString &folder) const;
     // The stored versions of the notes shown in a pane while the user has unsaved typing in them.
     QList<TovelNote> notesUnderTyping() const;
     // Puts those versions back over reloaded ones whose text differs, so that the next save sees

@@ -27,7 +27,7 @@ QString notConnectedMessage(const std::optional<QString> &name)
 }
 
 // Creates the folder with any missing parents; an existing folder is fine. Throws FileError.
-void createFolder(const QString &folderUrl)
+void makeVaultFolder(const QString &folderUrl)
 {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folderUrl).toStdString(), error);
@@ -186,7 +186,7 @@ void VaultStore::presentCreateStarterVaultPanel()
 void VaultStore::createVault(const QString &folderUrl, bool starter)
 {
     try {
-        createFolder(folderUrl);
+        makeVaultFolder(folderUrl);
         if (!starter) {
             writeUnlessPresent(folderUrl, QStringLiteral("Welcome.md"), welcomeText());
         } else {
