@@ -104,4 +104,6 @@ void VaultStore::resetPerVaultState()
     setPendingHighlightOccurrence(std::nullopt);
     highlightArmed = false;
     setSelfWrittenPaths({});
+    setUndoableRename(std::nullopt);
+    setUndoableDelete(std::nullopt);
 }

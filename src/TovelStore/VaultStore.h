@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TovelCore/Daily/DailyNote.h"
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Markdown/LinkNavigation.h"
 #include "TovelCore/Navigation/NavigationHistory.h"
 #include "TovelCore/Navigation/TovelPane.h"
@@ -70,9 +72,11 @@ public:
         overlayStartsDeep, isInspectorShown, isGraphShown, isFocusing, isExploring, exploreCentreID, sortOrder,
         showFormattingBar, formattingBarItems, errorMessage, selfWrittenPaths, selectedFolderPath, index,
         searchIndex, isIndexing, derivedRebuildTask, mentionsRevision, switcherOrder, folderAppearance,
+        newCanvasPromptShown, folderPromptShown, folderPromptParent, folderDeletePrompt, renamePromptNoteID, undoableRename,
         lastReloadTimings, linkedFolders,
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
         snapshots, lastCanvasWrite, externalRename,
+        undoableDelete, movePrompt, journalScanCount,
     };
     Q_ENUM(Prop)
 
@@ -537,6 +541,80 @@ public:
 private:
     FolderAppearanceMap m_folderAppearance;
 
+    // ---- Creating notes, boards and folders ----
+    TOVEL_OBSERVED(bool, newCanvasPromptShown, setNewCanvasPromptShown) = false;
+    TOVEL_OBSERVED(bool, folderPromptShown, setFolderPromptShown) = false;
+    TOVEL_OBSERVED(QString, folderPromptParent, setFolderPromptParent);
+    TOVEL_OBSERVED(std::optional<QString>, folderDeletePrompt, setFolderDeletePrompt);
+
+public:
+    // A new empty note under the first free title of `title` in the folder ("" = the vault root),
+    // selected as the preview tab. Absent when no vault is open or the file couldn't be made (the
+    // reason is in `errorMessage`).
+    std::optional<TovelNote> createNote(const QString &title, const QString &inSubfolder);
+    // A note at the top of the vault under exactly `title`, filled from the template with the
+    // prompts' answers (blank without a template), then selected and pinned.
+    void createNote(const QString &title, const std::optional<TovelNote> &fromTemplate,
+                    const QHash<QString, QString> &answers);
+    // A new board "<title>.canvas" (or "<title> 2.canvas", ...) in the folder, selected and pinned.
+    void createCanvas(const QString &title, const QString &inSubfolder);
+    // `title`, or the first of "<title> 2" ... "<title> 100" with no ".md" file of that name in the
+    // folder; `title` again when all are taken.
+    static QString availableTitle(const QString &title, const QString &inFolder, const Vault &vault);
+    static constexpr int lastNumberedTitle = 100;
+    // The note whose file is `fileUrl`, symbolic links resolved on both sides.
+    std::optional<TovelNote> noteAt(const QString &fileUrl) const;
+    // The notes at any depth below the folder, in the order of `notes`; none for the vault root.
+    QList<TovelNote> notes(const QString &inFolder) const;
+
+    // Creates the folder `name` inside `parent` ("" = the vault root), with missing folders above it.
+    void createFolder(const QString &name, const QString &parent);
+    // Moves the folder and everything in it to the Trash, keeping a version of each note first.
+    void deleteFolder(const QString &path);
+    // Selects the folder and opens its folder note, if it has one.
+    void folderClicked(const QString &path);
+    std::optional<QString> folderNoteID(const QString &forFolder) const;
+    // The folder the creation commands put a new note in.
+    QString newNoteFolder() const;
+    // The vault root ("") followed by every listed folder, in file-browser order; cached per
+    // note-set generation.
+    QStringList allMoveTargets();
+
+private:
+    // What follows the creation of a file by the store: own write, note set, derived rebuild.
+    void noteWasCreated(const TovelNote &note);
+    qint64 m_moveTargetsCacheGeneration = -1;
+    QStringList m_moveTargetsCache;
+
+    // ---- Renaming notes ----
+public:
+    // What undoing the last rename needs: the file's two places and names, and the text of every
+    // linking note before its links were rewritten.
+    struct RenameUndo {
+        QString oldUrl;
+        QString newUrl;
+        QString oldTitle;
+        QString newTitle;
+        QString oldId;
+        QHash<QString, QString> previousContents; // file path to its whole text before the rewrite
+        friend bool operator==(const RenameUndo &, const RenameUndo &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
+    TOVEL_OBSERVED(std::optional<RenameUndo>, undoableRename, setUndoableRename);
+
+public:
+    // Renames the note's file in its folder and makes links, boards, history, tabs and panes
+    // follow; unsaved typing is saved first.
+    void renameNote(const TovelNote &note, const QString &newTitle);
+    // Puts the last rename's file name and link texts back; at most once.
+    void undoRename();
+    // How renames see cloud-synchronised files; local by default.
+    TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
+
+private:
+    // The renamed note's entry in the recent notes takes the new id, listed once.
+    void rekeyRecentNote(const QString &oldId, const QString &newId);
+
     // ---- Loading ----
 public:
     // Stage times of the last full load, in milliseconds on the monotonic clock.
@@ -631,6 +709,80 @@ public:
 
 private:
     QList<LinkedFolder> m_linkedFolders;
+
+    // ---- Daily notes and quick capture ----
+public:
+    // One note of the journal: the day it stands for and its id.
+    struct DailyNoteEntry {
+        QDateTime date;
+        QString id;
+        friend bool operator==(const DailyNoteEntry &, const DailyNoteEntry &) = default;
+    };
+    // Opens the note of today (or of `date`), creating it empty when missing.
+    void openDailyNote();
+    void openDailyNote(const QDateTime &date);
+    // Where the note of `date` lives under the current preferences.
+    DailyNote::Location dailyNoteLocation(const QDateTime &date) const;
+    // The day the note stands for; absent when it is no daily note (named by the date format, at
+    // the top of the vault or directly in the daily-notes folder).
+    std::optional<QDateTime> dailyNoteDate(const TovelNote &note);
+    // Every daily note, by date; notes of one day keep the order of `notes`. Cached until the
+    // notes, the format or the folder change.
+    QList<DailyNoteEntry> dailyNotes();
+    // Opens the nearest daily note after (or before) the selected daily note, or today.
+    void stepDailyNote(bool after);
+    bool hasAdjacentDailyNote(bool after);
+    // Appends the text as one line to the daily note of `now`, through `save`. False when there
+    // was nothing to capture, no vault, or the note couldn't be made. Leaves the selection alone.
+    bool capture(const QString &text, const QDateTime &now);
+    QString captureFormat() const;
+    qint64 journalScanCount() const { return m_journalScanCount; }
+
+private:
+    QString dailyNoteFormat() const;
+    QString dailyNoteFolder() const;
+    std::optional<QString> adjacentDailyNote(bool after);
+    std::optional<QDateTime> dailyNoteDate(const QString &id, const QString &folder, const QString &format);
+    const DateFormat::Formatter &dailyFormatter(const QString &format);
+    void addCreatedDailyNote(const TovelNote &note);
+    struct DailyFormatterCache {
+        QString format;
+        QString zone;
+        QString locale;
+        std::shared_ptr<DateFormat::Formatter> formatter;
+    };
+    std::optional<DailyFormatterCache> m_dailyFormatterCache;
+    struct JournalCache {
+        qint64 generation = -1;
+        QString format;
+        QString folder;
+        QList<DailyNoteEntry> entries;
+    };
+    std::optional<JournalCache> m_journalCache;
+    qint64 m_journalScanCount = 0;
+
+    // ---- Deleting notes and restoring versions ----
+public:
+    // What putting a deleted note back needs: where it was and its whole text as it was stored.
+    struct DeleteUndo {
+        QString noteID;
+        QString fileURL;
+        QString title;
+        QString contents; // frontmatter included
+        // Written back in the encoding the file had, so a UTF-16 note comes back as UTF-16.
+        TextFileEncoding encoding = TextFileEncoding::utf8;
+        friend bool operator==(const DeleteUndo &, const DeleteUndo &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<DeleteUndo>, undoableDelete, setUndoableDelete);
+
+public:
+    // Moves the note's file to the Trash (never erases it) and removes the note from the store,
+    // keeping its text as a version and as the undo record.
+    void deleteNote(const TovelNote &note);
+    // Writes the deleted note back in place from its kept text; refused when the name is taken again.
+    void undoDelete();
+    // Writes an older version into the note, keeping the text it replaces as the newest version.
+    void restore(const SnapshotStore::Snapshot &version, const TovelNote &note);
 
     // ---- Outside changes ----
 public:

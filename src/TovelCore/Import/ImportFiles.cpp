@@ -63,22 +63,7 @@ mode_t newFileMode()
 // the name is taken.
 bool placeWithoutReplacing(const QString &temporary, const QString &target)
 {
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno != EINVAL && errno != ENOSYS)
-        throw FileError::fromErrno(target, errno);
-    // File systems without the no-replace rename: a hard link is just as exclusive.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    throw FileError::fromErrno(target, errno);
+    return FileAccess::moveWithoutReplacing(temporary, target);
 }
 
 std::optional<QString> placeNew(const QString &folder, const QString &name, int lastSuffix,

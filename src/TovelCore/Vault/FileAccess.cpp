@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -141,19 +142,101 @@ bool createExclusively(const QString &path, const QByteArray &bytes)
         if (::fsync(fd) != 0)
             fail(errno);
     }
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // File systems without the no-replace rename: a hard link fails just the same on a taken name.
-        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+    bool placed = false;
+    try {
+        placed = moveWithoutReplacing(QFile::decodeName(from), path);
+    } catch (const FileError &) {
+        ::unlink(from.constData());
+        throw;
     }
-    ::unlink(from.constData());
+    if (!placed)
+        ::unlink(from.constData());
+    return placed;
+}
+
+namespace {
+
+// 0 or the errno of a rename that never replaces.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // File systems without the no-replace rename: a hard link fails just the same on a taken name.
+    if (::link(from.constData(), to.constData()) != 0) {
+        // A folder can't be hard-linked: the rename's own reason is the one to report then.
+        return error == EINVAL && errno == EPERM ? EINVAL : errno;
+    }
+    if (::unlink(from.constData()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.constData());
+        return unlinkError;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int error = renameNoReplace(source, target);
+    if (error == EEXIST && source != target && isSameFile(from, to)) {
+        // The same file under another spelling (a case-only rename on a case-insensitive volume):
+        // step aside to a free hidden name, then to the new spelling; put it back if that fails.
+        const QByteArray aside = QFile::encodeName(QFileInfo(from).absolutePath() + QStringLiteral("/.tovel-move-")
+                                                   + QString::number(QRandomGenerator::global()->generate64(), 36));
+        error = renameNoReplace(source, aside);
+        if (error == 0) {
+            error = renameNoReplace(aside, target);
+            if (error != 0)
+                renameNoReplace(aside, source);
+        }
+    }
     if (error == 0)
         return true;
     if (error == EEXIST)
         return false;
-    throw FileError::fromErrno(path, error);
+    throw FileError::fromErrno(to, error);
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat first {}, second {};
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0 && ::lstat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void moveToTrash(const QString &path)
+{
+    if (!exists(path))
+        throw FileError::fromErrno(path, ENOENT);
+    // Without a usable home Trash the system's trash call moves the file into a "files" folder of
+    // the working directory and reports success: the folders are made here first, and a place
+    // that is no absolute path in a Trash is undone and reported.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    for (const QString &sub : {QStringLiteral("/files"), QStringLiteral("/info")}) {
+        try {
+            makeFolders(trash + sub);
+        } catch (const FileError &error) {
+            throw FileError(QStringLiteral("The Trash folder can't be used: ") + error.message(), path, error.errorNumber());
+        }
+    }
+    QFile file(path);
+    if (!file.moveToTrash())
+        throw FileError(file.errorString().isEmpty() ? QStringLiteral("The Trash is not available.") : file.errorString(), path);
+    const QString placed = file.fileName();
+    if (QFileInfo(placed).isAbsolute() && placed.contains(QStringLiteral("Trash")))
+        return;
+    const QString stray = QFileInfo(placed).absoluteFilePath();
+    try {
+        moveWithoutReplacing(stray, path);
+    } catch (const FileError &) {
+    }
+    throw FileError(QStringLiteral("The Trash is not available."), path);
 }
 
 void makeFolders(const QString &path)

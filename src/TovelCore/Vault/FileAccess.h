@@ -42,6 +42,21 @@ void writeAtomically(const QString &path, const QByteArray &bytes);
 // false when something already exists at `path` (nothing is written then).
 bool createExclusively(const QString &path, const QByteArray &bytes);
 
+// Gives the file or folder at `from` the name `to` (on the same volume), never replacing anything
+// at `to`, even something that appears while this runs: the no-replace rename of the kernel, or a
+// hard link and an unlink where the file system lacks it. A `to` that names `from` itself under
+// another letter case (a case-insensitive volume) is renamed through a hidden temporary name.
+// Returns false when something else already exists at `to`; throws FileError for other failures.
+bool moveWithoutReplacing(const QString &from, const QString &to);
+
+// True when both paths name one file (the same device and inode; links not followed): the two
+// spellings of a name on a case-insensitive volume, or two hard links.
+bool isSameFile(const QString &a, const QString &b);
+
+// Moves the file or folder at `path` to the user's Trash (the freedesktop trash of its volume).
+// Never deletes instead: when the Trash can't take it, throws FileError and leaves it in place.
+void moveToTrash(const QString &path);
+
 // Creates the folder at `path` with every missing folder above it; an existing folder is fine.
 void makeFolders(const QString &path);
 

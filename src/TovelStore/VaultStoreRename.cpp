@@ -1,0 +1,223 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Support/VaultPath.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/VaultError.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString alreadyExists(const QString &title)
+{
+    return VaultError::noteAlreadyExists(title).message();
+}
+
+QString unreachableSentence(qsizetype count, const QString &oldTitle)
+{
+    const bool one = count == 1;
+    return QStringLiteral("Renamed, but ") + QString::number(count) + QStringLiteral(" linking ")
+        + (one ? QStringLiteral("note") : QStringLiteral("notes"))
+        + QStringLiteral(" could not be updated because iCloud has not downloaded ")
+        + (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" yet. ")
+        + (one ? QStringLiteral("Its link") : QStringLiteral("Their links")) + QStringLiteral(" still points at \"")
+        + oldTitle + QStringLiteral("\". Download started - rename again once ")
+        + (one ? QStringLiteral("it has") : QStringLiteral("they have")) + QStringLiteral(" arrived.");
+}
+
+} // namespace
+
+void VaultStore::rekeyRecentNote(const QString &oldId, const QString &newId)
+{
+    const qsizetype at = m_recentNoteIDs.indexOf(oldId);
+    if (at < 0)
+        return;
+    QStringList recents = m_recentNoteIDs;
+    recents[at] = newId;
+    // Opening the note under its new id may already have put it in front: keep it once.
+    const qsizetype first = recents.indexOf(newId);
+    for (qsizetype i = recents.size() - 1; i > first; --i) {
+        if (recents.at(i) == newId)
+            recents.removeAt(i);
+    }
+    setRecentNoteIDs(recents);
+}
+
+void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
+{
+    const QString title = TextRules::trimmedHorizontally(newTitle);
+    const QString oldTitle = note.title();
+    if (title == oldTitle)
+        return;
+    if (const auto problem = TovelLinkRefactorer::validationError(title)) {
+        setErrorMessage(*problem);
+        return;
+    }
+    if (!m_vault)
+        return;
+    const QFileInfo oldInfo(note.fileUrl);
+    const QString extension = oldInfo.suffix().isEmpty() ? QStringLiteral("md") : oldInfo.suffix();
+    const std::optional<QString> confinedUrl = VaultPath::confined(oldInfo.absolutePath(), title + QLatin1Char('.') + extension);
+    if (!confinedUrl) {
+        setErrorMessage(VaultError::nameOutsideVault(title).message());
+        return;
+    }
+    // The typing goes to the file under its old name first; a save that couldn't write it has
+    // said why, and the rename waits.
+    if (hasUnsavedDraft(note.id())) {
+        save(m_notesByID.value(note.id(), note));
+        if (hasUnsavedDraft(note.id()))
+            return;
+    }
+    const QString oldUrl = note.fileUrl;
+    const QString newUrl = *confinedUrl;
+    // Another file of that name, also one differing only in letter case on a case-sensitive
+    // volume, is never replaced; the note itself under another spelling may be renamed.
+    if (FileAccess::exists(newUrl) && !FileAccess::isSameFile(oldUrl, newUrl)) {
+        setErrorMessage(alreadyExists(title));
+        return;
+    }
+
+    QStringList linkingUrls;
+    {
+        const QStringList ids = m_index->backlinkIds(oldTitle);
+        const QSet<QString> linking(ids.begin(), ids.end());
+        for (const TovelNote &candidate : m_notes) {
+            if (linking.contains(candidate.id()))
+                linkingUrls.append(candidate.fileUrl);
+        }
+    }
+    const QStringList evicted = TovelLinkRefactorer::evictedNotes(linkingUrls, cloudFiles);
+    if (!evicted.isEmpty()) {
+        TovelLinkRefactorer::beginDownloading(evicted, cloudFiles);
+        setVaultOpeningStatus(evicted.size() == 1 ? QStringLiteral("Downloading 1 linked note from iCloud...")
+                                                  : QStringLiteral("Downloading ") + QString::number(evicted.size())
+                                                        + QStringLiteral(" linked notes from iCloud..."));
+    }
+
+    const QString oldId = note.id();
+    const bool wasSelected = m_selectedNoteID == oldId;
+    const bool wasInSplit = m_splitNoteID == oldId;
+    const bool hadTab = m_openTabs.contains(oldId);
+
+    bool moved = false;
+    try {
+        moved = FileAccess::moveWithoutReplacing(oldUrl, newUrl);
+    } catch (const FileError &error) {
+        setErrorMessage(QStringLiteral("Couldn't rename ") + oldTitle + QStringLiteral(": ") + error.message());
+        reloadNotes();
+        return;
+    }
+    if (!moved) {
+        // Taken between the check and the move.
+        setErrorMessage(alreadyExists(title));
+        return;
+    }
+    recordSelfWrite(oldUrl);
+    recordSelfWrite(newUrl);
+
+    const QString newId = TovelNote::relativePathOf(newUrl, m_vault->rootUrl());
+    if (m_snapshots)
+        m_snapshots->rekey(oldId, newId);
+    retargetBoards(oldId, newId);
+    rekeyHistory(oldId, newId);
+
+    // A note that links to itself is rewritten where it now is.
+    for (QString &url : linkingUrls) {
+        if (url == oldUrl)
+            url = newUrl;
+    }
+    TovelLinkRefactorer::Outcome outcome;
+    try {
+        outcome = TovelLinkRefactorer::rewriteLinks(
+            oldTitle, title, linkingUrls,
+            [this](const QString &text, const QString &fileUrl) {
+                TovelLinkRefactorer::writeKeepingEncoding(text, fileUrl);
+                recordSelfWrite(fileUrl);
+            },
+            cloudFiles);
+    } catch (const TovelLinkRefactorer::LinkRewriteError &error) {
+        setErrorMessage(QStringLiteral("Couldn't rename ") + oldTitle + QStringLiteral(": ") + error.message());
+        reloadNotes();
+        return;
+    }
+
+    QStringList reloading{newUrl};
+    for (const QString &url : linkingUrls) {
+        if (url != newUrl)
+            reloading.append(url);
+    }
+    if (!adoptChangedFiles({oldId}, reloading, true, true))
+        reloadNotes();
+
+    if (hadTab) {
+        closeTab(oldId);
+        setSelectedNoteID(newId);
+    } else if (wasSelected) {
+        setSelectedNoteID(newId);
+    }
+    if (wasInSplit)
+        openInSplit(newId);
+    rekeyRecentNote(oldId, newId);
+
+    setUndoableRename(RenameUndo{oldUrl, newUrl, oldTitle, title, oldId, outcome.previousContents});
+    if (!evicted.isEmpty())
+        setVaultOpeningStatus(std::nullopt);
+    if (!outcome.unreachable.isEmpty())
+        setErrorMessage(unreachableSentence(outcome.unreachable.size(), oldTitle));
+}
+
+void VaultStore::undoRename()
+{
+    if (!m_undoableRename)
+        return;
+    const RenameUndo record = *m_undoableRename;
+    setUndoableRename(std::nullopt);
+
+    bool movedBack = false;
+    if (FileAccess::exists(record.newUrl)) {
+        if (!FileAccess::isSameFile(record.oldUrl, record.newUrl) && FileAccess::exists(record.oldUrl)) {
+            setErrorMessage(QStringLiteral("Can't undo: a note called \"") + record.oldTitle + QStringLiteral("\" exists again."));
+            return;
+        }
+        try {
+            movedBack = FileAccess::moveWithoutReplacing(record.newUrl, record.oldUrl);
+        } catch (const FileError &error) {
+            setErrorMessage(QStringLiteral("Couldn't undo the rename: ") + error.message());
+            reloadNotes();
+            return;
+        }
+        if (!movedBack) {
+            setErrorMessage(QStringLiteral("Can't undo: a note called \"") + record.oldTitle + QStringLiteral("\" exists again."));
+            return;
+        }
+        recordSelfWrite(record.newUrl);
+        recordSelfWrite(record.oldUrl);
+        if (m_vault) {
+            const QString newId = TovelNote::relativePathOf(record.newUrl, m_vault->rootUrl());
+            if (m_snapshots)
+                m_snapshots->rekey(newId, record.oldId);
+            retargetBoards(newId, record.oldId);
+        }
+    }
+
+    QStringList failed;
+    for (auto entry = record.previousContents.cbegin(); entry != record.previousContents.cend(); ++entry) {
+        // The renamed note's own links were rewritten at its new place; it is back at the old one.
+        const QString url = movedBack && entry.key() == record.newUrl ? record.oldUrl : entry.key();
+        const std::optional<QString> current = TextFileEncoding::text(url);
+        if (current && *current != entry.value() && m_snapshots && m_vault)
+            m_snapshots->snapshot(TovelNote::relativePathOf(url, m_vault->rootUrl()), *current);
+        try {
+            TextFileEncoding::writeKeepingEncoding(entry.value(), url);
+        } catch (const FileError &) {
+            failed.append(QFileInfo(url).completeBaseName());
+        }
+    }
+    reloadNotes();
+    setSelectedNoteID(record.oldId);
+    if (!failed.isEmpty())
+        setErrorMessage(QStringLiteral("Renamed back, but couldn't restore links in: ") + failed.join(QStringLiteral(", "))
+                        + QLatin1Char('.'));
+}

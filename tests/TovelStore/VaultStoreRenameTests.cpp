@@ -1,0 +1,219 @@
+#include "VaultOnDisk.h"
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+
+namespace {
+
+const QByteArray boardWithPlan = R"({"nodes":[{"id":"a","type":"file","file":"Plan.md","x":0,"y":0,"width":10,"height":10}],"edges":[]})";
+
+QString cardFile(const VaultOnDisk &vault, const QString &board)
+{
+    return CanvasDocument(vault.read(board)).nodes().at(0).file().value_or(QString());
+}
+
+} // namespace
+
+TEST(VaultStoreRename, LinksBoardsAndVersionsFollowAndUndoPutsThemBack)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"},
+                       {QStringLiteral("Notes.md"), "[[Plan]], [[ plan |the plan]], [[Plan#Goals]], ![[Plan]], [[Planning]]"},
+                       {QStringLiteral("Board.canvas"), boardWithPlan}});
+    vault.store->rebuildDerivedIndexes();
+    vault.store->snapshots()->snapshot(QStringLiteral("Plan.md"), QStringLiteral("older plan"));
+
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("  Road map\t"));
+
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Road map.md")), QByteArray("plan"));
+    EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Plan.md"))));
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")),
+              QByteArray("[[Road map]], [[Road map|the plan]], [[Road map#Goals]], ![[Road map]], [[Planning]]"));
+    EXPECT_EQ(cardFile(vault, QStringLiteral("Board.canvas")), QStringLiteral("Road map.md"));
+    EXPECT_EQ(vault.versions(QStringLiteral("Road map.md")), QStringList{QStringLiteral("older plan")});
+    EXPECT_TRUE(vault.store->notesByID().contains(QStringLiteral("Road map.md")));
+    EXPECT_FALSE(vault.store->notesByID().contains(QStringLiteral("Plan.md")));
+    EXPECT_EQ(vault.note(QStringLiteral("Notes.md")).body.left(12), QStringLiteral("[[Road map]]"));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Road map.md"))));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Notes.md"))));
+    ASSERT_TRUE(vault.store->undoableRename());
+    EXPECT_EQ(vault.store->undoableRename()->newTitle, QStringLiteral("Road map"));
+
+    // The user edits the linking note after the rename: that text is kept as a version first.
+    vault.write(QStringLiteral("Notes.md"), "edited [[Road map]]");
+    vault.store->undoRename();
+    EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("plan"));
+    EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Road map.md"))));
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")),
+              QByteArray("[[Plan]], [[ plan |the plan]], [[Plan#Goals]], ![[Plan]], [[Planning]]"));
+    EXPECT_EQ(vault.versions(QStringLiteral("Notes.md")).value(0), QStringLiteral("edited [[Road map]]"));
+    EXPECT_EQ(cardFile(vault, QStringLiteral("Board.canvas")), QStringLiteral("Plan.md"));
+    EXPECT_EQ(vault.versions(QStringLiteral("Plan.md")), QStringList{QStringLiteral("older plan")});
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Plan.md"));
+    EXPECT_TRUE(vault.store->notesByID().contains(QStringLiteral("Plan.md")));
+
+    // At most once.
+    vault.store->undoRename();
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("plan"));
+}
+
+TEST(VaultStoreRename, RefusalsChangeNothing)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Taken.md"), "taken"},
+                       {QStringLiteral("Work/Other.md"), "other"}});
+    const qint64 generation = vault.store->notesGeneration();
+    struct Case {
+        QString title;
+        std::optional<QString> message;
+    };
+    for (const Case &c : {Case{QStringLiteral(" Plan "), std::nullopt}, Case{QStringLiteral("   "), QStringLiteral("A note needs a name.")},
+                          Case{QStringLiteral("a/b"), QStringLiteral("Note names can't contain / \\ : # | [ or ].")},
+                          Case{QStringLiteral(".."), QStringLiteral("Note names can't begin with a dot.")},
+                          Case{QStringLiteral("Taken"), QStringLiteral("A note called \"Taken\" already exists here.")}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        vault.store->setErrorMessage(std::nullopt);
+        vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), c.title);
+        EXPECT_EQ(vault.store->errorMessage(), c.message);
+        EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("plan"));
+        EXPECT_EQ(vault.read(QStringLiteral("Taken.md")), QByteArray("taken"));
+    }
+    EXPECT_EQ(vault.store->notesGeneration(), generation);
+    EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
+
+    // A note of that name in another folder is no obstacle.
+    vault.store->renameNote(vault.note(QStringLiteral("Work/Other.md")), QStringLiteral("Taken"));
+    EXPECT_EQ(vault.read(QStringLiteral("Work/Taken.md")), QByteArray("other"));
+}
+
+TEST(VaultStoreRename, CaseOnlyRenameNeverReplacesAnotherFile)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Notes.md"), "[[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("plan"));
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.filesIn(), (QStringList{QStringLiteral("Notes.md"), QStringLiteral("plan.md")}));
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("[[plan]]"));
+
+    // On a case-sensitive volume the other spelling can be a different note: it stays.
+    vault.write(QStringLiteral("PLAN.md"), "shouting");
+    vault.store->reloadNotes();
+    vault.store->renameNote(vault.note(QStringLiteral("plan.md")), QStringLiteral("PLAN"));
+    EXPECT_EQ(vault.store->errorMessage(), QStringLiteral("A note called \"PLAN\" already exists here."));
+    EXPECT_EQ(vault.read(QStringLiteral("PLAN.md")), QByteArray("shouting"));
+    EXPECT_EQ(vault.read(QStringLiteral("plan.md")), QByteArray("plan"));
+}
+
+TEST(VaultStoreRename, TabsPanesAndRecentsFollow)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    // A tab but not selected; shown in the secondary pane.
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    vault.store->promoteTab(QStringLiteral("Plan.md"));
+    vault.store->setSelectedNoteID(QStringLiteral("Other.md"));
+    vault.store->promoteTab(QStringLiteral("Other.md"));
+    vault.store->openInSplit(QStringLiteral("Plan.md"));
+    ASSERT_TRUE(vault.store->isSplit());
+
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+
+    const QString renamed = QStringLiteral("Road map.md");
+    EXPECT_EQ(vault.store->selectedNoteID(), renamed);
+    EXPECT_FALSE(vault.store->openTabs().contains(QStringLiteral("Plan.md")));
+    EXPECT_TRUE(vault.store->openTabs().contains(renamed));
+    EXPECT_FALSE(vault.store->isSplit());
+    EXPECT_FALSE(vault.store->recentNoteIDs().contains(QStringLiteral("Plan.md")));
+    EXPECT_EQ(vault.store->recentNoteIDs().count(renamed), 1);
+}
+
+TEST(VaultStoreRename, UnsavedTypingIsSavedFirst)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}});
+    vault.store->registerLiveDraft(QStringLiteral("plan, typed on"), QStringLiteral("Plan.md"));
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    EXPECT_EQ(vault.read(QStringLiteral("Road map.md")), QByteArray("plan, typed on"));
+    EXPECT_EQ(vault.note(QStringLiteral("Road map.md")).body, QStringLiteral("plan, typed on"));
+}
+
+TEST(VaultStoreRename, SelfLinksBoardsAndExtensionlessFiles)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "see [[Plan]]"}, {QStringLiteral("Map.canvas"), "{}"},
+                       {QStringLiteral("Notes.md"), "[[Map]]"}});
+    vault.store->rebuildDerivedIndexes();
+    // A note linking to itself is rewritten at its new place, and undone there.
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Road map.md")), QByteArray("see [[Road map]]"));
+    vault.store->undoRename();
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("see [[Plan]]"));
+    EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Road map.md"))));
+
+    // A board keeps its extension and the links to its title follow.
+    vault.store->rebuildDerivedIndexes();
+    vault.store->renameNote(vault.note(QStringLiteral("Map.canvas")), QStringLiteral("Atlas"));
+    EXPECT_EQ(vault.read(QStringLiteral("Atlas.canvas")), QByteArray("{}"));
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("[[Atlas]]"));
+
+    // A file without an extension becomes a Markdown note.
+    vault.write(QStringLiteral("Bare"), "bare");
+    vault.store->renameNote(TovelNote(QStringLiteral("Bare"), vault.path(QStringLiteral("Bare")), {}, QStringLiteral("bare")),
+                            QStringLiteral("Dressed"));
+    EXPECT_EQ(vault.read(QStringLiteral("Dressed.md")), QByteArray("bare"));
+}
+
+TEST(VaultStoreRename, UndoRefusesWhenTheOldNameIsTakenAgain)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}});
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    vault.write(QStringLiteral("Plan.md"), "a new plan");
+    vault.store->undoRename();
+    EXPECT_EQ(vault.store->errorMessage(), QStringLiteral("Can't undo: a note called \"Plan\" exists again."));
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("a new plan"));
+    EXPECT_EQ(vault.read(QStringLiteral("Road map.md")), QByteArray("plan"));
+    EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
+}
+
+TEST(VaultStoreRename, UndoAfterTheFileWentStillRestoresLinks)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Notes.md"), "[[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    vault.store->renameNote(vault.note(QStringLiteral("Notes.md")), QStringLiteral("Notebook"));
+    // Only the second rename can be undone now.
+    EXPECT_EQ(vault.store->undoableRename()->oldTitle, QStringLiteral("Notes"));
+    vault.store->undoRename();
+    EXPECT_EQ(vault.filesIn(), (QStringList{QStringLiteral("Notes.md"), QStringLiteral("Road map.md")}));
+
+    vault.store->renameNote(vault.note(QStringLiteral("Road map.md")), QStringLiteral("Plan"));
+    QFile::remove(vault.path(QStringLiteral("Plan.md")));
+    vault.store->undoRename();
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("[[Road map]]"));
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Road map.md"));
+}
+
+TEST(VaultStoreRename, UnreachableLinkingNotesAreNamedInOneSentence)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("A.md"), "[[Plan]]"}, {QStringLiteral("B.md"), "[[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    QStringList downloads;
+    QList<std::optional<QString>> statuses;
+    vault.store->cloudFiles.downloadingStatus = [](const QString &url) -> std::optional<QString> {
+        return url.endsWith(QStringLiteral("Plan.md")) ? QStringLiteral("current") : QStringLiteral("notDownloaded");
+    };
+    vault.store->cloudFiles.startDownloading = [&](const QString &url) { downloads.append(QFileInfo(url).fileName()); };
+    QObject::connect(vault.store.get(), &VaultStore::changed, [&](VaultStore::Prop prop) {
+        if (prop == VaultStore::Prop::vaultOpeningStatus)
+            statuses.append(vault.store->vaultOpeningStatus());
+    });
+
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+
+    EXPECT_EQ(statuses, (QList<std::optional<QString>>{QStringLiteral("Downloading 2 linked notes from iCloud..."), std::nullopt}));
+    EXPECT_TRUE(downloads.contains(QStringLiteral("A.md")));
+    EXPECT_EQ(vault.store->errorMessage(),
+              QStringLiteral("Renamed, but 2 linking notes could not be updated because iCloud has not downloaded them yet. "
+                             "Their links still points at \"Plan\". Download started - rename again once they have arrived."));
+    EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("[[Plan]]"));
+    EXPECT_TRUE(vault.store->undoableRename());
+}
