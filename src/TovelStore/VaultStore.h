@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Daily/DailyNote.h"
 #include "TovelCore/Editing/FormatItem.h"
 #include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Markdown/TovelLinkRefactorer.h"
@@ -612,6 +613,10 @@ public:
     // How renames see cloud-synchronised files; local by default.
     TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
 
+private:
+    // The renamed note's entry in the recent notes takes the new id, listed once.
+    void rekeyRecentNote(const QString &oldId, const QString &newId);
+
     // ---- Loading ----
 public:
     // Stage times of the last full load, in milliseconds on the monotonic clock.
@@ -706,6 +711,57 @@ public:
 
 private:
     QList<LinkedFolder> m_linkedFolders;
+
+    // ---- Daily notes and quick capture ----
+public:
+    // One note of the journal: the day it stands for and its id.
+    struct DailyNoteEntry {
+        QDateTime date;
+        QString id;
+        friend bool operator==(const DailyNoteEntry &, const DailyNoteEntry &) = default;
+    };
+    // Opens the note of today (or of `date`), creating it empty when missing.
+    void openDailyNote();
+    void openDailyNote(const QDateTime &date);
+    // Where the note of `date` lives under the current preferences.
+    DailyNote::Location dailyNoteLocation(const QDateTime &date) const;
+    // The day the note stands for; absent when it is no daily note (named by the date format, at
+    // the top of the vault or directly in the daily-notes folder).
+    std::optional<QDateTime> dailyNoteDate(const TovelNote &note);
+    // Every daily note, by date; notes of one day keep the order of `notes`. Cached until the
+    // notes, the format or the folder change.
+    QList<DailyNoteEntry> dailyNotes();
+    // Opens the nearest daily note after (or before) the selected daily note, or today.
+    void stepDailyNote(bool after);
+    bool hasAdjacentDailyNote(bool after);
+    // Appends the text as one line to the daily note of `now`, through `save`. False when there
+    // was nothing to capture, no vault, or the note couldn't be made. Leaves the selection alone.
+    bool capture(const QString &text, const QDateTime &now);
+    QString captureFormat() const;
+    qint64 journalScanCount() const { return m_journalScanCount; }
+
+private:
+    QString dailyNoteFormat() const;
+    QString dailyNoteFolder() const;
+    std::optional<QString> adjacentDailyNote(bool after);
+    std::optional<QDateTime> dailyNoteDate(const QString &id, const QString &folder, const QString &format);
+    const DateFormat::Formatter &dailyFormatter(const QString &format);
+    void addCreatedDailyNote(const TovelNote &note);
+    struct DailyFormatterCache {
+        QString format;
+        QString zone;
+        QString locale;
+        std::shared_ptr<DateFormat::Formatter> formatter;
+    };
+    std::optional<DailyFormatterCache> m_dailyFormatterCache;
+    struct JournalCache {
+        qint64 generation = -1;
+        QString format;
+        QString folder;
+        QList<DailyNoteEntry> entries;
+    };
+    std::optional<JournalCache> m_journalCache;
+    qint64 m_journalScanCount = 0;
 
     // ---- Deleting notes and restoring versions ----
 public:

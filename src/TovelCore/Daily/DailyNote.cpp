@@ -20,11 +20,6 @@ QString effectiveFormat(const QString &format)
     return format.isEmpty() ? defaultFormat : format;
 }
 
-QString trimmedFolder(const QString &folder)
-{
-    return TextRules::trimmedWhere(folder, [](QChar c) { return c == u' ' || c == u'/'; }).toString();
-}
-
 QString title(const QString &formatted)
 {
     QString result = formatted;
@@ -45,6 +40,11 @@ QString appendErrorMessage(AppendError::Case value)
 } // namespace
 
 AppendError::AppendError(Case value) : TovelError(appendErrorMessage(value)), m_case(value) {}
+
+QString trimmedFolder(const QString &folder)
+{
+    return TextRules::trimmedWhere(folder, [](QChar c) { return c == u' ' || c == u'/'; }).toString();
+}
 
 Location location(const QDateTime &date, const QString &format, const QString &folder, const QTimeZone &timeZone)
 {

@@ -51,6 +51,9 @@ public:
     using TovelError::TovelError;
 };
 
+// The folder setting as a vault-relative folder: spaces and "/" trimmed from both ends.
+QString trimmedFolder(const QString &folder);
+
 // The note of `date` in `timeZone`. An empty format means "yyyy-MM-dd".
 Location location(const QDateTime &date, const QString &format, const QString &folder,
                   const QTimeZone &timeZone = QTimeZone::systemTimeZone());

@@ -87,6 +87,20 @@ QString Formatter::format(const QDateTime &date) const
     return m_format ? write(static_cast<UDateFormat *>(m_format), date) : QString();
 }
 
+std::optional<QDateTime> Formatter::parse(const QString &text) const
+{
+    if (!m_format || text.isEmpty())
+        return std::nullopt;
+    auto *format = static_cast<UDateFormat *>(m_format);
+    udat_setLenient(format, false);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    const UDate moment = udat_parse(format, utf16(text), int32_t(text.size()), &position, &status);
+    if (U_FAILURE(status) || position != text.size())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(moment), Qt::UTC);
+}
+
 QString currentLocale()
 {
     const QLocale locale;
@@ -109,16 +123,7 @@ QString fullDate(const QDateTime &date, const QTimeZone &timeZone, const QString
 std::optional<QDateTime> parse(const QString &text, const QString &pattern, const QTimeZone &timeZone,
                                const QString &locale)
 {
-    const FormatPointer formatter = open(UDAT_PATTERN, UDAT_PATTERN, pattern, timeZone, locale);
-    if (!formatter || text.isEmpty())
-        return std::nullopt;
-    udat_setLenient(formatter.get(), false);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t position = 0;
-    const UDate moment = udat_parse(formatter.get(), utf16(text), int32_t(text.size()), &position, &status);
-    if (U_FAILURE(status) || position != text.size())
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(moment), Qt::UTC);
+    return Formatter(pattern, timeZone, locale).parse(text);
 }
 
 } // namespace DateFormat

@@ -34,6 +34,9 @@ public:
     Formatter &operator=(const Formatter &) = delete;
     // Empty text when ICU rejected the pattern.
     QString format(const QDateTime &date) const;
+    // The moment `text` names when read strictly with the pattern: the whole text must be
+    // consumed. Absent when it does not parse (or the pattern is unusable).
+    std::optional<QDateTime> parse(const QString &text) const;
 
 private:
     void *m_format = nullptr;

@@ -1,0 +1,215 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Daily/QuickCapture.h"
+#include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Vault/FileName.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace {
+
+// What recognition parses names with: what the location names notes with. An empty format names
+// them with the default one, and a "/" of the format stands as "-" in the name.
+QString recognitionFormat(const QString &format)
+{
+    QString effective = format.isEmpty() ? DailyNote::defaultFormat : format;
+    return effective.replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+} // namespace
+
+// MARK: - Preferences, read at every use
+
+QString VaultStore::dailyNoteFormat() const
+{
+    return defaults().string(DailyNote::formatKey).value_or(DailyNote::defaultFormat);
+}
+
+QString VaultStore::dailyNoteFolder() const
+{
+    return DailyNote::trimmedFolder(defaults().string(DailyNote::folderKey).value_or(QString()));
+}
+
+QString VaultStore::captureFormat() const
+{
+    return defaults().string(QuickCapture::formatKey).value_or(QuickCapture::defaultFormat);
+}
+
+DailyNote::Location VaultStore::dailyNoteLocation(const QDateTime &date) const
+{
+    return DailyNote::location(date, dailyNoteFormat(), defaults().string(DailyNote::folderKey).value_or(QString()),
+                               QTimeZone::systemTimeZone());
+}
+
+// MARK: - Opening
+
+void VaultStore::openDailyNote()
+{
+    openDailyNote(m_services.clock->now());
+}
+
+void VaultStore::openDailyNote(const QDateTime &date)
+{
+    if (!m_vault)
+        return;
+    const DailyNote::Location location = dailyNoteLocation(date);
+    if (m_notesByID.contains(location.id)) {
+        setSelectedNoteID(location.id);
+        promoteTab(location.id);
+        return;
+    }
+    TovelNote note;
+    try {
+        note = m_vault->createNote(location.title, location.folder);
+    } catch (const TovelError &error) {
+        setErrorMessage(error.message());
+        return;
+    }
+    addCreatedDailyNote(note);
+    if (!location.folder.isEmpty() && !m_vaultFolderPaths.contains(location.folder))
+        refreshFolderPaths();
+    setSelectedNoteID(note.id());
+    promoteTab(note.id());
+}
+
+// MARK: - Recognising daily notes
+
+const DateFormat::Formatter &VaultStore::dailyFormatter(const QString &format)
+{
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZone().id());
+    const QString locale = DateFormat::currentLocale();
+    if (!m_dailyFormatterCache || m_dailyFormatterCache->format != format || m_dailyFormatterCache->zone != zone
+        || m_dailyFormatterCache->locale != locale) {
+        m_dailyFormatterCache = DailyFormatterCache{
+            format, zone, locale, std::make_shared<DateFormat::Formatter>(format, QTimeZone::systemTimeZone(), locale)};
+    }
+    return *m_dailyFormatterCache->formatter;
+}
+
+std::optional<QDateTime> VaultStore::dailyNoteDate(const TovelNote &note)
+{
+    return dailyNoteDate(note.id(), dailyNoteFolder(), dailyNoteFormat());
+}
+
+std::optional<QDateTime> VaultStore::dailyNoteDate(const QString &id, const QString &folder, const QString &format)
+{
+    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+    const QString noteFolder = slash < 0 ? QString() : id.left(slash);
+    // A note at the top of the vault counts whatever the daily folder is; a subfolder of it does not.
+    if (!noteFolder.isEmpty() && noteFolder != folder)
+        return std::nullopt;
+    return dailyFormatter(recognitionFormat(format)).parse(FileName::baseName(id));
+}
+
+QList<VaultStore::DailyNoteEntry> VaultStore::dailyNotes()
+{
+    const QString format = dailyNoteFormat();
+    const QString folder = dailyNoteFolder();
+    if (m_journalCache && m_journalCache->generation == m_notesGeneration && m_journalCache->format == format
+        && m_journalCache->folder == folder)
+        return m_journalCache->entries;
+
+    bump(m_journalScanCount, Prop::journalScanCount);
+    QList<DailyNoteEntry> entries;
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (const auto date = dailyNoteDate(note.id(), folder, format))
+            entries.append(DailyNoteEntry{*date, note.id()});
+    }
+    // Notes of the same day keep the sidebar's order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DailyNoteEntry &a, const DailyNoteEntry &b) { return a.date < b.date; });
+    m_journalCache = JournalCache{m_notesGeneration, format, folder, entries};
+    return entries;
+}
+
+// MARK: - Stepping
+
+std::optional<QString> VaultStore::adjacentDailyNote(bool after)
+{
+    const QList<DailyNoteEntry> entries = dailyNotes();
+    if (entries.isEmpty())
+        return std::nullopt;
+    std::optional<QDateTime> reference;
+    if (m_selectedNoteID) {
+        if (const auto selected = m_notesByID.constFind(*m_selectedNoteID); selected != m_notesByID.constEnd())
+            reference = dailyNoteDate(*selected);
+    }
+    if (!reference) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        reference = m_services.clock->now().toTimeZone(zone).date().startOfDay(zone);
+    }
+    if (after) {
+        for (const DailyNoteEntry &entry : entries) {
+            if (entry.date > *reference)
+                return entry.id;
+        }
+    } else {
+        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+            if (entry->date < *reference)
+                return entry->id;
+        }
+    }
+    return std::nullopt;
+}
+
+void VaultStore::stepDailyNote(bool after)
+{
+    if (const auto id = adjacentDailyNote(after)) {
+        setSelectedNoteID(*id);
+        promoteTab(*id);
+    }
+}
+
+bool VaultStore::hasAdjacentDailyNote(bool after)
+{
+    return adjacentDailyNote(after).has_value();
+}
+
+// MARK: - Quick capture
+
+bool VaultStore::capture(const QString &text, const QDateTime &now)
+{
+    if (!m_vault)
+        return false;
+    const QString trimmed = TextRules::trimmedWhitespaceAndNewlines(text);
+    if (trimmed.isEmpty())
+        return false;
+    const DailyNote::Location location = dailyNoteLocation(now);
+    const TemplateTokens::Context context{location.title, now, location.folder, location.id, {}, DateCalendar::current()};
+    const QString line = QuickCapture::line(trimmed, captureFormat(), context, true);
+    // A format that renders nothing would keep nothing: that is no successful capture.
+    if (line.isEmpty())
+        return false;
+
+    if (m_notesByID.contains(location.id)) {
+        // A stub's body is empty: appending to it would replace the note's text.
+        hydrateStub(location.id);
+        TovelNote note = m_notesByID.value(location.id);
+        note.body = QuickCapture::appended(line, note.body);
+        save(note);
+        return true;
+    }
+    TovelNote note;
+    try {
+        note = m_vault->createNote(location.title, location.folder);
+    } catch (const TovelError &error) {
+        setErrorMessage(error.message());
+        return false;
+    }
+    note.body = QuickCapture::appended(line, note.body);
+    save(note);
+    return true;
+}
+
+// Stand-in for the store's common follow-up of a created note, which is on its way to main;
+// replace with noteWasCreated once it lands.
+void VaultStore::addCreatedDailyNote(const TovelNote &note)
+{
+    recordSelfWrite(note.fileUrl);
+    QList<TovelNote> notes = m_notes;
+    notes.append(note);
+    setNotes(sorted(notes), true);
+    scheduleDerivedRebuild();
+}
