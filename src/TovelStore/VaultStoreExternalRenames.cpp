@@ -46,17 +46,7 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
         setSelectedNoteID(newId);
     if (wasInSplit)
         openInSplit(newId);
-    if (const qsizetype at = m_recentNoteIDs.indexOf(oldId); at >= 0) {
-        QStringList recents = m_recentNoteIDs;
-        recents[at] = newId;
-        // Opening the note above may already have put the new id in front: keep it once.
-        const qsizetype first = recents.indexOf(newId);
-        for (qsizetype i = recents.size() - 1; i > first; --i) {
-            if (recents.at(i) == newId)
-                recents.removeAt(i);
-        }
-        setRecentNoteIDs(recents);
-    }
+    rekeyRecentNote(oldId, newId);
     if (!rename.isMoveOnly && !linking.isEmpty())
         setExternalRename(ExternalRename{oldTitle, RenameDetection::title(newId), linking});
 }

@@ -28,6 +28,22 @@ QString unreachableSentence(qsizetype count, const QString &oldTitle)
 
 } // namespace
 
+void VaultStore::rekeyRecentNote(const QString &oldId, const QString &newId)
+{
+    const qsizetype at = m_recentNoteIDs.indexOf(oldId);
+    if (at < 0)
+        return;
+    QStringList recents = m_recentNoteIDs;
+    recents[at] = newId;
+    // Opening the note under its new id may already have put it in front: keep it once.
+    const qsizetype first = recents.indexOf(newId);
+    for (qsizetype i = recents.size() - 1; i > first; --i) {
+        if (recents.at(i) == newId)
+            recents.removeAt(i);
+    }
+    setRecentNoteIDs(recents);
+}
+
 void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
 {
     const QString title = TextRules::trimmedHorizontally(newTitle);
@@ -143,14 +159,7 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     }
     if (wasInSplit)
         openInSplit(newId);
-    if (m_recentNoteIDs.contains(oldId)) {
-        QStringList recents = m_recentNoteIDs;
-        if (recents.contains(newId))
-            recents.removeAll(oldId);
-        else
-            recents.replace(recents.indexOf(oldId), newId);
-        setRecentNoteIDs(recents);
-    }
+    rekeyRecentNote(oldId, newId);
 
     setUndoableRename(RenameUndo{oldUrl, newUrl, oldTitle, title, oldId, outcome.previousContents});
     if (!evicted.isEmpty())
