@@ -21,9 +21,9 @@ using FrontmatterCodec::trimmed;
 QList<LinkNode> findLinks(const QString &text)
 {
     static const Regex embedPattern(QStringLiteral("!\\[\\[([^\\]|#]+)\\]\\]"));
-    static const Regex headingPattern(QStringLiteral("(?<!!)\\[\\[([^\\]|#]+)#([^\\]|]+)\\]\\]"));
-    static const Regex aliasPattern(QStringLiteral("(?<!!)\\[\\[([^\\]|#]+)\\|([^\\]]+)\\]\\]"));
-    static const Regex plainPattern(QStringLiteral("(?<!!)\\[\\[([^\\]|#]+)\\]\\]"));
+    static const Regex headingPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)#([^\\]|]+)\\]\\]"));
+    static const Regex aliasPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)\\|([^\\]]+)\\]\\]"));
+    static const Regex plainPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)\\]\\]"));
 
     QList<LinkNode> links;
     if (!text.contains(QLatin1String("[[")))

@@ -41,8 +41,8 @@ struct LinkNode {
     bool operator==(const LinkNode &) const = default;
 };
 
-inline const QString tagPatternSource = QStringLiteral("(?<=^|\\s)#([\\p{L}0-9_][\\p{L}0-9_/-]*)");
-inline const QString tagPatternBody = QStringLiteral("(?<=^|\\s)#[\\p{L}0-9_][\\p{L}0-9_/-]*");
+inline const QString tagPatternSource = QStringLiteral("#(?<=^#|\\s#)([\\p{L}0-9_][\\p{L}0-9_/-]*)");
+inline const QString tagPatternBody = QStringLiteral("#(?<=^#|\\s#)[\\p{L}0-9_][\\p{L}0-9_/-]*");
 inline const QString imagePatternSource = QStringLiteral("!\\[([^\\]\\n]*)\\]\\(([^)\\n]+)\\)|!\\[\\[([^\\]\\n]+)\\]\\]");
 
 // Links and embeds in order of position; links inside code are found too.
