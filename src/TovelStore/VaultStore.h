@@ -792,7 +792,6 @@ private:
     void exportNote(const TovelNote &note, TovelExporter::Format format, const QString &fileUrl, bool freeName);
     void writeExport(const QByteArray &bytes, const QString &fileUrl, const TovelNote &note, const QString &failure,
                      bool freeName);
-    void tracePanel(const char *operation) const;
 
     // ---- Templates ----
 public:

@@ -56,15 +56,9 @@ void VaultStore::importNotionExport(const QString &source)
                  [&](const QString &destination) { return NotionImporter::run(source, destination).summary(); });
 }
 
-void VaultStore::tracePanel(const char *operation) const
-{
-    if (defaults().boolean(QStringLiteral("TovelWindowTrace")))
-        qInfo("[Tovel panel] present %s", operation);
-}
-
 void VaultStore::exportCurrentNote(TovelExporter::Format format)
 {
-    tracePanel("exportCurrentNote(as:)");
+    tracePanel(QStringLiteral("exportCurrentNote(as:)"));
     // The panel runs modally; it starts once the event that asked for it has finished.
     QPointer<VaultStore> self(this);
     m_services.scheduler->schedule(0, [self, format] {
@@ -152,7 +146,7 @@ void VaultStore::writeExport(const QByteArray &bytes, const QString &fileUrl, co
 
 void VaultStore::printCurrentNote()
 {
-    tracePanel("printCurrentNote()");
+    tracePanel(QStringLiteral("printCurrentNote()"));
     QPointer<VaultStore> self(this);
     m_services.scheduler->schedule(0, [self] {
         if (!self)
