@@ -33,6 +33,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
         std::unique_ptr<FileSpotlightIndexer> spotlight;
         std::unique_ptr<NoExternalFolderAccess> externalAccess;
+        std::unique_ptr<NoVaultPanels> panels;
     };
     auto owner = std::make_shared<Owned>();
     StoreServices filled = *this;
@@ -61,6 +62,10 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.externalAccess) {
         owner->externalAccess = std::make_unique<NoExternalFolderAccess>();
         filled.externalAccess = owner->externalAccess.get();
+    }
+    if (!filled.panels) {
+        owner->panels = std::make_unique<NoVaultPanels>();
+        filled.panels = owner->panels.get();
     }
     filled.owned = owner;
     return filled;

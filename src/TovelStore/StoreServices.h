@@ -58,6 +58,42 @@ public:
     void endSessionAccess() override {}
 };
 
+// The modal folder panels the store runs to open and create vaults. The application supplies the
+// real dialogs; tests answer with a chosen folder.
+class VaultPanels {
+public:
+    // Folders only, one selection, new folders allowed.
+    struct OpenPanel {
+        QString prompt;
+        QString message;
+    };
+    // New folders allowed, no tag field.
+    struct SavePanel {
+        QString title;
+        QString prompt;
+        QString nameFieldLabel;
+        QString proposedName;
+    };
+    struct Result {
+        static constexpr qint64 ok = 1;
+        static constexpr qint64 cancel = 0;
+        qint64 response = cancel;
+        std::optional<QString> url;
+        bool isConfirmed() const { return response == ok && url.has_value(); }
+    };
+
+    virtual ~VaultPanels() = default;
+    virtual Result runOpenPanel(const OpenPanel &panel) = 0;
+    virtual Result runSavePanel(const SavePanel &panel) = 0;
+};
+
+// Answers every panel as cancelled: the store's stand-in where no window can show one.
+class NoVaultPanels final : public VaultPanels {
+public:
+    Result runOpenPanel(const OpenPanel &) override { return {}; }
+    Result runSavePanel(const SavePanel &) override { return {}; }
+};
+
 // Everything the store takes from its surroundings, through narrow interfaces, so that the whole
 // application state runs and is tested without a window. Null members are filled with the real
 // implementations by `withDefaults()`.
@@ -70,6 +106,7 @@ struct StoreServices {
     // The desktop search index of the vault's notes; none when the support folder can't be made.
     SpotlightIndexer *spotlight = nullptr;
     ExternalFolderAccess *externalAccess = nullptr;
+    VaultPanels *panels = nullptr;
 
     // Fills every null member with the real implementation; the ones it creates are owned by the
     // returned object's `owned` holder.

@@ -22,6 +22,7 @@
 #include "TovelStore/StoreServices.h"
 
 class CanvasDocument;
+class VaultWatcher;
 
 #include <QDateTime>
 #include <QHash>
@@ -76,6 +77,7 @@ public:
         lastReloadTimings, linkedFolders,
         overlay, inspectorTab, panelsBeforeFocus, focusBaselineWords, isFocusChromeFaded, tagPromptNoteID, renameTagPrompt, lastTagRenameCount, outlineTarget,
         snapshots, lastCanvasWrite, externalRename,
+        watcher,
         undoableDelete, movePrompt, journalScanCount,
     };
     Q_ENUM(Prop)
@@ -744,7 +746,6 @@ private:
     std::optional<QString> adjacentDailyNote(bool after);
     std::optional<QDateTime> dailyNoteDate(const QString &id, const QString &folder, const QString &format);
     const DateFormat::Formatter &dailyFormatter(const QString &format);
-    void addCreatedDailyNote(const TovelNote &note);
     struct DailyFormatterCache {
         QString format;
         QString zone;
@@ -760,6 +761,26 @@ private:
     };
     std::optional<JournalCache> m_journalCache;
     qint64 m_journalScanCount = 0;
+
+    // ---- Moving notes ----
+public:
+    // A move waiting for the user's confirmation: a daily note about to leave the journal.
+    struct MoveWarning {
+        TovelNote note;
+        QString destination; // trimmed
+        QString message;
+        QString id() const;
+        friend bool operator==(const MoveWarning &, const MoveWarning &) = default;
+    };
+    TOVEL_OBSERVED(std::optional<MoveWarning>, movePrompt, setMovePrompt);
+
+public:
+    // Puts the note's file into another folder ("" = the top of the vault) under the same name;
+    // boards, versions, history, tab, selection and split follow it. Never replaces a file there.
+    // A daily note leaving the journal for another folder waits in `movePrompt` until confirmed.
+    void moveNote(const TovelNote &note, const QString &destination, bool confirmed);
+    // Every folder the note can go to, in the order of `allMoveTargets()`, without its own.
+    QStringList moveDestinations(const TovelNote &note);
 
     // ---- Deleting notes and restoring versions ----
 public:
@@ -801,11 +822,55 @@ public:
 private:
     void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged);
     void reconcileContents(const QStringList &changedFiles);
+    // A folder the store lists, or one that holds a loaded note.
+    bool isKnownFolder(const QString &folder) const;
     // The stored versions of the notes shown in a pane while the user has unsaved typing in them.
     QList<TovelNote> notesUnderTyping() const;
     // Puts those versions back over reloaded ones whose text differs, so that the next save sees
     // the file changed and keeps both texts.
     void restoreNotesUnderTyping(const QList<TovelNote> &typedOver);
+
+    // ---- Opening vaults ----
+public:
+    static constexpr double reachabilityTimeoutSeconds = 3;
+    // The whole text of "Welcome.md" in a newly created vault.
+    static const QString &welcomeText();
+
+    // The folder whose access the store holds: the open vault's, once an open got that far.
+    const std::optional<QString> &accessedURL() const { return m_accessedURL; }
+    // The open vault's watcher; replaced (and the previous one stopped) when a newly opened
+    // vault's first load completes.
+    const std::shared_ptr<VaultWatcher> &watcher() const { return m_watcher; }
+    void setWatcher(std::shared_ptr<VaultWatcher> watcher);
+
+    // A row of the launcher's recent list.
+    void openRecent(const RecentVault &vault);
+    // The one road into a vault: the volume is mounted, the bookmark resolves, the folder can be
+    // listed and answers within the time limit; then the per-vault state is reset, the vault
+    // installed and loaded, and its watcher started once the load completes. Any failure keeps
+    // the open vault as it is and reports through `errorMessage` (some silently at launch).
+    void resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated);
+    // Remembers a folder the user chose as the newest recent vault and opens it.
+    void openAndBookmark(const QString &folderUrl);
+    // The launcher's panels, run on a later turn of the main thread.
+    void presentOpenPanel();
+    void presentCreateVaultPanel();
+    void presentCreateStarterVaultPanel();
+    // At launch: the newest recent vault, unless "TovelReopenLastVault" is false.
+    void reopenLastVaultIfAvailable();
+    // A folder handed over by the system; the open vault's own folder is left as it is.
+    void openFolderFromOutside(const QString &folderUrl);
+    // The vault route of a URL: a recent vault by name.
+    void openVaultNamed(const QString &name);
+    // `recentNoteIDs` from the open vault's stored list.
+    void loadRecents();
+
+private:
+    void createVault(const QString &folderUrl, bool starter);
+    void trace(const QString &line) const;
+    void tracePanel(const QString &operation) const;
+    std::optional<QString> m_accessedURL;
+    std::shared_ptr<VaultWatcher> m_watcher;
 
 public:
     // Clears what belongs to one vault, before another vault is installed. The notes, the tree

@@ -67,7 +67,7 @@ void VaultStore::openDailyNote(const QDateTime &date)
         setErrorMessage(error.message());
         return;
     }
-    addCreatedDailyNote(note);
+    noteWasCreated(note);
     if (!location.folder.isEmpty() && !m_vaultFolderPaths.contains(location.folder))
         refreshFolderPaths();
     setSelectedNoteID(note.id());
@@ -203,13 +203,3 @@ bool VaultStore::capture(const QString &text, const QDateTime &now)
     return true;
 }
 
-// Stand-in for the store's common follow-up of a created note, which is on its way to main;
-// replace with noteWasCreated once it lands.
-void VaultStore::addCreatedDailyNote(const TovelNote &note)
-{
-    recordSelfWrite(note.fileUrl);
-    QList<TovelNote> notes = m_notes;
-    notes.append(note);
-    setNotes(sorted(notes), true);
-    scheduleDerivedRebuild();
-}

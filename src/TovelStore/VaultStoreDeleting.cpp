@@ -51,8 +51,10 @@ void VaultStore::deleteNote(const TovelNote &note)
     setNotes(notes, true);
     scheduleDerivedRebuild();
 
-    if (kept)
+    if (kept) {
+        setUndoableRename(std::nullopt);
         setUndoableDelete(DeleteUndo{id, note.fileUrl, title, kept->text, kept->encoding});
+    }
 }
 
 void VaultStore::undoDelete()

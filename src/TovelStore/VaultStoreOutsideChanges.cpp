@@ -60,9 +60,15 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
             fullReload();
             return;
         }
+        const QString id = TovelNote::relativePathOf(path, root);
+        // A folder that is gone (moved out of the vault or deleted) is reported by its own path
+        // only: its notes would otherwise stay listed without their files.
+        if (!exists && !isNote && isKnownFolder(id)) {
+            fullReload();
+            return;
+        }
         if (!isNote)
             continue;
-        const QString id = TovelNote::relativePathOf(path, root);
         if (const auto known = m_notesByID.constFind(id); known != m_notesByID.constEnd()) {
             if (exists)
                 changed.append(known->fileUrl);
@@ -76,6 +82,14 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
         reconcileRenames(vanished, appeared, !changed.isEmpty());
     else
         reconcileContents(changed);
+}
+
+bool VaultStore::isKnownFolder(const QString &folder) const
+{
+    if (m_vaultFolderPaths.contains(folder))
+        return true;
+    const QString prefix = folder + QLatin1Char('/');
+    return std::any_of(m_notes.begin(), m_notes.end(), [&](const TovelNote &note) { return note.id().startsWith(prefix); });
 }
 
 void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged)

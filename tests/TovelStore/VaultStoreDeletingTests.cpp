@@ -139,9 +139,13 @@ TEST(VaultStoreDeleting, ASecondDeleteReplacesTheRecordAndOpeningAnotherVaultCle
 {
     VaultOnDisk vault({{plan, "plan"}, {idea, "idea"}});
     vault.store->deleteNote(vault.note(plan));
+    const VaultStore::RenameUndo rename{vault.path(QStringLiteral("A.md")), vault.path(QStringLiteral("B.md")),
+                                        QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A.md"), {}};
+    vault.store->setUndoableRename(rename);
     vault.store->deleteNote(vault.note(idea));
     ASSERT_TRUE(vault.store->undoableDelete());
     EXPECT_EQ(vault.store->undoableDelete()->noteID, idea);
+    EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
 
     vault.store->resetPerVaultState();
     EXPECT_EQ(vault.store->undoableDelete(), std::nullopt);

@@ -270,3 +270,20 @@ TEST(VaultStoreOutsideChanges, TypingSurvivesARenameAdoptedFromOutside)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("alpha, typed"));
 }
+
+TEST(VaultStoreOutsideChanges, AFolderMovedOutOfTheVaultTakesItsNotesAlong)
+{
+    OutsideChangeHarness h;
+    QDir(h.root).mkpath(QStringLiteral("Projects/Old"));
+    h.write(QStringLiteral("Projects/Old/Plan.md"), "plan");
+    h.store->reloadNotes();
+    ASSERT_TRUE(h.store->notesByID().contains(QStringLiteral("Projects/Old/Plan.md")));
+
+    // Only the folder's own path is reported when it leaves; a gone file that was no folder is not enough.
+    h.store->reloadFromDisk({h.path(QStringLiteral("Projects/Gone.png"))});
+    EXPECT_EQ(h.store->fullReloadCount(), 0);
+    ASSERT_TRUE(QDir().rename(h.path(QStringLiteral("Projects")), h.folder.filePath(QStringLiteral("Projects"))));
+    h.store->reloadFromDisk({h.path(QStringLiteral("Projects"))});
+    EXPECT_EQ(h.store->fullReloadCount(), 1);
+    EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("Projects/Old/Plan.md")));
+}

@@ -1,0 +1,114 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Support/VaultPath.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/VaultError.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString folderOf(const QString &id)
+{
+    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : id.left(slash);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+QString VaultStore::MoveWarning::id() const
+{
+    return note.id() + QStringLiteral(" -> ") + destination;
+}
+
+QStringList VaultStore::moveDestinations(const TovelNote &note)
+{
+    QStringList destinations = allMoveTargets();
+    destinations.removeAll(folderOf(note.id()));
+    return destinations;
+}
+
+void VaultStore::moveNote(const TovelNote &note, const QString &destination, bool confirmed)
+{
+    if (!m_vault)
+        return;
+    const QString target = DailyNote::trimmedFolder(destination);
+    const QString oldId = note.id();
+    if (target == folderOf(oldId))
+        return;
+    const QString title = note.title();
+
+    if (!confirmed && dailyNoteDate(note) && target != dailyNoteFolder() && !target.isEmpty()) {
+        setMovePrompt(MoveWarning{note, target,
+                                  quoted(title) + QStringLiteral(" is a journal entry. Filed under ") + quoted(target)
+                                      + QStringLiteral(" it stays a note like any other, but the journal ")
+                                      + QStringLiteral("arrows and Go to Date will no longer find it.")});
+        return;
+    }
+
+    const QString root = m_vault->rootUrl();
+    const QString taken = QStringLiteral("A note called ") + quoted(title) + QStringLiteral(" is already in ")
+        + (target.isEmpty() ? QStringLiteral("the top of the vault") : quoted(target)) + QLatin1Char('.');
+    // A destination such as "../elsewhere" names no folder of the vault.
+    const std::optional<QString> folderUrl = VaultPath::confinedFolder(root, target);
+    if (!folderUrl) {
+        setErrorMessage(QStringLiteral("Couldn't move ") + title + QStringLiteral(": ")
+                        + VaultError::nameOutsideVault(target).message());
+        return;
+    }
+    const QString oldUrl = note.fileUrl;
+    const QString newUrl = *folderUrl + QLatin1Char('/') + QFileInfo(oldUrl).fileName();
+    if (FileAccess::exists(newUrl)) {
+        setErrorMessage(taken);
+        return;
+    }
+    try {
+        // Never over a file that appeared since the check above.
+        if (!FileAccess::moveWithoutReplacing(oldUrl, newUrl)) {
+            setErrorMessage(taken);
+            return;
+        }
+    } catch (const TovelError &error) {
+        setErrorMessage(QStringLiteral("Couldn't move ") + title + QStringLiteral(": ") + error.message());
+        return;
+    }
+    recordSelfWrite(oldUrl);
+    recordSelfWrite(newUrl);
+
+    const QString newId = TovelNote::relativePathOf(newUrl, root);
+    if (m_snapshots)
+        m_snapshots->rekey(oldId, newId);
+    // Unsaved typing belongs to the note wherever its file is.
+    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
+        liveDrafts.insert(newId, *draft);
+        liveDrafts.remove(oldId);
+    }
+    retargetBoards(oldId, newId);
+    rekeyHistory(oldId, newId);
+
+    const bool wasSelected = m_selectedNoteID == oldId;
+    const bool wasInSplit = m_splitNoteID == oldId;
+    const bool hadTab = m_openTabs.contains(oldId);
+    // Letting go of the old id is no step the user took: the history, already rekeyed, records none.
+    isNavigatingHistory = true;
+    if (hadTab)
+        closeTab(oldId);
+    if (m_selectedNoteID == oldId)
+        setSelectedNoteID(std::nullopt);
+    if (m_splitNoteID == oldId) {
+        setSplitNoteID(std::nullopt);
+        setIsSplit(false);
+    }
+    isNavigatingHistory = false;
+    if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
+        reloadNotes();
+    if (wasSelected || hadTab)
+        setSelectedNoteID(newId);
+    if (wasInSplit)
+        openInSplit(newId);
+}
