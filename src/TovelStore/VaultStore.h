@@ -521,6 +521,8 @@ public:
 
 private:
     void retargetBoards(const QString &oldId, const QString &newId);
+    // Versions, unsaved typing, board cards and history follow a note whose file now has `newId`.
+    void carryNoteToNewId(const QString &oldId, const QString &newId);
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

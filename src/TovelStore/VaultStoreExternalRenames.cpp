@@ -17,15 +17,7 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     // Asked before the note set changes: the index still describes the vault before the rename.
     const QStringList linking = rename.isMoveOnly ? QStringList() : m_index->backlinkIds(oldTitle);
 
-    if (m_snapshots)
-        m_snapshots->rekey(oldId, newId);
-    // What the user typed and has not saved yet belongs to the note, whatever its file is called.
-    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
-        liveDrafts.insert(newId, *draft);
-        liveDrafts.remove(oldId);
-    }
-    retargetBoards(oldId, newId);
-    rekeyHistory(oldId, newId);
+    carryNoteToNewId(oldId, newId);
 
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
@@ -49,6 +41,19 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     rekeyRecentNote(oldId, newId);
     if (!rename.isMoveOnly && !linking.isEmpty())
         setExternalRename(ExternalRename{oldTitle, RenameDetection::title(newId), linking});
+}
+
+void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId)
+{
+    if (m_snapshots)
+        m_snapshots->rekey(oldId, newId);
+    // What the user typed and has not saved yet belongs to the note, whatever its file is called.
+    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
+        liveDrafts.insert(newId, *draft);
+        liveDrafts.remove(oldId);
+    }
+    retargetBoards(oldId, newId);
+    rekeyHistory(oldId, newId);
 }
 
 void VaultStore::retargetBoards(const QString &oldId, const QString &newId)

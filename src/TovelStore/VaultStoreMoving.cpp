@@ -81,15 +81,7 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     recordSelfWrite(newUrl);
 
     const QString newId = TovelNote::relativePathOf(newUrl, root);
-    if (m_snapshots)
-        m_snapshots->rekey(oldId, newId);
-    // Unsaved typing belongs to the note wherever its file is.
-    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
-        liveDrafts.insert(newId, *draft);
-        liveDrafts.remove(oldId);
-    }
-    retargetBoards(oldId, newId);
-    rekeyHistory(oldId, newId);
+    carryNoteToNewId(oldId, newId);
 
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
