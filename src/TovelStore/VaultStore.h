@@ -523,6 +523,8 @@ private:
     void retargetBoards(const QString &oldId, const QString &newId);
     // Versions, unsaved typing, board cards and history follow a note whose file now has `newId`.
     void carryNoteToNewId(const QString &oldId, const QString &newId);
+    // Closes the tab of a note id that no longer names a file and takes it out of both panes.
+    void releaseNoteId(const QString &oldId);
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

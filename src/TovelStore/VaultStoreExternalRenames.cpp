@@ -22,14 +22,7 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
     const bool hadTab = m_openTabs.contains(oldId);
-    if (hadTab)
-        closeTab(oldId);
-    if (m_selectedNoteID == oldId)
-        setSelectedNoteID(std::nullopt);
-    if (m_splitNoteID == oldId) {
-        setSplitNoteID(std::nullopt);
-        setIsSplit(false);
-    }
+    releaseNoteId(oldId);
 
     if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
         reloadNotes();
@@ -41,6 +34,18 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     rekeyRecentNote(oldId, newId);
     if (!rename.isMoveOnly && !linking.isEmpty())
         setExternalRename(ExternalRename{oldTitle, RenameDetection::title(newId), linking});
+}
+
+void VaultStore::releaseNoteId(const QString &oldId)
+{
+    if (m_openTabs.contains(oldId))
+        closeTab(oldId);
+    if (m_selectedNoteID == oldId)
+        setSelectedNoteID(std::nullopt);
+    if (m_splitNoteID == oldId) {
+        setSplitNoteID(std::nullopt);
+        setIsSplit(false);
+    }
 }
 
 void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId)

@@ -88,14 +88,7 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     const bool hadTab = m_openTabs.contains(oldId);
     // Letting go of the old id is no step the user took: the history, already rekeyed, records none.
     isNavigatingHistory = true;
-    if (hadTab)
-        closeTab(oldId);
-    if (m_selectedNoteID == oldId)
-        setSelectedNoteID(std::nullopt);
-    if (m_splitNoteID == oldId) {
-        setSplitNoteID(std::nullopt);
-        setIsSplit(false);
-    }
+    releaseNoteId(oldId);
     isNavigatingHistory = false;
     if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
         reloadNotes();

@@ -1256,13 +1256,18 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
     }
 }
 
+// Line separators carry no underline or strikethrough.
+TextRange LayoutManager::withoutTrailingLineSeparators(TextRange range) const
+{
+    while (range.length > 0 && TextLines::isLineSeparator(m_textStorage->string().at(range.end() - 1)))
+        --range.length;
+    return range;
+}
+
 void LayoutManager::drawUnderlineForGlyphRange(QPainter &painter, TextRange glyphRange, int underlineType, qreal baselineOffset,
                                                QRectF lineFragmentRect, TextRange, QPointF containerOrigin)
 {
-    // Line separators carry no underline.
-    TextRange range = glyphRange;
-    while (range.length > 0 && TextLines::isLineSeparator(m_textStorage->string().at(range.end() - 1)))
-        --range.length;
+    const TextRange range = withoutTrailingLineSeparators(glyphRange);
     const QRectF box = boundingRectForGlyphRange(range, m_textContainer);
     if (box.width() <= 0)
         return;
@@ -1279,9 +1284,7 @@ void LayoutManager::drawUnderlineForGlyphRange(QPainter &painter, TextRange glyp
 void LayoutManager::drawStrikethroughForGlyphRange(QPainter &painter, TextRange glyphRange, int strikethroughType, qreal baselineOffset,
                                                    QRectF lineFragmentRect, TextRange, QPointF containerOrigin)
 {
-    TextRange range = glyphRange;
-    while (range.length > 0 && TextLines::isLineSeparator(m_textStorage->string().at(range.end() - 1)))
-        --range.length;
+    const TextRange range = withoutTrailingLineSeparators(glyphRange);
     const QRectF box = boundingRectForGlyphRange(range, m_textContainer);
     if (box.width() <= 0)
         return;

@@ -166,6 +166,7 @@ private:
     bool locate(qsizetype glyphIndex, qsizetype &paragraph, size_t &line);
     // The line fragment rectangle (or its used part) of the line holding the glyph.
     QRectF lineRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange, bool usedPart);
+    TextRange withoutTrailingLineSeparators(TextRange range) const;
 
     TextStorage *m_textStorage = nullptr;
     TextContainer *m_textContainer = nullptr;
