@@ -1,4 +1,5 @@
 #include "TovelText/Font.h"
+#include "TovelText/SystemFonts.h"
 
 #include <QFontDatabase>
 #include <cmath>
@@ -32,18 +33,12 @@ Font::Font(const QString &family, qreal pointSize, QFont::Weight weight)
 
 Font Font::systemFont(qreal pointSize, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(toQtPoints(pointSize));
-    font.setWeight(weight);
-    return Font(font);
+    return SystemFonts::font(pointSize, weight, FontDesign::standard);
 }
 
 Font Font::monospacedFont(qreal pointSize, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(toQtPoints(pointSize));
-    font.setWeight(weight);
-    return Font(font);
+    return SystemFonts::font(pointSize, weight, FontDesign::monospaced);
 }
 
 qreal Font::pointSize() const

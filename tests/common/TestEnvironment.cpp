@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #ifdef TOVEL_TEST_WIDGETS
+#include "TovelText/SystemFonts.h"
+
 #include <QFontDatabase>
 #endif
 
@@ -44,12 +46,23 @@ QString loadDejaVuSans()
         const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first();
     }();
     return family;
 #else
     return QStringLiteral("DejaVu Sans");
+#endif
+}
+
+void useDejaVuFaces()
+{
+#ifdef TOVEL_TEST_WIDGETS
+    loadDejaVuSans();
+    SystemFonts::setFaces({QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans Mono")});
 #endif
 }
 

@@ -17,4 +17,8 @@ QString root();
 // returns the family name, so that text metrics in tests do not depend on the machine's defaults.
 QString loadDejaVuSans();
 
+// Loads the DejaVu faces and makes them the faces of every font design (standard and rounded Sans,
+// serif Serif, monospaced Sans Mono). The widget test main calls it once.
+void useDejaVuFaces();
+
 } // namespace TestEnvironment

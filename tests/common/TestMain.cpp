@@ -18,5 +18,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("TovelTests"));
+#ifdef TOVEL_TEST_WIDGETS
+    TestEnvironment::useDejaVuFaces();
+#endif
     return RUN_ALL_TESTS();
 }
