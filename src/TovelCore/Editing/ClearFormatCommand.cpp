@@ -66,17 +66,16 @@ QList<TextRange> inlineDeletions(const QString &text, TextRange selection)
             if (!node.children.isEmpty())
                 deletions.append(markerRanges(node));
         } else if (node.is(MarkdownNode::Type::code)) {
-            qsizetype before = node.range.location;
-            while (before > 0 && text.at(before - 1) == u'`')
-                --before;
-            qsizetype after = node.range.end();
-            while (after < text.size() && text.at(after) == u'`')
-                ++after;
-            const TextRange opening = TextRange::fromBounds(before, node.range.location);
-            const TextRange closing = TextRange::fromBounds(node.range.end(), after);
-            if (!opening.isEmpty() && !closing.isEmpty() && selection.contains(opening) && selection.contains(closing)) {
-                deletions.append(opening);
-                deletions.append(closing);
+            // A code span's range holds its backtick runs.
+            qsizetype open = node.range.location;
+            while (open < node.range.end() && text.at(open) == u'`')
+                ++open;
+            qsizetype close = node.range.end();
+            while (close > open && text.at(close - 1) == u'`')
+                --close;
+            if (open > node.range.location && close < node.range.end()) {
+                deletions.append(TextRange::fromBounds(node.range.location, open));
+                deletions.append(TextRange::fromBounds(close, node.range.end()));
             }
         } else if (node.is(MarkdownNode::Type::htmlInline) && TovelInlineHTML::underlineTag(node.literal)) {
             deletions.append(node.range);

@@ -1,5 +1,7 @@
 #include "TovelCore/Markdown/MarkdownParser.h"
 
+#include "TovelCore/Markdown/MarkdownSourceRanges.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -394,6 +396,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
     MarkdownNode tree = build(document, map, 0);
     repairNestedEmphasis(tree);
     repairTree(tree, text);
+    MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);
     clampRanges(tree, text.size());
     cmark_node_free(document);
     cmark_parser_free(parser);

@@ -1,5 +1,7 @@
 #include "TovelCore/Editing/ClearFormatCommand.h"
 
+#include "../Markdown/TrickyMarkdown.h"
+
 #include <gtest/gtest.h>
 
 TEST(ClearFormatCommandTest, Clears)
@@ -42,5 +44,61 @@ TEST(ClearFormatCommandTest, Clears)
         text.replace(result->editedRange.location, result->editedRange.length, result->replacement);
         EXPECT_EQ(text.toStdString(), c.expected->toStdString());
         EXPECT_EQ(result->selection.of(text).toStdString(), c.expectedSelected.toStdString());
+    }
+}
+
+namespace {
+
+QString cleared(const QString &text)
+{
+    const auto result = ClearFormatCommand::apply(text, TextRange(0, text.size()));
+    if (!result)
+        return text;
+    QString after = text;
+    after.replace(result->editedRange.location, result->editedRange.length, result->replacement);
+    return after;
+}
+
+QString letters(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.isLetter())
+            out += c;
+    return out;
+}
+
+// True when `shorter` is `text` with some characters deleted and none added or changed.
+bool isDeletionOf(const QString &shorter, const QString &text)
+{
+    qsizetype i = 0;
+    for (QChar c : text)
+        if (i < shorter.size() && shorter[i] == c)
+            ++i;
+    return i == shorter.size();
+}
+
+} // namespace
+
+TEST(ClearFormatCommandTest, ClearsOnlyMarksWhereLinesStartElsewhere)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"- item\n**lazy bold** tail\n", "item\nlazy bold tail\n"},
+        {"> quote\n**lazy bold** tail\n", "quote\nlazy bold tail\n"},
+        {"  aaa\n **bbb** ccc\n", "aaa\nbbb ccc\n"},
+        {"x\\\n`y` *z*\n", "x\\\ny z\n"},
+        {"a ``b ` c`` d\n", "a b ` c d\n"},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(cleared(text).toStdString(), expected.toStdString()) << text.toStdString();
+}
+
+TEST(ClearFormatCommandTest, NeverDeletesALetterOnTrickyNotes)
+{
+    for (const QString &text : TrickyMarkdown::notes()) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        const QString after = cleared(text);
+        EXPECT_TRUE(isDeletionOf(after, text)) << after.toStdString();
+        EXPECT_EQ(letters(after).toStdString(), letters(text).toStdString()) << after.toStdString();
     }
 }

@@ -1,5 +1,9 @@
 #include "TovelCore/Editing/InlineWrapCommand.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
+#include "TovelCore/Editing/InlineFormattingSelection.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include "../Markdown/TrickyMarkdown.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +88,35 @@ TEST(TovelInlineHTMLTest, UnderlineTags)
     };
     for (const auto &[html, expected] : cases)
         EXPECT_EQ(TovelInlineHTML::underlineTag(html), expected) << html.toStdString();
+}
+
+TEST(InlineWrapCommandTest, TogglingARunOffOnTrickyNotesTakesOnlyItsMarks)
+{
+    // The editor finds the run around the caret in the parsed note and toggles its mark over it.
+    const QList<std::tuple<MarkdownNode::Type, InlineFormattingKind, InlineMark>> kinds = {
+        {MarkdownNode::Type::strong, InlineFormattingKind::bold, InlineMark::bold},
+        {MarkdownNode::Type::emphasis, InlineFormattingKind::italic, InlineMark::italic},
+        {MarkdownNode::Type::strikethrough, InlineFormattingKind::strikethrough, InlineMark::strikethrough},
+    };
+    for (const QString &text : TrickyMarkdown::notes()) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        for (const MarkdownNode &node : TovelMarkdown::parse(text).flattened()) {
+            for (const auto &[type, kind, mark] : kinds) {
+                if (!node.is(type) || node.children.isEmpty())
+                    continue;
+                const qsizetype caret = node.children.first().range.location;
+                const std::optional<TextRange> run = InlineFormattingSelection::run(kind, caret, text);
+                ASSERT_TRUE(run.has_value()) << caret;
+                const Applied after = applied(text, InlineWrapCommand::toggle(mark, text, *run));
+                if (after.text.size() > text.size())
+                    continue; // the marks did not pass the run test and were added instead
+                const qsizetype width = run->of(text).size() - after.selection.length;
+                QString expected = text;
+                expected.remove(run->end() - width / 2, width / 2);
+                expected.remove(run->location, width / 2);
+                EXPECT_EQ(after.text.toStdString(), expected.toStdString()) << run->of(text).toStdString();
+                EXPECT_TRUE(run->of(text).startsWith(mark.opening)) << run->of(text).toStdString();
+            }
+        }
+    }
 }

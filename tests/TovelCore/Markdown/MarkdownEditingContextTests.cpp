@@ -24,7 +24,7 @@ TEST(MarkdownEditingContext, CodeBlockIncludesItsEndButNotInlineCode)
 TEST(MarkdownEditingContext, EnclosingListIsTheInnermost)
 {
     const QString note = QStringLiteral("- a\n- b\n  - c\n  - d\n- e\n\ntext");
-    const TextRange outer(0, 24);
+    const TextRange outer(0, 23); // its lines, without the line break after them
     const TextRange inner(10, 9);
     ASSERT_EQ(sourceOf(first(TovelMarkdown::parse(note), MarkdownNode::Type::list), note).size(), outer.length);
     EXPECT_EQ(MarkdownEditingContext::enclosingListRange(note, 0), outer);
@@ -83,8 +83,8 @@ TEST(ProseExclusions, NonProseRangesInDocumentOrder)
     QStringList excluded;
     for (const TextRange &range : result.excluded)
         excluded.append(range.of(note));
-    EXPECT_EQ(excluded.join("¦").toStdString(), QStringList({"---\nk: v\n---\n", "code", "](http://x.org)", "<http://y.org>", "[[Note]]", "#tag",
-                                     "![i](p.png)", "https://z.org/p", "q", "<div>\n</div>",
+    EXPECT_EQ(excluded.join("¦").toStdString(), QStringList({"---\nk: v\n---\n", "`code`", "](http://x.org)", "<http://y.org>", "[[Note]]", "#tag",
+                                     "![i](p.png)", "https://z.org/p", "`q`", "<div>\n</div>",
                                      "http://x.org", "http://y.org", "https://z.org/p", "www.w.org.", "-"}).join("¦").toStdString());
     QStringList sentences;
     for (const TextRange &range : result.sentenceLengthExcluded)

@@ -197,22 +197,23 @@ TEST(MarkdownParser, LibraryQuirksStayInsideTheText)
         EXPECT_EQ(first(gfm(text), Type::emphasis).range, TextRange(2, 3));
     }
     {
-        // The library gives line breaks no position; they sit between their neighbours.
+        // The library gives line breaks no position; each covers its own source, from the end of
+        // the text before it to the start of the next line's text.
         const QString text = QStringLiteral("a  \nb\\\nc\nd\n> e\n> f");
         const MarkdownNode tree = gfm(text);
         const QList<MarkdownNode> breaks = first(tree, Type::paragraph).children;
         ASSERT_EQ(breaks.size(), 7);
-        EXPECT_EQ(sourceOf(breaks[1], text), QStringLiteral("\n"));
+        EXPECT_EQ(sourceOf(breaks[1], text), QStringLiteral("  \n"));
         EXPECT_EQ(sourceOf(breaks[3], text), QStringLiteral("\\\n"));
-        // After a backslash break the library counts one line too few: "d" is placed on the
-        // line of "c", and the soft break between them is left empty right after "c".
-        EXPECT_EQ(breaks[6].range, TextRange(7, 1));
-        EXPECT_EQ(breaks[5].range, TextRange(8, 0));
+        // After a backslash break the library counts one line too few and places "d" on the line
+        // of "c"; the tree keeps each on its own line.
+        EXPECT_EQ(breaks[5].range, TextRange(8, 1));
+        EXPECT_EQ(breaks[6].range, TextRange(9, 1));
         const MarkdownNode quoted = first(first(tree, Type::blockQuote), Type::softBreak);
         EXPECT_EQ(sourceOf(quoted, text), QStringLiteral("\n> "));
-        // Code spans cover their content, not their backticks.
+        // The library's code spans leave out their backticks; the tree's hold them.
         EXPECT_EQ(sourceOf(first(gfm(QStringLiteral("x `code` y")), Type::code), QStringLiteral("x `code` y")),
-                  QStringLiteral("code"));
+                  QStringLiteral("`code`"));
     }
 }
 
