@@ -1,6 +1,7 @@
 #include "TovelCore/Editing/FindEngine.h"
 
 #include "TovelCore/Support/Clock.h"
+#include "TovelCore/Support/FoldedText.h"
 #include "TovelCore/Support/Regex.h"
 
 #include <QTextBoundaryFinder>
@@ -39,82 +40,6 @@ private:
     bool m_fired = false;
 };
 
-// ---- Literal search without case: folded text with a map back to the source --------------------
-
-void appendCodePoint(char32_t cp, QString &out)
-{
-    if (QChar::requiresSurrogates(cp)) {
-        out.append(QChar(QChar::highSurrogate(cp)));
-        out.append(QChar(QChar::lowSurrogate(cp)));
-    } else {
-        out.append(QChar(char16_t(cp)));
-    }
-}
-
-// Appends the case- and diacritic-insensitive form of one code point: its canonical
-// decomposition without non-spacing marks, case folded.
-void appendFolded(char32_t cp, QString &out)
-{
-    if (cp < 0x80) {
-        out.append(QChar(char16_t(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp)));
-        return;
-    }
-    if (QChar::decompositionTag(cp) == QChar::Canonical) {
-        const QString parts = QChar::decomposition(cp);
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            char32_t part = parts.at(i).unicode();
-            if (QChar::isHighSurrogate(part) && i + 1 < parts.size() && parts.at(i + 1).isLowSurrogate()) {
-                part = QChar::surrogateToUcs4(parts.at(i), parts.at(i + 1));
-                ++i;
-            }
-            appendFolded(part, out);
-        }
-        return;
-    }
-    if (QChar::category(cp) == QChar::Mark_NonSpacing)
-        return;
-    appendCodePoint(QChar::toCaseFolded(cp), out);
-}
-
-struct FoldedText {
-    QString text;
-    // For every unit of `text`, the source offset of the code point it comes from. A code point
-    // that folds to nothing (a diacritic) thus belongs to the code point before it.
-    QList<qsizetype> source;
-    qsizetype sourceEnd = 0;
-
-    bool isBoundary(qsizetype index) const
-    {
-        return index == 0 || index >= text.size() || source[index] != source[index - 1];
-    }
-    qsizetype sourceOffset(qsizetype index) const { return index < text.size() ? source[index] : sourceEnd; }
-};
-
-FoldedText fold(const QString &text, TextRange range)
-{
-    FoldedText folded;
-    folded.text.reserve(range.length);
-    folded.source.reserve(range.length);
-    folded.sourceEnd = range.end();
-    qsizetype i = range.location;
-    while (i < range.end()) {
-        const qsizetype start = i;
-        char32_t cp = text.at(i).unicode();
-        ++i;
-        if (QChar::isHighSurrogate(cp) && i < range.end() && text.at(i).isLowSurrogate())
-            cp = QChar::surrogateToUcs4(char16_t(cp), text.at(i++).unicode());
-        const qsizetype before = folded.text.size();
-        appendFolded(cp, folded.text);
-        folded.source.insert(folded.source.size(), folded.text.size() - before, start);
-    }
-    return folded;
-}
-
-QString foldedQuery(const QString &query)
-{
-    return fold(query, TextRange(0, query.size())).text;
-}
-
 QList<TextRange> literalMatches(const QString &query, const QString &text, TextRange range, bool matchCase)
 {
     QList<TextRange> found;
@@ -130,24 +55,13 @@ QList<TextRange> literalMatches(const QString &query, const QString &text, TextR
         }
         return found;
     }
-    const QString needle = foldedQuery(query);
-    if (needle.isEmpty())
-        return found;
-    const FoldedText folded = fold(text, range);
+    // Without case, diacritics are ignored too; the folded copy maps matches back to the text.
+    const QString needle = FoldedText::folded(query, FoldedText::Marks::ignored);
+    const FoldedText folded(text, range, FoldedText::Marks::ignored);
     qsizetype from = 0;
-    while (true) {
-        const qsizetype at = folded.text.indexOf(needle, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        const qsizetype end = at + needle.size();
-        // A match must begin and end on whole characters of the source, not inside the folding
-        // of one ("ss" inside a folded ligature).
-        if (!folded.isBoundary(at) || !folded.isBoundary(end)) {
-            from = at + 1;
-            continue;
-        }
-        found.append(TextRange::fromBounds(folded.sourceOffset(at), folded.sourceOffset(end)));
-        from = end;
+    while (const std::optional<TextRange> match = folded.find(needle, from)) {
+        found.append(folded.originalRange(*match));
+        from = match->end();
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #include "TovelCore/Editing/MarkdownHardWrap.h"
 
 #include "TovelCore/Markdown/TovelMarkdown.h"
+#include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
 namespace MarkdownHardWrap {
@@ -17,6 +18,23 @@ struct Replacement {
 bool isWhitespace(QChar c)
 {
     return !c.isSurrogate() && c.isSpace();
+}
+
+// True when a line that begins with `word` would no longer continue the paragraph: a heading,
+// a list item that may interrupt a paragraph, a quote, a fence, a thematic break or setext
+// underline, a table row or delimiter row, a definition, a footnote definition, display math
+// or an HTML block that may interrupt a paragraph.
+bool opensBlockAtLineStart(const QString &word)
+{
+    static const Regex opener(
+        QStringLiteral("^(?:#{1,6}|[-+*]|0{0,8}1[.)]|[-=*_|:]+|[>|].*|```.*|~~~.*|\\$\\$.*|\\[\\^[^\\]]+\\]:.*"
+                       "|<[!?].*|</?(?:script|pre|style|textarea|address|article|aside|base|basefont|blockquote|body"
+                       "|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer"
+                       "|form|frame|frameset|h[1-6]|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav"
+                       "|noframes|ol|optgroup|option|p|param|section|source|summary|table|tbody|td|tfoot|th|thead"
+                       "|title|tr|track|ul)(?:[\\s/>].*)?)$"),
+        Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    return opener.matchesIn(word);
 }
 
 QList<TextRange> merged(QList<TextRange> ranges)
@@ -110,7 +128,9 @@ QString reflow(const MarkdownNode &paragraph, const QString &text, int column)
         if (line.isEmpty() && lines.isEmpty()) {
             line = w;
             lineLength = length;
-        } else if (lineLength + 1 + length <= column) {
+        } else if (lineLength + 1 + length <= column || opensBlockAtLineStart(w)) {
+            // A word that would open a block at the start of a line stays on this one, past the
+            // column if need be, as an over-long word does: the paragraph must stay one paragraph.
             line += u' ' + w;
             lineLength += 1 + length;
         } else {

@@ -249,6 +249,11 @@ QString MarkdownHTMLRenderer::filterUnsafeTags(const QString &html)
                 i = end;
                 continue;
             }
+            // A start tag whose end never comes would be closed by whatever ">" a browser meets
+            // later, with its handlers intact: it is shown as text instead.
+            out += QLatin1String("&lt;");
+            ++i;
+            continue;
         }
         out += QLatin1Char('<');
         ++i;

@@ -2,7 +2,11 @@
 
 #include "TovelCore/Support/Regex.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <limits>
+#include <optional>
 
 namespace DialectImport {
 
@@ -62,11 +66,11 @@ std::pair<QString, int> replacing(const Regex &regex, const QString &text, Trans
     return {lines.join(u'\n'), count};
 }
 
-// The largest number among the footnote labels "[^12]" of the text; 0 when there are none.
-qint64 highestExistingFootnote(const QString &text)
+// The numbers of the footnote labels "[^12]" of the text that fit a label number.
+QSet<qint64> existingFootnotes(const QString &text)
 {
     static const Regex label(QStringLiteral("\\[\\^(\\d+)\\]"));
-    qint64 highest = 0;
+    QSet<qint64> numbers;
     for (const Regex::Match &match : label.matches(text)) {
         bool ok = false;
         const QString digits = match.captured(text, 1);
@@ -75,11 +79,44 @@ qint64 highestExistingFootnote(const QString &text)
         for (QChar c : digits)
             ascii = ascii && c >= u'0' && c <= u'9';
         const qint64 number = ascii ? digits.toLongLong(&ok) : 0;
-        if (ok && number > highest)
-            highest = number;
+        if (ok && number > 0)
+            numbers.insert(number);
     }
-    return highest;
+    return numbers;
 }
+
+// Hands out new footnote numbers after the highest label in use. Once the next one would not fit
+// a label number, it goes on downwards from the highest free number, so a label never wraps round
+// to a negative or already used one.
+class FootnoteNumbers {
+public:
+    explicit FootnoteNumbers(QSet<qint64> used) : m_used(std::move(used))
+    {
+        for (qint64 number : std::as_const(m_used))
+            m_highest = std::max(m_highest, number);
+        m_up = m_highest;
+        m_down = m_highest;
+    }
+
+    // Absent only when every positive number is taken.
+    std::optional<qint64> next()
+    {
+        if (m_up < std::numeric_limits<qint64>::max())
+            return ++m_up;
+        while (m_down > 1) {
+            --m_down;
+            if (!m_used.contains(m_down))
+                return m_down;
+        }
+        return std::nullopt;
+    }
+
+private:
+    QSet<qint64> m_used;
+    qint64 m_highest = 0;
+    qint64 m_up = 0;
+    qint64 m_down = 0;
+};
 
 } // namespace
 
@@ -134,19 +171,21 @@ std::pair<QString, int> ulyssesFootnotes(const QString &text)
     const QList<Regex::Match> matches = pattern.matches(text);
     if (matches.isEmpty())
         return {text, 0};
-    qint64 number = highestExistingFootnote(text) + 1;
+    FootnoteNumbers numbers(existingFootnotes(text));
     QString result;
     QStringList definitions;
     qsizetype copied = 0;
     for (const Regex::Match &match : matches) {
         const TextRange range = match.range();
+        const std::optional<qint64> number = numbers.next();
+        if (!number)
+            return {text, 0};
         result += QStringView(text).mid(copied, range.location - copied);
-        const QString reference = QStringLiteral("[^") + QString::number(number) + u']';
+        const QString reference = QStringLiteral("[^") + QString::number(*number) + u']';
         result += reference;
         QString content = match.captured(text, 1).trimmed();
         content.replace(u'\n', u' ');
         definitions.append(reference + QStringLiteral(": ") + content);
-        ++number;
         copied = range.location + range.length;
     }
     result += QStringView(text).mid(copied);

@@ -214,7 +214,7 @@ QStringList NoteIndex::allNoteIds(const QString &title) const
 
 QStringList NoteIndex::unlinkedMentionIds(const QString &title, const QList<TovelNote> &notes) const
 {
-    static const Regex wikiLink(QStringLiteral("\\[\\[[^\\]]*\\]\\]"));
+    static const Regex wikiLink(QStringLiteral("\\[\\[[^\\[\\]\\r\\n]*\\]\\]"));
     const QStringList linkedList = backlinkIds(title);
     const QSet<QString> linked(linkedList.begin(), linkedList.end());
     const QString t = title.toLower();

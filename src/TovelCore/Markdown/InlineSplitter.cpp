@@ -143,7 +143,7 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 const Regex &inlinePattern()
 {
     static const Regex pattern(
-        QStringLiteral(R"((!?\[\[[^\]\n]+\]\])|(==(?!\{\.)[^=\n]+==)|((?<=^|\s)#[\p{L}0-9_][\p{L}0-9_/-]*))"),
+        QStringLiteral(R"((!?\[\[[^\[\]\n]+\]\])|(==(?!\{\.)[^=\n]+==)|((?<=^|\s)#[\p{L}0-9_][\p{L}\p{M}0-9_/-]*))"),
         Regex::MultiLine);
     return pattern;
 }

@@ -42,8 +42,9 @@ void writeKeepingEncoding(const QString &text, const QString &fileUrl)
 Outcome rewriteLinks(const QString &oldTitle, const QString &newTitle, const QStringList &linkingNoteUrls,
                      const Writer &write, const CloudFiles &cloud)
 {
-    const Regex pattern(QStringLiteral("(?i)\\[\\[\\s*") + Regex::escapedPattern(oldTitle)
-                        + QStringLiteral("\\s*(?=[\\]|#])"));
+    // Blanks only around the title: a link never runs over a line break.
+    const Regex pattern(QStringLiteral("(?i)\\[\\[[\\t\\p{Zs}]*") + Regex::escapedPattern(oldTitle)
+                        + QStringLiteral("[\\t\\p{Zs}]*(?=[\\]|#])"));
     if (!pattern.isValid())
         throw TovelError(pattern.errorString());
     const QString replacement = QStringLiteral("[[") + Regex::escapedTemplate(newTitle);

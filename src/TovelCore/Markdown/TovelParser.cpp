@@ -20,10 +20,15 @@ using FrontmatterCodec::trimmed;
 
 QList<LinkNode> findLinks(const QString &text)
 {
-    static const Regex embedPattern(QStringLiteral("!\\[\\[([^\\]|#]+)\\]\\]"));
-    static const Regex headingPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)#([^\\]|]+)\\]\\]"));
-    static const Regex aliasPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)\\|([^\\]]+)\\]\\]"));
-    static const Regex plainPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\]|#]+)\\]\\]"));
+    // A target, heading or display text stays on its line and never holds "[": an opener that is
+    // never closed gives up at the next "[" or line break, so it cannot swallow a later link, and
+    // each opener looks no further than that, which keeps the scan linear in the text's length.
+    static const Regex embedPattern(QStringLiteral("!\\[\\[([^\\[\\]|#\\r\\n]+)\\]\\]"));
+    static const Regex headingPattern(
+        QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)#([^\\[\\]|\\r\\n]+)\\]\\]"));
+    static const Regex aliasPattern(
+        QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)\\|([^\\[\\]\\r\\n]+)\\]\\]"));
+    static const Regex plainPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)\\]\\]"));
 
     QList<LinkNode> links;
     if (!text.contains(QLatin1String("[[")))

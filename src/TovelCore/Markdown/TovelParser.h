@@ -41,11 +41,12 @@ struct LinkNode {
     bool operator==(const LinkNode &) const = default;
 };
 
-inline const QString tagPatternSource = QStringLiteral("#(?<=^#|\\s#)([\\p{L}0-9_][\\p{L}0-9_/-]*)");
-inline const QString tagPatternBody = QStringLiteral("#(?<=^#|\\s#)[\\p{L}0-9_][\\p{L}0-9_/-]*");
-inline const QString imagePatternSource = QStringLiteral("!\\[([^\\]\\n]*)\\]\\(([^)\\n]+)\\)|!\\[\\[([^\\]\\n]+)\\]\\]");
+inline const QString tagPatternSource = QStringLiteral("#(?<=^#|\\s#)([\\p{L}0-9_][\\p{L}\\p{M}0-9_/-]*)");
+inline const QString tagPatternBody = QStringLiteral("#(?<=^#|\\s#)[\\p{L}0-9_][\\p{L}\\p{M}0-9_/-]*");
+inline const QString imagePatternSource = QStringLiteral("!\\[([^\\]\\n]*)\\]\\(([^)\\n]+)\\)|!\\[\\[([^\\[\\]\\n]+)\\]\\]");
 
-// Links and embeds in order of position; links inside code are found too.
+// Links and embeds in order of position; links inside code are found too. A link never spans a
+// line break or holds "[", so an opener left open never hides a later link.
 QList<LinkNode> findLinks(const QString &text);
 // Tag names without "#", in order, repeats and case kept; code spans and fenced blocks are skipped.
 QStringList findTags(const QString &text);

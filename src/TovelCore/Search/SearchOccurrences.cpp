@@ -2,6 +2,7 @@
 
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Search/SearchQueryParser.h"
+#include "TovelCore/Support/FoldedText.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
@@ -13,57 +14,6 @@ namespace {
 
 constexpr qsizetype contextUnits = 60;
 const QString cutMark = QString(QChar(0x2026));
-
-// The lower-cased text and, where lower-casing changed a character's length, the way back from
-// positions in the lower-cased copy to positions in the text.
-struct LoweredText {
-    QString text;
-    // For each unit of the copy, the start of the character of the original it came from, and
-    // whether it is the first unit that character produced. Empty when both line up one to one.
-    QList<qsizetype> origin;
-    QList<bool> startsCharacter;
-    qsizetype originalSize = 0;
-
-    explicit LoweredText(const QString &original) : originalSize(original.size())
-    {
-        text = original.toLower();
-        if (text.size() == original.size())
-            return;
-        text.clear();
-        for (qsizetype i = 0; i < original.size();) {
-            const qsizetype width = original[i].isHighSurrogate() && i + 1 < original.size() && original[i + 1].isLowSurrogate() ? 2 : 1;
-            const QString lowered = original.mid(i, width).toLower();
-            for (qsizetype k = 0; k < lowered.size(); ++k) {
-                origin.append(i);
-                startsCharacter.append(k == 0);
-            }
-            text += lowered;
-            i += width;
-        }
-    }
-
-    qsizetype toOriginalStart(qsizetype position) const
-    {
-        if (origin.isEmpty())
-            return position;
-        return position >= origin.size() ? originalSize : origin[position];
-    }
-
-    // An end inside the units one character produced extends to the end of that character.
-    qsizetype toOriginalEnd(qsizetype position) const
-    {
-        if (origin.isEmpty())
-            return position;
-        if (position >= origin.size())
-            return originalSize;
-        if (startsCharacter[position])
-            return origin[position];
-        qsizetype next = position;
-        while (next < origin.size() && !startsCharacter[next])
-            ++next;
-        return next < origin.size() ? origin[next] : originalSize;
-    }
-};
 
 QList<TextRange> imageSpans(const QString &text)
 {
@@ -165,20 +115,22 @@ QList<TextRange> matchRanges(const QString &query, const QString &text, int limi
     const QStringList words = SearchQueryParser::washTokens(query);
     if (words.isEmpty() || limit == 0)
         return ranges;
-    const LoweredText lowered(text);
+    // Matching runs on a folded copy (canonical composition, full case folding); ranges are
+    // mapped back, so they stay exact in the text also where folding changes lengths.
+    const FoldedText folded(text);
     const QList<TextRange> images = imageSpans(text);
-    for (const QString &word : words) {
+    for (const QString &queryWord : words) {
+        const QString word = FoldedText::folded(queryWord);
         qsizetype position = 0;
-        while (position < lowered.text.size()) {
-            const qsizetype found = lowered.text.indexOf(word, position);
-            if (found < 0)
+        while (position < folded.text().size()) {
+            const std::optional<TextRange> found = folded.find(word, position);
+            if (!found)
                 break;
-            position = found + word.size();
-            const qsizetype start = lowered.toOriginalStart(found);
-            const TextRange range = TextRange::fromBounds(start, std::max(start, lowered.toOriginalEnd(position)));
+            position = found->end();
+            const TextRange range = folded.originalRange(*found);
             if (std::any_of(images.begin(), images.end(), [&](TextRange image) { return image.intersects(range); }))
                 continue;
-            if (!startsAWord(found, lowered.text))
+            if (!startsAWord(found->location, folded.text()))
                 continue;
             ranges.append(range);
             if (ranges.size() >= limit)

@@ -8,7 +8,7 @@
 
 // Where the words of a search-box query occur in one note: a word counts only where it starts a
 // word of the text and lies outside image references. Positions are UTF-16 offsets into the text
-// itself, also where lower-casing changes a string's length.
+// itself, also where case folding or composition changes a string's length.
 namespace SearchOccurrences {
 
 struct Occurrence {

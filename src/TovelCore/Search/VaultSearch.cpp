@@ -5,6 +5,7 @@
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/FoldedText.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/TovelNote.h"
@@ -26,15 +27,28 @@ QString folderOf(const QString &id)
     return parts.join(QLatin1Char('/'));
 }
 
-QString haystackOf(const TovelNote &note)
+// Terms and words are matched on folded copies (canonical composition, full case folding), so a
+// precomposed "é" finds an "e" with a combining accent and "οδος" finds "ΟΔΟΣ".
+QStringList foldedTerms(const QStringList &terms)
 {
-    return (note.title() + QLatin1Char('\n') + note.body).toLower();
+    QStringList folded;
+    folded.reserve(terms.size());
+    for (const QString &term : terms)
+        folded.append(FoldedText::folded(term));
+    return folded;
 }
 
-bool containsAny(const QString &haystack, const QStringList &terms)
+bool containsAny(const FoldedText &haystack, const QStringList &foldedTerms)
 {
-    return std::any_of(terms.begin(), terms.end(),
-                       [&](const QString &term) { return !term.isEmpty() && haystack.contains(term); });
+    return std::any_of(foldedTerms.begin(), foldedTerms.end(), [&](const QString &term) { return haystack.contains(term); });
+}
+
+// The title, a line feed and the body; only folded when there are terms to exclude.
+bool holdsExcludedTerm(const TovelNote &note, const QStringList &foldedExcluded)
+{
+    if (foldedExcluded.isEmpty())
+        return false;
+    return containsAny(FoldedText(note.title() + QLatin1Char('\n') + note.body), foldedExcluded);
 }
 
 bool passesTagFilter(const TovelNote &note, const QStringList &required, const QHash<QString, QStringList> &tagsByNoteId)
@@ -44,8 +58,9 @@ bool passesTagFilter(const TovelNote &note, const QStringList &required, const Q
     const auto mapped = tagsByNoteId.constFind(note.id());
     QStringList noteTags = mapped != tagsByNoteId.constEnd() ? *mapped : tags(note);
     for (QString &tag : noteTags)
-        tag = tag.toLower();
-    return std::all_of(required.begin(), required.end(), [&](const QString &wanted) {
+        tag = FoldedText::folded(tag);
+    return std::all_of(required.begin(), required.end(), [&](const QString &requiredTag) {
+        const QString wanted = FoldedText::folded(requiredTag);
         const QString parent = wanted + QLatin1Char('/');
         return std::any_of(noteTags.begin(), noteTags.end(),
                            [&](const QString &tag) { return tag == wanted || tag.startsWith(parent); });
@@ -128,13 +143,17 @@ QList<Hit> run(const QString &query, const QList<TovelNote> &allNotes, const QHa
 {
     limit = std::max(0, limit);
     const SearchQueryParser::Parsed parsed = SearchQueryParser::parse(query);
+    const QStringList paths = foldedTerms(parsed.paths);
+    const QStringList excluded = foldedTerms(parsed.excluded);
     QList<const TovelNote *> candidates;
     for (const TovelNote &note : allNotes) {
         if (!passesTagFilter(note, parsed.tags, tagsByNoteId))
             continue;
-        const QString id = note.id().toLower();
-        if (!std::all_of(parsed.paths.begin(), parsed.paths.end(), [&](const QString &path) { return id.contains(path); }))
-            continue;
+        if (!paths.isEmpty()) {
+            const FoldedText id(note.id());
+            if (!std::all_of(paths.begin(), paths.end(), [&](const QString &path) { return id.contains(path); }))
+                continue;
+        }
         candidates.append(&note);
     }
     const QStringList words = SearchQueryParser::washTokens(query);
@@ -145,7 +164,7 @@ QList<Hit> run(const QString &query, const QList<TovelNote> &allNotes, const QHa
             return hits;
         QList<const TovelNote *> kept;
         for (const TovelNote *note : candidates) {
-            if (!note->isCanvas() && !containsAny(haystackOf(*note), parsed.excluded))
+            if (!note->isCanvas() && !holdsExcludedTerm(*note, excluded))
                 kept.append(note);
         }
         std::stable_sort(kept.begin(), kept.end(), [](const TovelNote *a, const TovelNote *b) {
@@ -160,7 +179,7 @@ QList<Hit> run(const QString &query, const QList<TovelNote> &allNotes, const QHa
     QList<NoteIndex::SearchEntry> entries;
     QHash<QString, const TovelNote *> byId;
     for (const TovelNote *note : candidates) {
-        if (containsAny(haystackOf(*note), parsed.excluded))
+        if (holdsExcludedTerm(*note, excluded))
             continue;
         remaining.append(note);
         entries.append({note->id(), note->title(), folderOf(note->id()), note->loadedModificationDate});
@@ -174,17 +193,16 @@ QList<Hit> run(const QString &query, const QList<TovelNote> &allNotes, const QHa
     if (hits.size() >= limit)
         return hits.mid(0, limit);
 
+    const QStringList foldedWords = foldedTerms(words);
     QList<Hit> bodyHits;
     for (const TovelNote *note : remaining) {
         if (titleHitIds.contains(note->id()) || note->isCanvas())
             continue;
-        const QString body = note->body.toLower();
-        if (!std::all_of(words.begin(), words.end(), [&](const QString &word) { return body.contains(word); }))
+        const FoldedText body(note->body);
+        const auto first = body.find(foldedWords.first());
+        if (!first || !std::all_of(foldedWords.begin(), foldedWords.end(), [&](const QString &word) { return body.contains(word); }))
             continue;
-        const qsizetype at = note->body.indexOf(words.first(), 0, Qt::CaseInsensitive);
-        if (at < 0)
-            continue;
-        bodyHits.append(hitFor(*note, snippet(note->body, {at, words.first().size()}), false));
+        bodyHits.append(hitFor(*note, snippet(note->body, body.originalRange(*first)), false));
     }
     std::stable_sort(bodyHits.begin(), bodyHits.end(), [](const Hit &a, const Hit &b) {
         const QDateTime da = dateOrPast(a.modified);

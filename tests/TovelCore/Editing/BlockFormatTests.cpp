@@ -56,8 +56,33 @@ TEST(BlockFormatTest, ApplySetsReplacesOrRemovesThePrefix)
 TEST(BlockFormatTest, CatalogueAndRawValues)
 {
     ASSERT_EQ(BlockFormat::allCases().size(), 14);
-    for (BlockFormat format : BlockFormat::allCases())
-        EXPECT_EQ(BlockFormat::fromRawValue(format.rawValue()), format);
+    const struct {
+        BlockFormat::Case format;
+        const char *raw;
+        const char *title;
+    } table[] = {
+        {BlockFormat::paragraph, "paragraph", "Body"},
+        {BlockFormat::heading1, "heading1", "Heading 1"},
+        {BlockFormat::heading2, "heading2", "Heading 2"},
+        {BlockFormat::heading3, "heading3", "Heading 3"},
+        {BlockFormat::heading4, "heading4", "Heading 4"},
+        {BlockFormat::heading5, "heading5", "Heading 5"},
+        {BlockFormat::heading6, "heading6", "Heading 6"},
+        {BlockFormat::bulletList, "bulletList", "Bulleted List"},
+        {BlockFormat::numberedList, "numberedList", "Numbered List"},
+        {BlockFormat::task, "task", "Task"},
+        {BlockFormat::quote, "quote", "Quote"},
+        {BlockFormat::codeBlock, "codeBlock", "Code Block"},
+        {BlockFormat::divider, "divider", "Divider"},
+        {BlockFormat::table, "table", "Table"},
+    };
+    for (size_t i = 0; i < std::size(table); ++i) {
+        const BlockFormat format = table[i].format;
+        EXPECT_EQ(BlockFormat::allCases()[qsizetype(i)], format);
+        EXPECT_EQ(format.rawValue(), QString::fromUtf8(table[i].raw));
+        EXPECT_EQ(BlockFormat::fromRawValue(QString::fromUtf8(table[i].raw)), format);
+        EXPECT_EQ(format.title(), QString::fromUtf8(table[i].title));
+    }
     EXPECT_FALSE(BlockFormat::fromRawValue("Heading 1"));
     EXPECT_FALSE(BlockFormat::fromRawValue("Heading1"));
     EXPECT_EQ(BlockFormat::allLinePrefixes(),

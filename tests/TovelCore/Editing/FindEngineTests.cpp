@@ -58,6 +58,11 @@ TEST(FindEngine, FindsTheExpectedRanges)
         {"regex whole words", "ca[a-z]", "cat concat", {false, true, true}, {{0, 3}}},
         {"an empty query finds nothing", "", "abc", {}, {}},
         {"a lone accent folds to nothing and finds nothing", QStringLiteral("\u0301"), QStringLiteral("e\u0301"), {}, {}},
+        {"full case folding matches a sharp s", "strasse", QStringLiteral("Stra\u00dfe STRASSE"), {}, {{0, 6}, {7, 7}}},
+        {"never half of a folded sharp s", "s", QStringLiteral("\u00df"), {}, {}},
+        {"final sigma folds like the others", QStringLiteral("\u03bf\u03b4\u03bf\u03c2"), QStringLiteral("\u039f\u0394\u039f\u03a3"), {}, {{0, 4}}},
+        {"a dotted capital I finds itself", QStringLiteral("\u0130stanbul"), QStringLiteral("in \u0130stanbul"), {}, {{3, 8}}},
+        {"a decomposed query finds the precomposed text", QStringLiteral("cafe\u0301"), QStringLiteral("Caf\u00e9"), {}, {{0, 4}}},
     };
     for (const FindCase &c : cases) {
         SCOPED_TRACE(c.name);

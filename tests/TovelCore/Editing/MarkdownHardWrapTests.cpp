@@ -1,4 +1,5 @@
 #include "TovelCore/Editing/MarkdownHardWrap.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
 
 #include "EditingTestText.h"
 
@@ -114,4 +115,44 @@ TEST(MarkdownHardWrap, ColumnAndSelectionMapping)
     EXPECT_EQ(MarkdownHardWrap::apply(two, {4, 0})->selection, TextRange(3, 0));
     EXPECT_EQ(result->selection, TextRange(0, 11));
     EXPECT_EQ(MarkdownHardWrap::apply(two, {50, 3}), std::nullopt); // clamped to the end: "z" is laid out
+}
+
+TEST(MarkdownHardWrap, NeverStartsALineWithABlockOpener)
+{
+    const struct {
+        const char16_t *paragraph;
+        const char16_t *expected;
+    } cases[] = {
+        {u"aaaaaaaaaa --- bbbbbbbbbb", u"aaaaaaaaaa ---\nbbbbbbbbbb"},
+        {u"aaaaaaaaa ``` not a fence", u"aaaaaaaaa ```\nnot a\nfence"},
+        {u"aaaaaaaaa ~~~ not a fence", u"aaaaaaaaa ~~~\nnot a\nfence"},
+        {u"aaaaaaaaaa - item", u"aaaaaaaaaa -\nitem"},
+        {u"aaaaaaaaaa + item", u"aaaaaaaaaa +\nitem"},
+        {u"aaaaaaaaaa * item", u"aaaaaaaaaa *\nitem"},
+        {u"aaaaaaaaaa # heading", u"aaaaaaaaaa #\nheading"},
+        {u"aaaaaaaaaa ###### six", u"aaaaaaaaaa ######\nsix"},
+        {u"aaaaaaaaaa > quoted", u"aaaaaaaaaa >\nquoted"},
+        {u"aaaaaaaaaa >quoted", u"aaaaaaaaaa >quoted"},
+        {u"aaaaaaaaaa 1. first", u"aaaaaaaaaa 1.\nfirst"},
+        {u"aaaaaaaaaa 1) first", u"aaaaaaaaaa 1)\nfirst"},
+        {u"aaaaaaaaaa | cell |", u"aaaaaaaaaa |\ncell |"},
+        {u"aaaaaaaaaa === bbbbbbbbbb", u"aaaaaaaaaa ===\nbbbbbbbbbb"},
+        {u"aaaaaaaaaa *** bbbbbbbbbb", u"aaaaaaaaaa ***\nbbbbbbbbbb"},
+        {u"aaaaaaaaaa : defined", u"aaaaaaaaaa :\ndefined"},
+        {u"aaaaaaaaaa <div> x", u"aaaaaaaaaa <div>\nx"},
+        // A word that opens nothing is still moved down.
+        {u"aaaaaaaaaa 2. second", u"aaaaaaaaaa\n2. second"},
+        {u"aaaaaaaaaa #tag bbb", u"aaaaaaaaaa\n#tag bbb"},
+        {u"aaaaaaaaaa -x bbbb", u"aaaaaaaaaa\n-x bbbb"},
+    };
+    for (const auto &c : cases) {
+        const QString paragraph = QString::fromUtf16(c.paragraph);
+        const auto result = MarkdownHardWrap::apply(paragraph, TextRange(0, 0), 10);
+        const QString text = result ? result->text : paragraph;
+        EXPECT_EQ(text, QString::fromUtf16(c.expected)) << paragraph.toStdString();
+        // The wrapped text is still one paragraph, and nothing follows it.
+        const MarkdownNode document = TovelMarkdown::parse(text + QStringLiteral("\n\nnext"));
+        ASSERT_EQ(document.children.size(), 2) << text.toStdString();
+        EXPECT_TRUE(document.children.first().is(MarkdownNode::Type::paragraph)) << text.toStdString();
+    }
 }

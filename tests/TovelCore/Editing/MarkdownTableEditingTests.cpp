@@ -160,10 +160,31 @@ TEST(MarkdownTableCommand, VocabularyAndGroups)
     EXPECT_EQ(MarkdownTableCommands::groups().size(), 3);
     for (int i = 0; i < all.size(); ++i)
         EXPECT_EQ(int(all[i]), i);
-    for (MarkdownTableCommand command : all)
-        EXPECT_EQ(MarkdownTableCommands::fromRawValue(MarkdownTableCommands::rawValue(command)), command);
-    EXPECT_EQ(MarkdownTableCommands::title(C::alignCentre), QStringLiteral("Align Column Centre"));
-    EXPECT_EQ(MarkdownTableCommands::title(C::alignNone), QStringLiteral("Remove Column Alignment"));
+    const struct {
+        MarkdownTableCommand command;
+        const char *raw;
+        const char *title;
+    } table[] = {
+        {C::rowAbove, "rowAbove", "Insert Row Above"},
+        {C::rowBelow, "rowBelow", "Insert Row Below"},
+        {C::deleteRow, "deleteRow", "Delete Row"},
+        {C::moveRowUp, "moveRowUp", "Move Row Up"},
+        {C::moveRowDown, "moveRowDown", "Move Row Down"},
+        {C::columnLeft, "columnLeft", "Insert Column Left"},
+        {C::columnRight, "columnRight", "Insert Column Right"},
+        {C::deleteColumn, "deleteColumn", "Delete Column"},
+        {C::moveColumnLeft, "moveColumnLeft", "Move Column Left"},
+        {C::moveColumnRight, "moveColumnRight", "Move Column Right"},
+        {C::alignLeft, "alignLeft", "Align Column Left"},
+        {C::alignCentre, "alignCentre", "Align Column Centre"},
+        {C::alignRight, "alignRight", "Align Column Right"},
+        {C::alignNone, "alignNone", "Remove Column Alignment"},
+    };
+    for (const auto &row : table) {
+        EXPECT_EQ(MarkdownTableCommands::rawValue(row.command), QString::fromUtf8(row.raw));
+        EXPECT_EQ(MarkdownTableCommands::fromRawValue(QString::fromUtf8(row.raw)), row.command);
+        EXPECT_EQ(MarkdownTableCommands::title(row.command), QString::fromUtf8(row.title));
+    }
     EXPECT_EQ(MarkdownTableCommands::reorder(C::moveColumnLeft), Reorder::moveColumnLeft);
     EXPECT_EQ(MarkdownTableCommands::reorder(C::deleteRow), std::nullopt);
     EXPECT_EQ(MarkdownTableCommands::fromRawValue("bogus"), std::nullopt);

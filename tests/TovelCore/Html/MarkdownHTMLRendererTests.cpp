@@ -180,6 +180,13 @@ TEST(MarkdownHTMLRenderer, UnsafeTagFilter)
         {"<a href='data:text/html,x'>x</a> <img src=\"data:image/png;base64,AA\">",
          "<a>x</a> <img src=\"data:image/png;base64,AA\">"},
         {"<a href=\"https://x.org\" title=\"onload=\">x</a>", "<a href=\"https://x.org\" title=\"onload=\">x</a>"},
+        {"<form action=javascript:alert(1)>", "<form>"},
+        // A start tag that never ends is text: a later ">" cannot revive its handlers.
+        {"<details open ontoggle=alert(1)", "&lt;details open ontoggle=alert(1)"},
+        {"<div onmouseover=alert(1)\n", "&lt;div onmouseover=alert(1)\n"},
+        {"<a href=\"javascript:alert(1)>x</a>", "&lt;a href=\"javascript:alert(1)>x</a>"},
+        {"<form action=javascript:alert(1)", "&lt;form action=javascript:alert(1)"},
+        {"<b>ok</b><i title='x", "<b>ok</b>&lt;i title='x"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MarkdownHTMLRenderer::filterUnsafeTags(QString::fromUtf8(c.html)), QString::fromUtf8(c.filtered)) << c.html;
@@ -189,6 +196,14 @@ TEST(MarkdownHTMLRenderer, UnsafeTagFilter)
               QStringLiteral("<script>alert(1)</script>\n<p>text <iframe src=x></p>\n"));
     EXPECT_EQ(MarkdownHTMLRenderer(true, false, false).render(MarkdownParser::parse(raw, {}, false)),
               QStringLiteral("&lt;script>alert(1)&lt;/script>\n<p>text &lt;iframe src=x></p>\n"));
+
+    // Raw HTML blocks that end at a blank line with their start tag still open.
+    for (const char *block : {"<details open ontoggle=alert(1)\n\nafter", "<div onmouseover=alert(1)\n\nafter"}) {
+        const QString html = MarkdownHTMLRenderer(true, false, false).render(MarkdownParser::parse(QString::fromUtf8(block), {}, false));
+        EXPECT_FALSE(html.contains(QLatin1String("<details"))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QLatin1String("<div"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QLatin1String("<p>after</p>"))) << html.toStdString();
+    }
 }
 
 TEST(MarkdownHTMLRenderer, ScriptLinksAreNeverLive)

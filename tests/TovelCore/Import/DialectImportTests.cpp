@@ -43,6 +43,13 @@ TEST(DialectImport, NumbersInlineFootnotesAfterExistingOnes)
         {u"```\n[^3] (fn)in code(fn)\n```\nX(fn)a(fn)\n", u"```\n[^3] [^4]\n```\nX[^5]\n\n[^4]: in code\n[^5]: a\n", 2},
         {u"[^99999999999999999999] x(fn)n(fn)", u"[^99999999999999999999] x[^1]\n\n[^1]: n\n", 1},
         {u"plain (fn) text", u"plain (fn) text", 0},
+        // Past the largest label number the numbering goes on down from the highest free one.
+        {u"[^9223372036854775807] a(fn)x(fn) b(fn)y(fn)",
+         u"[^9223372036854775807] a[^9223372036854775806] b[^9223372036854775805]\n\n"
+         u"[^9223372036854775806]: x\n[^9223372036854775805]: y\n", 2},
+        {u"[^9223372036854775806] [^9223372036854775804] (fn)x(fn)(fn)y(fn)(fn)z(fn)",
+         u"[^9223372036854775806] [^9223372036854775804] [^9223372036854775807][^9223372036854775805][^9223372036854775803]\n\n"
+         u"[^9223372036854775807]: x\n[^9223372036854775805]: y\n[^9223372036854775803]: z\n", 3},
     };
     for (const auto &c : cases) {
         const auto [text, count] = DialectImport::ulyssesFootnotes(QString::fromUtf16(c.text));

@@ -84,6 +84,14 @@ TEST(NoteIndex, CountsLinksBacklinksAndTags)
     EXPECT_TRUE(NoteIndex::empty().entries().isEmpty());
 }
 
+TEST(NoteIndex, AnOpenerLeftOpenKeepsTheLaterLinksBacklink)
+{
+    const NoteIndex index({note(QStringLiteral("Help.md"), QStringLiteral("Type `[[` to start a link.\n\nSee [[b]] for more.")),
+                           note(QStringLiteral("b.md"))});
+    EXPECT_EQ(index.backlinkIds(QStringLiteral("b")), QStringList{QStringLiteral("Help.md")});
+    EXPECT_EQ(index.outgoingLinks().value(QStringLiteral("Help.md")).size(), 1);
+}
+
 TEST(NoteIndex, FindsUnlinkedMentions)
 {
     const QList<TovelNote> notes{note(QStringLiteral("Plan.md"), QStringLiteral("plan itself")),
@@ -91,10 +99,12 @@ TEST(NoteIndex, FindsUnlinkedMentions)
                                  note(QStringLiteral("Inside.md"), QStringLiteral("only [[the plan|x]]")),
                                  note(QStringLiteral("Planet.md"), QStringLiteral("a Planet")),
                                  note(QStringLiteral("Mention.md"), QStringLiteral("the PLAN")),
+                                 // An opener left open hides no mention after it.
+                                 note(QStringLiteral("Open.md"), QStringLiteral("a [[ b\nthe plan ]]")),
                                  note(QStringLiteral("Sub/plan.md"), QStringLiteral("plan"))};
     const NoteIndex index(notes);
     EXPECT_EQ(index.unlinkedMentionIds(QStringLiteral("Plan"), notes),
-              (QStringList{QStringLiteral("Planet.md"), QStringLiteral("Mention.md")}));
+              (QStringList{QStringLiteral("Planet.md"), QStringLiteral("Mention.md"), QStringLiteral("Open.md")}));
     EXPECT_TRUE(index.unlinkedMentionIds(QStringLiteral("Pl"), notes).isEmpty());
 }
 

@@ -55,11 +55,13 @@ TEST_F(TovelLinkRefactorerFiles, RewritesEveryLinkFormAndNothingElse)
     const QString before = QStringLiteral(
         "---\nrelated: \"[[Plan (a+b)]]\"\n---\n"
         "[[Plan (a+b)]] [[ plan (A+B) ]] [[plan (a+b)|x]] [[Plan (a+b)#Goals]] [[Plan (a+b)#^cost]] ![[Plan (a+b)]]\n"
-        "`[[Plan (a+b)]]` [[Plan (aab)]] [[Plan (a+b) 2]] [[Folder/Plan (a+b)]] [[Plan (a+b)\n");
+        "`[[Plan (a+b)]]` [[Plan (aab)]] [[Plan (a+b) 2]] [[Folder/Plan (a+b)]] [[Plan (a+b)\n"
+        "[[\nPlan (a+b)]] [[Plan (a+b)\n]] [[\tPlan (a+b)\u00a0]]\n");
     const QString after = QStringLiteral(
         "---\nrelated: \"[[Cost $5]]\"\n---\n"
         "[[Cost $5]] [[Cost $5]] [[Cost $5|x]] [[Cost $5#Goals]] [[Cost $5#^cost]] ![[Cost $5]]\n"
-        "`[[Cost $5]]` [[Plan (aab)]] [[Plan (a+b) 2]] [[Folder/Plan (a+b)]] [[Plan (a+b)\n");
+        "`[[Cost $5]]` [[Plan (aab)]] [[Plan (a+b) 2]] [[Folder/Plan (a+b)]] [[Plan (a+b)\n"
+        "[[\nPlan (a+b)]] [[Plan (a+b)\n]] [[Cost $5]]\n");
     const QString linking = write("a.md", before);
     const QString untouched = write("b.md", "[[Plan (aab)]] only");
     const Outcome outcome = rewriteLinks("Plan (a+b)", "Cost $5", {linking, untouched});

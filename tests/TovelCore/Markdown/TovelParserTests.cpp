@@ -20,16 +20,30 @@ TEST(TovelParser, FindsLinksInPositionOrder)
     EXPECT_EQ(TovelParser::findLinks(QStringLiteral("[[ Plan ]]")).value(0).target, QStringLiteral("Plan"));
     for (const char *none : {"[[Plan#Goals|see goals]]", "![[A#h]]", "![[A|x]]", "[[]]", "no links"})
         EXPECT_TRUE(TovelParser::findLinks(QString::fromUtf8(none)).isEmpty()) << none;
-    // The aliased link swallows the plain one inside its display text.
-    EXPECT_EQ(TovelParser::findLinks(QStringLiteral("[[A|[[B]]")),
-              QList<LinkNode>{LinkNode::aliasedLink(QStringLiteral("A"), QStringLiteral("[[B"), {0, 9})});
-    // Code is no hiding place for links, and a target may run over a line break.
-    const auto inCode = TovelParser::findLinks(QStringLiteral("`[[Code]]`\n```\n[[Fenced]]\n```\n[[Two\nLines]]"));
-    ASSERT_EQ(inCode.size(), 3);
+    // Code is no hiding place for links.
+    const auto inCode = TovelParser::findLinks(QStringLiteral("`[[Code]]`\n```\n[[Fenced]]\n```\n"));
+    ASSERT_EQ(inCode.size(), 2);
     EXPECT_EQ(inCode[1].target, QStringLiteral("Fenced"));
-    EXPECT_EQ(inCode[2].target, QStringLiteral("Two\nLines"));
     EXPECT_TRUE(inCode[0].overlaps({1, 1}));
     EXPECT_FALSE(inCode[0].overlaps({10, 0}));
+}
+
+TEST(TovelParser, LinksStayOnTheirLineAndAnOpenerLeftOpenHidesNothing)
+{
+    const struct {
+        const char16_t *text;
+        QList<LinkNode> links;
+    } cases[] = {
+        {u"Type `[[` to start a link.\n\nSee [[b]] for more.", {LinkNode::wikilink(QStringLiteral("b"), {32, 5})}},
+        {u"[[Two\nLines]]", {}},
+        {u"[[Two\r\nLines]] [[c]]", {LinkNode::wikilink(QStringLiteral("c"), {15, 5})}},
+        {u"[[A|[[B]]", {LinkNode::wikilink(QStringLiteral("B"), {4, 5})}},
+        {u"[[a [[b]] [[c|d\n]] ![[e#\nf]]", {LinkNode::wikilink(QStringLiteral("b"), {4, 5})}},
+        {u"![[x [[Plan#Goals]]", {LinkNode::anchoredLink(QStringLiteral("Plan"), QStringLiteral("Goals"), {5, 14})}},
+        {u"[[a [b] c]] [[ok|shown]]", {LinkNode::aliasedLink(QStringLiteral("ok"), QStringLiteral("shown"), {12, 12})}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TovelParser::findLinks(QString::fromUtf16(c.text)), c.links) << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(TovelParser, FindsTagsOutsideCode)
@@ -40,6 +54,9 @@ TEST(TovelParser, FindsTagsOutsideCode)
     EXPECT_EQ(TovelParser::findTags(text),
               (QStringList{QStringLiteral("heading"), QStringLiteral("work/2024"), QStringLiteral("2024-q1"),
                            QStringLiteral("_1"), QStringLiteral("été"), QStringLiteral("after")}));
+    // A combining accent belongs to the tag it follows.
+    EXPECT_EQ(TovelParser::findTags(QStringLiteral("#cafe\u0301 #x\u0301y")),
+              (QStringList{QStringLiteral("cafe\u0301"), QStringLiteral("x\u0301y")}));
     EXPECT_EQ(TovelParser::noteTags(QStringLiteral("[Work, '#Ideas']"), QStringLiteral("#work #ideas #new")),
               (QStringList{QStringLiteral("Work"), QStringLiteral("Ideas"), QStringLiteral("new")}));
     EXPECT_EQ(TovelParser::noteTags(QStringLiteral("#"), QStringLiteral("#x")), QStringList{QStringLiteral("x")});

@@ -77,6 +77,57 @@ TEST(VaultSearch, TagsOfANoteAndTheTagFilter)
     EXPECT_EQ(VaultSearch::notes(notes, QStringLiteral("#")).size(), 3);
 }
 
+// Queries match canonically equivalent text, with full case folding (final sigma, sharp s, the
+// dotted capital I); a precomposed query finds a decomposed body and the other way round.
+TEST(VaultSearch, MatchesCanonicallyEquivalentTextWithFullCaseFolding)
+{
+    const struct {
+        const char16_t *body;
+        const char16_t *query;
+    } cases[] = {
+        {u"Le cafe\u0301 est ouvert", u"caf\u00e9"},
+        {u"Le caf\u00e9 est ouvert", u"cafe\u0301"},
+        {u"#cafe\u0301 list", u"tag:caf\u00e9"},
+        {u"#caf\u00e9 list", u"tag:cafe\u0301"},
+        {u"Flights to \u0130stanbul", u"\u0130stanbul"},
+        {u"\u039f\u0394\u039f\u03a3 signs", u"\u03bf\u03b4\u03bf\u03c2"},
+        {u"Die Stra\u00dfe", u"strasse"},
+        {u"Le cafe\u0301 est ouvert", u"ouvert -caf\u00e9 -nothing"},
+    };
+    for (const auto &c : cases) {
+        const QString query = QString::fromUtf16(c.query);
+        const QList<TovelNote> notes{dated(QStringLiteral("Other.md"), QString::fromUtf16(c.body), 1)};
+        const auto hits = VaultSearch::run(query, notes, {}, 30, now);
+        const bool excluded = query.contains(u'-');
+        EXPECT_EQ(ids(hits), excluded ? QStringList{} : QStringList{QStringLiteral("Other.md")}) << query.toStdString();
+    }
+    const auto hit = VaultSearch::run(QStringLiteral("caf\u00e9"), {dated(QStringLiteral("a.md"), QStringLiteral("Le cafe\u0301 est"), 1)}, {}, 30, now);
+    ASSERT_EQ(hit.size(), 1);
+    EXPECT_EQ(hit[0].snippet, QStringLiteral("Le cafe\u0301 est"));
+}
+
+TEST(SearchOccurrences, FindsCanonicallyEquivalentTextWithExactRanges)
+{
+    const struct {
+        const char16_t *text;
+        const char16_t *query;
+        QList<TextRange> ranges;
+    } cases[] = {
+        {u"Le cafe\u0301 est", u"caf\u00e9", {{3, 5}}},
+        {u"Le caf\u00e9 est", u"cafe\u0301", {{3, 4}}},
+        {u"\u0130stanbul \u0130STANBUL", u"\u0130stanbul", {{0, 8}, {9, 8}}},
+        {u"\u039f\u0394\u039f\u03a3 \u03bf\u03b4\u03bf\u03c2", u"\u03bf\u03b4\u03bf\u03c3", {{0, 4}, {5, 4}}},
+        {u"STRASSE Stra\u00dfe", u"strasse", {{0, 7}, {8, 6}}},
+        {u"cafe caf\u00e9s", u"caf\u00e9", {{5, 4}}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QString query = QString::fromUtf16(c.query);
+        EXPECT_EQ(SearchOccurrences::matchRanges(query, text), c.ranges) << query.toStdString();
+        EXPECT_EQ(SearchMatchCount::count(query, text), c.ranges.size()) << query.toStdString();
+    }
+}
+
 TEST(SearchOccurrences, FindsWordStartsOutsideImages)
 {
     const QString text = QStringLiteral("art start (art) #art party ![art](art.png) ![[art.jpg]] [art](x)");

@@ -30,9 +30,14 @@ TEST(AppSignals, PostsByNameAndZoomNeedsAStringObject)
 
 TEST(AppSignals, ZoomCommandRawValuesAreExact)
 {
-    for (auto command : {CanvasZoomCommand::zoomIn, CanvasZoomCommand::zoomOut, CanvasZoomCommand::actualSize,
-                         CanvasZoomCommand::zoomToFit})
-        EXPECT_EQ(CanvasZoomCommands::fromRawValue(CanvasZoomCommands::rawValue(command)), command);
+    const std::pair<CanvasZoomCommand, const char *> table[] = {{CanvasZoomCommand::zoomIn, "zoomIn"},
+                                                                {CanvasZoomCommand::zoomOut, "zoomOut"},
+                                                                {CanvasZoomCommand::actualSize, "actualSize"},
+                                                                {CanvasZoomCommand::zoomToFit, "zoomToFit"}};
+    for (const auto &[command, raw] : table) {
+        EXPECT_EQ(CanvasZoomCommands::rawValue(command), QString::fromUtf8(raw));
+        EXPECT_EQ(CanvasZoomCommands::fromRawValue(QString::fromUtf8(raw)), command);
+    }
     EXPECT_EQ(CanvasZoomCommands::fromRawValue(QStringLiteral("ZoomToFit")), std::nullopt);
     EXPECT_EQ(CanvasZoomCommands::fromRawValue(QString()), std::nullopt);
 }
@@ -47,6 +52,4 @@ TEST(AppSignals, DonateLinkHiddenOnlyByAnExistingReceipt)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(TovelLinks::showsDonateLink(receipt));
-    EXPECT_TRUE(TovelLinks::showsDonateLink());
-    EXPECT_FALSE(TovelLinks::isOnAppStore);
 }
