@@ -12,6 +12,8 @@ LayoutManager::LayoutManager(QObject *parent)
 
 LayoutManager::~LayoutManager()
 {
+    if (d->idleTask && d->scheduler)
+        d->scheduler->cancel(d->idleTask);
     if (m_textStorage)
         m_textStorage->m_layoutManagers.removeOne(this);
     if (m_textContainer)

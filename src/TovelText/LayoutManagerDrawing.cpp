@@ -68,16 +68,14 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
 {
     if (!m_textStorage || d->paragraphs.empty())
         return;
-    ensureLayoutForTextContainer(m_textContainer);
     const TextRange range = glyphRange.clamped(numberOfGlyphs());
     const qsizetype last = range.isEmpty() ? range.location : range.end() - 1;
     const qsizetype firstParagraph = d->paragraphOf(range.location);
     const qsizetype lastParagraph = d->paragraphOf(last);
-    qsizetype start = d->start(firstParagraph);
-    qreal top = d->top(firstParagraph);
     for (qsizetype paragraph = firstParagraph; paragraph <= lastParagraph; ++paragraph) {
-        const Private::Paragraph &p = d->paragraphs[size_t(paragraph)];
-        const ParagraphLayout &pl = *p.layout;
+        const ParagraphLayout &pl = paragraphLayout(paragraph);
+        const qsizetype start = d->start(paragraph);
+        const qreal top = d->top(paragraph);
         for (const Line &l : pl.lines) {
             const TextRange lineGlyphs = TextRange::fromBounds(start + l.glyphStart, start + l.glyphEnd);
             const auto visible = lineGlyphs.intersection(range);
@@ -118,8 +116,6 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
                 });
             }
         }
-        start += p.length;
-        top += p.height;
     }
 }
 

@@ -23,17 +23,34 @@ qsizetype contentLengthOf(const QString &text, qsizetype start, qsizetype length
 Qt::Alignment qtAlignment(TextAlignment alignment)
 {
     switch (alignment) {
+    // Left and right are absolute; natural is the leading side of the paragraph's direction.
     case TextAlignment::right:
-        return Qt::AlignRight;
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case TextAlignment::left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
     case TextAlignment::center:
         return Qt::AlignHCenter;
     case TextAlignment::justified:
         return Qt::AlignJustify;
     case TextAlignment::natural:
-    case TextAlignment::left:
         break;
     }
-    return Qt::AlignLeft;
+    return Qt::AlignLeading;
+}
+
+bool isRightToLeftCharacter(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QTextCharFormat formatFor(const TextAttributes &attributes, const Font &defaultFont)
@@ -161,7 +178,18 @@ void LayoutManager::layoutParagraph(qsizetype index)
     const Font baseFont = fontAt(start);
 
     std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
+    // The base direction is that of the first strong character, as the natural writing direction
+    // means; a paragraph without one reads left to right.
+    const QStringView content = QStringView(text).mid(start, contentLength);
+    pl.rightToLeft = content.isRightToLeft();
+    pl.mixedDirections = pl.rightToLeft;
+    for (qsizetype i = 0; i < contentLength && !pl.mixedDirections; ++i) {
+        const QChar c = content[i];
+        if (c.unicode() >= 0x0590)
+            pl.mixedDirections = isRightToLeftCharacter(c.direction());
+    }
     QTextOption option(qtAlignment(style.alignment));
+    option.setTextDirection(pl.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(style.defaultTabInterval > 0 ? style.defaultTabInterval : 28);
 
@@ -330,16 +358,18 @@ void LayoutManager::layoutParagraph(qsizetype index)
         y = line.rect.bottom();
     }
 
-    const qreal oldHeight = paragraph.height;
-    paragraph.height = y;
+    qreal usedRight = 0;
+    for (const Line &line : pl.lines)
+        usedRight = std::max(usedRight, line.usedRect.right());
+    // Not yet in use: a query that wants it stamps it; until then it is the first to go.
+    paragraph.lastUse = 0;
     paragraph.layout = std::move(layout);
+    ++d->layoutsSinceTrim;
     if (!paragraph.valid) {
         paragraph.valid = true;
         --d->invalidCount;
     }
-    if (y != oldHeight) {
-        d->heights.add(index, y - oldHeight);
-        d->extraValid = false;
-    }
+    d->setHeight(index, y);
+    d->setUsedRight(index, usedRight);
 }
 

@@ -4,6 +4,7 @@
 // drawing). Not part of the module's interface.
 
 #include "TovelText/LayoutManager.h"
+#include "TovelCore/Support/Scheduler.h"
 
 #include <QTextLayout>
 #include <algorithm>
@@ -100,6 +101,8 @@ struct ParagraphLayout {
     std::vector<Line> lines;
     std::vector<Anchor> anchors;
     bool collapsed = false;
+    bool rightToLeft = false; // the base direction, from the first strong character
+    bool mixedDirections = false; // any right-to-left character: selections need visual runs
 
     int displayPosition(qsizetype relative) const
     {
@@ -133,10 +136,26 @@ struct LayoutManager::Private {
     using ParagraphLayout = LayoutDetail::ParagraphLayout;
     struct Paragraph {
         qsizetype length = 0; // with its separator
+        // Whether `height` is the laid-out height; otherwise it is an estimate (or the height at
+        // the previous width or before the last edit).
         bool valid = false;
         qreal height = 0;
+        // The right edge of the widest used rectangle, once laid out.
+        qreal usedRight = 0;
+        // When the glyphs were last used, for the cache of laid-out paragraphs.
+        quint64 lastUse = 0;
+        // The laid-out lines and glyphs; null when never laid out or evicted from the cache.
         std::unique_ptr<ParagraphLayout> layout;
     };
+
+    // How many laid-out paragraphs keep their glyphs; the least recently used beyond it lose
+    // them and keep only their heights.
+    static constexpr qsizetype cacheCapacity = 256;
+    // How many characters around a paragraph a query lays out with it when it finds it not laid
+    // out: a few screens, so that scrolling near it finds exact heights.
+    static constexpr qsizetype layoutMargin = 6000;
+    // How long one slice of background layout may run.
+    static constexpr qint64 idleSliceMs = 4;
 
     std::vector<Paragraph> paragraphs;
     LayoutDetail::Fenwick<qsizetype> lengths;
@@ -145,6 +164,15 @@ struct LayoutManager::Private {
     bool extraValid = false;
     QRectF extraRect;
     QRectF extraUsedRect;
+
+    quint64 useClock = 0;
+    qsizetype layoutsSinceTrim = 0;
+    qreal maxUsedRight = 0;
+    bool maxUsedRightStale = false;
+
+    Scheduler *scheduler = nullptr;
+    std::unique_ptr<TimerScheduler> ownedScheduler;
+    Scheduler::TaskId idleTask = 0;
 
     void rebuildSums()
     {
@@ -169,6 +197,8 @@ struct LayoutManager::Private {
             return -1;
         return std::min(lengths.upperBound(std::max<qsizetype>(character, 0)), count() - 1);
     }
+    // The paragraph at the height; the last for a height below the text.
+    qsizetype paragraphAtY(qreal y) const { return std::min(heights.upperBound(std::max<qreal>(y, 0)), count() - 1); }
     void invalidate(qsizetype index)
     {
         Paragraph &p = paragraphs[size_t(index)];
@@ -177,5 +207,33 @@ struct LayoutManager::Private {
             ++invalidCount;
         }
         extraValid = false;
+    }
+    void setHeight(qsizetype index, qreal height)
+    {
+        Paragraph &p = paragraphs[size_t(index)];
+        if (height != p.height) {
+            heights.add(index, height - p.height);
+            p.height = height;
+            extraValid = false;
+        }
+    }
+    void setUsedRight(qsizetype index, qreal right)
+    {
+        Paragraph &p = paragraphs[size_t(index)];
+        if (right >= maxUsedRight)
+            maxUsedRight = right;
+        else if (p.usedRight >= maxUsedRight)
+            maxUsedRightStale = true;
+        p.usedRight = right;
+    }
+    qreal usedWidth()
+    {
+        if (maxUsedRightStale) {
+            maxUsedRight = 0;
+            for (const Paragraph &p : paragraphs)
+                maxUsedRight = std::max(maxUsedRight, p.usedRight);
+            maxUsedRightStale = false;
+        }
+        return maxUsedRight;
     }
 };

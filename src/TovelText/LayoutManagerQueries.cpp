@@ -3,6 +3,9 @@
 
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
+#include "TovelCore/Support/TextLines.h"
+
+#include <QGlyphRun>
 
 using namespace LayoutDetail;
 
@@ -12,9 +15,8 @@ bool LayoutManager::locate(qsizetype glyphIndex, qsizetype &paragraph, size_t &l
 {
     if (!m_textStorage || d->paragraphs.empty())
         return false;
-    ensureLayoutForTextContainer(m_textContainer);
     paragraph = d->paragraphOf(std::clamp<qsizetype>(glyphIndex, 0, numberOfGlyphs() - 1));
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
     line = pl.lineOf(std::clamp<qsizetype>(glyphIndex, 0, numberOfGlyphs() - 1) - d->start(paragraph));
     return true;
 }
@@ -24,8 +26,7 @@ GlyphProperties LayoutManager::propertyForGlyph(qsizetype glyphIndex)
     if (!m_textStorage || glyphIndex < 0 || glyphIndex >= numberOfGlyphs())
         return {};
     const qsizetype paragraph = d->paragraphOf(glyphIndex);
-    ensureParagraphGlyphs(paragraph);
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
     const qsizetype relative = glyphIndex - d->start(paragraph);
     if (pl.properties.isEmpty())
         return {};
@@ -41,7 +42,7 @@ QRectF LayoutManager::lineRectForGlyph(qsizetype glyphIndex, TextRange *effectiv
             *effectiveGlyphRange = {0, 0};
         return {};
     }
-    const Line &l = d->paragraphs[size_t(paragraph)].layout->lines[line];
+    const Line &l = paragraphLayout(paragraph).lines[line];
     const qsizetype start = d->start(paragraph);
     if (effectiveGlyphRange)
         *effectiveGlyphRange = TextRange::fromBounds(start + l.glyphStart, start + l.glyphEnd);
@@ -64,7 +65,7 @@ qreal LayoutManager::baselineOffsetForGlyph(qsizetype glyphIndex)
     size_t line;
     if (!locate(glyphIndex, paragraph, line))
         return defaultBaselineOffsetForFont(m_defaultFont);
-    return d->paragraphs[size_t(paragraph)].layout->lines[line].baselineOffset;
+    return paragraphLayout(paragraph).lines[line].baselineOffset;
 }
 
 TextContainer *LayoutManager::textContainerForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange)
@@ -78,17 +79,16 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange(TextRange glyphRange, co
 {
     if (!m_textStorage || d->paragraphs.empty())
         return;
-    ensureLayoutForTextContainer(m_textContainer);
     const TextRange r = glyphRange.clamped(numberOfGlyphs());
     const qsizetype last = r.isEmpty() ? r.location : r.end() - 1;
-    qsizetype paragraph = d->paragraphOf(r.location);
+    const qsizetype firstParagraph = d->paragraphOf(r.location);
     const qsizetype lastParagraph = d->paragraphOf(last);
-    qsizetype start = d->start(paragraph);
-    qreal top = d->top(paragraph);
-    for (; paragraph <= lastParagraph; ++paragraph) {
-        const Private::Paragraph &p = d->paragraphs[size_t(paragraph)];
-        const ParagraphLayout &pl = *p.layout;
-        const size_t firstLine = paragraph == d->paragraphOf(r.location) ? pl.lineOf(r.location - start) : 0;
+    for (qsizetype paragraph = firstParagraph; paragraph <= lastParagraph; ++paragraph) {
+        const ParagraphLayout &pl = paragraphLayout(paragraph);
+        // Read after laying out: laying out may have replaced estimates above.
+        const qsizetype start = d->start(paragraph);
+        const qreal top = d->top(paragraph);
+        const size_t firstLine = paragraph == firstParagraph ? pl.lineOf(r.location - start) : 0;
         for (size_t k = firstLine; k < pl.lines.size(); ++k) {
             const Line &l = pl.lines[k];
             if (start + l.glyphStart > last)
@@ -99,26 +99,32 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange(TextRange glyphRange, co
             if (stop)
                 return;
         }
-        start += p.length;
-        top += p.height;
     }
+}
+
+void LayoutManager::ensureExtraLineFragment()
+{
+    if (!d->paragraphs.empty())
+        paragraphLayout(d->count() - 1);
+    if (!d->extraValid)
+        layoutExtraLineFragment();
 }
 
 QRectF LayoutManager::extraLineFragmentRect()
 {
-    ensureLayoutForTextContainer(m_textContainer);
+    ensureExtraLineFragment();
     return d->extraRect;
 }
 
 QRectF LayoutManager::extraLineFragmentUsedRect()
 {
-    ensureLayoutForTextContainer(m_textContainer);
+    ensureExtraLineFragment();
     return d->extraUsedRect;
 }
 
 TextContainer *LayoutManager::extraLineFragmentTextContainer()
 {
-    ensureLayoutForTextContainer(m_textContainer);
+    ensureExtraLineFragment();
     return d->extraRect.isNull() ? nullptr : m_textContainer;
 }
 
@@ -128,7 +134,7 @@ QPointF LayoutManager::locationForGlyph(qsizetype glyphIndex)
     size_t line;
     if (!locate(glyphIndex, paragraph, line))
         return {m_textContainer ? m_textContainer->lineFragmentPadding() : 0, defaultBaselineOffsetForFont(m_defaultFont)};
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
     const Line &l = pl.lines[line];
     const qsizetype relative = std::clamp<qsizetype>(glyphIndex, 0, numberOfGlyphs()) - d->start(paragraph);
     int position = std::clamp(pl.displayPosition(relative), l.displayStart, l.displayStart + l.displayLength);
@@ -149,7 +155,7 @@ QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, TextContai
             qsizetype paragraph;
             size_t line;
             locate(from, paragraph, line);
-            const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+            const ParagraphLayout &pl = paragraphLayout(paragraph);
             const Line &l = pl.lines[line];
             const qsizetype relativeEnd = to - d->start(paragraph);
             int position = std::clamp(pl.displayPosition(relativeEnd), l.displayStart, l.displayStart + l.displayLength);
@@ -163,14 +169,84 @@ QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, TextContai
     return result;
 }
 
+void LayoutManager::enumerateEnclosingRectsForGlyphRange(TextRange glyphRange, TextRange selectedGlyphRange, TextContainer *,
+                                                         const std::function<void(QRectF, bool &)> &body)
+{
+    if (!m_textStorage || d->paragraphs.empty())
+        return;
+    const TextRange range = glyphRange.clamped(numberOfGlyphs());
+    const TextRange selection = selectedGlyphRange.clamped(numberOfGlyphs());
+    const QString &text = m_textStorage->string();
+    const qreal padding = m_textContainer ? m_textContainer->lineFragmentPadding() : 0;
+    bool stop = false;
+    enumerateLineFragmentsForGlyphRange(range, [&](QRectF fragment, QRectF, TextContainer *, TextRange lineGlyphs, bool &stopLines) {
+        const auto piece = lineGlyphs.intersection(range);
+        if (!piece)
+            return;
+        const qsizetype paragraph = d->paragraphOf(lineGlyphs.location);
+        const ParagraphLayout &pl = paragraphLayout(paragraph);
+        const qsizetype start = d->start(paragraph);
+        const Line &l = pl.lines[pl.lineOf(lineGlyphs.location - start)];
+        const QTextLine ql = pl.qtLine(l);
+        const int lineEnd = l.displayStart + l.displayLength;
+        const int from = std::clamp(pl.displayPosition(piece->location - start), l.displayStart, lineEnd);
+        int to = std::clamp(pl.displayPosition(piece->end() - start), l.displayStart, lineEnd);
+        if (piece->end() >= lineGlyphs.end())
+            to = lineEnd;
+        auto report = [&](qreal x1, qreal x2) {
+            if (stop || x2 - x1 <= 0 || fragment.height() <= 0)
+                return;
+            body(QRectF(x1, fragment.top(), x2 - x1, fragment.height()), stop);
+        };
+        if (to > from) {
+            if (pl.mixedDirections) {
+                // One rectangle per visual run: the glyphs of the range, wherever the runs put them.
+                std::vector<std::pair<qreal, qreal>> spans;
+                for (const QGlyphRun &run : ql.glyphRuns(from, to - from)) {
+                    const QRectF box = run.boundingRect();
+                    if (box.width() > 0)
+                        spans.emplace_back(box.left(), box.right());
+                }
+                std::sort(spans.begin(), spans.end());
+                std::vector<std::pair<qreal, qreal>> merged;
+                for (const auto &span : spans) {
+                    if (!merged.empty() && span.first <= merged.back().second + 0.01)
+                        merged.back().second = std::max(merged.back().second, span.second);
+                    else
+                        merged.push_back(span);
+                }
+                for (const auto &[x1, x2] : merged)
+                    report(x1, x2);
+            } else {
+                int a = from;
+                int b = to;
+                const qreal x1 = ql.cursorToX(&a);
+                const qreal x2 = ql.cursorToX(&b);
+                report(std::min(x1, x2), std::max(x1, x2));
+            }
+        }
+        // A selection that goes on past the line's end covers the rest of the fragment on the
+        // line's trailing side.
+        const bool continues = selection.end() > piece->end()
+            || (piece->end() == lineGlyphs.end() && piece->end() > 0 && TextLines::isLineSeparator(text.at(piece->end() - 1)));
+        if (continues && piece->end() >= lineGlyphs.end() - (lineGlyphs.end() > 0 && TextLines::isLineSeparator(text.at(lineGlyphs.end() - 1)) ? 1 : 0)) {
+            const QRectF natural = ql.naturalTextRect();
+            if (pl.rightToLeft)
+                report(fragment.left() + padding, natural.left());
+            else
+                report(natural.right(), fragment.right() - padding);
+        }
+        stopLines = stop;
+    });
+}
+
 TextRange LayoutManager::glyphRangeForBoundingRect(QRectF rect, TextContainer *)
 {
     if (!m_textStorage || d->paragraphs.empty())
         return {0, 0};
-    ensureLayoutForTextContainer(m_textContainer);
     auto glyphAt = [&](qreal y, bool end) -> qsizetype {
-        qsizetype paragraph = std::min(d->heights.upperBound(std::max<qreal>(y, 0)), d->count() - 1);
-        const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+        const qsizetype paragraph = paragraphAtY(y);
+        const ParagraphLayout &pl = paragraphLayout(paragraph);
         const qreal top = d->top(paragraph);
         size_t line = 0;
         while (line + 1 < pl.lines.size() && pl.lines[line + 1].rect.y() + top <= y)
@@ -178,12 +254,16 @@ TextRange LayoutManager::glyphRangeForBoundingRect(QRectF rect, TextContainer *)
         const qsizetype start = d->start(paragraph);
         return start + (end ? pl.lines[line].glyphEnd : pl.lines[line].glyphStart);
     };
-    return TextRange::fromBounds(glyphAt(rect.top(), false), std::max(glyphAt(rect.top(), false), glyphAt(rect.bottom(), true)));
+    const qsizetype from = glyphAt(rect.top(), false);
+    const qsizetype to = glyphAt(rect.bottom(), true);
+    // Laying out the bottom may have moved what lies at the top.
+    const qsizetype settledFrom = glyphAt(rect.top(), false);
+    return TextRange::fromBounds(std::min(from, settledFrom), std::max(settledFrom, to));
 }
 
 TextRange LayoutManager::glyphRangeForTextContainer(TextContainer *container)
 {
-    ensureLayoutForTextContainer(container);
+    Q_UNUSED(container);
     return {0, numberOfGlyphs()};
 }
 
@@ -193,9 +273,8 @@ qsizetype LayoutManager::glyphIndexForPoint(QPointF point, TextContainer *contai
         *fraction = 0;
     if (!m_textStorage || d->paragraphs.empty())
         return 0;
-    ensureLayoutForTextContainer(container);
-    const qsizetype paragraph = std::min(d->heights.upperBound(std::max<qreal>(point.y(), 0)), d->count() - 1);
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const qsizetype paragraph = paragraphAtY(point.y());
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
     const qreal y = point.y() - d->top(paragraph);
     size_t line = 0;
     while (line + 1 < pl.lines.size() && pl.lines[line + 1].rect.y() <= y)
@@ -226,11 +305,13 @@ qsizetype LayoutManager::insertionIndexForPoint(QPointF point, TextContainer *co
 {
     if (!m_textStorage || d->paragraphs.empty())
         return 0;
-    ensureLayoutForTextContainer(container);
-    if (!d->extraRect.isNull() && point.y() >= d->extraRect.top())
-        return numberOfGlyphs();
-    const qsizetype paragraph = std::min(d->heights.upperBound(std::max<qreal>(point.y(), 0)), d->count() - 1);
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const qsizetype paragraph = paragraphAtY(point.y());
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
+    if (paragraph == d->count() - 1) {
+        ensureExtraLineFragment();
+        if (!d->extraRect.isNull() && point.y() >= d->extraRect.top())
+            return numberOfGlyphs();
+    }
     const qreal y = point.y() - d->top(paragraph);
     size_t line = 0;
     while (line + 1 < pl.lines.size() && pl.lines[line + 1].rect.y() <= y)
@@ -247,7 +328,8 @@ QRectF LayoutManager::insertionPointRect(qsizetype characterIndex, bool upstream
 {
     const qsizetype length = numberOfGlyphs();
     const qsizetype index = std::clamp<qsizetype>(characterIndex, 0, length);
-    ensureLayoutForTextContainer(m_textContainer);
+    if (index == length)
+        ensureExtraLineFragment();
     if (index == length && !d->extraRect.isNull()) {
         const qreal padding = m_textContainer ? m_textContainer->lineFragmentPadding() : 0;
         return QRectF(d->extraUsedRect.x() + padding, d->extraUsedRect.y(), 1, d->extraUsedRect.height());
@@ -256,7 +338,7 @@ QRectF LayoutManager::insertionPointRect(qsizetype characterIndex, bool upstream
     size_t line;
     if (!locate(index, paragraph, line))
         return {};
-    const ParagraphLayout &pl = *d->paragraphs[size_t(paragraph)].layout;
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
     const qsizetype relative = index - d->start(paragraph);
     // The end of the text without a final separator lies on the last line, after its glyphs.
     if (index == length)
@@ -274,12 +356,9 @@ QRectF LayoutManager::insertionPointRect(qsizetype characterIndex, bool upstream
 
 QRectF LayoutManager::usedRectForTextContainer(TextContainer *container)
 {
-    ensureLayoutForTextContainer(container);
-    qreal width = 0;
-    for (const Private::Paragraph &p : d->paragraphs) {
-        for (const Line &l : p.layout->lines)
-            width = std::max(width, l.usedRect.right());
-    }
+    // Heights not laid out yet are estimates; the width is the widest line laid out so far.
+    ensureExtraLineFragment();
+    qreal width = d->usedWidth();
     qreal height = d->heights.total();
     if (!d->extraRect.isNull()) {
         width = std::max(width, d->extraUsedRect.right());

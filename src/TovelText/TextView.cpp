@@ -60,12 +60,24 @@ void TextView::setUp()
             viewport()->update();
             QMetaObject::invokeMethod(this, &TextView::ensureGeometry, Qt::QueuedConnection);
         });
+        connect(manager, &LayoutManager::layoutCompletedInBackground, this, [this] {
+            m_geometryDirty = true;
+            ensureGeometry();
+        });
         connect(manager, &LayoutManager::displayInvalidated, viewport(), qOverload<>(&QWidget::update));
     }
     if (TextStorage *storage = textStorage()) {
         connect(storage, &TextStorage::didProcessEditing, this, [this, storage] {
             if (m_pending && (storage->editedMask() & TextStorage::editedCharacters) == 0)
                 return;
+            // The first visible line moves with the text edited above it.
+            if ((storage->editedMask() & TextStorage::editedCharacters) && m_scrollAnchor >= 0) {
+                const TextRange edited = storage->editedRange();
+                const qsizetype delta = storage->changeInLength();
+                if (edited.location < m_scrollAnchor)
+                    m_scrollAnchor = std::max(edited.location, m_scrollAnchor + delta);
+                m_scrollAnchor = std::min(m_scrollAnchor, storage->length());
+            }
             // Keep the selection inside the text after changes made behind the view's back.
             const qsizetype length = storage->length();
             bool outside = false;
@@ -152,10 +164,42 @@ void TextView::ensureGeometry()
     const QRectF used = manager->usedRectForTextContainer(m_container);
     const qreal documentHeight = used.height() + 2 * m_inset.height();
     const qreal documentWidth = (m_container->widthTracksTextView() ? viewport()->width() : m_container->width() + 2 * m_inset.width());
+    // A range that clamps the position must not move the anchor: it is put back just after.
+    m_restoringAnchor = true;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(documentHeight)) - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(documentWidth)) - viewport()->width()));
+    m_restoringAnchor = false;
+    restoreScrollAnchor();
+}
+
+// The first visible line is the scroll anchor: when heights above it change (estimates replaced,
+// a new width, edits) the view scrolls so that it stays where it was on screen.
+void TextView::captureScrollAnchor()
+{
+    LayoutManager *manager = layoutManager();
+    const int value = verticalScrollBar()->value();
+    if (!manager || value == 0 || m_restoringAnchor) {
+        if (!m_restoringAnchor)
+            m_scrollAnchor = -1;
+        return;
+    }
+    const qreal top = value - m_inset.height();
+    const TextRange visible = manager->glyphRangeForBoundingRect(QRectF(0, top, 1, 1), m_container);
+    m_scrollAnchor = visible.location;
+    m_scrollAnchorOffset = top - manager->lineFragmentRectForGlyph(m_scrollAnchor).top();
+}
+
+void TextView::restoreScrollAnchor()
+{
+    LayoutManager *manager = layoutManager();
+    if (!manager || m_scrollAnchor < 0 || m_scrollAnchor >= string().size())
+        return;
+    const qreal top = manager->lineFragmentRectForGlyph(m_scrollAnchor).top() + m_scrollAnchorOffset + m_inset.height();
+    m_restoringAnchor = true;
+    verticalScrollBar()->setValue(int(std::lround(top)));
+    m_restoringAnchor = false;
 }
 
 QPointF TextView::documentPoint(QPointF point) const
@@ -197,11 +241,17 @@ QRectF TextView::firstRectForCharacterRange(TextRange range) const
 
 void TextView::scrollContentsBy(int, int)
 {
+    captureScrollAnchor();
     viewport()->update();
 }
 
 void TextView::scrollRangeToVisible(TextRange range)
 {
+    // Scrolling to a place far down needs exact heights above it.
+    if (LayoutManager *manager = layoutManager(); manager && !manager->hasLaidOutAll()) {
+        manager->ensureLayoutForCharacterRange(TextRange::fromBounds(0, range.end()));
+        m_geometryDirty = true;
+    }
     ensureGeometry();
     const QRectF target = range.isEmpty() ? caretRectForInsertionPoint(range.location, m_affinity) : firstRectForCharacterRange(range);
     if (target.isNull())

@@ -237,6 +237,8 @@ private:
     void applyEdit(qsizetype location, qsizetype replacedLength, const AttributedString &replacement,
                    const QList<TextRange> &selection);
     void ensureGeometry();
+    void captureScrollAnchor();
+    void restoreScrollAnchor();
     void scrollCaretToVisible();
     void editBy(const std::function<TextRange()> &rangeToDelete);
 
@@ -280,6 +282,11 @@ private:
     QBasicTimer m_caretTimer;
     QBasicTimer m_autoScrollTimer;
     bool m_geometryDirty = true;
+    // The first character of the first visible line and how far the view's top lies below its
+    // line's top; -1 at the top of the text.
+    qsizetype m_scrollAnchor = -1;
+    qreal m_scrollAnchorOffset = 0;
+    bool m_restoringAnchor = false;
     bool m_typingEdit = false;
     int m_clickCount = 0;
     qint64 m_lastClickTime = 0;

@@ -25,29 +25,22 @@ void TextView::drawBackground(QPainter &painter, const QRectF &rect)
     painter.fillRect(rect, m_backgroundColor);
 }
 
-void TextView::drawSelection(QPainter &painter, const QRectF &)
+void TextView::drawSelection(QPainter &painter, const QRectF &rect)
 {
     LayoutManager *manager = layoutManager();
     if (!manager)
         return;
     const QPointF origin = textContainerOrigin();
-    const QString text = string();
+    // Only the lines the dirty rectangle touches: selecting everything costs what is on screen.
+    const TextRange visible = manager->glyphRangeForBoundingRect(rect.translated(-origin), m_container);
     for (const TextRange &range : std::as_const(m_selectedRanges)) {
         if (range.isEmpty())
             continue;
-        manager->enumerateLineFragmentsForGlyphRange(range, [&](QRectF fragment, QRectF, TextContainer *, TextRange glyphs, bool &) {
-            const auto piece = glyphs.intersection(range);
-            if (!piece)
-                return;
-            QRectF box = manager->boundingRectForGlyphRange(*piece, m_container);
-            // A selection that goes on past the line's end covers the rest of the fragment.
-            if (range.end() > piece->end() || (piece->end() == glyphs.end() && piece->end() > 0
-                                                && TextLines::isLineSeparator(text.at(piece->end() - 1))))
-                box.setRight(fragment.right() - (m_container ? m_container->lineFragmentPadding() : 0));
-            box.setTop(fragment.top());
-            box.setBottom(fragment.bottom());
-            if (box.height() > 0 && box.width() > 0)
-                painter.fillRect(box.translated(origin), m_selectionColor);
+        const TextRange clipped = TextRange::fromBounds(std::max(range.location, visible.location), std::min(range.end(), visible.end()));
+        if (clipped.length <= 0 && !(range.location <= visible.location && range.end() >= visible.end()))
+            continue;
+        manager->enumerateEnclosingRectsForGlyphRange(clipped, range, m_container, [&](QRectF box, bool &) {
+            painter.fillRect(box.translated(origin).intersected(rect), m_selectionColor);
         });
     }
 }
@@ -62,6 +55,8 @@ void TextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, const Q
 void TextView::paintEvent(QPaintEvent *event)
 {
     ensureGeometry();
+    // Laying out what is about to show may have replaced estimates above it.
+    restoreScrollAnchor();
     LayoutManager *manager = layoutManager();
     QPainter painter(viewport());
     const QPointF scroll = documentPoint({0, 0});
@@ -70,15 +65,22 @@ void TextView::paintEvent(QPaintEvent *event)
     drawBackground(painter, dirty);
     if (!manager)
         return;
-    drawSelection(painter, dirty);
     const QPointF origin = textContainerOrigin();
     const TextRange glyphs = manager->glyphRangeForBoundingRect(dirty.translated(-origin), m_container);
     manager->drawBackgroundForGlyphRange(painter, glyphs, origin);
+    // After the text's own backgrounds (code, quotes), so that they never cover the selection.
+    drawSelection(painter, dirty);
     manager->drawGlyphsForGlyphRange(painter, glyphs, origin);
     const TextRange selection = selectedRange();
-    if (selection.isEmpty() && m_selectedRanges.size() == 1 && hasFocus() && m_editable) {
+    // A caret off screen is not asked for: its layout could move what is on screen.
+    if (selection.isEmpty() && m_selectedRanges.size() == 1 && hasFocus() && m_editable && selection.location >= glyphs.location
+        && selection.location <= glyphs.end()) {
         QRectF caret = caretRectForInsertionPoint(selection.location, m_affinity);
         drawInsertionPoint(painter, caret, m_insertionPointColor, m_caretOn);
     }
+    painter.end();
+    // Painting laid out more (the lines below the first): if that moved the first line, put it
+    // back, which paints again.
+    restoreScrollAnchor();
 }
 
