@@ -126,6 +126,13 @@ public:
     qsizetype characterIndexForPoint(QPointF point, TextContainer *container, qreal *fractionOfDistanceBetweenInsertionPoints = nullptr);
     // The insertion point nearest to the point: between two characters, never inside a cluster.
     qsizetype insertionIndexForPoint(QPointF point, TextContainer *container);
+    // Whether the paragraph holding the character reads right to left (its first strong character
+    // is right-to-left).
+    bool isRightToLeftAt(qsizetype characterIndex);
+    // The insertion point one step to the left or right on screen, in the visual order of mixed
+    // directions; -1 when the paragraph has one direction only (logical steps do) or the step
+    // leaves the paragraph.
+    qsizetype insertionIndexForVisualStep(qsizetype characterIndex, bool towardsLeft);
     // The x of the insertion point before the character within the fragment (the caret's x).
     // `upstream` places an index that ends a wrapped line at that line's end.
     QRectF insertionPointRect(qsizetype characterIndex, bool upstream = false);

@@ -188,7 +188,12 @@ void LayoutManager::layoutParagraph(qsizetype index)
         if (c.unicode() >= 0x0590)
             pl.mixedDirections = isRightToLeftCharacter(c.direction());
     }
-    QTextOption option(qtAlignment(style.alignment));
+    // Our line layout aligns in absolute terms: natural is the leading side, right for a
+    // right-to-left paragraph.
+    Qt::Alignment alignment = qtAlignment(style.alignment);
+    if (alignment == Qt::AlignLeading)
+        alignment = pl.rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    QTextOption option(alignment);
     option.setTextDirection(pl.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(style.defaultTabInterval > 0 ? style.defaultTabInterval : 28);

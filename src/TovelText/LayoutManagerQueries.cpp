@@ -141,6 +141,34 @@ QPointF LayoutManager::locationForGlyph(qsizetype glyphIndex)
     return {pl.qtLine(l).cursorToX(&position) - l.rect.x(), l.baselineOffset};
 }
 
+namespace {
+
+// The horizontal extents, left to right, of the glyphs of display positions [from, to) on a line,
+// merged where they touch: one span per visual run.
+std::vector<std::pair<qreal, qreal>> visualSpans(const QTextLine &line, int from, int to)
+{
+    std::vector<std::pair<qreal, qreal>> spans;
+    for (const QGlyphRun &run : line.glyphRuns(from, to - from)) {
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype i = 0; i < positions.size() && i < advances.size(); ++i) {
+            const qreal x = positions[i].x();
+            spans.emplace_back(std::min(x, x + advances[i].x()), std::max(x, x + advances[i].x()));
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<qreal, qreal>> merged;
+    for (const auto &span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + 0.01)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+} // namespace
+
 QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, TextContainer *)
 {
     QRectF result;
@@ -148,6 +176,23 @@ QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, TextContai
     enumerateLineFragmentsForGlyphRange(r, [&](QRectF rect, QRectF, TextContainer *, TextRange lineGlyphs, bool &) {
         const qsizetype from = std::max(r.location, lineGlyphs.location);
         const qsizetype to = std::min(r.end(), lineGlyphs.end());
+        if (to > from) {
+            const qsizetype paragraph = d->paragraphOf(from);
+            const ParagraphLayout &pl = paragraphLayout(paragraph);
+            if (pl.mixedDirections) {
+                // Mixed directions: the glyphs themselves, wherever the runs put them.
+                const qsizetype start = d->start(paragraph);
+                const Line &l = pl.lines[pl.lineOf(from - start)];
+                const int lineEnd = l.displayStart + l.displayLength;
+                const int a = std::clamp(pl.displayPosition(from - start), l.displayStart, lineEnd);
+                const int b = std::clamp(pl.displayPosition(to - start), l.displayStart, lineEnd);
+                for (const auto &[x1, x2] : visualSpans(pl.qtLine(l), a, b)) {
+                    const QRectF piece(rect.x() + x1 - l.rect.x(), rect.y(), x2 - x1, rect.height());
+                    result = result.isNull() ? piece : result.united(piece);
+                }
+                return;
+            }
+        }
         const qreal x1 = locationForGlyph(from).x();
         qreal x2 = x1;
         if (to > from) {
@@ -201,21 +246,7 @@ void LayoutManager::enumerateEnclosingRectsForGlyphRange(TextRange glyphRange, T
         if (to > from) {
             if (pl.mixedDirections) {
                 // One rectangle per visual run: the glyphs of the range, wherever the runs put them.
-                std::vector<std::pair<qreal, qreal>> spans;
-                for (const QGlyphRun &run : ql.glyphRuns(from, to - from)) {
-                    const QRectF box = run.boundingRect();
-                    if (box.width() > 0)
-                        spans.emplace_back(box.left(), box.right());
-                }
-                std::sort(spans.begin(), spans.end());
-                std::vector<std::pair<qreal, qreal>> merged;
-                for (const auto &span : spans) {
-                    if (!merged.empty() && span.first <= merged.back().second + 0.01)
-                        merged.back().second = std::max(merged.back().second, span.second);
-                    else
-                        merged.push_back(span);
-                }
-                for (const auto &[x1, x2] : merged)
+                for (const auto &[x1, x2] : visualSpans(ql, from, to))
                     report(x1, x2);
             } else {
                 int a = from;
@@ -352,6 +383,31 @@ QRectF LayoutManager::insertionPointRect(qsizetype characterIndex, bool upstream
     const qreal x = pl.qtLine(l).cursorToX(&position);
     const qreal top = d->top(paragraph);
     return QRectF(x, l.usedRect.y() + top, 1, l.usedRect.height());
+}
+
+bool LayoutManager::isRightToLeftAt(qsizetype characterIndex)
+{
+    if (!m_textStorage || d->paragraphs.empty())
+        return false;
+    return paragraphLayout(d->paragraphOf(std::clamp<qsizetype>(characterIndex, 0, numberOfGlyphs() - 1))).rightToLeft;
+}
+
+qsizetype LayoutManager::insertionIndexForVisualStep(qsizetype characterIndex, bool towardsLeft)
+{
+    if (!m_textStorage || d->paragraphs.empty())
+        return -1;
+    const qsizetype index = std::clamp<qsizetype>(characterIndex, 0, numberOfGlyphs());
+    const qsizetype paragraph = d->paragraphOf(index);
+    const ParagraphLayout &pl = paragraphLayout(paragraph);
+    const qsizetype start = d->start(paragraph);
+    const qsizetype relative = index - start;
+    if (!pl.mixedDirections || relative > pl.contentLength)
+        return -1;
+    const int from = pl.displayPosition(relative);
+    const int to = towardsLeft ? pl.layout.leftCursorPosition(from) : pl.layout.rightCursorPosition(from);
+    if (to == from)
+        return -1;
+    return start + pl.firstCharacterAtOrAfter(to);
 }
 
 QRectF LayoutManager::usedRectForTextContainer(TextContainer *container)

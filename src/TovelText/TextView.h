@@ -228,6 +228,7 @@ private:
     void modifySelection(const std::function<qsizetype(qsizetype)> &move, bool extend, bool vertical = false);
     void deleteRange(TextRange range, const QString &actionName);
     qsizetype nextGrapheme(qsizetype index) const;
+    qsizetype visualStep(qsizetype index, bool towardsLeft);
     qsizetype previousGrapheme(qsizetype index) const;
     qsizetype nextWordEnd(qsizetype index) const;
     qsizetype previousWordStart(qsizetype index) const;

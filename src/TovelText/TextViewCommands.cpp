@@ -345,13 +345,27 @@ void TextView::deleteToEndOfLine()
     });
 }
 
+// One step left or right on screen: in visual order within a paragraph of mixed directions, and
+// logically backwards or forwards as the paragraph's direction has it elsewhere.
+qsizetype TextView::visualStep(qsizetype index, bool towardsLeft)
+{
+    LayoutManager *manager = layoutManager();
+    if (!manager)
+        return towardsLeft ? previousGrapheme(index) : nextGrapheme(index);
+    const qsizetype visual = manager->insertionIndexForVisualStep(index, towardsLeft);
+    if (visual >= 0)
+        return visual;
+    const bool rightToLeft = manager->isRightToLeftAt(index > 0 && index == string().size() ? index - 1 : index);
+    return towardsLeft != rightToLeft ? previousGrapheme(index) : nextGrapheme(index);
+}
+
 void TextView::moveLeft()
 {
     const TextRange selection = selectedRange();
     if (!selection.isEmpty())
         modifySelection([&](qsizetype) { return selection.location; }, false);
     else
-        modifySelection([this](qsizetype head) { return previousGrapheme(head); }, false);
+        modifySelection([this](qsizetype head) { return visualStep(head, true); }, false);
 }
 
 void TextView::moveRight()
@@ -360,7 +374,7 @@ void TextView::moveRight()
     if (!selection.isEmpty())
         modifySelection([&](qsizetype) { return selection.end(); }, false);
     else
-        modifySelection([this](qsizetype head) { return nextGrapheme(head); }, false);
+        modifySelection([this](qsizetype head) { return visualStep(head, false); }, false);
 }
 
 void TextView::moveUp() { modifySelection([this](qsizetype head) { return verticalMove(head, -1); }, false, true); }
@@ -391,8 +405,8 @@ void TextView::moveToEndOfLine()
 
 void TextView::moveToBeginningOfDocument() { modifySelection([](qsizetype) { return qsizetype(0); }, false); }
 void TextView::moveToEndOfDocument() { modifySelection([this](qsizetype) { return string().size(); }, false); }
-void TextView::moveLeftAndModifySelection() { modifySelection([this](qsizetype head) { return previousGrapheme(head); }, true); }
-void TextView::moveRightAndModifySelection() { modifySelection([this](qsizetype head) { return nextGrapheme(head); }, true); }
+void TextView::moveLeftAndModifySelection() { modifySelection([this](qsizetype head) { return visualStep(head, true); }, true); }
+void TextView::moveRightAndModifySelection() { modifySelection([this](qsizetype head) { return visualStep(head, false); }, true); }
 void TextView::moveUpAndModifySelection() { modifySelection([this](qsizetype head) { return verticalMove(head, -1); }, true, true); }
 void TextView::moveDownAndModifySelection() { modifySelection([this](qsizetype head) { return verticalMove(head, 1); }, true, true); }
 void TextView::moveWordLeftAndModifySelection() { modifySelection([this](qsizetype head) { return previousWordStart(head); }, true); }
