@@ -172,6 +172,7 @@ void TextView::ensureGeometry()
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(documentWidth)) - viewport()->width()));
     m_restoringAnchor = false;
     restoreScrollAnchor();
+    updateInputMethod(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
 }
 
 // The first visible line is the scroll anchor: when heights above it change (estimates replaced,
@@ -243,6 +244,7 @@ void TextView::scrollContentsBy(int, int)
 {
     captureScrollAnchor();
     viewport()->update();
+    updateInputMethod(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
 }
 
 void TextView::scrollRangeToVisible(TextRange range)
@@ -315,6 +317,8 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
     }
     restartCaretBlink();
     viewport()->update();
+    if (changed)
+        updateInputMethod();
     if ((changed || finished) && !stillSelecting) {
         if (m_delegate)
             m_delegate->textViewDidChangeSelection(*this);
@@ -372,6 +376,10 @@ void TextView::focusInEvent(QFocusEvent *event)
 
 void TextView::focusOutEvent(QFocusEvent *event)
 {
+    // Leaving the view ends a composition, keeping what was composed (a popup of the input
+    // method itself takes focus without ending it).
+    if (event->reason() != Qt::PopupFocusReason)
+        commitMarkedText();
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }

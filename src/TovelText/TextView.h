@@ -101,6 +101,8 @@ public:
     std::optional<TextRange> markedRange() const { return m_markedRange; }
     bool hasMarkedText() const { return m_markedRange.has_value(); }
     void unmarkText();
+    // Ends the composition, keeping its text as typed.
+    void commitMarkedText();
 
     // -- Undo
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -223,6 +225,7 @@ protected:
 private:
     class EditCommand;
     void setUp();
+    void updateInputMethod(Qt::InputMethodQueries queries = Qt::ImQueryInput);
     void updateGeometry();
     void restartCaretBlink();
     void modifySelection(const std::function<qsizetype(qsizetype)> &move, bool extend, bool vertical = false);

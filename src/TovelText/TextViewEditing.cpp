@@ -225,6 +225,14 @@ void TextView::editBy(const std::function<TextRange()> &rangeToDelete)
 
 void TextView::unmarkText()
 {
+    if (m_markedRange) {
+        if (LayoutManager *manager = layoutManager()) {
+            const TextRange marked = m_markedRange->clamped(string().size());
+            for (const QString &key : {TextAttribute::underlineStyle, TextAttribute::underlineColor, TextAttribute::backgroundColor,
+                                       TextAttribute::foregroundColor})
+                manager->removeTemporaryAttribute(key, marked);
+        }
+    }
     m_markedRange.reset();
     m_markedOriginal.reset();
 }

@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QDrag>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyleHints>
@@ -132,76 +131,6 @@ void TextView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void TextView::inputMethodEvent(QInputMethodEvent *event)
-{
-    TextStorage *storage = textStorage();
-    if (!storage || !m_editable) {
-        event->ignore();
-        return;
-    }
-    // Take the composition out again: the text is as it was before it began.
-    const TextRange replaced = m_markedRange.value_or(selectedRange());
-    if (m_markedRange) {
-        storage->replaceCharacters(*m_markedRange, *m_markedOriginal, m_typingAttributes);
-        const TextRange original{m_markedRange->location, m_markedOriginal->size()};
-        unmarkText();
-        m_anchor = original.location;
-        setSelectedRanges({original}, SelectionAffinity::downstream, false);
-    }
-    TextRange target = m_markedRange.value_or(selectedRange());
-    if (event->replacementLength() != 0 || event->replacementStart() != 0)
-        target = TextRange(target.location + event->replacementStart(), event->replacementLength()).clamped(storage->length());
-    if (!event->commitString().isEmpty())
-        insertText(event->commitString(), target);
-    Q_UNUSED(replaced);
-
-    const QString preedit = event->preeditString();
-    if (!preedit.isEmpty()) {
-        // The composition is shown in the text, underlined, outside undo and the delegate's view of
-        // edits; it is replaced by the committed text.
-        const TextRange at = selectedRange();
-        m_markedOriginal = storage->string().mid(at.location, at.length);
-        TextAttributes attributes = m_typingAttributes;
-        attributes.insert(TextAttribute::underlineStyle, UnderlineStyle::single);
-        storage->replaceCharacters(at, preedit, attributes);
-        m_markedRange = TextRange{at.location, preedit.size()};
-        qsizetype cursor = preedit.size();
-        for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
-            if (attribute.type == QInputMethodEvent::Cursor)
-                cursor = std::clamp<qsizetype>(attribute.start, 0, preedit.size());
-        }
-        m_anchor = at.location + cursor;
-        setSelectedRanges({TextRange{at.location + cursor, 0}}, SelectionAffinity::downstream, false);
-    }
-    event->accept();
-    viewport()->update();
-}
-
-QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const TextRange selection = selectedRange();
-    switch (query) {
-    case Qt::ImEnabled:
-        return m_editable;
-    case Qt::ImCursorRectangle:
-        return caretRectForInsertionPoint(selection.end(), m_affinity).translated(-documentPoint({0, 0})).toRect();
-    case Qt::ImCursorPosition:
-        return int(selection.end());
-    case Qt::ImAnchorPosition:
-        return int(m_anchor);
-    case Qt::ImSurroundingText:
-        return string();
-    case Qt::ImCurrentSelection:
-        return string().mid(selection.location, selection.length);
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
-    case Qt::ImFont:
-        return layoutManager() ? QVariant(layoutManager()->defaultFont().qfont()) : QVariant();
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
-    }
-}
-
 // -- Mouse ------------------------------------------------------------------------------------
 
 void TextView::mousePressEvent(QMouseEvent *event)
@@ -211,6 +140,8 @@ void TextView::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    // A click ends a composition: what is composed so far stays, as typed.
+    commitMarkedText();
     const QPointF point = documentPoint(event->position());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const bool repeated = now - m_lastClickTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
