@@ -108,6 +108,10 @@ public:
     QUndoStack *undoStack() const { return m_undoStack; }
     // The next edit starts a new undo step even where it would have joined the previous one.
     void breakUndoCoalescing() { m_breakCoalescing = true; }
+    // The next edit bracket continues the last undo step ("continues typing"): an edit a subclass
+    // makes after a typed character (an auto-inserted closing pair, a continued list marker) is
+    // undone together with it, wherever it lies. Used once, by the next bracket opened.
+    void continueUndoGroup();
     // Names the undo step just recorded ("Typing", "Paste", …).
     void setUndoActionName(const QString &name);
     bool allowsUndo() const { return m_allowsUndo; }
@@ -172,6 +176,9 @@ public:
     virtual void writeSelectionToPasteboard(Pasteboard &pasteboard);
     // Inserts what the pasteboard holds over the selection; true when something was read.
     virtual bool readSelectionFromPasteboard(const Pasteboard &pasteboard);
+    // Inserts dropped data at the index; `moveSelection` (a drag within the view) removes the
+    // selected text first, and the move is one undo step.
+    void dropPasteboard(const Pasteboard &pasteboard, qsizetype index, bool moveSelection);
 
     // -- Drawing
     QColor insertionPointColor() const { return m_insertionPointColor; }
@@ -268,6 +275,8 @@ private:
     QUndoStack *m_undoStack = nullptr;
     bool m_allowsUndo = true;
     bool m_breakCoalescing = false;
+    bool m_continuesGroup = false;
+    bool m_lastStepWasTyping = false;
     bool m_applyingUndo = false;
     QString m_nextActionName;
 

@@ -31,70 +31,107 @@ QString htmlOf(const QString &text)
 
 // -- Undo -------------------------------------------------------------------------------------
 
-// One undoable replacement: `oldText` at `location` became `newText`.
+// One undo step: one or more replacements, applied in order (`oldText` at `location` became
+// `newText`), undone in reverse.
 class TextView::EditCommand : public QUndoCommand {
 public:
+    struct Replacement {
+        qsizetype location;
+        AttributedString oldText;
+        AttributedString newText;
+    };
+
     EditCommand(TextView *view, qsizetype location, AttributedString oldText, AttributedString newText,
                 QList<TextRange> selectionBefore, QList<TextRange> selectionAfter, bool typing, bool joinsPrevious,
-                const QString &name)
-        : QUndoCommand(name), m_view(view), m_location(location), m_old(std::move(oldText)), m_new(std::move(newText)),
-          m_selectionBefore(std::move(selectionBefore)), m_selectionAfter(std::move(selectionAfter)), m_typing(typing),
-          m_joinsPrevious(joinsPrevious)
+                bool continuesGroup, const QString &name)
+        : QUndoCommand(name), m_view(view), m_selectionBefore(std::move(selectionBefore)),
+          m_selectionAfter(std::move(selectionAfter)), m_typing(typing), m_joinsPrevious(joinsPrevious), m_continuesGroup(continuesGroup)
     {
+        m_replacements.push_back({location, std::move(oldText), std::move(newText)});
     }
 
-    int id() const override { return m_typing ? typingCommandId : -1; }
+    // Every step may take the next one in; mergeWith() decides.
+    int id() const override { return typingCommandId; }
 
-    void undo() override { m_view->applyEdit(m_location, m_new.length(), m_old, m_selectionBefore); }
+    void undo() override
+    {
+        for (auto it = m_replacements.rbegin(); it != m_replacements.rend(); ++it) {
+            const bool last = it + 1 == m_replacements.rend();
+            m_view->applyEdit(it->location, it->newText.length(), it->oldText, last ? m_selectionBefore : QList<TextRange>());
+        }
+    }
     void redo() override
     {
         // The edit is already in the text when the command is pushed.
-        if (m_pushed)
-            m_view->applyEdit(m_location, m_old.length(), m_new, m_selectionAfter);
+        if (m_pushed) {
+            for (size_t i = 0; i < m_replacements.size(); ++i) {
+                const Replacement &r = m_replacements[i];
+                m_view->applyEdit(r.location, r.oldText.length(), r.newText, i + 1 == m_replacements.size() ? m_selectionAfter : QList<TextRange>());
+            }
+        }
         m_pushed = true;
     }
 
-    // Typing that continues where the last step left off joins it: the two replacements become
-    // one when the second touches what the first inserted.
     bool mergeWith(const QUndoCommand *other) override
     {
         const auto *next = static_cast<const EditCommand *>(other);
-        if (!next->m_typing || !next->m_joinsPrevious || next->m_selectionBefore != m_selectionAfter)
+        // An edit that says it continues the step (an auto-inserted pair, the second half of a
+        // move) joins it, wherever it lies.
+        if (next->m_continuesGroup) {
+            if (!joinContiguous(*next))
+                m_replacements.insert(m_replacements.end(), next->m_replacements.begin(), next->m_replacements.end());
+            m_selectionAfter = next->m_selectionAfter;
+            return true;
+        }
+        // Typing that continues where the last step left off joins it.
+        if (!m_typing || !next->m_typing || !next->m_joinsPrevious || next->m_selectionBefore != m_selectionAfter)
             return false;
-        const qsizetype a = m_location;
-        const qsizetype aEnd = a + m_new.length();
-        const qsizetype b = next->m_location;
-        const qsizetype bEnd = b + next->m_old.length();
-        if (b > aEnd || bEnd < a)
+        if (!joinContiguous(*next))
             return false;
-        AttributedString old;
-        if (b < a)
-            old.append(next->m_old.attributedSubstring({0, a - b}));
-        old.append(m_old);
-        if (bEnd > aEnd)
-            old.append(next->m_old.attributedSubstring({aEnd - b, bEnd - aEnd}));
-        AttributedString replacement;
-        if (b > a)
-            replacement.append(m_new.attributedSubstring({0, b - a}));
-        replacement.append(next->m_new);
-        if (bEnd < aEnd)
-            replacement.append(m_new.attributedSubstring({bEnd - a, aEnd - bEnd}));
-        m_location = std::min(a, b);
-        m_old = old;
-        m_new = replacement;
         m_selectionAfter = next->m_selectionAfter;
         return true;
     }
 
 private:
+    // Folds the next single replacement into the last one when the second touches what the first
+    // inserted.
+    bool joinContiguous(const EditCommand &next)
+    {
+        if (next.m_replacements.size() != 1)
+            return false;
+        Replacement &first = m_replacements.back();
+        const Replacement &second = next.m_replacements.front();
+        const qsizetype a = first.location;
+        const qsizetype aEnd = a + first.newText.length();
+        const qsizetype b = second.location;
+        const qsizetype bEnd = b + second.oldText.length();
+        if (b > aEnd || bEnd < a)
+            return false;
+        AttributedString old;
+        if (b < a)
+            old.append(second.oldText.attributedSubstring({0, a - b}));
+        old.append(first.oldText);
+        if (bEnd > aEnd)
+            old.append(second.oldText.attributedSubstring({aEnd - b, bEnd - aEnd}));
+        AttributedString replacement;
+        if (b > a)
+            replacement.append(first.newText.attributedSubstring({0, b - a}));
+        replacement.append(second.newText);
+        if (bEnd < aEnd)
+            replacement.append(first.newText.attributedSubstring({bEnd - a, aEnd - bEnd}));
+        first.location = std::min(a, b);
+        first.oldText = old;
+        first.newText = replacement;
+        return true;
+    }
+
     TextView *m_view;
-    qsizetype m_location;
-    AttributedString m_old;
-    AttributedString m_new;
+    std::vector<Replacement> m_replacements;
     QList<TextRange> m_selectionBefore;
     QList<TextRange> m_selectionAfter;
     bool m_typing;
     bool m_joinsPrevious;
+    bool m_continuesGroup;
     bool m_pushed = false;
 };
 
@@ -118,7 +155,9 @@ bool TextView::shouldChangeTextInRange(TextRange range, const std::optional<QStr
     m_pending->oldText = storage->attributedSubstring(r);
     m_pending->lengthBefore = storage->length();
     m_pending->selectionBefore = m_selectedRanges;
-    m_pending->typing = m_typingEdit;
+    m_pending->continuesGroup = m_continuesGroup;
+    m_pending->typing = m_typingEdit || (m_continuesGroup && m_lastStepWasTyping);
+    m_continuesGroup = false;
     return true;
 }
 
@@ -136,14 +175,20 @@ void TextView::didChangeText()
     if (m_allowsUndo && !(newText == edit->oldText)) {
         const QString name = !m_nextActionName.isEmpty() ? m_nextActionName : edit->typing ? typingActionName : QString();
         auto *command = new EditCommand(this, edit->range.location, edit->oldText, newText, edit->selectionBefore,
-                                        m_selectedRanges, edit->typing, !m_breakCoalescing, name);
+                                        m_selectedRanges, edit->typing, !m_breakCoalescing, edit->continuesGroup, name);
         m_undoStack->push(command);
+        m_lastStepWasTyping = edit->typing;
     }
     m_nextActionName.clear();
     m_breakCoalescing = !edit->typing;
     emit textChanged();
     if (m_delegate)
         m_delegate->textDidChange(*this);
+}
+
+void TextView::continueUndoGroup()
+{
+    m_continuesGroup = true;
 }
 
 void TextView::setUndoActionName(const QString &name)
@@ -164,8 +209,11 @@ void TextView::applyEdit(qsizetype location, qsizetype replacedLength, const Att
         return;
     m_applyingUndo = true;
     storage->replaceCharacters({location, replacedLength}, replacement);
-    m_anchor = selection.value(0).location;
-    setSelectedRanges(selection, SelectionAffinity::downstream, false);
+    // The inner replacements of a step leave the selection to the last one.
+    if (!selection.isEmpty()) {
+        m_anchor = selection.value(0).location;
+        setSelectedRanges(selection, SelectionAffinity::downstream, false);
+    }
     m_applyingUndo = false;
     m_breakCoalescing = true;
     scrollCaretToVisible();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyleHints>
+#include <QUndoStack>
 
 namespace {
 
@@ -286,18 +287,30 @@ void TextView::dropEvent(QDropEvent *event)
     if (event->mimeData()->hasUrls())
         copy->setUrls(event->mimeData()->urls());
     dropped.setMimeData(copy);
-    const bool move = fromHere && event->dropAction() == Qt::MoveAction;
-    if (move) {
-        // Remove the dragged text first, then insert where the drop lands (moved by the removal).
-        breakUndoCoalescing();
-        deleteRange(source, QStringLiteral("Move"));
-    }
-    const qsizetype target = move && at > source.location ? at - source.length : at;
-    m_anchor = target;
-    setSelectedRanges({TextRange{target, 0}}, SelectionAffinity::downstream, false);
-    breakUndoCoalescing();
-    if (readSelectionFromPasteboard(dropped))
-        setUndoActionName(QStringLiteral("Drop"));
+    dropPasteboard(dropped, at, fromHere && event->dropAction() == Qt::MoveAction);
     event->acceptProposedAction();
 }
 
+void TextView::dropPasteboard(const Pasteboard &pasteboard, qsizetype index, bool moveSelection)
+{
+    const TextRange source = selectedRange();
+    bool move = moveSelection && !source.isEmpty() && !source.contains(index);
+    if (move) {
+        // Remove the dragged text first, then insert where the drop lands (moved by the removal);
+        // both halves are one undo step.
+        breakUndoCoalescing();
+        const int steps = undoStack()->count();
+        const qsizetype lengthBefore = string().size();
+        deleteRange(source, QStringLiteral("Move"));
+        move = string().size() < lengthBefore;
+        if (move && undoStack()->count() > steps)
+            continueUndoGroup();
+    }
+    const qsizetype target = move && index > source.location ? index - source.length : index;
+    m_anchor = target;
+    setSelectedRanges({TextRange{target, 0}}, SelectionAffinity::downstream, false);
+    if (!move)
+        breakUndoCoalescing();
+    if (readSelectionFromPasteboard(pasteboard))
+        setUndoActionName(move ? QStringLiteral("Move") : QStringLiteral("Drop"));
+}

@@ -10,6 +10,7 @@ struct TextView::PendingEdit {
     qsizetype lengthBefore = 0;
     QList<TextRange> selectionBefore;
     bool typing = false;
+    bool continuesGroup = false;
     int depth = 1;
 };
 
