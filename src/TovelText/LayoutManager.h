@@ -9,8 +9,12 @@
 #include <memory>
 
 class QPainter;
+class Scheduler;
 class TextContainer;
 class TextStorage;
+namespace LayoutDetail {
+struct ParagraphLayout;
+}
 
 // Lays out a text storage into a text container and draws it.
 //
@@ -21,9 +25,15 @@ class TextStorage;
 // glyph, so glyph and character indexes are the same numbers; the mapping functions exist so that
 // callers read like the layout code they port.
 //
-// Layout is lazy: an edit invalidates the paragraphs it touched, and the next geometric query lays
-// out whatever is invalid. Paragraph lengths and heights are kept in Fenwick trees, so finding the
-// paragraph of a character or of a point is logarithmic in the number of paragraphs.
+// Layout is lazy and follows what is asked: an edit or a width change invalidates paragraphs but
+// keeps their heights as estimates (a paragraph never laid out gets one from its length); a query
+// lays out the paragraphs it touches plus a margin around them, and positions below rest on the
+// heights above, exact or estimated. ensureLayoutForCharacterRange() makes everything up to the
+// range exact. The rest is laid out in short slices when the event loop is idle (through the
+// scheduler), each slice announced by layoutCompletedInBackground(). Only the most recently used
+// paragraphs keep their lines and glyphs; the others keep their heights and are laid out again when
+// asked. Paragraph lengths and heights are kept in Fenwick trees, so finding the paragraph of a
+// character or of a point is logarithmic in the number of paragraphs.
 //
 // Coordinates are those of the text container: x from the container's left edge, y downwards from
 // its top. A line fragment spans the container's width; its used rectangle covers the glyphs plus
@@ -77,6 +87,8 @@ public:
     void ensureLayoutForTextContainer(TextContainer *container);
     // Whether every paragraph is laid out.
     bool hasLaidOutAll() const;
+    // Where background layout runs; null gives real timers. The scheduler must outlive the manager.
+    void setScheduler(Scheduler *scheduler);
 
     // -- Line fragments
     QRectF lineFragmentRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange = nullptr);
@@ -97,6 +109,12 @@ public:
     // The glyph's position: x from its fragment's left edge, y its baseline from the fragment's top.
     // Every glyph of a hidden run stands where the next shown glyph starts.
     QPointF locationForGlyph(qsizetype glyphIndex);
+    // The rectangles that show the glyphs selected, one per visual run on each line fragment (a
+    // selection across mixed directions is several pieces), as high as the fragments. Where the
+    // selection goes on past a line's end, the rest of the fragment on the line's trailing side
+    // is covered too. `selectedGlyphRange` is the whole selection the range is part of.
+    void enumerateEnclosingRectsForGlyphRange(TextRange glyphRange, TextRange selectedGlyphRange, TextContainer *container,
+                                              const std::function<void(QRectF rect, bool &stop)> &body);
     // The rectangle covering the glyphs, as high as their line fragments.
     QRectF boundingRectForGlyphRange(TextRange glyphRange, TextContainer *container);
     // The glyphs of the line fragments the rectangle touches.
@@ -108,6 +126,13 @@ public:
     qsizetype characterIndexForPoint(QPointF point, TextContainer *container, qreal *fractionOfDistanceBetweenInsertionPoints = nullptr);
     // The insertion point nearest to the point: between two characters, never inside a cluster.
     qsizetype insertionIndexForPoint(QPointF point, TextContainer *container);
+    // Whether the paragraph holding the character reads right to left (its first strong character
+    // is right-to-left).
+    bool isRightToLeftAt(qsizetype characterIndex);
+    // The insertion point one step to the left or right on screen, in the visual order of mixed
+    // directions; -1 when the paragraph has one direction only (logical steps do) or the step
+    // leaves the paragraph.
+    qsizetype insertionIndexForVisualStep(qsizetype characterIndex, bool towardsLeft);
     // The x of the insertion point before the character within the fragment (the caret's x).
     // `upstream` places an index that ends a wrapped line at that line's end.
     QRectF insertionPointRect(qsizetype characterIndex, bool upstream = false);
@@ -150,6 +175,9 @@ signals:
     // redraw.
     void layoutInvalidated(TextRange characterRange);
     void displayInvalidated(TextRange characterRange);
+    // Background layout replaced estimated heights: views update their size and keep their first
+    // visible line in place.
+    void layoutCompletedInBackground();
 
 private:
     friend class TextStorage;
@@ -161,7 +189,19 @@ private:
     void textContainerChangedGeometry(TextContainer *container);
     void layoutParagraph(qsizetype index);
     void layoutExtraLineFragment();
-    void ensureParagraphGlyphs(qsizetype index);
+    // The paragraph's lines and glyphs, laid out (with the margin around it when it was not).
+    LayoutDetail::ParagraphLayout &paragraphLayout(qsizetype index);
+    // Lays out the paragraphs that are not, around `index`, within the margin.
+    void layOutAround(qsizetype index);
+    // Makes every height up to and including the paragraph exact.
+    void layOutThrough(qsizetype index);
+    // The paragraph at the height, laid out, its position settled against what laying it out changed.
+    qsizetype paragraphAtY(qreal y);
+    void ensureExtraLineFragment();
+    qreal estimatedHeight(qsizetype start, qsizetype length) const;
+    void scheduleBackgroundLayout();
+    void layOutInBackground();
+    void evictLeastRecentlyUsed();
     // The paragraph and line of a glyph, laid out; false for an empty text.
     bool locate(qsizetype glyphIndex, qsizetype &paragraph, size_t &line);
     // The line fragment rectangle (or its used part) of the line holding the glyph.

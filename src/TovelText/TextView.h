@@ -101,11 +101,17 @@ public:
     std::optional<TextRange> markedRange() const { return m_markedRange; }
     bool hasMarkedText() const { return m_markedRange.has_value(); }
     void unmarkText();
+    // Ends the composition, keeping its text as typed.
+    void commitMarkedText();
 
     // -- Undo
     QUndoStack *undoStack() const { return m_undoStack; }
     // The next edit starts a new undo step even where it would have joined the previous one.
     void breakUndoCoalescing() { m_breakCoalescing = true; }
+    // The next edit bracket continues the last undo step ("continues typing"): an edit a subclass
+    // makes after a typed character (an auto-inserted closing pair, a continued list marker) is
+    // undone together with it, wherever it lies. Used once, by the next bracket opened.
+    void continueUndoGroup();
     // Names the undo step just recorded ("Typing", "Paste", …).
     void setUndoActionName(const QString &name);
     bool allowsUndo() const { return m_allowsUndo; }
@@ -170,6 +176,9 @@ public:
     virtual void writeSelectionToPasteboard(Pasteboard &pasteboard);
     // Inserts what the pasteboard holds over the selection; true when something was read.
     virtual bool readSelectionFromPasteboard(const Pasteboard &pasteboard);
+    // Inserts dropped data at the index; `moveSelection` (a drag within the view) removes the
+    // selected text first, and the move is one undo step.
+    void dropPasteboard(const Pasteboard &pasteboard, qsizetype index, bool moveSelection);
 
     // -- Drawing
     QColor insertionPointColor() const { return m_insertionPointColor; }
@@ -223,11 +232,13 @@ protected:
 private:
     class EditCommand;
     void setUp();
+    void updateInputMethod(Qt::InputMethodQueries queries = Qt::ImQueryInput);
     void updateGeometry();
     void restartCaretBlink();
     void modifySelection(const std::function<qsizetype(qsizetype)> &move, bool extend, bool vertical = false);
     void deleteRange(TextRange range, const QString &actionName);
     qsizetype nextGrapheme(qsizetype index) const;
+    qsizetype visualStep(qsizetype index, bool towardsLeft);
     qsizetype previousGrapheme(qsizetype index) const;
     qsizetype nextWordEnd(qsizetype index) const;
     qsizetype previousWordStart(qsizetype index) const;
@@ -237,6 +248,8 @@ private:
     void applyEdit(qsizetype location, qsizetype replacedLength, const AttributedString &replacement,
                    const QList<TextRange> &selection);
     void ensureGeometry();
+    void captureScrollAnchor();
+    void restoreScrollAnchor();
     void scrollCaretToVisible();
     void editBy(const std::function<TextRange()> &rangeToDelete);
 
@@ -262,6 +275,8 @@ private:
     QUndoStack *m_undoStack = nullptr;
     bool m_allowsUndo = true;
     bool m_breakCoalescing = false;
+    bool m_continuesGroup = false;
+    bool m_lastStepWasTyping = false;
     bool m_applyingUndo = false;
     QString m_nextActionName;
 
@@ -280,6 +295,11 @@ private:
     QBasicTimer m_caretTimer;
     QBasicTimer m_autoScrollTimer;
     bool m_geometryDirty = true;
+    // The first character of the first visible line and how far the view's top lies below its
+    // line's top; -1 at the top of the text.
+    qsizetype m_scrollAnchor = -1;
+    qreal m_scrollAnchorOffset = 0;
+    bool m_restoringAnchor = false;
     bool m_typingEdit = false;
     int m_clickCount = 0;
     qint64 m_lastClickTime = 0;

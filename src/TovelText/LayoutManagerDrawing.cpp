@@ -1,0 +1,194 @@
+// The drawing passes: backgrounds, glyphs, attachments and decoration lines.
+#include "TovelText/LayoutManagerPrivate.h"
+
+#include "TovelCore/Support/TextLines.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace LayoutDetail;
+
+// -- Drawing ----------------------------------------------------------------------------------
+
+namespace {
+
+// The value of a drawing attribute: the temporary attribute wins over the storage's.
+AttributeValue drawingAttribute(const TextStorage &storage, const AttributedString &temporary, const QString &key, qsizetype index)
+{
+    const AttributeValue value = temporary.attribute(key, index);
+    return value.isValid() ? value : storage.attribute(key, index);
+}
+
+// Calls `body` for each piece of `range` over which neither the storage's nor the temporary value
+// of `key` changes.
+void enumerateDrawingAttribute(const TextStorage &storage, const AttributedString &temporary, const QString &key, TextRange range,
+                               const std::function<void(const AttributeValue &, TextRange)> &body)
+{
+    storage.enumerateAttribute(key, range, [&](const AttributeValue &stored, TextRange piece, bool &) {
+        temporary.enumerateAttribute(key, piece, [&](const AttributeValue &transient, TextRange part, bool &) {
+            body(transient.isValid() ? transient : stored, part);
+        });
+    });
+}
+
+} // namespace
+
+void LayoutManager::drawBackgroundForGlyphRange(QPainter &painter, TextRange glyphRange, QPointF origin)
+{
+    if (!m_textStorage)
+        return;
+    const TextRange range = glyphRange.clamped(numberOfGlyphs());
+    enumerateLineFragmentsForGlyphRange(range, [&](QRectF, QRectF usedRect, TextContainer *, TextRange lineGlyphs, bool &) {
+        const TextRange visible = lineGlyphs.intersection(range).value_or(TextRange{});
+        enumerateDrawingAttribute(*m_textStorage, m_temporary, TextAttribute::backgroundColor, visible,
+                                  [&](const AttributeValue &value, TextRange piece) {
+                                      const Color *color = value.get<Color>();
+                                      if (!color)
+                                          return;
+                                      QRectF box = boundingRectForGlyphRange(piece, m_textContainer);
+                                      if (box.width() <= 0)
+                                          return;
+                                      box.setTop(usedRect.top());
+                                      box.setHeight(usedRect.height());
+                                      fillBackgroundRectArray(painter, {box.translated(origin)}, piece, resolvedColor(*color));
+                                  });
+    });
+}
+
+void LayoutManager::fillBackgroundRectArray(QPainter &painter, const QList<QRectF> &rects, TextRange, const QColor &color)
+{
+    for (const QRectF &rect : rects)
+        painter.fillRect(rect, color);
+}
+
+void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRange, QPointF origin)
+{
+    if (!m_textStorage || d->paragraphs.empty())
+        return;
+    const TextRange range = glyphRange.clamped(numberOfGlyphs());
+    const qsizetype last = range.isEmpty() ? range.location : range.end() - 1;
+    const qsizetype firstParagraph = d->paragraphOf(range.location);
+    const qsizetype lastParagraph = d->paragraphOf(last);
+    for (qsizetype paragraph = firstParagraph; paragraph <= lastParagraph; ++paragraph) {
+        const ParagraphLayout &pl = paragraphLayout(paragraph);
+        const qsizetype start = d->start(paragraph);
+        const qreal top = d->top(paragraph);
+        for (const Line &l : pl.lines) {
+            const TextRange lineGlyphs = TextRange::fromBounds(start + l.glyphStart, start + l.glyphEnd);
+            const auto visible = lineGlyphs.intersection(range);
+            if (!visible || visible->isEmpty() || pl.collapsed)
+                continue;
+            const QTextLine ql = pl.qtLine(l);
+            const QPointF lineOrigin = origin + QPointF(0, top + l.rect.y() + l.baselineOffset - l.qtAscent);
+            enumerateDrawingAttribute(*m_textStorage, m_temporary, TextAttribute::foregroundColor, *visible,
+                                      [&](const AttributeValue &value, TextRange piece) {
+                                          const int from = pl.displayPosition(piece.location - start);
+                                          const int to = pl.displayPosition(piece.end() - start);
+                                          if (to <= from)
+                                              return;
+                                          const Color *color = value.get<Color>();
+                                          painter.setPen(resolvedColor(color ? *color : m_defaultForegroundColor));
+                                          for (const QGlyphRun &run : ql.glyphRuns(from, to - from))
+                                              painter.drawGlyphRun(lineOrigin, run);
+                                      });
+            for (const Anchor &a : pl.anchors) {
+                if (!a.attachment || !visible->contains(start + a.character))
+                    continue;
+                int position = a.displayPosition;
+                const qreal x = ql.cursorToX(&position);
+                const QRectF target(origin.x() + x, origin.y() + top + l.rect.y() + l.baselineOffset - a.height, a.width, a.height);
+                painter.drawImage(target, a.image);
+            }
+            const QRectF lineRect = l.rect.translated(0, top);
+            const qreal baseline = l.baselineOffset;
+            for (const QString &key : {TextAttribute::underlineStyle, TextAttribute::strikethroughStyle}) {
+                enumerateDrawingAttribute(*m_textStorage, m_temporary, key, *visible, [&](const AttributeValue &value, TextRange piece) {
+                    const double *style = value.get<double>();
+                    if (!style || int(*style) == UnderlineStyle::none)
+                        return;
+                    if (key == TextAttribute::underlineStyle)
+                        drawUnderlineForGlyphRange(painter, piece, int(*style), baseline, lineRect, lineGlyphs, origin);
+                    else
+                        drawStrikethroughForGlyphRange(painter, piece, int(*style), baseline, lineRect, lineGlyphs, origin);
+                });
+            }
+        }
+    }
+}
+
+// Line separators carry no underline or strikethrough.
+TextRange LayoutManager::withoutTrailingLineSeparators(TextRange range) const
+{
+    while (range.length > 0 && TextLines::isLineSeparator(m_textStorage->string().at(range.end() - 1)))
+        --range.length;
+    return range;
+}
+
+void LayoutManager::drawUnderlineForGlyphRange(QPainter &painter, TextRange glyphRange, int underlineType, qreal baselineOffset,
+                                               QRectF lineFragmentRect, TextRange, QPointF containerOrigin)
+{
+    const TextRange range = withoutTrailingLineSeparators(glyphRange);
+    const QRectF box = boundingRectForGlyphRange(range, m_textContainer);
+    if (box.width() <= 0)
+        return;
+    const Font font = fontAt(range.location);
+    const QFontMetricsF metrics = font.metrics();
+    const AttributeValue colorValue = drawingAttribute(*m_textStorage, m_temporary, TextAttribute::underlineColor, range.location);
+    const AttributeValue foreground = drawingAttribute(*m_textStorage, m_temporary, TextAttribute::foregroundColor, range.location);
+    const Color *color = colorValue.get<Color>() ? colorValue.get<Color>() : foreground.get<Color>();
+    const qreal y = containerOrigin.y() + lineFragmentRect.y() + baselineOffset + metrics.underlinePos();
+    drawDecorationLine(painter, underlineType, containerOrigin.x() + box.left(), containerOrigin.x() + box.right(), y,
+                       metrics.lineWidth(), resolvedColor(color ? *color : m_defaultForegroundColor));
+}
+
+void LayoutManager::drawStrikethroughForGlyphRange(QPainter &painter, TextRange glyphRange, int strikethroughType, qreal baselineOffset,
+                                                   QRectF lineFragmentRect, TextRange, QPointF containerOrigin)
+{
+    const TextRange range = withoutTrailingLineSeparators(glyphRange);
+    const QRectF box = boundingRectForGlyphRange(range, m_textContainer);
+    if (box.width() <= 0)
+        return;
+    const QFontMetricsF metrics = fontAt(range.location).metrics();
+    const AttributeValue colorValue = drawingAttribute(*m_textStorage, m_temporary, TextAttribute::strikethroughColor, range.location);
+    const AttributeValue foreground = drawingAttribute(*m_textStorage, m_temporary, TextAttribute::foregroundColor, range.location);
+    const Color *color = colorValue.get<Color>() ? colorValue.get<Color>() : foreground.get<Color>();
+    const qreal y = containerOrigin.y() + lineFragmentRect.y() + baselineOffset - metrics.strikeOutPos();
+    drawDecorationLine(painter, strikethroughType, containerOrigin.x() + box.left(), containerOrigin.x() + box.right(), y,
+                       metrics.lineWidth(), resolvedColor(color ? *color : m_defaultForegroundColor));
+}
+
+void LayoutManager::drawDecorationLine(QPainter &painter, int style, qreal x1, qreal x2, qreal y, qreal thickness, const QColor &color)
+{
+    if (x2 <= x1)
+        return;
+    const qreal width = (style & 0xFF) == UnderlineStyle::thick ? 2 * thickness : thickness;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap);
+    if (style & UnderlineStyle::patternWave) {
+        // A zig-zag of half-periods as wide as 2.5 line widths, centred on the line.
+        const qreal step = std::max<qreal>(2, 2.5 * thickness);
+        const qreal amplitude = std::max<qreal>(1, thickness);
+        QPainterPath path(QPointF(x1, y));
+        bool up = true;
+        for (qreal x = x1 + step; x < x2 + step; x += step, up = !up)
+            path.lineTo(std::min(x, x2), y + (up ? -amplitude : amplitude));
+        pen.setWidthF(thickness);
+        painter.setPen(pen);
+        painter.drawPath(path);
+        painter.restore();
+        return;
+    }
+    if (style & UnderlineStyle::patternDot)
+        pen.setStyle(Qt::DotLine);
+    else if (style & UnderlineStyle::patternDash)
+        pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x1, y), QPointF(x2, y));
+    if ((style & 0xFF) == UnderlineStyle::doubleLine)
+        painter.drawLine(QPointF(x1, y + 2 * width), QPointF(x2, y + 2 * width));
+    painter.restore();
+}

@@ -1,0 +1,380 @@
+// Laying out one paragraph: display string, line breaking and line fragments.
+#include "TovelText/LayoutManagerPrivate.h"
+
+#include "TovelCore/Support/TextLines.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+#include <QFontMetricsF>
+
+using namespace LayoutDetail;
+
+namespace {
+
+qsizetype contentLengthOf(const QString &text, qsizetype start, qsizetype length)
+{
+    if (length >= 2 && text.at(start + length - 2) == u'\r' && text.at(start + length - 1) == u'\n')
+        return length - 2;
+    if (length >= 1 && TextLines::isParagraphSeparator(text.at(start + length - 1)))
+        return length - 1;
+    return length;
+}
+
+Qt::Alignment qtAlignment(TextAlignment alignment)
+{
+    switch (alignment) {
+    // Left and right are absolute; natural is the leading side of the paragraph's direction.
+    case TextAlignment::right:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case TextAlignment::left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case TextAlignment::center:
+        return Qt::AlignHCenter;
+    case TextAlignment::justified:
+        return Qt::AlignJustify;
+    case TextAlignment::natural:
+        break;
+    }
+    return Qt::AlignLeading;
+}
+
+bool isRightToLeftCharacter(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QTextCharFormat formatFor(const TextAttributes &attributes, const Font &defaultFont)
+{
+    QTextCharFormat format;
+    const std::optional<Font> font = attributes.value(TextAttribute::font).font();
+    format.setFont(font ? font->qfont() : defaultFont.qfont());
+    if (const std::optional<double> kern = attributes.value(TextAttribute::kern).number(); kern && *kern != 0) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(*kern);
+    }
+    return format;
+}
+
+} // namespace
+
+// -- One paragraph ----------------------------------------------------------------------------
+
+void LayoutManager::layoutParagraph(qsizetype index)
+{
+    Private::Paragraph &paragraph = d->paragraphs[size_t(index)];
+    const QString &text = m_textStorage->string();
+    const qsizetype start = d->start(index);
+    const qsizetype length = paragraph.length;
+    const qsizetype contentLength = contentLengthOf(text, start, length);
+    const ParagraphStyle style = paragraphStyleAt(start);
+    const qreal containerWidth = m_textContainer ? m_textContainer->width() : TextContainer().width();
+    const qreal padding = m_textContainer ? m_textContainer->lineFragmentPadding() : 0;
+
+    auto layout = std::make_unique<ParagraphLayout>();
+    ParagraphLayout &pl = *layout;
+    pl.contentLength = contentLength;
+
+    // Glyph properties: separators and tabs are control glyphs; the delegate may rewrite any.
+    bool hasProperties = false;
+    if (m_delegate) {
+        QList<GlyphProperties> properties(length);
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = text.at(start + i).unicode();
+            if (i >= contentLength || c == u'\t' || c == lineSeparator)
+                properties[i] = GlyphProperty::controlCharacter;
+        }
+        m_delegate->shouldGenerateGlyphs(*this, properties, {start, length});
+        if (properties.size() == length) {
+            for (GlyphProperties p : std::as_const(properties)) {
+                if (p) {
+                    hasProperties = true;
+                    break;
+                }
+            }
+            if (hasProperties)
+                pl.properties = properties;
+        }
+    }
+    auto propertiesOf = [&](qsizetype relative) {
+        return pl.properties.isEmpty() ? GlyphProperties() : pl.properties[relative];
+    };
+
+    // Anchor boxes and attachments are asked once, not on every round of line breaking.
+    struct Box {
+        qsizetype character;
+        qreal width;
+        qreal height;
+        bool attachment;
+        QImage image;
+    };
+    std::vector<Box> boxes;
+    std::vector<bool> hidden(size_t(contentLength), false);
+    std::vector<char16_t> replacement(size_t(contentLength), 0);
+    for (qsizetype i = 0; i < contentLength; ++i) {
+        const char16_t c = text.at(start + i).unicode();
+        const GlyphProperties p = propertiesOf(i);
+        if (p.testFlag(GlyphProperty::null)) {
+            hidden[size_t(i)] = true;
+        } else if (p.testFlag(GlyphProperty::controlCharacter)) {
+            const ControlCharacterAction proposed = c == u'\t' ? ControlCharacterAction::horizontalTab
+                : c == lineSeparator                          ? ControlCharacterAction::lineBreak
+                                                              : ControlCharacterAction::zeroAdvancement;
+            const ControlCharacterAction action = m_delegate ? m_delegate->shouldUseAction(*this, proposed, start + i) : proposed;
+            switch (action) {
+            case ControlCharacterAction::horizontalTab:
+                replacement[size_t(i)] = u'\t';
+                break;
+            case ControlCharacterAction::lineBreak:
+            case ControlCharacterAction::paragraphBreak:
+            case ControlCharacterAction::containerBreak:
+                replacement[size_t(i)] = lineSeparator;
+                break;
+            case ControlCharacterAction::whitespace: {
+                const QRectF box = m_delegate->boundingBoxForControlGlyph(*this, start + i, m_textContainer,
+                                                                         QRectF(0, d->top(index), containerWidth, 0),
+                                                                         QPointF(0, d->top(index)), start + i);
+                boxes.push_back({i, std::max<qreal>(0, box.width()), std::max<qreal>(0, box.height()), false, {}});
+                replacement[size_t(i)] = noBreakSpace;
+                break;
+            }
+            case ControlCharacterAction::zeroAdvancement:
+                boxes.push_back({i, 0, 0, false, {}});
+                replacement[size_t(i)] = noBreakSpace;
+                break;
+            }
+        } else if (c == attachmentCharacter) {
+            if (const auto image = m_textStorage->attribute(TextAttribute::attachment, start + i).image()) {
+                const QSizeF size = image->deviceIndependentSize();
+                boxes.push_back({i, size.width(), size.height(), true, *image});
+                replacement[size_t(i)] = noBreakSpace;
+            }
+        }
+    }
+    // A surrogate pair is shown or hidden as a whole, by its first unit.
+    for (qsizetype i = 1; i < contentLength; ++i) {
+        if (text.at(start + i).isLowSurrogate() && text.at(start + i - 1).isHighSurrogate())
+            hidden[size_t(i)] = hidden[size_t(i - 1)];
+    }
+    bool anyHidden = false;
+    for (bool h : hidden)
+        anyHidden = anyHidden || h;
+    pl.collapsed = contentLength > 0 && boxes.empty() && std::all_of(hidden.begin(), hidden.end(), [](bool h) { return h; });
+
+    // Character formats per run of attributes.
+    std::vector<std::pair<TextRange, QTextCharFormat>> runFormats;
+    m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
+        runFormats.push_back({range.shifted(-start), formatFor(attributes, m_defaultFont)});
+    });
+    const Font baseFont = fontAt(start);
+
+    std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
+    // The base direction is that of the first strong character, as the natural writing direction
+    // means; a paragraph without one reads left to right.
+    const QStringView content = QStringView(text).mid(start, contentLength);
+    pl.rightToLeft = content.isRightToLeft();
+    pl.mixedDirections = pl.rightToLeft;
+    for (qsizetype i = 0; i < contentLength && !pl.mixedDirections; ++i) {
+        const QChar c = content[i];
+        if (c.unicode() >= 0x0590)
+            pl.mixedDirections = isRightToLeftCharacter(c.direction());
+    }
+    // Our line layout aligns in absolute terms: natural is the leading side, right for a
+    // right-to-left paragraph.
+    Qt::Alignment alignment = qtAlignment(style.alignment);
+    if (alignment == Qt::AlignLeading)
+        alignment = pl.rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    QTextOption option(alignment);
+    option.setTextDirection(pl.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(style.defaultTabInterval > 0 ? style.defaultTabInterval : 28);
+
+    for (int round = 0;; ++round) {
+        // The display string and the maps between it and the storage.
+        pl.display.clear();
+        pl.display.reserve(contentLength + qsizetype(noBreakBefore.size()));
+        pl.toDisplay.clear();
+        pl.toStorage.clear();
+        pl.anchors.clear();
+        const bool identity = !anyHidden && boxes.empty() && noBreakBefore.empty();
+        if (identity) {
+            pl.display = text.mid(start, contentLength);
+        } else {
+            pl.toDisplay.resize(size_t(contentLength) + 1);
+            size_t box = 0;
+            size_t joiner = 0;
+            for (qsizetype i = 0; i < contentLength; ++i) {
+                if (joiner < noBreakBefore.size() && noBreakBefore[joiner] == i) {
+                    // The line breaker still breaks after a space followed by a word joiner, so a
+                    // space there becomes a no-break space of the same width.
+                    if (!pl.display.isEmpty() && pl.display.back() == u' ') {
+                        pl.display.back() = QChar(noBreakSpace);
+                    } else {
+                        pl.toStorage.push_back(int(i));
+                        pl.display.append(QChar(wordJoiner));
+                    }
+                    ++joiner;
+                }
+                pl.toDisplay[size_t(i)] = int(pl.display.size());
+                if (hidden[size_t(i)])
+                    continue;
+                pl.toStorage.push_back(int(i));
+                while (box < boxes.size() && boxes[box].character < i)
+                    ++box;
+                if (box < boxes.size() && boxes[box].character == i) {
+                    const Box &b = boxes[box];
+                    pl.anchors.push_back({int(pl.display.size()), i, b.width, b.height, b.attachment, b.image});
+                }
+                pl.display.append(replacement[size_t(i)] ? QChar(replacement[size_t(i)]) : text.at(start + i));
+            }
+            pl.toDisplay[size_t(contentLength)] = int(pl.display.size());
+            pl.toStorage.push_back(int(contentLength));
+        }
+
+        QList<QTextLayout::FormatRange> formats;
+        formats.reserve(qsizetype(runFormats.size() + pl.anchors.size() * 2));
+        size_t anchor = 0;
+        for (const auto &[range, format] : runFormats) {
+            int from = pl.displayPosition(range.location);
+            const int to = pl.displayPosition(range.end());
+            // Anchors get the run's format with the letter spacing that pads them to their width.
+            while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
+                const Anchor &a = pl.anchors[anchor];
+                if (a.displayPosition > from)
+                    formats.append({from, a.displayPosition - from, format});
+                QTextCharFormat padded = format;
+                const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(noBreakSpace));
+                padded.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                padded.setFontLetterSpacing(a.width - natural);
+                formats.append({a.displayPosition, 1, padded});
+                from = a.displayPosition + 1;
+                ++anchor;
+            }
+            if (to > from)
+                formats.append({from, to - from, format});
+        }
+
+        QTextLayout &tl = pl.layout;
+        tl.clearLayout();
+        tl.setText(pl.display);
+        tl.setFont(baseFont.qfont());
+        tl.setFormats(formats);
+        tl.setTextOption(option);
+        tl.setCacheEnabled(true);
+        tl.beginLayout();
+        const qreal area = containerWidth - 2 * padding;
+        for (;;) {
+            QTextLine line = tl.createLine();
+            if (!line.isValid())
+                break;
+            const qreal indent = line.lineNumber() == 0 ? style.firstLineHeadIndent : style.headIndent;
+            const qreal right = style.tailIndent > 0 ? style.tailIndent : area + style.tailIndent;
+            line.setLineWidth(std::max<qreal>(right - indent, 1));
+            line.setPosition(QPointF(padding + indent, 0));
+        }
+        tl.endLayout();
+
+        if (!m_delegate || tl.lineCount() < 2 || round >= maximumBreakRounds)
+            break;
+        bool refused = false;
+        for (int k = 1; k < tl.lineCount(); ++k) {
+            const qsizetype relative = pl.firstCharacterAtOrAfter(tl.lineAt(k).textStart());
+            if (relative >= contentLength || std::binary_search(noBreakBefore.begin(), noBreakBefore.end(), relative))
+                continue;
+            if (!m_delegate->shouldBreakLineByWordBeforeCharacter(*this, start + relative)) {
+                noBreakBefore.insert(std::upper_bound(noBreakBefore.begin(), noBreakBefore.end(), relative), relative);
+                refused = true;
+            }
+        }
+        if (!refused)
+            break;
+    }
+
+    // Line fragments.
+    QTextLayout &tl = pl.layout;
+    const qreal paragraphTop = d->top(index);
+    const bool firstGlyphHidden = contentLength > 0 && hidden[0];
+    const qreal before = start > 0 && !firstGlyphHidden ? style.paragraphSpacingBefore : 0;
+    qreal y = 0;
+    pl.lines.resize(size_t(tl.lineCount()));
+    for (int k = 0; k < tl.lineCount(); ++k) {
+        Line &line = pl.lines[size_t(k)];
+        const QTextLine ql = tl.lineAt(k);
+        line.qtLine = k;
+        line.displayStart = ql.textStart();
+        line.displayLength = ql.textLength();
+        line.glyphStart = k == 0 ? 0 : pl.firstCharacterAtOrAfter(line.displayStart);
+        if (k > 0)
+            pl.lines[size_t(k) - 1].glyphEnd = line.glyphStart;
+        line.glyphEnd = length;
+        line.qtAscent = ql.ascent();
+    }
+    for (int k = 0; k < tl.lineCount(); ++k) {
+        Line &line = pl.lines[size_t(k)];
+        const QTextLine ql = tl.lineAt(k);
+        qreal ascent = ql.ascent();
+        qreal descent = ql.descent();
+        qreal leading = std::max<qreal>(0, ql.leading());
+        for (const Anchor &a : pl.anchors) {
+            if (a.displayPosition < line.displayStart || a.displayPosition >= line.displayStart + std::max(line.displayLength, 1))
+                continue;
+            if (a.attachment)
+                ascent = std::max(ascent, a.height);
+            else if (a.height > ascent + descent)
+                ascent += a.height - (ascent + descent);
+        }
+        qreal lineHeight = ascent + descent + leading;
+        qreal baseline = ascent;
+        qreal spacingBefore = k == 0 ? before : 0;
+        qreal spacingAfter = k + 1 == tl.lineCount() ? style.paragraphSpacing : 0;
+        qreal lineSpacing = style.lineSpacing;
+        if (pl.collapsed) {
+            lineHeight = baseline = spacingBefore = spacingAfter = lineSpacing = 0;
+        } else {
+            if (style.minimumLineHeight > 0 && lineHeight < style.minimumLineHeight) {
+                baseline += style.minimumLineHeight - lineHeight;
+                lineHeight = style.minimumLineHeight;
+            }
+            if (style.maximumLineHeight > 0 && lineHeight > style.maximumLineHeight) {
+                baseline -= lineHeight - style.maximumLineHeight;
+                lineHeight = style.maximumLineHeight;
+            }
+        }
+        QRectF rect(0, paragraphTop + y, containerWidth, spacingBefore + lineHeight + lineSpacing + spacingAfter);
+        const QRectF natural = ql.naturalTextRect();
+        QRectF used(natural.x() - padding, rect.y() + spacingBefore, pl.collapsed ? 0 : natural.width() + 2 * padding, lineHeight);
+        qreal baselineOffset = spacingBefore + baseline;
+        if (m_delegate) {
+            const TextRange glyphs = TextRange::fromBounds(start + line.glyphStart, start + line.glyphEnd);
+            m_delegate->shouldSetLineFragmentRect(*this, rect, used, baselineOffset, m_textContainer, glyphs);
+        }
+        line.rect = rect.translated(0, -paragraphTop);
+        line.usedRect = used.translated(0, -paragraphTop);
+        line.baselineOffset = baselineOffset;
+        y = line.rect.bottom();
+    }
+
+    qreal usedRight = 0;
+    for (const Line &line : pl.lines)
+        usedRight = std::max(usedRight, line.usedRect.right());
+    // Not yet in use: a query that wants it stamps it; until then it is the first to go.
+    paragraph.lastUse = 0;
+    paragraph.layout = std::move(layout);
+    ++d->layoutsSinceTrim;
+    if (!paragraph.valid) {
+        paragraph.valid = true;
+        --d->invalidCount;
+    }
+    d->setHeight(index, y);
+    d->setUsedRight(index, usedRight);
+}
+

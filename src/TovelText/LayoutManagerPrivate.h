@@ -1,0 +1,239 @@
+#pragma once
+
+// The layout manager's inner state, shared by its source files (cache, paragraph layout, queries,
+// drawing). Not part of the module's interface.
+
+#include "TovelText/LayoutManager.h"
+#include "TovelCore/Support/Scheduler.h"
+
+#include <QTextLayout>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace LayoutDetail {
+
+inline constexpr char16_t noBreakSpace = 0x00A0;
+inline constexpr char16_t wordJoiner = 0x2060;
+inline constexpr char16_t lineSeparator = 0x2028;
+// How many times a paragraph is broken again after the delegate refused a break.
+inline constexpr int maximumBreakRounds = 8;
+
+
+// Prefix sums with logarithmic update and search; rebuilt in linear time when paragraphs are
+// inserted or removed.
+template<class T> class Fenwick {
+public:
+    void build(const std::vector<T> &values)
+    {
+        m_tree.assign(values.size() + 1, T());
+        for (size_t i = 0; i < values.size(); ++i) {
+            m_tree[i + 1] += values[i];
+            const size_t parent = (i + 1) + ((i + 1) & -(i + 1));
+            if (parent < m_tree.size())
+                m_tree[parent] += m_tree[i + 1];
+        }
+    }
+    qsizetype size() const { return qsizetype(m_tree.size()) - 1; }
+    void add(qsizetype index, T delta)
+    {
+        for (size_t i = size_t(index) + 1; i < m_tree.size(); i += i & -i)
+            m_tree[i] += delta;
+    }
+    // Sum of the first `count` values.
+    T prefix(qsizetype count) const
+    {
+        T sum = T();
+        for (size_t i = size_t(std::min(count, size())); i > 0; i -= i & -i)
+            sum += m_tree[i];
+        return sum;
+    }
+    T total() const { return prefix(size()); }
+    // The first index whose prefix sum including itself exceeds `target`; size() when none does.
+    qsizetype upperBound(T target) const
+    {
+        size_t position = 0;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (position + step < m_tree.size() && !(target < m_tree[position + step])) {
+                position += step;
+                target -= m_tree[position];
+            }
+        }
+        return qsizetype(position);
+    }
+
+private:
+    std::vector<T> m_tree;
+};
+
+struct Line {
+    int qtLine = 0;
+    int displayStart = 0;
+    int displayLength = 0;
+    qsizetype glyphStart = 0; // relative to the paragraph
+    qsizetype glyphEnd = 0;
+    QRectF rect; // y relative to the paragraph's top
+    QRectF usedRect;
+    qreal baselineOffset = 0;
+    qreal qtAscent = 0;
+};
+
+struct Anchor {
+    int displayPosition = 0;
+    qsizetype character = 0; // relative
+    qreal width = 0;
+    qreal height = 0;
+    bool attachment = false;
+    QImage image;
+};
+
+
+struct ParagraphLayout {
+    QTextLayout layout;
+    QString display;
+    qsizetype contentLength = 0;
+    std::vector<int> toDisplay; // relative character → display position; empty for the identity
+    std::vector<int> toStorage; // display position → relative character; empty for the identity
+    QList<GlyphProperties> properties; // empty when no glyph has a property
+    std::vector<Line> lines;
+    std::vector<Anchor> anchors;
+    bool collapsed = false;
+    bool rightToLeft = false; // the base direction, from the first strong character
+    bool mixedDirections = false; // any right-to-left character: selections need visual runs
+
+    int displayPosition(qsizetype relative) const
+    {
+        const qsizetype r = std::clamp<qsizetype>(relative, 0, contentLength);
+        return toDisplay.empty() ? int(r) : toDisplay[size_t(r)];
+    }
+    qsizetype storagePosition(int display) const
+    {
+        const int d = std::clamp(display, 0, int(this->display.size()));
+        return toStorage.empty() ? qsizetype(d) : toStorage[size_t(d)];
+    }
+    // The first character shown at or after the display position.
+    qsizetype firstCharacterAtOrAfter(int display) const
+    {
+        if (toDisplay.empty())
+            return std::min<qsizetype>(display, contentLength);
+        return qsizetype(std::lower_bound(toDisplay.begin(), toDisplay.end(), display) - toDisplay.begin());
+    }
+    size_t lineOf(qsizetype relative) const
+    {
+        auto it = std::upper_bound(lines.begin(), lines.end(), relative,
+                                   [](qsizetype r, const Line &line) { return r < line.glyphStart; });
+        return it == lines.begin() ? 0 : size_t(it - lines.begin()) - 1;
+    }
+    QTextLine qtLine(const Line &line) const { return layout.lineAt(line.qtLine); }
+};
+
+} // namespace LayoutDetail
+
+struct LayoutManager::Private {
+    using ParagraphLayout = LayoutDetail::ParagraphLayout;
+    struct Paragraph {
+        qsizetype length = 0; // with its separator
+        // Whether `height` is the laid-out height; otherwise it is an estimate (or the height at
+        // the previous width or before the last edit).
+        bool valid = false;
+        qreal height = 0;
+        // The right edge of the widest used rectangle, once laid out.
+        qreal usedRight = 0;
+        // When the glyphs were last used, for the cache of laid-out paragraphs.
+        quint64 lastUse = 0;
+        // The laid-out lines and glyphs; null when never laid out or evicted from the cache.
+        std::unique_ptr<ParagraphLayout> layout;
+    };
+
+    // How many laid-out paragraphs keep their glyphs; the least recently used beyond it lose
+    // them and keep only their heights.
+    static constexpr qsizetype cacheCapacity = 256;
+    // How many characters around a paragraph a query lays out with it when it finds it not laid
+    // out: a few screens, so that scrolling near it finds exact heights.
+    static constexpr qsizetype layoutMargin = 6000;
+    // How long one slice of background layout may run.
+    static constexpr qint64 idleSliceMs = 4;
+
+    std::vector<Paragraph> paragraphs;
+    LayoutDetail::Fenwick<qsizetype> lengths;
+    LayoutDetail::Fenwick<qreal> heights;
+    qsizetype invalidCount = 0;
+    bool extraValid = false;
+    QRectF extraRect;
+    QRectF extraUsedRect;
+
+    quint64 useClock = 0;
+    qsizetype layoutsSinceTrim = 0;
+    qreal maxUsedRight = 0;
+    bool maxUsedRightStale = false;
+
+    Scheduler *scheduler = nullptr;
+    std::unique_ptr<TimerScheduler> ownedScheduler;
+    Scheduler::TaskId idleTask = 0;
+
+    void rebuildSums()
+    {
+        std::vector<qsizetype> lengthValues;
+        std::vector<qreal> heightValues;
+        lengthValues.reserve(paragraphs.size());
+        heightValues.reserve(paragraphs.size());
+        for (const Paragraph &p : paragraphs) {
+            lengthValues.push_back(p.length);
+            heightValues.push_back(p.height);
+        }
+        lengths.build(lengthValues);
+        heights.build(heightValues);
+    }
+    qsizetype count() const { return qsizetype(paragraphs.size()); }
+    qsizetype start(qsizetype index) const { return lengths.prefix(index); }
+    qreal top(qsizetype index) const { return heights.prefix(index); }
+    // The paragraph holding the character; -1 for an empty text.
+    qsizetype paragraphOf(qsizetype character) const
+    {
+        if (paragraphs.empty())
+            return -1;
+        return std::min(lengths.upperBound(std::max<qsizetype>(character, 0)), count() - 1);
+    }
+    // The paragraph at the height; the last for a height below the text.
+    qsizetype paragraphAtY(qreal y) const { return std::min(heights.upperBound(std::max<qreal>(y, 0)), count() - 1); }
+    void invalidate(qsizetype index)
+    {
+        Paragraph &p = paragraphs[size_t(index)];
+        if (p.valid) {
+            p.valid = false;
+            ++invalidCount;
+        }
+        extraValid = false;
+    }
+    void setHeight(qsizetype index, qreal height)
+    {
+        Paragraph &p = paragraphs[size_t(index)];
+        if (height != p.height) {
+            heights.add(index, height - p.height);
+            p.height = height;
+            extraValid = false;
+        }
+    }
+    void setUsedRight(qsizetype index, qreal right)
+    {
+        Paragraph &p = paragraphs[size_t(index)];
+        if (right >= maxUsedRight)
+            maxUsedRight = right;
+        else if (p.usedRight >= maxUsedRight)
+            maxUsedRightStale = true;
+        p.usedRight = right;
+    }
+    qreal usedWidth()
+    {
+        if (maxUsedRightStale) {
+            maxUsedRight = 0;
+            for (const Paragraph &p : paragraphs)
+                maxUsedRight = std::max(maxUsedRight, p.usedRight);
+            maxUsedRightStale = false;
+        }
+        return maxUsedRight;
+    }
+};

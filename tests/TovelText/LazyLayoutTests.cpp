@@ -1,0 +1,195 @@
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+#include "TovelText/TextView.h"
+
+#include "TovelCore/Support/Clock.h"
+#include "TovelCore/Support/Scheduler.h"
+#include "common/TestEnvironment.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Paragraphs of different lengths, so that wrapping makes heights differ from any estimate.
+QString longNote(int paragraphs)
+{
+    QString note;
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i % 3 == 0)
+            note += QStringLiteral("Paragraph %1 runs on long enough to wrap over more than one line at this width, "
+                                   "and then some more words.\n")
+                        .arg(i);
+        else
+            note += QStringLiteral("Short %1\n").arg(i);
+    }
+    return note;
+}
+
+struct LazyStack {
+    VirtualClock clock;
+    ManualScheduler scheduler{clock};
+    TextStorage storage;
+    LayoutManager manager;
+    TextContainer container{QSizeF(300, TextContainer::unboundedHeight)};
+    Font font{TestEnvironment::loadDejaVuSans(), 15};
+
+    explicit LazyStack(const QString &text)
+    {
+        manager.setScheduler(&scheduler);
+        manager.addTextContainer(&container);
+        manager.setDefaultFont(font);
+        storage.addLayoutManager(&manager);
+        storage.replaceCharacters({0, 0}, text, {{TextAttribute::font, font}});
+    }
+    // Lets background layout run until nothing is left.
+    void runIdle()
+    {
+        for (int i = 0; i < 10000 && scheduler.pendingCount() > 0; ++i)
+            scheduler.runDue();
+    }
+};
+
+TEST(LazyLayout, QueriesLayOutNearbyAndIdleSlicesFinishTheRestExactly)
+{
+    const QString text = longNote(3000);
+    LazyStack lazy(text);
+    LazyStack reference(text);
+    reference.manager.ensureLayoutForTextContainer(&reference.container);
+
+    // The top is exact without laying out the whole note.
+    EXPECT_EQ(lazy.manager.lineFragmentRectForGlyph(10), reference.manager.lineFragmentRectForGlyph(10));
+    EXPECT_FALSE(lazy.manager.hasLaidOutAll());
+    EXPECT_GT(lazy.manager.usedRectForTextContainer(&lazy.container).height(), 0) << "estimated";
+
+    // A range far down is exact once asked for.
+    const qsizetype far = text.size() - 20;
+    lazy.manager.ensureLayoutForCharacterRange({far, 1});
+    EXPECT_EQ(lazy.manager.lineFragmentRectForGlyph(far), reference.manager.lineFragmentRectForGlyph(far));
+
+    // An edit in the middle invalidates locally; idle slices make every height exact again.
+    const qsizetype middle = text.size() / 2;
+    lazy.storage.replaceCharacters({middle, 0}, QStringLiteral("inserted words "));
+    reference.storage.replaceCharacters({middle, 0}, QStringLiteral("inserted words "));
+    lazy.runIdle();
+    EXPECT_TRUE(lazy.manager.hasLaidOutAll());
+    reference.manager.ensureLayoutForTextContainer(&reference.container);
+    EXPECT_EQ(lazy.manager.usedRectForTextContainer(&lazy.container), reference.manager.usedRectForTextContainer(&reference.container));
+    for (qsizetype at : {qsizetype(0), middle, far})
+        EXPECT_EQ(lazy.manager.insertionPointRect(at), reference.manager.insertionPointRect(at)) << at;
+}
+
+TEST(LazyLayout, EvictedParagraphsAreLaidOutAgainTheSame)
+{
+    const QString text = longNote(2000);
+    LazyStack stack(text);
+    const QRectF first = stack.manager.boundingRectForGlyphRange({3, 8}, &stack.container);
+    const qsizetype hit = stack.manager.insertionIndexForPoint({60, 5}, &stack.container);
+    // Walking the whole note uses far more paragraphs than the cache keeps.
+    stack.manager.ensureLayoutForTextContainer(&stack.container);
+    for (qsizetype at = 0; at < text.size(); at += 37)
+        stack.manager.locationForGlyph(at);
+    EXPECT_EQ(stack.manager.boundingRectForGlyphRange({3, 8}, &stack.container), first);
+    EXPECT_EQ(stack.manager.insertionIndexForPoint({60, 5}, &stack.container), hit);
+}
+
+TEST(LazyLayout, WidthChangeKeepsHeightsAsEstimatesAndRelaysOutLazily)
+{
+    const QString text = longNote(3000);
+    LazyStack stack(text);
+    stack.manager.ensureLayoutForTextContainer(&stack.container);
+    const qreal before = stack.manager.usedRectForTextContainer(&stack.container).height();
+    stack.container.setSize({200, TextContainer::unboundedHeight});
+    EXPECT_FALSE(stack.manager.hasLaidOutAll());
+    // Until laid out again the old heights stand in: nothing jumps to zero.
+    EXPECT_GT(stack.manager.usedRectForTextContainer(&stack.container).height(), before * 0.9);
+    stack.runIdle();
+    EXPECT_TRUE(stack.manager.hasLaidOutAll());
+    EXPECT_GT(stack.manager.usedRectForTextContainer(&stack.container).height(), before) << "narrower wraps more";
+}
+
+struct LazyView {
+    VirtualClock clock;
+    ManualScheduler scheduler{clock};
+    TextView view;
+    Font font{TestEnvironment::loadDejaVuSans(), 15};
+
+    explicit LazyView(const QString &text)
+    {
+        view.layoutManager()->setScheduler(&scheduler);
+        view.layoutManager()->setDefaultFont(font);
+        view.setTypingAttributes({{TextAttribute::font, font}});
+        view.setCaretBlinks(false);
+        view.resize(300, 200);
+        view.show();
+        view.setString(text);
+        QCoreApplication::processEvents();
+    }
+    void runIdle()
+    {
+        for (int i = 0; i < 10000 && scheduler.pendingCount() > 0; ++i)
+            scheduler.runDue();
+        QCoreApplication::processEvents();
+    }
+    // The first character of the first line on screen.
+    qsizetype firstVisibleCharacter()
+    {
+        const QPointF top = view.documentPoint({1, 1}) - view.textContainerOrigin();
+        return view.layoutManager()->glyphRangeForBoundingRect(QRectF(top, QSizeF(1, 1)), view.textContainer()).location;
+    }
+};
+
+TEST(LazyLayoutView, ScrollingToTheEndOfANoteNotLaidOutLandsOnItsLastLine)
+{
+    const QString text = longNote(3000) + QStringLiteral("the last line");
+    LazyView v(text);
+    ASSERT_FALSE(v.view.layoutManager()->hasLaidOutAll());
+    QTest::keyClick(&v.view, Qt::Key_End, Qt::ControlModifier);
+    const QRectF caret = v.view.caretRectForInsertionPoint(text.size(), SelectionAffinity::downstream);
+    EXPECT_TRUE(v.view.visibleDocumentRect().contains(caret));
+    EXPECT_EQ(v.view.verticalScrollBar()->value(), v.view.verticalScrollBar()->maximum());
+    // Finishing layout in the background changes nothing on screen.
+    const int value = v.view.verticalScrollBar()->value();
+    v.runIdle();
+    EXPECT_EQ(v.view.verticalScrollBar()->value(), value);
+}
+
+TEST(LazyLayoutView, FirstVisibleLineStaysInPlaceWhenEstimatesAreReplacedOrTheWidthChanges)
+{
+    LazyView v(longNote(3000));
+    // Far down on estimates: the lines above are not laid out.
+    v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const qsizetype anchor = v.firstVisibleCharacter();
+    ASSERT_GT(anchor, 0);
+    v.runIdle();
+    EXPECT_EQ(v.firstVisibleCharacter(), anchor) << "estimates replaced above";
+
+    v.view.resize(290, 200);
+    QCoreApplication::processEvents();
+    const qsizetype afterResize = v.firstVisibleCharacter();
+    const QString text = v.view.string();
+    // The same line (or the start of the paragraph it was rewrapped into) is still on top.
+    EXPECT_LE(afterResize, anchor);
+    EXPECT_EQ(text.lastIndexOf(u'\n', afterResize - 1), text.lastIndexOf(u'\n', anchor - 1));
+    v.runIdle();
+    EXPECT_EQ(v.firstVisibleCharacter(), afterResize);
+}
+
+TEST(LazyLayoutView, SelectionIsPaintedOverTextBackgroundsAndOnlyWhereDirty)
+{
+    LazyView v(QStringLiteral("code span here\nplain\n"));
+    v.view.textStorage()->addAttribute(TextAttribute::backgroundColor, Color(QColor(0, 200, 0)), {0, 14});
+    v.view.setSelectedTextBackgroundColor(QColor(0, 0, 255));
+    v.view.selectAll();
+    const QRectF box = v.view.firstRectForCharacterRange({2, 3});
+    const QImage image = v.view.viewport()->grab().toImage();
+    const QColor pixel = image.pixelColor(v.view.viewportPoint(box.center() + QPointF(0, box.height() / 2 - 1)).toPoint());
+    EXPECT_EQ(pixel.blue(), 255) << "the selection is not under the code fill";
+    EXPECT_LT(pixel.green(), 100);
+}
+
+} // namespace
