@@ -42,6 +42,22 @@ inline std::pair<int, int> paintedRows(const QImage &image, int left, int right)
     return {first, last};
 }
 
+// The columns [first, end) of the leftmost run of painted columns, or {-1, -1}.
+inline std::pair<int, int> firstColumnRun(const QImage &image)
+{
+    int first = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < image.height() && !any; ++y)
+            any = painted(image, x, y);
+        if (any && first < 0)
+            first = x;
+        if (!any && first >= 0)
+            return {first, x};
+    }
+    return {first, first < 0 ? -1 : image.width()};
+}
+
 // How many separate runs of painted lines there are across the rectangle, along rows (`alongRows`:
 // counting horizontal bands) or along columns.
 inline int bands(const QImage &image, QRect area, bool alongRows)
