@@ -41,7 +41,8 @@ function(tovel_add_module_tests module)
   target_link_libraries(${target} PRIVATE ${module} GTest::gtest GTest::gmock Qt6::Test)
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE TOVEL_TEST_WIDGETS=1)
-    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+    # The widget test main sets the system faces, which live in TovelText.
+    target_link_libraries(${target} PRIVATE Qt6::Widgets TovelText)
   endif()
   target_compile_definitions(${target} PRIVATE
       TOVEL_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${module}/fixtures")
