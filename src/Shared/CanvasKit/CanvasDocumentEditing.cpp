@@ -258,14 +258,26 @@ std::optional<QString> CanvasDocument::insertNode(const QJsonObject &raw, std::o
 
 namespace {
 
-std::optional<QJsonObject> newNodeObject(const QString &type, const QRectF &frame)
+// The object of a new node with its own keys added; nothing for a frame the file can't hold.
+std::optional<QJsonObject> newNodeObject(CanvasDocument::NodeType type, const QRectF &frame, const QJsonObject &keys)
 {
     const std::optional<WholeFrame> whole = normalised(frame);
     if (!whole)
         return std::nullopt;
-    QJsonObject raw{{idKey, CanvasDocument::newID()}, {typeKey, type}};
+    QJsonObject raw = keys;
+    raw.insert(idKey, CanvasDocument::newID());
+    raw.insert(typeKey, CanvasDocument::rawValue(type));
     writeFrame(raw, *whole);
     return raw;
+}
+
+// Puts a new card on top of the others.
+std::optional<QString> appendNode(QList<CanvasDocument::Node> &nodes, std::optional<QJsonObject> raw)
+{
+    if (!raw)
+        return std::nullopt;
+    nodes.append(CanvasDocument::Node(std::move(*raw)));
+    return nodes.constLast().id();
 }
 
 } // namespace
@@ -273,34 +285,20 @@ std::optional<QJsonObject> newNodeObject(const QString &type, const QRectF &fram
 std::optional<QString> CanvasDocument::addTextNode(const QString &text, const QRectF &frame,
                                                    const std::optional<QString> &color)
 {
-    std::optional<QJsonObject> raw = newNodeObject(rawValue(NodeType::text), frame);
-    if (!raw)
-        return std::nullopt;
-    raw->insert(textKey, text);
+    QJsonObject keys{{textKey, text}};
     if (!isEmptyColor(color))
-        raw->insert(colorKey, *color);
-    m_nodes.append(Node(std::move(*raw)));
-    return m_nodes.constLast().id();
+        keys.insert(colorKey, *color);
+    return appendNode(m_nodes, newNodeObject(NodeType::text, frame, keys));
 }
 
 std::optional<QString> CanvasDocument::addFileNode(const QString &file, const QRectF &frame)
 {
-    std::optional<QJsonObject> raw = newNodeObject(rawValue(NodeType::file), frame);
-    if (!raw)
-        return std::nullopt;
-    raw->insert(QStringLiteral("file"), file);
-    m_nodes.append(Node(std::move(*raw)));
-    return m_nodes.constLast().id();
+    return appendNode(m_nodes, newNodeObject(NodeType::file, frame, {{QStringLiteral("file"), file}}));
 }
 
 std::optional<QString> CanvasDocument::addLinkNode(const QString &url, const QRectF &frame)
 {
-    std::optional<QJsonObject> raw = newNodeObject(rawValue(NodeType::link), frame);
-    if (!raw)
-        return std::nullopt;
-    raw->insert(QStringLiteral("url"), url);
-    m_nodes.append(Node(std::move(*raw)));
-    return m_nodes.constLast().id();
+    return appendNode(m_nodes, newNodeObject(NodeType::link, frame, {{QStringLiteral("url"), url}}));
 }
 
 std::optional<QString> CanvasDocument::addGroup(const std::optional<QString> &label, const QList<QRectF> &around,
@@ -309,11 +307,12 @@ std::optional<QString> CanvasDocument::addGroup(const std::optional<QString> &la
     if (around.isEmpty())
         return std::nullopt;
     const QRectF bounds = CanvasRects::unionOf(around).adjusted(-padding, -padding, padding, padding);
-    std::optional<QJsonObject> raw = newNodeObject(rawValue(NodeType::group), bounds);
+    QJsonObject keys;
+    if (label && !label->isEmpty())
+        keys.insert(labelKey, *label);
+    std::optional<QJsonObject> raw = newNodeObject(NodeType::group, bounds, keys);
     if (!raw)
         return std::nullopt;
-    if (label && !label->isEmpty())
-        raw->insert(labelKey, *label);
     m_nodes.prepend(Node(std::move(*raw)));
     return m_nodes.constFirst().id();
 }
