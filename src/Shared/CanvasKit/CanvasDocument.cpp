@@ -1,6 +1,7 @@
 #include "Shared/CanvasKit/CanvasDocument.h"
 
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
+#include "Shared/CanvasKit/CanvasRects.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/ImageFiles.h"
@@ -155,8 +156,6 @@ CanvasDocument::Side CanvasDocument::opposite(Side side)
 
 // MARK: - Node
 
-QString CanvasDocument::Node::id() const { return textMember(m_raw, QLatin1StringView("id")).value_or(QString()); }
-
 CanvasDocument::NodeType CanvasDocument::Node::type() const
 {
     const std::optional<QString> raw = textMember(m_raw, QLatin1StringView("type"));
@@ -183,7 +182,6 @@ bool CanvasDocument::Node::isImage() const
 
 // MARK: - Edge
 
-QString CanvasDocument::Edge::id() const { return textMember(m_raw, QLatin1StringView("id")).value_or(QString()); }
 QString CanvasDocument::Edge::fromNode() const { return textMember(m_raw, QLatin1StringView("fromNode")).value_or(QString()); }
 QString CanvasDocument::Edge::toNode() const { return textMember(m_raw, QLatin1StringView("toNode")).value_or(QString()); }
 
@@ -281,24 +279,12 @@ QRectF CanvasDocument::contentBounds() const
 {
     if (m_nodes.isEmpty())
         return QRectF(0, 0, 800, 600);
-    // Unions by hand: QRectF::united skips rectangles of zero size, and a card of zero size still
-    // lies somewhere on the board.
-    double left = 0, top = 0, right = 0, bottom = 0;
-    bool first = true;
-    for (const Node &node : m_nodes) {
-        const QRectF frame = node.frame().normalized();
-        if (first) {
-            left = frame.left(), top = frame.top(), right = frame.right(), bottom = frame.bottom();
-            first = false;
-            continue;
-        }
-        left = std::min(left, frame.left());
-        top = std::min(top, frame.top());
-        right = std::max(right, frame.right());
-        bottom = std::max(bottom, frame.bottom());
-    }
+    QList<QRectF> frames;
+    frames.reserve(m_nodes.size());
+    for (const Node &node : m_nodes)
+        frames.append(node.frame());
     constexpr double margin = 120;
-    return QRectF(left - margin, top - margin, right - left + 2 * margin, bottom - top + 2 * margin);
+    return CanvasRects::unionOf(frames).adjusted(-margin, -margin, margin, margin);
 }
 
 QString CanvasDocument::summary() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -36,10 +37,11 @@ public:
     class Node {
     public:
         Node() = default;
-        explicit Node(QJsonObject raw) : m_raw(std::move(raw)) {}
+        // The id is read once here: every edit finds its node by walking the list and comparing ids.
+        explicit Node(QJsonObject raw) : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()) {}
         const QJsonObject &raw() const { return m_raw; }
 
-        QString id() const;
+        const QString &id() const { return m_id; }
         // `text` also for a kind this program doesn't know; the raw value stays as read.
         NodeType type() const;
         double x() const;
@@ -61,15 +63,16 @@ public:
 
     private:
         QJsonObject m_raw;
+        QString m_id;
     };
 
     class Edge {
     public:
         Edge() = default;
-        explicit Edge(QJsonObject raw) : m_raw(std::move(raw)) {}
+        explicit Edge(QJsonObject raw) : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()) {}
         const QJsonObject &raw() const { return m_raw; }
 
-        QString id() const;
+        const QString &id() const { return m_id; }
         QString fromNode() const;
         // Absent means the side floats: it is chosen when the edge is drawn.
         std::optional<Side> fromSide() const;
@@ -84,6 +87,7 @@ public:
 
     private:
         QJsonObject m_raw;
+        QString m_id;
     };
 
     // What removing a node takes away, kept for undo: the node, its position, and its edges with
@@ -143,9 +147,81 @@ public:
     // card changed.
     bool retargetFileNodes(const QString &from, const QString &to);
 
+    // MARK: Editing
+    //
+    // Every edit the board makes goes through one of these. A truth value is true exactly when the
+    // document changed; an optional result is absent when the edit was refused. Nodes and edges
+    // are found by the first exact id match; none of them looks at a node's type. Frames are
+    // stored as whole numbers, halves rounded away from zero and sizes at least 1; a frame with a
+    // value that is not finite or does not fit a 64-bit integer is refused.
+
+    // Writes the node's position and size.
+    bool updateNodeFrame(const QString &id, const QRectF &frame);
+    // Sets "shape" under "styleAttributes"; absent, empty and "rectangle" clear it.
+    bool updateNodeShape(const QString &id, const std::optional<QString> &shape);
+    // Sets "color"; absent or empty clears it.
+    bool updateNodeColor(const QString &id, const std::optional<QString> &color);
+    // Sets "caption" as given; a caption of only white space clears it.
+    bool updateNodeCaption(const QString &id, const QString &caption);
+    // Sets "label"; only the empty text clears it.
+    bool updateNodeLabel(const QString &id, const QString &label);
+    // Sets "text", even to the empty text.
+    bool updateNodeText(const QString &id, const QString &text);
+
+    // Puts a node object back (undo, paste) at `index`, or at the end when absent or past the
+    // end. Refuses an object without a non-empty "id", an id already present and a negative index.
+    std::optional<QString> insertNode(const QJsonObject &raw, std::optional<qsizetype> index = std::nullopt);
+    // Append a card on top of the others and return its new id.
+    std::optional<QString> addTextNode(const QString &text, const QRectF &frame,
+                                       const std::optional<QString> &color = std::nullopt);
+    std::optional<QString> addFileNode(const QString &file, const QRectF &frame);
+    std::optional<QString> addLinkNode(const QString &url, const QRectF &frame);
+    // A group around the rectangles grown by `padding`, behind every other node. Nothing for no
+    // rectangles.
+    std::optional<QString> addGroup(const std::optional<QString> &label, const QList<QRectF> &around,
+                                    double padding);
+    // Removes a node and every edge attached to it, and returns what undo needs to put them back.
+    std::optional<RemovedNode> removeNode(const QString &id);
+    // Puts a removed node and its edges back at their positions (at the end where the list has
+    // become shorter, or where a position is negative).
+    void restore(const RemovedNode &removed);
+
+    // Appends an edge between two different existing nodes, with no marks written.
+    std::optional<QString> addEdge(const QString &from, const QString &to, std::optional<Side> fromSide = std::nullopt,
+                                   std::optional<Side> toSide = std::nullopt);
+    // Moves one end of an edge to a node and side (no side: the end floats). Refuses a missing
+    // node and a node the other end already names.
+    bool updateEdge(const QString &id, Endpoint moving, const QString &to, std::optional<Side> side);
+    // Sets "label"; only the empty text clears it.
+    bool updateEdgeLabel(const QString &id, const QString &label);
+    // Sets "color"; absent or empty clears it.
+    bool updateEdgeColor(const QString &id, const std::optional<QString> &color);
+    // Sets the marks at both ends, storing the defaults (no start mark, an end arrow) by absence.
+    bool updateEdgeEnds(const QString &id, EndShape fromEnd, EndShape toEnd);
+    // Removes the first edge with that id and returns it with its former position.
+    std::optional<QPair<QJsonObject, qsizetype>> takeEdge(const QString &id);
+    // Puts an edge object back; the same rules as `insertNode`. The nodes it names are not checked.
+    std::optional<QString> insertEdge(const QJsonObject &raw, std::optional<qsizetype> index = std::nullopt);
+    bool removeEdge(const QString &id);
+
+    // Moves the nodes named in `ids` to the top (`toFront`) or the bottom of the drawing order,
+    // keeping their order among themselves.
+    bool moveNodes(const QSet<QString> &ids, bool toFront);
+    // Puts the nodes into the order of `ids` (undo of a change of order). The list must name every
+    // node exactly once; anything else changes nothing and gives false. True even when the order
+    // is the same.
+    bool reorderNodes(const QList<QString> &ids);
+
     friend bool operator==(const CanvasDocument &, const CanvasDocument &) = default;
 
 private:
+    std::optional<qsizetype> nodeIndex(const QString &id) const;
+    std::optional<qsizetype> edgeIndex(const QString &id) const;
+    // Applies `change` to the raw object of the first node (edge) with `id` and stores the result
+    // when `change` reports a change. False for an id that names nothing.
+    template <typename Change> bool editNode(const QString &id, Change &&change);
+    template <typename Change> bool editEdge(const QString &id, Change &&change);
+
     QList<Node> m_nodes;
     QList<Edge> m_edges;
     QJsonObject m_extraTopLevel;
