@@ -64,4 +64,27 @@ void reportPeakMemory(benchmark::State &state)
     state.counters["peak_rss_MB"] = double(peakMemoryBytes()) / (1024.0 * 1024.0);
 }
 
+QString longNote(int lines)
+{
+    QString note;
+    for (int i = 0; i < lines; ++i) {
+        switch (i % 5) {
+        case 0:
+            note += QStringLiteral("## Heading number %1\n").arg(i);
+            break;
+        case 1:
+            note += QStringLiteral("- a list item with **bold** and `code` %1\n").arg(i);
+            break;
+        case 2:
+            note += QStringLiteral("A long paragraph of prose that goes on well past the width of the editor so that it wraps "
+                                   "over two or three lines, with a [[Link]] and a #tag in it. %1\n")
+                        .arg(i);
+            break;
+        default:
+            note += QStringLiteral("Short line %1\n").arg(i);
+        }
+    }
+    return note;
+}
+
 } // namespace BenchSupport

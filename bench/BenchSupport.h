@@ -15,6 +15,10 @@ QString vault(int noteCount);
 // Every note of that vault, loaded once per size and kept for the rest of the run.
 const QList<TovelNote> &loadedNotes(int noteCount);
 
+// A note of `lines` lines of prose, headings, list items and long paragraphs that wrap, with bold,
+// code, a wikilink and a tag in them: the editor benchmarks' common text.
+QString longNote(int lines);
+
 // Resets the process's peak resident set, so that the next reading covers one benchmark only.
 void resetPeakMemory();
 // The peak resident set since the last reset, in bytes.

@@ -9,30 +9,6 @@
 
 namespace {
 
-// A 10,000-line note of prose, headings, list items and long paragraphs that wrap.
-QString longNote(int lines)
-{
-    QString note;
-    for (int i = 0; i < lines; ++i) {
-        switch (i % 5) {
-        case 0:
-            note += QStringLiteral("## Heading number %1\n").arg(i);
-            break;
-        case 1:
-            note += QStringLiteral("- a list item with **bold** and `code` %1\n").arg(i);
-            break;
-        case 2:
-            note += QStringLiteral("A long paragraph of prose that goes on well past the width of the editor so that it wraps "
-                                   "over two or three lines, with a [[Link]] and a #tag in it. %1\n")
-                        .arg(i);
-            break;
-        default:
-            note += QStringLiteral("Short line %1\n").arg(i);
-        }
-    }
-    return note;
-}
-
 struct Editor {
     TextStorage storage;
     LayoutManager manager;
@@ -43,7 +19,7 @@ struct Editor {
         manager.addTextContainer(&container);
         manager.setDefaultFont(Font(QStringLiteral("DejaVu Sans"), 15));
         storage.addLayoutManager(&manager);
-        storage.replaceCharacters({0, 0}, longNote(lines));
+        storage.replaceCharacters({0, 0}, BenchSupport::longNote(lines));
     }
 };
 

@@ -164,7 +164,8 @@ void LayoutManager::drawDecorationLine(QPainter &painter, int style, qreal x1, q
 {
     if (x2 <= x1)
         return;
-    const qreal width = (style & 0xFF) == UnderlineStyle::thick ? 2 * thickness : thickness;
+    // Any style with the thick bit (thick, or single and thick) draws thick.
+    const qreal width = (style & UnderlineStyle::thick) ? 2 * thickness : thickness;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap);

@@ -18,6 +18,8 @@ struct ParagraphStyle {
     qreal maximumLineHeight = 0;
     TextAlignment alignment = TextAlignment::natural;
     qreal defaultTabInterval = 28;
+    // Kept and compared so that styles round-trip; this text system never hyphenates.
+    qreal hyphenationFactor = 0;
 
     friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
 };
