@@ -40,6 +40,8 @@ void LayoutManager::drawBackgroundForGlyphRange(QPainter &painter, TextRange gly
 {
     if (!m_textStorage)
         return;
+    // Colours resolved while drawing (dynamic ones included) follow this manager's appearance.
+    const Color::DrawingAppearance appearance(m_darkAppearance);
     const TextRange range = glyphRange.clamped(numberOfGlyphs());
     enumerateLineFragmentsForGlyphRange(range, [&](QRectF, QRectF usedRect, TextContainer *, TextRange lineGlyphs, bool &) {
         const TextRange visible = lineGlyphs.intersection(range).value_or(TextRange{});
@@ -68,6 +70,7 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
 {
     if (!m_textStorage || d->paragraphs.empty())
         return;
+    const Color::DrawingAppearance appearance(m_darkAppearance);
     const TextRange range = glyphRange.clamped(numberOfGlyphs());
     const qsizetype last = range.isEmpty() ? range.location : range.end() - 1;
     const qsizetype firstParagraph = d->paragraphOf(range.location);

@@ -1,0 +1,110 @@
+#include "Shared/Themes/DesktopPortal.h"
+#include "Shared/Themes/SystemSettings.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+
+class FakePortal : public SettingsPortal {
+public:
+    QHash<QString, QVariant> values;
+    int reads = 0;
+
+    std::optional<QVariant> read(const QString &nameSpace, const QString &key) override
+    {
+        ++reads;
+        const QString id = nameSpace + u'/' + key;
+        if (!values.contains(id))
+            return std::nullopt;
+        return values.value(id);
+    }
+
+    void change(const QString &key, const QVariant &value)
+    {
+        values.insert(kAppearance + u'/' + key, value);
+        emit settingChanged(kAppearance, key, value);
+    }
+};
+
+std::unique_ptr<FakePortal> portalWith(const QString &key, std::optional<QVariant> value)
+{
+    auto portal = std::make_unique<FakePortal>();
+    if (value)
+        portal->values.insert(kAppearance + u'/' + key, *value);
+    return portal;
+}
+
+TEST(SystemSettings, ReadsReduceMotionAndColourScheme)
+{
+    const struct {
+        const char *key;
+        std::optional<QVariant> value;
+        bool expected;
+    } cases[] = {
+        {"reduced-motion", QVariant(1u), true},  {"reduced-motion", QVariant(0u), false},
+        {"reduced-motion", std::nullopt, false}, {"reduced-motion", QVariant(QStringLiteral("x")), false},
+        {"color-scheme", QVariant(1u), true},    {"color-scheme", QVariant(2u), false},
+        {"color-scheme", QVariant(0u), false},   {"color-scheme", std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SystemSettings settings(portalWith(QString::fromLatin1(c.key), c.value));
+        const bool got = QString::fromLatin1(c.key) == u"reduced-motion" ? settings.reduceMotion() : settings.prefersDark();
+        EXPECT_EQ(got, c.expected) << c.key;
+    }
+}
+
+TEST(SystemSettings, FollowsTheChangeSignalAndReadsOnce)
+{
+    auto owned = std::make_unique<FakePortal>();
+    FakePortal *portal = owned.get();
+    SystemSettings settings(std::move(owned));
+    QSignalSpy motion(&settings, &SystemSettings::reduceMotionChanged);
+    QSignalSpy dark(&settings, &SystemSettings::prefersDarkChanged);
+    EXPECT_FALSE(settings.reduceMotion());
+    EXPECT_FALSE(settings.prefersDark());
+    const int reads = portal->reads;
+
+    portal->change(QStringLiteral("reduced-motion"), 1u);
+    EXPECT_TRUE(settings.reduceMotion());
+    ASSERT_EQ(motion.size(), 1);
+    EXPECT_EQ(motion.at(0).at(0).toBool(), true);
+
+    portal->change(QStringLiteral("color-scheme"), 1u);
+    portal->change(QStringLiteral("color-scheme"), 1u);
+    EXPECT_TRUE(settings.prefersDark());
+    EXPECT_EQ(dark.size(), 1);
+    portal->change(QStringLiteral("color-scheme"), 2u);
+    EXPECT_FALSE(settings.prefersDark());
+    EXPECT_EQ(dark.size(), 2);
+
+    // Other namespaces and keys are none of its business.
+    emit portal->settingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1u);
+    EXPECT_FALSE(settings.prefersDark());
+    EXPECT_EQ(portal->reads, reads);
+
+    // A new source is taken at once, with signals for what differs.
+    settings.setPortal(portalWith(QStringLiteral("color-scheme"), QVariant(1u)));
+    EXPECT_TRUE(settings.prefersDark());
+    EXPECT_FALSE(settings.reduceMotion());
+    EXPECT_EQ(dark.size(), 3);
+    EXPECT_EQ(motion.size(), 2);
+}
+
+TEST(SystemSettings, MissingPortalGivesTheDefaults)
+{
+    const QDBusConnection nowhere =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tovel-test-bus"), QStringLiteral("tovel-test-nowhere"));
+    ASSERT_FALSE(nowhere.isConnected());
+    auto portal = std::make_unique<DesktopPortal>(nowhere, 100);
+    EXPECT_FALSE(portal->read(kAppearance, QStringLiteral("color-scheme")).has_value());
+    SystemSettings settings(std::move(portal));
+    EXPECT_FALSE(settings.reduceMotion());
+    EXPECT_FALSE(settings.prefersDark());
+    QDBusConnection::disconnectFromBus(QStringLiteral("tovel-test-nowhere"));
+}
+
+} // namespace
