@@ -115,6 +115,9 @@ TEST(ColorHexString, ParsesLikeTheScanner)
         {QStringLiteral("GGGGGG"), nullptr},
         {QStringLiteral("12ZZZZ"), "0,0,18,255"},
         {QStringLiteral("0x1234"), "0,18,52,255"},
+        // A prefix with no digit after it is the digit 0 and a stop.
+        {QStringLiteral("0xZZZZ"), "0,0,0,255"},
+        {QStringLiteral("\u0661\u0662\u0663456"), nullptr},
         {QStringLiteral("#0X0000FF"), "0,0,255,0"},
         {QStringLiteral("ff8000"), "255,128,0,255"},
         {QStringLiteral(""), nullptr},

@@ -7,14 +7,9 @@ namespace {
 
 int hexDigit(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    if (c.unicode() >= 0x80)
+        return -1;
+    return int(QStringLiteral("0123456789abcdef").indexOf(c, 0, Qt::CaseInsensitive));
 }
 
 // Reads a hexadecimal number the way the text parsers of the platform the colours were designed on
