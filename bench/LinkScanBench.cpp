@@ -1,4 +1,5 @@
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/MarkdownParser.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Vault/TovelNote.h"
@@ -72,6 +73,16 @@ static void BM_MarkdownParseOrdinary(benchmark::State &state)
     parseNote(state, ordinaryNote(state.range(0)));
 }
 BENCHMARK(BM_MarkdownParseOrdinary)->Arg(45000)->Arg(90000)->Unit(benchmark::kMillisecond);
+
+// The CommonMark parse alone, without the application's own syntax, to tell the two apart.
+static void BM_CommonMarkParseOpeners(benchmark::State &state)
+{
+    const QString body = openersNote(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownParser::parse(body, MarkdownParser::gfmExtensions(), true).children.size());
+    state.SetBytesProcessed(state.iterations() * body.size() * 2);
+}
+BENCHMARK(BM_CommonMarkParseOpeners)->Arg(45000)->Arg(90000)->Unit(benchmark::kMillisecond);
 
 static void BM_NoteIndexScanOpeners(benchmark::State &state)
 {
