@@ -1,4 +1,6 @@
 #include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Markdown/MarkdownParser.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Vault/TovelNote.h"
 
@@ -45,7 +47,42 @@ void scanNote(benchmark::State &state, const QString &body)
     state.SetBytesProcessed(state.iterations() * body.size() * 2);
 }
 
+// The full parse, splitter included. The parse keeps the last few trees by text, so the runs
+// rotate through more variants than it keeps.
+void parseNote(benchmark::State &state, const QString &body)
+{
+    QStringList variants;
+    for (int i = 0; i <= TovelMarkdown::cacheCapacity; ++i)
+        variants.append(body + QString(i + 1, u'x'));
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TovelMarkdown::parse(variants[i++ % variants.size()]).children.size());
+    state.SetBytesProcessed(state.iterations() * body.size() * 2);
+}
+
 } // namespace
+
+static void BM_MarkdownParseOpeners(benchmark::State &state)
+{
+    parseNote(state, openersNote(state.range(0)));
+}
+BENCHMARK(BM_MarkdownParseOpeners)->Arg(45000)->Arg(90000)->Unit(benchmark::kMillisecond);
+
+static void BM_MarkdownParseOrdinary(benchmark::State &state)
+{
+    parseNote(state, ordinaryNote(state.range(0)));
+}
+BENCHMARK(BM_MarkdownParseOrdinary)->Arg(45000)->Arg(90000)->Unit(benchmark::kMillisecond);
+
+// The CommonMark parse alone, without the application's own syntax, to tell the two apart.
+static void BM_CommonMarkParseOpeners(benchmark::State &state)
+{
+    const QString body = openersNote(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownParser::parse(body, MarkdownParser::gfmExtensions(), true).children.size());
+    state.SetBytesProcessed(state.iterations() * body.size() * 2);
+}
+BENCHMARK(BM_CommonMarkParseOpeners)->Arg(45000)->Arg(90000)->Unit(benchmark::kMillisecond);
 
 static void BM_NoteIndexScanOpeners(benchmark::State &state)
 {

@@ -93,9 +93,8 @@ public:
     explicit FootnoteNumbers(QSet<qint64> used) : m_used(std::move(used))
     {
         for (qint64 number : std::as_const(m_used))
-            m_highest = std::max(m_highest, number);
-        m_up = m_highest;
-        m_down = m_highest;
+            m_up = std::max(m_up, number);
+        m_down = m_up;
     }
 
     // Absent only when every positive number is taken.
@@ -113,7 +112,6 @@ public:
 
 private:
     QSet<qint64> m_used;
-    qint64 m_highest = 0;
     qint64 m_up = 0;
     qint64 m_down = 0;
 };
