@@ -113,11 +113,15 @@ std::optional<QString> insertableId(const QJsonObject &raw)
     return id.toString();
 }
 
+// The lists are walked from the start for every edit: the hashes kept beside the ids are compared
+// first, so that only a likely match is followed into memory and compared in full.
 template <typename Item>
 std::optional<qsizetype> indexOfId(const QList<Item> &items, const QString &id)
 {
+    const size_t hash = qHash(id);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).id() == id)
+        const Item &item = items.at(i);
+        if (item.idHash() == hash && item.id() == id)
             return i;
     }
     return std::nullopt;
