@@ -229,10 +229,6 @@ public:
 private:
     std::optional<qsizetype> nodeIndex(const QString &id) const;
     std::optional<qsizetype> edgeIndex(const QString &id) const;
-    // Applies `change` to the raw object of the first node (edge) with `id` and stores the result
-    // when `change` reports a change. False for an id that names nothing.
-    template <typename Change> bool editNode(const QString &id, Change &&change);
-    template <typename Change> bool editEdge(const QString &id, Change &&change);
 
     QList<Node> m_nodes;
     QList<Edge> m_edges;
