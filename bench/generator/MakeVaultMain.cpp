@@ -1,4 +1,5 @@
 // tovel-make-vault N DIR [SEED]: writes the deterministic benchmark vault.
+#include "GeneratorArguments.h"
 #include "VaultGenerator.h"
 
 #include <QCoreApplication>
@@ -7,16 +8,11 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    bool ok = false;
-    const int count = args.value(1).toInt(&ok);
-    if (args.size() < 3 || !ok || count < 0) {
-        QTextStream(stderr) << "usage: make-vault N DIR [SEED]\n";
+    const auto args = GeneratorArguments::parse("make-vault N DIR [SEED]");
+    if (!args)
         return 2;
-    }
-    const std::uint64_t seed = args.size() > 3 ? args.at(3).toULongLong() : 42;
-    const auto summary = VaultGenerator::generate(args.at(2), count, seed);
+    const auto summary = VaultGenerator::generate(args->target, args->count, args->seed);
     QTextStream(stdout) << summary.notes << " notes, " << summary.boards << " boards, " << summary.bytes << " bytes in "
-                        << args.at(2) << "\n";
+                        << args->target << "\n";
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "TovelCore/Support/TovelError.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -37,11 +38,16 @@ public:
     class Node {
     public:
         Node() = default;
-        // The id is read once here: every edit finds its node by walking the list and comparing ids.
-        explicit Node(QJsonObject raw) : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()) {}
+        // The id and its hash are taken once here: every edit finds its node by walking the list,
+        // and comparing hashes first spares following every id into memory.
+        explicit Node(QJsonObject raw)
+            : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()), m_idHash(qHash(m_id))
+        {
+        }
         const QJsonObject &raw() const { return m_raw; }
 
         const QString &id() const { return m_id; }
+        size_t idHash() const { return m_idHash; } // qHash(id())
         // `text` also for a kind this program doesn't know; the raw value stays as read.
         NodeType type() const;
         double x() const;
@@ -64,15 +70,20 @@ public:
     private:
         QJsonObject m_raw;
         QString m_id;
+        size_t m_idHash = 0;
     };
 
     class Edge {
     public:
         Edge() = default;
-        explicit Edge(QJsonObject raw) : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()) {}
+        explicit Edge(QJsonObject raw)
+            : m_raw(std::move(raw)), m_id(m_raw.value(QLatin1StringView("id")).toString()), m_idHash(qHash(m_id))
+        {
+        }
         const QJsonObject &raw() const { return m_raw; }
 
         const QString &id() const { return m_id; }
+        size_t idHash() const { return m_idHash; } // qHash(id())
         QString fromNode() const;
         // Absent means the side floats: it is chosen when the edge is drawn.
         std::optional<Side> fromSide() const;
@@ -88,6 +99,7 @@ public:
     private:
         QJsonObject m_raw;
         QString m_id;
+        size_t m_idHash = 0;
     };
 
     // What removing a node takes away, kept for undo: the node, its position, and its edges with
@@ -217,10 +229,6 @@ public:
 private:
     std::optional<qsizetype> nodeIndex(const QString &id) const;
     std::optional<qsizetype> edgeIndex(const QString &id) const;
-    // Applies `change` to the raw object of the first node (edge) with `id` and stores the result
-    // when `change` reports a change. False for an id that names nothing.
-    template <typename Change> bool editNode(const QString &id, Change &&change);
-    template <typename Change> bool editEdge(const QString &id, Change &&change);
 
     QList<Node> m_nodes;
     QList<Edge> m_edges;

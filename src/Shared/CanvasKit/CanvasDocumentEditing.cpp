@@ -113,14 +113,33 @@ std::optional<QString> insertableId(const QJsonObject &raw)
     return id.toString();
 }
 
+// The lists are walked from the start for every edit: the hashes kept beside the ids are compared
+// first, so that only a likely match is followed into memory and compared in full.
 template <typename Item>
 std::optional<qsizetype> indexOfId(const QList<Item> &items, const QString &id)
 {
+    const size_t hash = qHash(id);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).id() == id)
+        const Item &item = items.at(i);
+        if (item.idHash() == hash && item.id() == id)
             return i;
     }
     return std::nullopt;
+}
+
+// Applies `change` to the raw object of the first item with `id` and stores the result when
+// `change` reports a change. False for an id that names nothing.
+template <typename Item, typename Change>
+bool editItem(QList<Item> &items, const QString &id, Change &&change)
+{
+    const std::optional<qsizetype> index = indexOfId(items, id);
+    if (!index)
+        return false;
+    QJsonObject raw = items.at(*index).raw();
+    if (!change(raw))
+        return false;
+    items[*index] = Item(std::move(raw));
+    return true;
 }
 
 // Where an object put back goes: its index, or the end when the index is absent, past the end or
@@ -148,32 +167,6 @@ std::optional<qsizetype> CanvasDocument::nodeIndex(const QString &id) const { re
 
 std::optional<qsizetype> CanvasDocument::edgeIndex(const QString &id) const { return indexOfId(m_edges, id); }
 
-template <typename Change>
-bool CanvasDocument::editNode(const QString &id, Change &&change)
-{
-    const std::optional<qsizetype> index = nodeIndex(id);
-    if (!index)
-        return false;
-    QJsonObject raw = m_nodes.at(*index).raw();
-    if (!change(raw))
-        return false;
-    m_nodes[*index] = Node(std::move(raw));
-    return true;
-}
-
-template <typename Change>
-bool CanvasDocument::editEdge(const QString &id, Change &&change)
-{
-    const std::optional<qsizetype> index = edgeIndex(id);
-    if (!index)
-        return false;
-    QJsonObject raw = m_edges.at(*index).raw();
-    if (!change(raw))
-        return false;
-    m_edges[*index] = Edge(std::move(raw));
-    return true;
-}
-
 // MARK: - Node fields
 
 bool CanvasDocument::updateNodeFrame(const QString &id, const QRectF &frame)
@@ -181,7 +174,7 @@ bool CanvasDocument::updateNodeFrame(const QString &id, const QRectF &frame)
     const std::optional<WholeFrame> whole = normalised(frame);
     if (!whole)
         return false;
-    return editNode(id, [&](QJsonObject &raw) {
+    return editItem(m_nodes, id, [&](QJsonObject &raw) {
         // A stored 10.7 shown as 10 is not rewritten by a frame that rounds to 10: a move that
         // comes back to where it started leaves the file as it was.
         if (storedWholeEquals(raw, xKey, whole->x) && storedWholeEquals(raw, yKey, whole->y)
@@ -195,7 +188,7 @@ bool CanvasDocument::updateNodeFrame(const QString &id, const QRectF &frame)
 bool CanvasDocument::updateNodeShape(const QString &id, const std::optional<QString> &shape)
 {
     const bool none = !shape || shape->isEmpty() || *shape == QStringLiteral("rectangle");
-    return editNode(id, [&](QJsonObject &raw) {
+    return editItem(m_nodes, id, [&](QJsonObject &raw) {
         const QJsonValue attributesValue = raw.value(styleAttributesKey);
         QJsonObject attributes = attributesValue.isObject() ? attributesValue.toObject() : QJsonObject();
         const QJsonValue stored = attributes.value(shapeKey);
@@ -221,26 +214,26 @@ bool CanvasDocument::updateNodeShape(const QString &id, const std::optional<QStr
 
 bool CanvasDocument::updateNodeColor(const QString &id, const std::optional<QString> &color)
 {
-    return editNode(id, [&](QJsonObject &raw) {
+    return editItem(m_nodes, id, [&](QJsonObject &raw) {
         return setOptionalText(raw, colorKey, color.value_or(QString()), isEmptyColor(color));
     });
 }
 
 bool CanvasDocument::updateNodeCaption(const QString &id, const QString &caption)
 {
-    return editNode(id, [&](QJsonObject &raw) {
+    return editItem(m_nodes, id, [&](QJsonObject &raw) {
         return setOptionalText(raw, captionKey, caption, caption.trimmed().isEmpty());
     });
 }
 
 bool CanvasDocument::updateNodeLabel(const QString &id, const QString &label)
 {
-    return editNode(id, [&](QJsonObject &raw) { return setOptionalText(raw, labelKey, label, label.isEmpty()); });
+    return editItem(m_nodes, id, [&](QJsonObject &raw) { return setOptionalText(raw, labelKey, label, label.isEmpty()); });
 }
 
 bool CanvasDocument::updateNodeText(const QString &id, const QString &text)
 {
-    return editNode(id, [&](QJsonObject &raw) {
+    return editItem(m_nodes, id, [&](QJsonObject &raw) {
         const QJsonValue stored = raw.value(textKey);
         if (stored.isString() && stored.toString() == text)
             return false;
@@ -381,7 +374,7 @@ bool CanvasDocument::updateEdge(const QString &id, Endpoint moving, const QStrin
         return false;
     const QString &nodeKey = moving == Endpoint::from ? fromNodeKey : toNodeKey;
     const QString &sideKey = moving == Endpoint::from ? fromSideKey : toSideKey;
-    return editEdge(id, [&](QJsonObject &raw) {
+    return editItem(m_edges, id, [&](QJsonObject &raw) {
         const QJsonValue storedNode = raw.value(nodeKey);
         const QJsonValue storedSide = raw.value(sideKey);
         if (storedNode.isString() && storedNode.toString() == to) {
@@ -407,19 +400,19 @@ bool CanvasDocument::updateEdge(const QString &id, Endpoint moving, const QStrin
 
 bool CanvasDocument::updateEdgeLabel(const QString &id, const QString &label)
 {
-    return editEdge(id, [&](QJsonObject &raw) { return setOptionalText(raw, labelKey, label, label.isEmpty()); });
+    return editItem(m_edges, id, [&](QJsonObject &raw) { return setOptionalText(raw, labelKey, label, label.isEmpty()); });
 }
 
 bool CanvasDocument::updateEdgeColor(const QString &id, const std::optional<QString> &color)
 {
-    return editEdge(id, [&](QJsonObject &raw) {
+    return editItem(m_edges, id, [&](QJsonObject &raw) {
         return setOptionalText(raw, colorKey, color.value_or(QString()), isEmptyColor(color));
     });
 }
 
 bool CanvasDocument::updateEdgeEnds(const QString &id, EndShape fromEnd, EndShape toEnd)
 {
-    return editEdge(id, [&](QJsonObject &raw) {
+    return editItem(m_edges, id, [&](QJsonObject &raw) {
         const Edge edge(raw);
         if (edge.fromEnd() == fromEnd && edge.toEnd() == toEnd)
             return false;
