@@ -141,6 +141,7 @@ struct InlineMatcher {
     EntityDecoder &entities;
     std::vector<TextRange> ranges;
     qsizetype furthest = 0; // the end of the last node matched
+    bool raw = false;       // text is matched as written, without escapes or references
 
     qsizetype skipBlanks(qsizetype p) const
     {
@@ -200,16 +201,20 @@ struct InlineMatcher {
             if (p >= limit)
                 return false;
             const char16_t c = s[p];
+            if (raw) {
+                if (c != l[i])
+                    return false;
+                ++p;
+                ++i;
+                continue;
+            }
             if (c == u'\\' && p + 1 < limit && s[p + 1] == l[i] && isEscapable(l[i])) {
                 p += 2;
                 ++i;
                 continue;
             }
             if (c == u'&') {
-                // An address that the autolink extension found keeps its references as written.
-                const auto reference = entities.at(s, p, limit);
-                if (reference
-                    && !QStringView(l + i, length - i).startsWith(QStringView(s + p, reference->length))) {
+                if (const auto reference = entities.at(s, p, limit)) {
                     if (QStringView(l + i, length - i).startsWith(reference->decoded)) {
                         p += reference->length;
                         i += reference->decoded.size();
@@ -453,8 +458,21 @@ struct InlineMatcher {
                 return done();
             }
             if (node.is(Type::link) && s[pos] != u'[') {
-                // An address the autolink extension found in text: nothing but its text.
-                return !node.children.isEmpty() && matchChildren(node, pos, depth) && done();
+                // An address the autolink extension found in text: nothing but its text, which
+                // the extension mostly takes as written, escapes and references included.
+                if (node.children.isEmpty())
+                    return false;
+                const qsizetype from = pos;
+                raw = true;
+                const bool asWritten = matchChildren(node, pos, depth);
+                raw = false;
+                if (!asWritten) {
+                    pos = from;
+                    ranges.resize(slot + 1);
+                    if (!matchChildren(node, pos, depth))
+                        return false;
+                }
+                return done();
             }
             if (node.is(Type::image) && !matchMarks(u'!', 1, pos))
                 return false;

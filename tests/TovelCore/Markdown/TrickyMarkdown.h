@@ -52,6 +52,7 @@ inline const QStringList &notes()
         QStringLiteral("> | a | b |\n> |---|---|\n> | *c* | d \\| e |\n"),
         QStringLiteral("x\ny *z*\n| a | b |\n|:-|-:|\n| *1* | 2 \\| 3 |\n\n> q\n> | c |\n> |---|\n> | `d|e` |\n"),
         QStringLiteral("[a](b(c \"t\") https://a.b/c?d=e&amp;f *g* [h](<i j> (k))\n"),
+        QStringLiteral("https://a.b/c?d=e\\\\ *x* &amp;amp; www.y.z/\\* *w*\n"),
         QStringLiteral("> a\\\n   b *c*\n- d\\\n   e **f**\n"),
         QStringLiteral("x[^1] y[^n]\n\n[^1]: note *a*\n    more\n\n[^n]: other\n"),
         QStringLiteral("## Two *x* ##\nTitle *y*\nmore\n===\n#\n"),
