@@ -141,6 +141,7 @@ struct InlineMatcher {
     EntityDecoder &entities;
     std::vector<TextRange> ranges;
     qsizetype furthest = 0; // the end of the last node matched
+    bool raw = false;       // text is matched as written, without escapes or references
 
     qsizetype skipBlanks(qsizetype p) const
     {
@@ -177,7 +178,15 @@ struct InlineMatcher {
                     return candidates[i];
             }
         }
-        return candidates.last();
+        // After a backslash break a lazy line keeps its indentation in the text.
+        qsizetype start = candidates.last();
+        if (next && next->is(Type::text)) {
+            for (qsizetype k = 0; k < next->literal.size() && isBlank(next->literal[k].unicode()) && start > lineStart
+                 && isBlank(s[start - 1]);
+                 ++k)
+                --start;
+        }
+        return start;
     }
 
     // A text literal: escapes take two source units, character references their whole length;
@@ -192,6 +201,13 @@ struct InlineMatcher {
             if (p >= limit)
                 return false;
             const char16_t c = s[p];
+            if (raw) {
+                if (c != l[i])
+                    return false;
+                ++p;
+                ++i;
+                continue;
+            }
             if (c == u'\\' && p + 1 < limit && s[p + 1] == l[i] && isEscapable(l[i])) {
                 p += 2;
                 ++i;
@@ -245,27 +261,31 @@ struct InlineMatcher {
         return true;
     }
 
-    // Skips blanks and at most one line break with the next line's prefix.
-    qsizetype skipSpaceAndOneLineEnd(qsizetype p)
+    // Skips white space, line breaks with the next line's prefix included.
+    qsizetype skipSpace(qsizetype p)
     {
-        p = skipBlanks(p);
-        if (p < limit && isLineEnd(s[p]))
-            p = skipBlanks(contentStart(afterLineEnd(p), nullptr));
-        return p;
+        for (;;) {
+            while (p < limit && (isBlank(s[p]) || s[p] == u'\v' || s[p] == u'\f'))
+                ++p;
+            if (p >= limit || !isLineEnd(s[p]))
+                return p;
+            p = contentStart(afterLineEnd(p), nullptr);
+        }
     }
 
-    // "(destination "title")" after a link's text; the offset after the ")" or nothing.
+    // "(destination "title")" after a link's text, read as the library reads it (a bare
+    // destination may leave a parenthesis open); the offset after the ")" or nothing.
     std::optional<qsizetype> inlineLinkTail(qsizetype p)
     {
         if (p >= limit || s[p] != u'(')
             return std::nullopt;
-        p = skipSpaceAndOneLineEnd(p + 1);
+        p = skipSpace(p + 1);
         if (p < limit && s[p] == u'<') {
             ++p;
             while (p < limit && s[p] != u'>') {
-                if (s[p] == u'<' || isLineEnd(s[p]))
+                if (s[p] == u'<' || s[p] == u'\n')
                     return std::nullopt;
-                p += (s[p] == u'\\' && p + 1 < limit && isEscapable(s[p + 1])) ? 2 : 1;
+                p += s[p] == u'\\' ? 2 : 1;
             }
             if (p >= limit)
                 return std::nullopt;
@@ -278,10 +298,11 @@ struct InlineMatcher {
                     p += 2;
                     continue;
                 }
-                if (c <= 0x20 || c == 0x7F)
+                if (c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || isLineEnd(c))
                     break;
                 if (c == u'(') {
-                    ++depth;
+                    if (++depth > 32)
+                        return std::nullopt;
                 } else if (c == u')') {
                     if (depth == 0)
                         break;
@@ -289,23 +310,26 @@ struct InlineMatcher {
                 }
                 ++p;
             }
-            if (depth != 0)
-                return std::nullopt;
         }
         const qsizetype beforeTitle = p;
-        p = skipSpaceAndOneLineEnd(p);
+        p = skipSpace(p);
         if (p > beforeTitle && p < limit && (s[p] == u'"' || s[p] == u'\'' || s[p] == u'(')) {
-            const char16_t closer = s[p] == u'(' ? u')' : s[p];
             const char16_t opener = s[p];
-            ++p;
-            while (p < limit && s[p] != closer) {
-                if (opener == u'(' && s[p] == u'(')
-                    return std::nullopt;
-                p += (s[p] == u'\\' && p + 1 < limit && isEscapable(s[p + 1])) ? 2 : 1;
+            const char16_t closer = opener == u'(' ? u')' : opener;
+            qsizetype q = p + 1;
+            bool closed = false;
+            while (q < limit) {
+                if (s[q] == closer) {
+                    closed = true;
+                    break;
+                }
+                if (opener == u'(' && s[q] == u'(')
+                    break;
+                q += (s[q] == u'\\' && q + 1 < limit && isEscapable(s[q + 1])) ? 2 : 1;
             }
-            if (p >= limit)
-                return std::nullopt;
-            p = skipSpaceAndOneLineEnd(p + 1);
+            // Without a title the library looks for the ")" right after the destination's space.
+            if (closed)
+                p = skipSpace(q + 1);
         }
         if (p >= limit || s[p] != u')')
             return std::nullopt;
@@ -434,8 +458,21 @@ struct InlineMatcher {
                 return done();
             }
             if (node.is(Type::link) && s[pos] != u'[') {
-                // An address the autolink extension found in text: nothing but its text.
-                return !node.children.isEmpty() && matchChildren(node, pos, depth) && done();
+                // An address the autolink extension found in text: nothing but its text, which
+                // the extension mostly takes as written, escapes and references included.
+                if (node.children.isEmpty())
+                    return false;
+                const qsizetype from = pos;
+                raw = true;
+                const bool asWritten = matchChildren(node, pos, depth);
+                raw = false;
+                if (!asWritten) {
+                    pos = from;
+                    ranges.resize(slot + 1);
+                    if (!matchChildren(node, pos, depth))
+                        return false;
+                }
+                return done();
             }
             if (node.is(Type::image) && !matchMarks(u'!', 1, pos))
                 return false;
@@ -517,12 +554,14 @@ struct BlockRepair {
     }
 
     // The leaves of a subtree cut at the nesting limit, which no longer has the nodes whose marks
-    // lie between them: each is looked for after the one before it.
+    // lie between them: each is looked for after the one before it, within a window, so that a
+    // leaf that cannot be found (an escape in its text) costs no pass over the rest of the note.
     void placeLeaves(QList<MarkdownNode> &leaves, TextRange parent) const
     {
-        const QStringView view(s, parent.end());
+        constexpr qsizetype window = 1024;
         qsizetype reached = parent.location;
         for (MarkdownNode &leaf : leaves) {
+            const QStringView view(s, std::min(parent.end(), reached + leaf.literal.size() + window));
             std::optional<TextRange> found;
             if (leaf.is(Type::text) && !leaf.literal.isEmpty()) {
                 const qsizetype at = view.indexOf(leaf.literal, reached);
@@ -530,9 +569,9 @@ struct BlockRepair {
                     found = TextRange(at, leaf.literal.size());
             } else if (leaf.is(Type::softBreak) || leaf.is(Type::lineBreak)) {
                 qsizetype end = reached;
-                while (end < parent.end() && !isLineEnd(s[end]))
+                while (end < view.size() && !isLineEnd(s[end]))
                     ++end;
-                if (end < parent.end()) {
+                if (end < view.size()) {
                     qsizetype start = end;
                     while (start > reached && (isBlank(s[start - 1]) || s[start - 1] == u'\\'))
                         --start;
@@ -545,12 +584,12 @@ struct BlockRepair {
                 const qsizetype open = view.indexOf(u'`', reached);
                 if (open >= 0) {
                     qsizetype p = open;
-                    while (p < parent.end() && s[p] == u'`')
+                    while (p < view.size() && s[p] == u'`')
                         ++p;
                     const QString run(p - open, QLatin1Char('`'));
                     for (qsizetype close = view.indexOf(run, p); close >= 0; close = view.indexOf(run, close + run.size())) {
                         const qsizetype after = close + run.size();
-                        if ((after >= parent.end() || s[after] != u'`') && s[close - 1] != u'`') {
+                        if ((after >= view.size() || s[after] != u'`') && s[close - 1] != u'`') {
                             found = TextRange::fromBounds(open, after);
                             break;
                         }
@@ -565,6 +604,77 @@ struct BlockRepair {
             reached = found->end();
             nest(leaf.children, leaf.range);
         }
+    }
+
+    // The start of the line before the one that starts at `lineStart`, or nothing at `floor`.
+    std::optional<qsizetype> previousLine(qsizetype lineStart, qsizetype floor) const
+    {
+        if (lineStart <= floor)
+            return std::nullopt;
+        qsizetype p = lineStart - 1; // on the previous line's break
+        if (s[p] == u'\n' && p > floor && s[p - 1] == u'\r')
+            --p;
+        while (p > floor && !isLineEnd(s[p - 1]))
+            --p;
+        return p;
+    }
+
+    qsizetype lineStartOf(qsizetype p, qsizetype floor) const
+    {
+        while (p > floor && !isLineEnd(s[p - 1]))
+            --p;
+        return p;
+    }
+
+    // A table is one row per line: the header, the delimiter row, then the body rows up to the
+    // table's last line. The library places rows and cells by the table's first line, which is
+    // wrong when the table started out as the end of a paragraph, so each row is read from its
+    // own line and split at its unescaped pipes.
+    bool repairTable(MarkdownNode &table, TextRange parent, int depth, int quotes)
+    {
+        const TextRange bounds = table.range;
+        const qsizetype rows = table.children.size();
+        if (rows == 0 || bounds.isEmpty())
+            return false;
+        InlineMatcher lines{s, bounds.end(), quotes, maximumDepth, entities, {}};
+        const qsizetype floor = lineStartOf(parent.location, 0);
+        QVarLengthArray<qsizetype, 16> starts(rows);
+        qsizetype line = lineStartOf(bounds.end() - 1, floor);
+        for (qsizetype row = rows - 1; row >= 0; --row) {
+            starts[row] = line;
+            if (row == 0)
+                break;
+            auto above = previousLine(line, floor);
+            if (above && row == 1)
+                above = previousLine(*above, floor); // the delimiter row
+            if (!above)
+                return false;
+            line = *above;
+        }
+        if (lines.contentStart(starts[0], nullptr) < parent.location)
+            return false;
+        for (qsizetype row = 0; row < rows; ++row) {
+            MarkdownNode &node = table.children[row];
+            const qsizetype start = lines.contentStart(starts[row], nullptr);
+            qsizetype end = start;
+            while (end < bounds.end() && !isLineEnd(s[end]))
+                ++end;
+            while (end > start && isBlank(s[end - 1]))
+                --end;
+            node.range = TextRange::fromBounds(start, end);
+            qsizetype cellStart = start < end && s[start] == u'|' ? start + 1 : start;
+            for (MarkdownNode &cell : node.children) {
+                qsizetype p = cellStart;
+                while (p < end && s[p] != u'|')
+                    p += (s[p] == u'\\' && p + 1 < end) ? 2 : 1;
+                p = std::min(p, end);
+                cell.range = TextRange::fromBounds(cellStart, p);
+                cellStart = std::min(p + 1, end);
+                repairInlines(cell, node.range, depth + 2, quotes);
+            }
+        }
+        table.range = TextRange::fromBounds(table.children.first().range.location, bounds.end());
+        return true;
     }
 
     // A footnote definition starts at its "[^label]:", which the library leaves out.
@@ -648,6 +758,8 @@ struct BlockRepair {
             repairInlines(node, parent, depth, quotes);
             return;
         }
+        if (node.is(Type::table) && depth + 2 < maximumDepth && repairTable(node, parent, depth, quotes))
+            return;
         const bool cut = depth >= maximumDepth
             || std::any_of(node.children.cbegin(), node.children.cend(),
                            [](const MarkdownNode &child) { return isInline(child.type()); });
@@ -656,8 +768,28 @@ struct BlockRepair {
             return;
         }
         const int inner = quotes + (node.is(Type::blockQuote) ? 1 : 0);
-        for (MarkdownNode &child : node.children)
+        QVarLengthArray<qsizetype, 4> unplaced;
+        for (qsizetype i = 0; i < node.children.size(); ++i) {
+            MarkdownNode &child = node.children[i];
+            if (holdsInlines(child.type()) && child.range.isEmpty() && !child.children.isEmpty())
+                unplaced.append(i);
+            else
+                repairBlock(child, node.range, depth + 1, inner);
+        }
+        // The library gives no position to a paragraph whose last line became a table's header:
+        // it lies between its neighbours, from the line after the block before it.
+        for (const qsizetype i : unplaced) {
+            const qsizetype to = i + 1 < node.children.size() ? node.children[i + 1].range.location : node.range.end();
+            qsizetype from = node.range.location;
+            InlineMatcher lines{s, to, inner, maximumDepth, entities, {}};
+            if (i > 0)
+                from = lines.contentStart(nextLine(node.children[i - 1].range.end(), to), nullptr);
+            else
+                from = lines.contentStart(lineStartOf(from, 0), nullptr);
+            MarkdownNode &child = node.children[i];
+            child.range = TextRange::fromBounds(std::min(from, to), to);
             repairBlock(child, node.range, depth + 1, inner);
+        }
     }
 };
 

@@ -172,6 +172,9 @@ TEST(MarkdownSourceRanges, InlinesOnDriftingLinesCoverTheirMarks)
         {"x[^1]\n\n[^1]: note\n", Type::footnoteReference, {"[^1]"}},
         {"> a\n>     > x\n", Type::text, {"a", "> x"}},
         {"> a\n    > b\n", Type::text, {"a", "> b"}},
+        {"x\ny\n| a | b |\n|---|---|\n| c | d |\n", Type::tableCell, {" a ", " b ", " c ", " d "}},
+        {"x\ny\n| a | b |\n|---|---|\n| c | d |\n", Type::paragraph, {"x\ny"}},
+        {"[a](b(c \"t\") https://a.b/?d=e&amp;f\n", Type::link, {"[a](b(c \"t\")", "https://a.b/?d=e&amp;f"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
