@@ -4,7 +4,13 @@
 
 #include "BenchSupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
 #include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -94,3 +100,126 @@ static void BM_TextCaretLocation(benchmark::State &state)
         benchmark::DoNotOptimize(editor.manager.insertionPointRect(random.bounded(length)));
 }
 BENCHMARK(BM_TextCaretLocation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The reference for the figures above: Qt's own document with its plain-text layout, in the same
+// run.
+namespace {
+
+struct QtDocument {
+    QTextDocument document;
+    explicit QtDocument(const QString &text)
+    {
+        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+        document.setDefaultFont(Font(QStringLiteral("DejaVu Sans"), 15).qfont());
+        document.setTextWidth(700);
+        document.setPlainText(text);
+    }
+    // Lays out every block, as a full layout of the note.
+    qreal layOutAll()
+    {
+        qreal height = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout *layout = block.layout();
+            if (layout->lineCount() == 0)
+                document.documentLayout()->blockBoundingRect(block);
+            height += document.documentLayout()->blockBoundingRect(block).height();
+        }
+        return height;
+    }
+};
+
+QString longParagraph(int characters)
+{
+    QString text;
+    while (text.size() < characters)
+        text += QStringLiteral("words in one very long paragraph ");
+    text.truncate(characters);
+    return text;
+}
+
+} // namespace
+
+static void BM_QTextDocumentFullLayout(benchmark::State &state)
+{
+    const QString note = longNote(int(state.range(0)));
+    BenchSupport::resetPeakMemory();
+    for (auto _ : state) {
+        QtDocument document(note);
+        benchmark::DoNotOptimize(document.layOutAll());
+    }
+    BenchSupport::reportPeakMemory(state);
+}
+BENCHMARK(BM_QTextDocumentFullLayout)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Memory held by the fully laid out note, ours against Qt's document.
+static void BM_TextLaidOutMemory(benchmark::State &state)
+{
+    const QString note = longNote(int(state.range(0)));
+    for (auto _ : state) {
+        BenchSupport::resetPeakMemory();
+        const qint64 before = BenchSupport::peakMemoryBytes();
+        Editor editor(int(state.range(0)));
+        editor.manager.ensureLayoutForTextContainer(&editor.container);
+        benchmark::DoNotOptimize(editor.manager.usedRectForTextContainer(&editor.container));
+        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_TextLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_QTextDocumentLaidOutMemory(benchmark::State &state)
+{
+    const QString note = longNote(int(state.range(0)));
+    for (auto _ : state) {
+        BenchSupport::resetPeakMemory();
+        const qint64 before = BenchSupport::peakMemoryBytes();
+        QtDocument document(note);
+        benchmark::DoNotOptimize(document.layOutAll());
+        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_QTextDocumentLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the middle of a 200,000-character paragraph, then the caret's position.
+static void BM_TextLongParagraphKeystroke(benchmark::State &state)
+{
+    TextStorage storage;
+    LayoutManager manager;
+    TextContainer container{QSizeF(700, TextContainer::unboundedHeight)};
+    manager.addTextContainer(&container);
+    manager.setDefaultFont(Font(QStringLiteral("DejaVu Sans"), 15));
+    storage.addLayoutManager(&manager);
+    storage.replaceCharacters({0, 0}, longParagraph(int(state.range(0))));
+    manager.ensureLayoutForTextContainer(&container);
+    const qsizetype at = storage.length() / 2;
+    bool insert = true;
+    for (auto _ : state) {
+        if (insert)
+            storage.replaceCharacters({at, 0}, QStringLiteral("x"));
+        else
+            storage.replaceCharacters({at, 1}, QString());
+        insert = !insert;
+        benchmark::DoNotOptimize(manager.insertionPointRect(at + 1));
+    }
+}
+BENCHMARK(BM_TextLongParagraphKeystroke)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+static void BM_QTextDocumentLongParagraphKeystroke(benchmark::State &state)
+{
+    QtDocument document(longParagraph(int(state.range(0))));
+    document.layOutAll();
+    const int at = document.characterCount() / 2;
+    bool insert = true;
+    for (auto _ : state) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(at);
+        if (insert)
+            cursor.insertText(QStringLiteral("x"));
+        else
+            cursor.deleteChar();
+        insert = !insert;
+        const QTextBlock block = document.findBlock(at);
+        benchmark::DoNotOptimize(document.documentLayout()->blockBoundingRect(block));
+        benchmark::DoNotOptimize(block.layout()->lineForTextPosition(at - block.position()).cursorToX(at - block.position()));
+    }
+}
+BENCHMARK(BM_QTextDocumentLongParagraphKeystroke)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -117,6 +117,10 @@ void LayoutManager::layoutParagraph(qsizetype index)
         bool attachment;
         QImage image;
     };
+    // An anchor is carried by one character padded to its width with letter spacing. A no-break
+    // space is a justification point and would stretch in a justified line, so there a word
+    // joiner carries it: it takes no part in justification and allows no break either.
+    const char16_t anchorCarrier = style.alignment == TextAlignment::justified ? wordJoiner : noBreakSpace;
     std::vector<Box> boxes;
     std::vector<bool> hidden(size_t(contentLength), false);
     std::vector<char16_t> replacement(size_t(contentLength), 0);
@@ -144,19 +148,19 @@ void LayoutManager::layoutParagraph(qsizetype index)
                                                                          QRectF(0, d->top(index), containerWidth, 0),
                                                                          QPointF(0, d->top(index)), start + i);
                 boxes.push_back({i, std::max<qreal>(0, box.width()), std::max<qreal>(0, box.height()), false, {}});
-                replacement[size_t(i)] = noBreakSpace;
+                replacement[size_t(i)] = anchorCarrier;
                 break;
             }
             case ControlCharacterAction::zeroAdvancement:
                 boxes.push_back({i, 0, 0, false, {}});
-                replacement[size_t(i)] = noBreakSpace;
+                replacement[size_t(i)] = anchorCarrier;
                 break;
             }
         } else if (c == attachmentCharacter) {
             if (const auto image = m_textStorage->attribute(TextAttribute::attachment, start + i).image()) {
                 const QSizeF size = image->deviceIndependentSize();
                 boxes.push_back({i, size.width(), size.height(), true, *image});
-                replacement[size_t(i)] = noBreakSpace;
+                replacement[size_t(i)] = anchorCarrier;
             }
         }
     }
@@ -252,7 +256,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
                 if (a.displayPosition > from)
                     formats.append({from, a.displayPosition - from, format});
                 QTextCharFormat padded = format;
-                const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(noBreakSpace));
+                const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(anchorCarrier));
                 padded.setFontLetterSpacingType(QFont::AbsoluteSpacing);
                 padded.setFontLetterSpacing(a.width - natural);
                 formats.append({a.displayPosition, 1, padded});

@@ -7,6 +7,7 @@
 #include "TovelText/TextViewPrivate.h"
 #include "TovelCore/Support/TextLines.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -68,6 +69,11 @@ void TextView::setUp()
     }
     if (TextStorage *storage = textStorage()) {
         connect(storage, &TextStorage::didProcessEditing, this, [this, storage] {
+            // Assistive technology hears of every change of the text it reads.
+            if (storage->editedMask() & TextStorage::editedCharacters)
+                announceTextChange(storage->editedRange(), storage->changeInLength());
+            else
+                m_accessibility.reset();
             if (m_pending && (storage->editedMask() & TextStorage::editedCharacters) == 0)
                 return;
             // The first visible line moves with the text edited above it.
@@ -317,8 +323,10 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
     }
     restartCaretBlink();
     viewport()->update();
-    if (changed)
+    if (changed) {
         updateInputMethod();
+        announceSelectionChange();
+    }
     if ((changed || finished) && !stillSelecting) {
         if (m_delegate)
             m_delegate->textViewDidChangeSelection(*this);

@@ -14,6 +14,7 @@
 class LayoutManager;
 class LayoutManagerDelegate;
 class Pasteboard;
+class QAccessibleEvent;
 class QUndoStack;
 class TextContainer;
 class TextStorage;
@@ -198,6 +199,9 @@ public:
     // The text as assistive technology reads it.
     virtual QString accessibilityString(TextRange range) const;
     virtual QList<QObject *> accessibilityChildren() const;
+    // The storage offset of an offset in the accessibility string, and back.
+    qsizetype characterIndexForAccessibilityOffset(int offset) const;
+    int accessibilityOffsetForCharacterIndex(qsizetype index) const;
 
 signals:
     void textChanged();
@@ -210,6 +214,9 @@ protected:
     virtual void drawSelection(QPainter &painter, const QRectF &rect);
     // Draws the caret in `rect` (document coordinates) when it is turned on.
     virtual void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn);
+
+    // Hands an event (text inserted or removed, caret moved, selection) to assistive technology.
+    virtual void postAccessibilityEvent(QAccessibleEvent &event);
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -231,6 +238,11 @@ protected:
 
 private:
     class EditCommand;
+    struct AccessibilityProjection;
+    friend class TextViewAccessible;
+    const AccessibilityProjection &accessibilityProjection() const;
+    void announceTextChange(TextRange editedRange, qsizetype changeInLength);
+    void announceSelectionChange();
     void setUp();
     void updateInputMethod(Qt::InputMethodQueries queries = Qt::ImQueryInput);
     void updateGeometry();
@@ -306,5 +318,6 @@ private:
     QPointF m_lastClickPoint;
     std::optional<QPointF> m_dragStart;
     QPointF m_lastDragPoint;
+    mutable std::unique_ptr<AccessibilityProjection> m_accessibility;
     qsizetype m_dragOrigin = 0;
 };

@@ -158,6 +158,29 @@ TEST(LayoutManagerHiddenGlyphs, AnchorIsExactlyAsWideAsTheDelegateSays)
     }
 }
 
+TEST(LayoutManagerHiddenGlyphs, AnchorsStayExactInJustifiedParagraphs)
+{
+    // The anchor sits mid-line between stretched spaces; at every width the lines around it are
+    // justified and it keeps its own width.
+    const QString text = QStringLiteral("some words before the | anchor and many more words after it so that the paragraph wraps "
+                                        "over several lines at every width tried here");
+    const qsizetype anchorAt = text.indexOf(u'|');
+    for (const qreal width : {180.0, 230.0, 290.0, 370.0}) {
+        Stack stack(text, width);
+        ParagraphStyle justified;
+        justified.alignment = TextAlignment::justified;
+        stack.storage.addAttribute(TextAttribute::paragraphStyle, justified, {0, text.size()});
+        stack.storage.addAttribute(anchorWidth, 30.0, {anchorAt, 1});
+        TextRange line;
+        const QRectF used = stack.manager.lineFragmentUsedRectForGlyph(anchorAt, &line);
+        ASSERT_LT(line.end(), text.size()) << "the anchor's line is not the last: it is justified";
+        EXPECT_NEAR(used.right(), width, 0.5) << "justified to the right edge at " << width;
+        const qreal anchor = stack.manager.locationForGlyph(anchorAt).x();
+        const qreal after = stack.manager.locationForGlyph(anchorAt + 1).x();
+        EXPECT_NEAR(after - anchor, 30.0, 1.0 / 64) << width;
+    }
+}
+
 TEST(LayoutManagerHiddenGlyphs, HiddenParagraphTakesNoHeightUnlessAnchored)
 {
     // Three paragraphs; the middle one is all hidden marks.
