@@ -204,7 +204,7 @@ TEST(MarkdownHighlighterBlocks, ListsAndTasks)
     EXPECT_DOUBLE_EQ(ordered.font(ordered.at("[x]")).pointSize(), 15);
 }
 
-TEST(MarkdownHighlighterBlocks, ThematicBreakAndDefinitions)
+TEST(MarkdownHighlighterBlocks, ThematicBreaksAndDefinitions)
 {
     const Highlighted rule(QStringLiteral("Above\n\n---\n\nBelow\n"));
     const qsizetype dashes = rule.at("---");
@@ -212,6 +212,24 @@ TEST(MarkdownHighlighterBlocks, ThematicBreakAndDefinitions)
     EXPECT_EQ(rule.value(EditorAttribute::tovelThematicRule, dashes + 2).color(), SystemColors::tertiaryLabel());
     EXPECT_TRUE(rule.has(EditorAttribute::tovelEmptyBlockAnchor, dashes + 2));
     EXPECT_FALSE(rule.has(EditorAttribute::tovelThematicRule, dashes + 1));
+
+    const Highlighted definition(QStringLiteral("Term\n: the meaning\n"));
+    EXPECT_EQ(definition.font(0).weight(), QFont::DemiBold);
+    const qsizetype colon = definition.at(":");
+    EXPECT_TRUE(definition.has(EditorAttribute::tovelDefinitionDescription, definition.at("meaning")));
+    EXPECT_EQ(definition.foreground(colon), SystemColors::tertiaryLabel());
+    EXPECT_EQ(definition.foreground(colon + 2), SystemColors::label());
+    EXPECT_FALSE(definition.anyHidden());
+}
+
+TEST(MarkdownHighlighterBlocks, QueryBlocks)
+{
+    const Highlighted query(QStringLiteral("```tovel\nTABLE \"x\"\n```\n"));
+    const qsizetype body = query.at("TABLE");
+    EXPECT_EQ(query.font(body).family(), SystemFonts::family(FontDesign::monospaced));
+    EXPECT_EQ(query.value(EditorAttribute::tovelBlockBackground, body).color(), SystemColors::quaternaryLabel().withAlpha(0.18));
+    // No token colours in a query.
+    EXPECT_EQ(query.foreground(query.at("\"x\"") + 1), SystemColors::label());
 }
 
 TEST(MarkdownHighlighterBlocks, UnderlineTagsBetweenSiblings)
