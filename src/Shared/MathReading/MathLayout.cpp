@@ -145,35 +145,40 @@ private:
     {
         if (failed())
             return {};
+        if (n.kind == Kind::operatorName || n.kind == Kind::bigOperator)
+            return operatorWithLimits(nucleus(n, style), n, style);
+        return scripts(nucleus(n, style), n, style, n.kind == Kind::symbol);
+    }
+
+    // The node itself, without its scripts.
+    MathBox nucleus(const MathNode &n, Style style)
+    {
         switch (n.kind) {
         case Kind::symbol:
-            return scripts(glyph(n.character, style), n, style, true);
+            return glyph(n.character, style);
         case Kind::group:
-            return scripts(list(n.lists[0], style), n, style, false);
         case Kind::operatorName:
-            return operatorWithLimits(list(n.lists[0], style), n, style);
+            return list(n.lists[0], style);
         case Kind::bigOperator:
-            return operatorWithLimits(bigOperator(n.character, style), n, style);
+            return bigOperator(n.character, style);
         case Kind::fraction:
-            return scripts(fraction(n, style), n, style, false);
+            return fraction(n, style);
         case Kind::radical:
-            return scripts(radical(n, style), n, style, false);
+            return radical(n, style);
         case Kind::accent:
-            return scripts(accent(n, style), n, style, false);
+            return accent(n, style);
         case Kind::overline:
         case Kind::underline:
-            return scripts(bar(n, style), n, style, false);
+            return bar(n, style);
         case Kind::leftRight:
-            return scripts(leftRight(n, style), n, style, false);
+            return leftRight(n, style);
         case Kind::sizedDelimiter:
-            return scripts(sizedDelimiter(n, style), n, style, false);
+            return sizedDelimiter(n, style);
         case Kind::text: {
             auto box = g.textBox(n.text, size(style));
-            if (!box) {
+            if (!box)
                 fail(QStringLiteral("no glyph for a character of \\text"));
-                return {};
-            }
-            return scripts(*box, n, style, false);
+            return box.value_or(MathBox{});
         }
         case Kind::space: {
             MathBox box;
@@ -181,7 +186,7 @@ private:
             return box;
         }
         case Kind::environment:
-            return scripts(environment(n, style), n, style, false);
+            return environment(n, style);
         }
         return {};
     }
