@@ -107,6 +107,11 @@ private:
         return m_fontSize * (style.level == 2 ? m_scriptScale : style.level == 3 ? m_scriptScriptScale : 1.0);
     }
     double constant(hb_ot_math_constant_t which, Style style) const { return g.constant(which, size(style)); }
+    // The first constant in display style, the second in the others.
+    double constant(hb_ot_math_constant_t inDisplay, hb_ot_math_constant_t otherwise, Style style) const
+    {
+        return constant(style.isDisplay() ? inDisplay : otherwise, style);
+    }
     double axis(Style style) const { return constant(HB_OT_MATH_CONSTANT_AXIS_HEIGHT, style); }
     // TeX's \nulldelimiterspace, 1.2 points at 10.
     double nullDelimiterSpace(Style style) const { return 0.12 * size(style); }
@@ -140,35 +145,40 @@ private:
     {
         if (failed())
             return {};
+        if (n.kind == Kind::operatorName || n.kind == Kind::bigOperator)
+            return operatorWithLimits(nucleus(n, style), n, style);
+        return scripts(nucleus(n, style), n, style, n.kind == Kind::symbol);
+    }
+
+    // The node itself, without its scripts.
+    MathBox nucleus(const MathNode &n, Style style)
+    {
         switch (n.kind) {
         case Kind::symbol:
-            return scripts(glyph(n.character, style), n, style, true);
+            return glyph(n.character, style);
         case Kind::group:
-            return scripts(list(n.lists[0], style), n, style, false);
         case Kind::operatorName:
-            return operatorWithLimits(list(n.lists[0], style), n, style);
+            return list(n.lists[0], style);
         case Kind::bigOperator:
-            return operatorWithLimits(bigOperator(n.character, style), n, style);
+            return bigOperator(n.character, style);
         case Kind::fraction:
-            return scripts(fraction(n, style), n, style, false);
+            return fraction(n, style);
         case Kind::radical:
-            return scripts(radical(n, style), n, style, false);
+            return radical(n, style);
         case Kind::accent:
-            return scripts(accent(n, style), n, style, false);
+            return accent(n, style);
         case Kind::overline:
         case Kind::underline:
-            return scripts(bar(n, style), n, style, false);
+            return bar(n, style);
         case Kind::leftRight:
-            return scripts(leftRight(n, style), n, style, false);
+            return leftRight(n, style);
         case Kind::sizedDelimiter:
-            return scripts(sizedDelimiter(n, style), n, style, false);
+            return sizedDelimiter(n, style);
         case Kind::text: {
             auto box = g.textBox(n.text, size(style));
-            if (!box) {
+            if (!box)
                 fail(QStringLiteral("no glyph for a character of \\text"));
-                return {};
-            }
-            return scripts(*box, n, style, false);
+            return box.value_or(MathBox{});
         }
         case Kind::space: {
             MathBox box;
@@ -176,7 +186,7 @@ private:
             return box;
         }
         case Kind::environment:
-            return scripts(environment(n, style), n, style, false);
+            return environment(n, style);
         }
         return {};
     }
@@ -471,35 +481,27 @@ private:
         MathBox denominator = list(n.lists[1], style.denominator());
         if (failed())
             return {};
-        const bool display = style.isDisplay();
         const double a = axis(style);
         double u = 0, v = 0;
         const double thickness = n.hasBar ? constant(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, style) : 0;
         if (n.hasBar) {
-            u = constant(display ? HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_DISPLAY_STYLE_SHIFT_UP
-                                 : HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_SHIFT_UP,
-                         style);
-            v = constant(display ? HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_DISPLAY_STYLE_SHIFT_DOWN
-                                 : HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_SHIFT_DOWN,
-                         style);
-            const double numGap = constant(display ? HB_OT_MATH_CONSTANT_FRACTION_NUM_DISPLAY_STYLE_GAP_MIN
-                                                   : HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_GAP_MIN,
-                                           style);
-            const double denGap = constant(display ? HB_OT_MATH_CONSTANT_FRACTION_DENOM_DISPLAY_STYLE_GAP_MIN
-                                                   : HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_GAP_MIN,
-                                           style);
+            u = constant(HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_DISPLAY_STYLE_SHIFT_UP,
+                         HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_SHIFT_UP, style);
+            v = constant(HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_DISPLAY_STYLE_SHIFT_DOWN,
+                         HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_SHIFT_DOWN, style);
+            const double numGap = constant(HB_OT_MATH_CONSTANT_FRACTION_NUM_DISPLAY_STYLE_GAP_MIN,
+                                           HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_GAP_MIN, style);
+            const double denGap = constant(HB_OT_MATH_CONSTANT_FRACTION_DENOM_DISPLAY_STYLE_GAP_MIN,
+                                           HB_OT_MATH_CONSTANT_FRACTION_DENOMINATOR_GAP_MIN, style);
             u = std::max(u, a + thickness / 2 + numGap + numerator.depth);
             v = std::max(v, denominator.height + denGap - (a - thickness / 2));
         } else {
-            u = constant(display ? HB_OT_MATH_CONSTANT_STACK_TOP_DISPLAY_STYLE_SHIFT_UP
-                                 : HB_OT_MATH_CONSTANT_STACK_TOP_SHIFT_UP,
-                         style);
-            v = constant(display ? HB_OT_MATH_CONSTANT_STACK_BOTTOM_DISPLAY_STYLE_SHIFT_DOWN
-                                 : HB_OT_MATH_CONSTANT_STACK_BOTTOM_SHIFT_DOWN,
-                         style);
-            const double minGap = constant(display ? HB_OT_MATH_CONSTANT_STACK_DISPLAY_STYLE_GAP_MIN
-                                                   : HB_OT_MATH_CONSTANT_STACK_GAP_MIN,
-                                           style);
+            u = constant(HB_OT_MATH_CONSTANT_STACK_TOP_DISPLAY_STYLE_SHIFT_UP,
+                         HB_OT_MATH_CONSTANT_STACK_TOP_SHIFT_UP, style);
+            v = constant(HB_OT_MATH_CONSTANT_STACK_BOTTOM_DISPLAY_STYLE_SHIFT_DOWN,
+                         HB_OT_MATH_CONSTANT_STACK_BOTTOM_SHIFT_DOWN, style);
+            const double minGap = constant(HB_OT_MATH_CONSTANT_STACK_DISPLAY_STYLE_GAP_MIN,
+                                           HB_OT_MATH_CONSTANT_STACK_GAP_MIN, style);
             const double gap = (u - numerator.depth) - (denominator.height - v);
             if (gap < minGap) {
                 u += (minGap - gap) / 2;
@@ -533,9 +535,8 @@ private:
         if (failed())
             return {};
         const double thickness = constant(HB_OT_MATH_CONSTANT_RADICAL_RULE_THICKNESS, style);
-        double gap = constant(style.isDisplay() ? HB_OT_MATH_CONSTANT_RADICAL_DISPLAY_STYLE_VERTICAL_GAP
-                                                : HB_OT_MATH_CONSTANT_RADICAL_VERTICAL_GAP,
-                              style);
+        double gap = constant(HB_OT_MATH_CONSTANT_RADICAL_DISPLAY_STYLE_VERTICAL_GAP,
+                              HB_OT_MATH_CONSTANT_RADICAL_VERTICAL_GAP, style);
         const double extra = constant(HB_OT_MATH_CONSTANT_RADICAL_EXTRA_ASCENDER, style);
         const double target = radicand.height + radicand.depth + gap + thickness;
         MathBox surd = verticalGlyph(0x221A, target, style);

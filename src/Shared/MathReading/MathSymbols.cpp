@@ -259,113 +259,59 @@ std::optional<char32_t> delimiter(const QString &token, bool isCommand)
 
 char32_t styled(char32_t c, Alphabet alphabet)
 {
-    const bool upper = c >= 'A' && c <= 'Z';
-    const bool lower = c >= 'a' && c <= 'z';
-    const bool digit = c >= '0' && c <= '9';
+    // Where each alphabet's capitals, small letters and digits start (0: left as they are), and the
+    // letters Unicode had encoded before the block, which the block leaves as holes.
+    struct Ranges
+    {
+        char32_t upper, lower, digit;
+    };
+    static constexpr Ranges ranges[] = {
+        {0x1D434, 0x1D44E, 0},       // italic
+        {0, 0, 0},                   // roman
+        {0x1D400, 0x1D41A, 0x1D7CE}, // bold
+        {0x1D5A0, 0x1D5BA, 0x1D7E2}, // sans-serif
+        {0x1D670, 0x1D68A, 0x1D7F6}, // monospace
+        {0x1D538, 0x1D552, 0x1D7D8}, // double-struck
+        {0x1D49C, 0x1D4B6, 0},       // script
+        {0x1D504, 0x1D51E, 0},       // fraktur
+    };
+    static constexpr struct { Alphabet alphabet; char32_t from, to; } holes[] = {
+        {Alphabet::italic, 'h', 0x210E},
+        {Alphabet::doubleStruck, 'C', 0x2102}, {Alphabet::doubleStruck, 'H', 0x210D},
+        {Alphabet::doubleStruck, 'N', 0x2115}, {Alphabet::doubleStruck, 'P', 0x2119},
+        {Alphabet::doubleStruck, 'Q', 0x211A}, {Alphabet::doubleStruck, 'R', 0x211D},
+        {Alphabet::doubleStruck, 'Z', 0x2124},
+        {Alphabet::script, 'B', 0x212C}, {Alphabet::script, 'E', 0x2130}, {Alphabet::script, 'F', 0x2131},
+        {Alphabet::script, 'H', 0x210B}, {Alphabet::script, 'I', 0x2110}, {Alphabet::script, 'L', 0x2112},
+        {Alphabet::script, 'M', 0x2133}, {Alphabet::script, 'R', 0x211B}, {Alphabet::script, 'e', 0x212F},
+        {Alphabet::script, 'g', 0x210A}, {Alphabet::script, 'o', 0x2134},
+        {Alphabet::fraktur, 'C', 0x212D}, {Alphabet::fraktur, 'H', 0x210C}, {Alphabet::fraktur, 'I', 0x2111},
+        {Alphabet::fraktur, 'R', 0x211C}, {Alphabet::fraktur, 'Z', 0x2128},
+        // Greek symbol variants in italic.
+        {Alphabet::italic, 0x3F5, 0x1D716}, {Alphabet::italic, 0x3D1, 0x1D717},
+        {Alphabet::italic, 0x3F0, 0x1D718}, {Alphabet::italic, 0x3D5, 0x1D719},
+        {Alphabet::italic, 0x3F1, 0x1D71A}, {Alphabet::italic, 0x3D6, 0x1D71B},
+    };
+    for (const auto &hole : holes) {
+        if (hole.alphabet == alphabet && hole.from == c)
+            return hole.to;
+    }
+    const Ranges &range = ranges[int(alphabet)];
+    if (c >= 'A' && c <= 'Z' && range.upper)
+        return offset(c, 'A', range.upper);
+    if (c >= 'a' && c <= 'z' && range.lower)
+        return offset(c, 'a', range.lower);
+    if (c >= '0' && c <= '9' && range.digit)
+        return offset(c, '0', range.digit);
+    // Greek: small letters are italic by default, capitals stay upright as TeX sets them.
     const bool greekUpper = c >= 0x391 && c <= 0x3A9 && c != 0x3A2;
     const bool greekLower = c >= 0x3B1 && c <= 0x3C9;
-    switch (alphabet) {
-    case Alphabet::roman:
-        return c;
-    case Alphabet::italic:
-        if (c == 'h')
-            return 0x210E;
-        if (upper)
-            return offset(c, 'A', 0x1D434);
-        if (lower)
-            return offset(c, 'a', 0x1D44E);
-        if (greekLower)
-            return offset(c, 0x3B1, 0x1D6FC);
-        switch (c) {
-        case 0x3F5: return 0x1D716;
-        case 0x3D1: return 0x1D717;
-        case 0x3F0: return 0x1D718;
-        case 0x3D5: return 0x1D719;
-        case 0x3F1: return 0x1D71A;
-        case 0x3D6: return 0x1D71B;
-        default: return c;
-        }
-    case Alphabet::bold:
-        if (upper)
-            return offset(c, 'A', 0x1D400);
-        if (lower)
-            return offset(c, 'a', 0x1D41A);
-        if (digit)
-            return offset(c, '0', 0x1D7CE);
-        if (greekUpper)
-            return offset(c, 0x391, 0x1D6A8);
-        if (greekLower)
-            return offset(c, 0x3B1, 0x1D6C2);
-        return c;
-    case Alphabet::sansSerif:
-        if (upper)
-            return offset(c, 'A', 0x1D5A0);
-        if (lower)
-            return offset(c, 'a', 0x1D5BA);
-        if (digit)
-            return offset(c, '0', 0x1D7E2);
-        return c;
-    case Alphabet::monospace:
-        if (upper)
-            return offset(c, 'A', 0x1D670);
-        if (lower)
-            return offset(c, 'a', 0x1D68A);
-        if (digit)
-            return offset(c, '0', 0x1D7F6);
-        return c;
-    case Alphabet::doubleStruck:
-        switch (c) {
-        case 'C': return 0x2102;
-        case 'H': return 0x210D;
-        case 'N': return 0x2115;
-        case 'P': return 0x2119;
-        case 'Q': return 0x211A;
-        case 'R': return 0x211D;
-        case 'Z': return 0x2124;
-        default: break;
-        }
-        if (upper)
-            return offset(c, 'A', 0x1D538);
-        if (lower)
-            return offset(c, 'a', 0x1D552);
-        if (digit)
-            return offset(c, '0', 0x1D7D8);
-        return c;
-    case Alphabet::script:
-        switch (c) {
-        case 'B': return 0x212C;
-        case 'E': return 0x2130;
-        case 'F': return 0x2131;
-        case 'H': return 0x210B;
-        case 'I': return 0x2110;
-        case 'L': return 0x2112;
-        case 'M': return 0x2133;
-        case 'R': return 0x211B;
-        case 'e': return 0x212F;
-        case 'g': return 0x210A;
-        case 'o': return 0x2134;
-        default: break;
-        }
-        if (upper)
-            return offset(c, 'A', 0x1D49C);
-        if (lower)
-            return offset(c, 'a', 0x1D4B6);
-        return c;
-    case Alphabet::fraktur:
-        switch (c) {
-        case 'C': return 0x212D;
-        case 'H': return 0x210C;
-        case 'I': return 0x2111;
-        case 'R': return 0x211C;
-        case 'Z': return 0x2128;
-        default: break;
-        }
-        if (upper)
-            return offset(c, 'A', 0x1D504);
-        if (lower)
-            return offset(c, 'a', 0x1D51E);
-        return c;
-    }
+    if (alphabet == Alphabet::italic && greekLower)
+        return offset(c, 0x3B1, 0x1D6FC);
+    if (alphabet == Alphabet::bold && greekUpper)
+        return offset(c, 0x391, 0x1D6A8);
+    if (alphabet == Alphabet::bold && greekLower)
+        return offset(c, 0x3B1, 0x1D6C2);
     return c;
 }
 
