@@ -11,9 +11,20 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// The resident set now (not the peak, which earlier benchmarks have raised already).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
 
 struct Editor {
     TextStorage storage;
@@ -156,12 +167,11 @@ static void BM_TextLaidOutMemory(benchmark::State &state)
 {
     const QString note = longNote(int(state.range(0)));
     for (auto _ : state) {
-        BenchSupport::resetPeakMemory();
-        const qint64 before = BenchSupport::peakMemoryBytes();
+        const qint64 before = residentBytes();
         Editor editor(int(state.range(0)));
         editor.manager.ensureLayoutForTextContainer(&editor.container);
         benchmark::DoNotOptimize(editor.manager.usedRectForTextContainer(&editor.container));
-        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_TextLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -170,11 +180,10 @@ static void BM_QTextDocumentLaidOutMemory(benchmark::State &state)
 {
     const QString note = longNote(int(state.range(0)));
     for (auto _ : state) {
-        BenchSupport::resetPeakMemory();
-        const qint64 before = BenchSupport::peakMemoryBytes();
+        const qint64 before = residentBytes();
         QtDocument document(note);
         benchmark::DoNotOptimize(document.layOutAll());
-        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_QTextDocumentLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -205,8 +214,9 @@ BENCHMARK(BM_TextLongParagraphKeystroke)->Arg(200000)->Unit(benchmark::kMillisec
 
 static void BM_QTextDocumentLongParagraphKeystroke(benchmark::State &state)
 {
-    QtDocument document(longParagraph(int(state.range(0))));
-    document.layOutAll();
+    QtDocument qt(longParagraph(int(state.range(0))));
+    qt.layOutAll();
+    QTextDocument &document = qt.document;
     const int at = document.characterCount() / 2;
     bool insert = true;
     for (auto _ : state) {

@@ -12,12 +12,23 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 // Each figure of the text view beside Qt's own plain-text editor on the same 10,000-line note, in
 // the same run: the ratio between the two pairs is what matters.
 
 namespace {
+
+// The resident set now (not the peak, which earlier benchmarks have raised already).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
 
 QString longNote(int lines)
 {
@@ -212,13 +223,12 @@ BENCHMARK(BM_TextViewScrollFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 static void BM_TextViewMemory(benchmark::State &state)
 {
     for (auto _ : state) {
-        BenchSupport::resetPeakMemory();
-        const qint64 before = BenchSupport::peakMemoryBytes();
+        const qint64 before = residentBytes();
         Window window(int(state.range(0)));
         window.settle();
         window.view.verticalScrollBar()->setValue(window.view.verticalScrollBar()->maximum());
         window.paint();
-        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_TextViewMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -226,12 +236,11 @@ BENCHMARK(BM_TextViewMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillis
 static void BM_PlainTextEditMemory(benchmark::State &state)
 {
     for (auto _ : state) {
-        BenchSupport::resetPeakMemory();
-        const qint64 before = BenchSupport::peakMemoryBytes();
+        const qint64 before = residentBytes();
         PlainWindow window(int(state.range(0)));
         window.edit.verticalScrollBar()->setValue(window.edit.verticalScrollBar()->maximum());
         window.paint();
-        state.counters["laid_out_MB"] = double(BenchSupport::peakMemoryBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_PlainTextEditMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

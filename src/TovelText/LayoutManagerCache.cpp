@@ -206,8 +206,14 @@ void LayoutManager::layOutThrough(qsizetype index)
 {
     if (d->invalidCount > 0) {
         for (qsizetype i = 0; i <= index && i < d->count() && d->invalidCount > 0; ++i) {
-            if (!d->paragraphs[size_t(i)].valid)
-                layoutParagraph(i);
+            Private::Paragraph &p = d->paragraphs[size_t(i)];
+            if (p.valid)
+                continue;
+            // Only the heights are wanted here; glyphs are laid out again when shown.
+            const bool hadGlyphs = p.layout != nullptr;
+            layoutParagraph(i);
+            if (!hadGlyphs)
+                p.layout.reset();
         }
     }
     if (index >= d->count() - 1 && !d->extraValid)
@@ -269,12 +275,17 @@ qsizetype LayoutManager::paragraphAtY(qreal y)
 
 qreal LayoutManager::estimatedHeight(qsizetype start, qsizetype length) const
 {
-    // As many lines of the default font as the characters fill at an average width.
-    const QFontMetricsF metrics = m_defaultFont.metrics();
-    const qreal width = std::max<qreal>(1, (m_textContainer ? m_textContainer->width() : 0) - 2 * (m_textContainer ? m_textContainer->lineFragmentPadding() : 0));
-    const qreal lines = std::max<qreal>(1, std::ceil(qreal(length) * metrics.averageCharWidth() / width));
     Q_UNUSED(start);
-    return lines * m_defaultFont.defaultLineHeight();
+    // As many lines of the default font as the characters fill at an average width; the metrics
+    // are read once per font, not per paragraph.
+    if (d->estimateFont != m_defaultFont.qfont() || d->estimateLineHeight <= 0) {
+        d->estimateFont = m_defaultFont.qfont();
+        d->estimateCharWidth = m_defaultFont.metrics().averageCharWidth();
+        d->estimateLineHeight = m_defaultFont.defaultLineHeight();
+    }
+    const qreal width = std::max<qreal>(1, (m_textContainer ? m_textContainer->width() : 0) - 2 * (m_textContainer ? m_textContainer->lineFragmentPadding() : 0));
+    const qreal lines = std::max<qreal>(1, std::ceil(qreal(length) * d->estimateCharWidth / width));
+    return lines * d->estimateLineHeight;
 }
 
 void LayoutManager::setScheduler(Scheduler *scheduler)

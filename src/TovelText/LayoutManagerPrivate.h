@@ -153,7 +153,7 @@ struct LayoutManager::Private {
     static constexpr qsizetype cacheCapacity = 256;
     // How many characters around a paragraph a query lays out with it when it finds it not laid
     // out: a few screens, so that scrolling near it finds exact heights.
-    static constexpr qsizetype layoutMargin = 6000;
+    static constexpr qsizetype layoutMargin = 4000;
     // How long one slice of background layout may run.
     static constexpr qint64 idleSliceMs = 4;
 
@@ -169,6 +169,11 @@ struct LayoutManager::Private {
     qsizetype layoutsSinceTrim = 0;
     qreal maxUsedRight = 0;
     bool maxUsedRightStale = false;
+
+    // The default font's metrics for estimates, read once per font.
+    QFont estimateFont;
+    qreal estimateCharWidth = 0;
+    qreal estimateLineHeight = 0;
 
     Scheduler *scheduler = nullptr;
     std::unique_ptr<TimerScheduler> ownedScheduler;

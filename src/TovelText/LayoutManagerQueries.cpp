@@ -104,8 +104,10 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange(TextRange glyphRange, co
 
 void LayoutManager::ensureExtraLineFragment()
 {
-    if (!d->paragraphs.empty())
-        paragraphLayout(d->count() - 1);
+    // A short text is laid out whole, so that its height is exact at once; a long one is
+    // estimated below what has been asked for until background layout finishes.
+    if (d->invalidCount > 0 && numberOfGlyphs() <= Private::layoutMargin)
+        layOutThrough(d->count() - 1);
     if (!d->extraValid)
         layoutExtraLineFragment();
 }
