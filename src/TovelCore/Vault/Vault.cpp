@@ -345,9 +345,10 @@ TovelNote Vault::createNote(const QString &title, const QString &inSubfolder, co
     const auto file = VaultPath::confined(folder, title + QStringLiteral(".md"));
     if (!file)
         throw VaultError::nameOutsideVault(title);
-    // Before any folder is made: a link on the way must not lead the write out of the vault.
-    if (!VaultPath::resolvesInside(m_rootUrl, *file, granted))
-        throw VaultError::nameOutsideVault(inSubfolder.isEmpty() ? title : inSubfolder);
+    // Before any folder is made: a link on the way must not lead the write out of the vault. (A
+    // file at the name itself, a link too, is never replaced: that is a taken name.)
+    if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
+        throw VaultError::nameOutsideVault(inSubfolder);
     FileAccess::makeFolders(folder);
     // One exclusive step: a file made by someone else in the meantime is never replaced.
     if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArray()))
@@ -358,11 +359,10 @@ TovelNote Vault::createNote(const QString &title, const QString &inSubfolder, co
 TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder, const QStringList &granted) const
 {
     const QString folder = folderFor(inSubfolder);
-    const auto first = VaultPath::confined(folder, title + QStringLiteral(".canvas"));
-    if (!first)
+    if (!VaultPath::confined(folder, title + QStringLiteral(".canvas")))
         throw VaultError::nameOutsideVault(title);
-    if (!VaultPath::resolvesInside(m_rootUrl, *first, granted))
-        throw VaultError::nameOutsideVault(inSubfolder.isEmpty() ? title : inSubfolder);
+    if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
+        throw VaultError::nameOutsideVault(inSubfolder);
     FileAccess::makeFolders(folder);
     for (int number = 1;; ++number) {
         const QString name = number == 1 ? title : title + QLatin1Char(' ') + QString::number(number);
