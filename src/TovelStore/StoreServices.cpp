@@ -1,5 +1,7 @@
 #include "TovelStore/StoreServices.h"
 
+#include <QThread>
+
 std::optional<QByteArray> SystemVaultBookmarks::makeBookmark(const QString &folderUrl)
 {
     return VaultBookmarkAccess::makeBookmark(folderUrl);
@@ -27,8 +29,19 @@ bool SystemVaultBookmarks::isReachable(const QString &folderUrl, double timeoutS
 
 StoreServices StoreServices::withDefaults() const
 {
+    // Background jobs keep these alive past the store; the last of them may end on a pool thread.
+    // The scheduler's timers belong to the thread that made it, so it is deleted there.
+    struct SchedulerDeleter {
+        void operator()(TimerScheduler *scheduler) const
+        {
+            if (scheduler->thread() == QThread::currentThread())
+                delete scheduler;
+            else
+                scheduler->deleteLater();
+        }
+    };
     struct Owned {
-        std::unique_ptr<TimerScheduler> scheduler;
+        std::unique_ptr<TimerScheduler, SchedulerDeleter> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
         std::unique_ptr<FileSpotlightIndexer> spotlight;
@@ -43,7 +56,7 @@ StoreServices StoreServices::withDefaults() const
     if (!filled.clock)
         filled.clock = &SystemClock::instance();
     if (!filled.scheduler) {
-        owner->scheduler = std::make_unique<TimerScheduler>();
+        owner->scheduler.reset(new TimerScheduler);
         filled.scheduler = owner->scheduler.get();
     }
     if (!filled.executor) {

@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/VaultWatcher.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +16,16 @@ VaultStore::VaultStore(const StoreServices &services, QObject *parent)
 
 VaultStore::~VaultStore()
 {
+    // Teardown runs in this order on purpose, whatever the order of the members: everything that
+    // holds a timer of the scheduler (the watcher's batcher, the debounces) lets go of it first,
+    // while the services are still whole; the services go last.
+    if (m_watcher)
+        m_watcher->stop();
+    m_watcher.reset();
+    m_services.scheduler->cancel(m_derivedRebuildTask);
+    m_derivedRebuildTask = 0;
+    m_services.scheduler->cancel(m_focusFadeTask);
+    m_focusFadeTask = 0;
     m_services.externalAccess->endSessionAccess();
 }
 

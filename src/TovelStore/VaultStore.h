@@ -483,14 +483,26 @@ public:
     bool canvasIsOurOwnLastWrite(const TovelNote &note) const;
     // Dates this close together are the same modification.
     static constexpr qint64 modificationMarginMs = 1000;
+    // How long a write of a note waits for another writer of the same file before it gives up.
+    static constexpr int writeLockWaitMs = 300;
 
 private:
+    enum class NoteWrite { written, conflict, busy, failed };
+    // The one guarded write of a note's file: under its write lock (a short wait), a conflict
+    // copy instead when the file changed since it was read, otherwise a version of `replaced`
+    // and the write. Conflicts and failures are reported through `errorMessage`.
+    NoteWrite writeNoteFile(const TovelNote &note, const std::optional<QString> &replaced,
+                            const std::function<QString(const TovelError &)> &failure);
     bool fileChangedSinceLoad(const TovelNote &note) const;
     bool canvasChangedSinceLoad(const TovelNote &note) const;
     // The copies never replace a file holding other text: a taken name gets " 2", " 3", ...
     QString writeConflictCopy(const TovelNote &note);
     QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);
     QString writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data);
+    // Writes "<stem>.<extension>" in the folder, or "<stem> 2.<extension>", ... when the name holds
+    // other bytes; never replaces a file. The path written; throws FileError.
+    QString writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
+                               const QByteArray &data);
     void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);
@@ -716,6 +728,11 @@ public:
     QList<TovelNote> loadLinkedFolders(const Vault &vault);
     // Asks the user for access to the folder and reloads when it was granted.
     void grantAccess(const LinkedFolder &folder);
+    // The folders of the granted linked folders, where writes may go besides the vault.
+    QStringList grantedFolderPaths() const;
+    // True when a write to `path` lands in the vault or a granted linked folder once symbolic
+    // links are resolved; false without a vault.
+    bool writesInsideVault(const QString &path) const;
 
 private:
     QList<LinkedFolder> m_linkedFolders;
@@ -951,7 +968,10 @@ public:
     static bool isNoteFileKind(const QString &path);
 
 private:
-    void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged);
+    // `foldersChanged`: the batch also created or removed folders, so a full reload follows the
+    // renames it explains.
+    void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
+                          bool foldersChanged);
     void reconcileContents(const QStringList &changedFiles);
     // A folder the store lists, or one that holds a loaded note.
     bool isKnownFolder(const QString &folder) const;
@@ -960,6 +980,11 @@ private:
     // Puts those versions back over reloaded ones whose text differs, so that the next save sees
     // the file changed and keeps both texts.
     void restoreNotesUnderTyping(const QList<TovelNote> &typedOver);
+    // The stored notes with unsaved typing, whether on screen or not.
+    QList<TovelNote> notesWithUnsavedTyping() const;
+    // Typing whose note is gone after a reload is written to "<title> (recovered).md" beside where
+    // the note was (at the vault root when that folder is gone), and the user is told.
+    void recoverTypingOfVanishedNotes(const QList<TovelNote> &typed);
 
     // ---- Opening vaults ----
 public:

@@ -46,7 +46,7 @@ std::optional<TovelNote> VaultStore::createNote(const QString &title, const QStr
         return std::nullopt;
     }
     try {
-        TovelNote note = m_vault->createNote(availableTitle(title, inSubfolder, *m_vault), inSubfolder);
+        TovelNote note = m_vault->createNote(availableTitle(title, inSubfolder, *m_vault), inSubfolder, grantedFolderPaths());
         noteWasCreated(note);
         setSelectedNoteID(note.id());
         return note;
@@ -67,7 +67,7 @@ void VaultStore::createNote(const QString &title, const std::optional<TovelNote>
     }
     TovelNote created;
     try {
-        created = m_vault->createNote(title, QString());
+        created = m_vault->createNote(title, QString(), grantedFolderPaths());
     } catch (const TovelError &error) {
         setErrorMessage(error.message());
         return;
@@ -97,7 +97,7 @@ void VaultStore::createCanvas(const QString &title, const QString &inSubfolder)
         return;
     }
     try {
-        const TovelNote board = m_vault->createCanvas(title, inSubfolder);
+        const TovelNote board = m_vault->createCanvas(title, inSubfolder, grantedFolderPaths());
         noteWasCreated(board);
         setSelectedNoteID(board.id());
         promoteTab(board.id());

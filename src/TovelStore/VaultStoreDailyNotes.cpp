@@ -62,7 +62,7 @@ void VaultStore::openDailyNote(const QDateTime &date)
     }
     TovelNote note;
     try {
-        note = m_vault->createNote(location.title, location.folder);
+        note = m_vault->createNote(location.title, location.folder, grantedFolderPaths());
     } catch (const TovelError &error) {
         setErrorMessage(error.message());
         return;
@@ -193,7 +193,7 @@ bool VaultStore::capture(const QString &text, const QDateTime &now)
     }
     TovelNote note;
     try {
-        note = m_vault->createNote(location.title, location.folder);
+        note = m_vault->createNote(location.title, location.folder, grantedFolderPaths());
     } catch (const TovelError &error) {
         setErrorMessage(error.message());
         return false;

@@ -98,9 +98,11 @@ void VaultStore::restore(const SnapshotStore::Snapshot &version, const TovelNote
     if (!hydrateStub(note.id()))
         return;
     const TovelNote current = m_notesByID.value(note.id(), note);
-    // A board's text is not held in the store: what the write replaces is what its file holds.
-    const std::optional<QString> replaced =
-        current.isCanvas() ? TextFileEncoding::text(current.fileUrl) : std::optional<QString>(current.fileContents());
+    // A board's text is not held in the store, and a note another program changed since it was
+    // read holds that program's text: then what the write replaces is what the file holds.
+    const std::optional<QString> replaced = current.isCanvas() || fileChangedSinceLoad(current)
+        ? TextFileEncoding::text(current.fileUrl)
+        : std::optional<QString>(current.fileContents());
     if (replaced)
         m_snapshots->snapshot(note.id(), *replaced);
     try {

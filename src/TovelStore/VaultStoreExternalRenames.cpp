@@ -67,7 +67,7 @@ void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
         if (FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
             continue;
         try {
-            const FileCoordinator::WriteLock lock(note.fileUrl);
+            const FileCoordinator::WriteLock lock(note.fileUrl, writeLockWaitMs);
             CanvasDocument board(FileAccess::readAll(note.fileUrl));
             if (!board.retargetFileNodes(oldId, newId))
                 continue;

@@ -24,6 +24,11 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
         setErrorMessage(VaultError::nameOutsideVault(base ? folderName : parentPath).message());
         return;
     }
+    // A folder on the way that is a link out of the vault (and no granted linked folder).
+    if (!writesInsideVault(*location)) {
+        setErrorMessage(VaultError::nameOutsideVault(parentPath.isEmpty() ? folderName : parentPath).message());
+        return;
+    }
     if (FileAccess::exists(*location)) {
         setErrorMessage(QStringLiteral("A folder called \"") + folderName + QStringLiteral("\" already exists in ")
                         + (parentPath.isEmpty() ? QStringLiteral("the vault") : QLatin1Char('"') + parentPath + QLatin1Char('"'))

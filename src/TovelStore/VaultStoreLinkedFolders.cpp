@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
@@ -34,4 +35,19 @@ void VaultStore::grantAccess(const LinkedFolder &folder)
 {
     if (m_services.externalAccess->grantFolder(folder.target, std::nullopt))
         reloadNotes();
+}
+
+QStringList VaultStore::grantedFolderPaths() const
+{
+    QStringList paths;
+    for (const LinkedFolder &folder : m_linkedFolders) {
+        if (folder.isGranted)
+            paths.append(folder.target);
+    }
+    return paths;
+}
+
+bool VaultStore::writesInsideVault(const QString &path) const
+{
+    return m_vault && VaultPath::resolvesInside(m_vault->rootUrl(), path, grantedFolderPaths());
 }

@@ -63,6 +63,11 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     }
     const QString oldUrl = note.fileUrl;
     const QString newUrl = *folderUrl + QLatin1Char('/') + QFileInfo(oldUrl).fileName();
+    if (!writesInsideVault(newUrl)) {
+        setErrorMessage(QStringLiteral("Couldn't move ") + title + QStringLiteral(": ")
+                        + VaultError::nameOutsideVault(target).message());
+        return;
+    }
     if (FileAccess::exists(newUrl)) {
         setErrorMessage(taken);
         return;

@@ -2,6 +2,8 @@
 
 #include "TovelStore/VaultWatcher.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/RenameDetection.h"
 
 #include <QFileInfo>
@@ -47,6 +49,9 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
     QStringList changed; // file URLs of known notes, as the store holds them
     QStringList vanished;
     QStringList appeared;
+    // A folder event means a full reload; the notes of the batch are still paired first, so that
+    // a note filed into a new folder (or a renamed folder) keeps its typing as a move does.
+    bool foldersChanged = false;
     for (const QString &reported : paths) {
         const QString path = normalisedPath(reported);
         if (!path.startsWith(prefix))
@@ -57,15 +62,22 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
         const QFileInfo info(path);
         const bool exists = info.exists();
         if (exists && info.isDir()) {
-            fullReload();
-            return;
+            foldersChanged = true;
+            continue;
         }
         const QString id = TovelNote::relativePathOf(path, root);
-        // A folder that is gone (moved out of the vault or deleted) is reported by its own path
-        // only: its notes would otherwise stay listed without their files.
+        // A folder that is gone (moved or deleted) is reported by its own path only: its notes
+        // vanished with it. Those with typing in them are paired (they may have moved with the
+        // folder); the full reload takes care of the rest at once.
         if (!exists && !isNote && isKnownFolder(id)) {
-            fullReload();
-            return;
+            foldersChanged = true;
+            const QString below = id + QLatin1Char('/');
+            for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft) {
+                if (draft.key().startsWith(below) && hasUnsavedDraft(draft.key()) && m_notesByID.contains(draft.key())
+                    && !FileAccess::exists(m_notesByID.value(draft.key()).fileUrl))
+                    vanished.append(draft.key());
+            }
+            continue;
         }
         if (!isNote)
             continue;
@@ -78,8 +90,13 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
             appeared.append(id);
         }
     }
-    if (!vanished.isEmpty() || !appeared.isEmpty())
-        reconcileRenames(vanished, appeared, !changed.isEmpty());
+    vanished.removeDuplicates();
+    if (!vanished.isEmpty() && !appeared.isEmpty())
+        reconcileRenames(vanished, appeared, !changed.isEmpty(), foldersChanged);
+    else if (foldersChanged)
+        fullReload();
+    else if (!vanished.isEmpty() || !appeared.isEmpty())
+        reconcileRenames(vanished, appeared, !changed.isEmpty(), false);
     else
         reconcileContents(changed);
 }
@@ -92,7 +109,8 @@ bool VaultStore::isKnownFolder(const QString &folder) const
     return std::any_of(m_notes.begin(), m_notes.end(), [&](const TovelNote &note) { return note.id().startsWith(prefix); });
 }
 
-void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged)
+void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
+                                  bool foldersChanged)
 {
     QHash<QString, FileIdentity> identities;
     for (const TovelNote &note : std::as_const(m_notes)) {
@@ -128,7 +146,7 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
     }
     for (const RenameDetection::Rename &rename : pairs)
         adoptExternalRename(rename);
-    if (unexplained)
+    if (unexplained || foldersChanged)
         fullReload();
     else if (contentsChanged)
         reloadNotes();
@@ -148,8 +166,10 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
         if (entry == copy.end())
             continue;
         if (entry->body == fresh->body && entry->frontmatter == fresh->frontmatter && entry->canvasDigest == fresh->canvasDigest) {
-            // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as loaded.
+            // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as
+            // loaded, but take what the file holds now as the ground of the next save's test.
             entry->loadedModificationDate = fresh->loadedModificationDate;
+            entry->loadedContentHash = fresh->loadedContentHash;
             ++touched;
             continue;
         }
@@ -165,9 +185,13 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
         scheduleDerivedRebuild();
     } else if (touched > 0) {
         assignNotes(copy);
+        // Equal notes may still differ in what was read (the content hash): keep the fresh read.
+        m_notes = copy;
         for (const TovelNote &note : std::as_const(m_notes)) {
             const auto stored = m_notesByID.find(note.id());
-            if (stored != m_notesByID.end() && stored->loadedModificationDate != note.loadedModificationDate) {
+            if (stored != m_notesByID.end()
+                && (stored->loadedModificationDate != note.loadedModificationDate
+                    || stored->loadedContentHash != note.loadedContentHash)) {
                 *stored = note;
                 emit changed(Prop::notesByID);
             }
@@ -180,8 +204,10 @@ void VaultStore::fullReload()
     bump(m_fullReloadCount, Prop::fullReloadCount);
     bump(m_externalReloadCount, Prop::externalReloadCount);
     const QList<TovelNote> typedOver = notesUnderTyping();
+    const QList<TovelNote> typed = notesWithUnsavedTyping();
     reloadNotes();
     restoreNotesUnderTyping(typedOver);
+    recoverTypingOfVanishedNotes(typed);
 
     if (m_selectedNoteID)
         setSelectedNoteID(m_notesByID.contains(*m_selectedNoteID) ? m_selectedNoteID : std::nullopt);
@@ -226,4 +252,51 @@ void VaultStore::restoreNotesUnderTyping(const QList<TovelNote> &typedOver)
     }
     if (putBack)
         setNotes(notes, false);
+}
+
+QList<TovelNote> VaultStore::notesWithUnsavedTyping() const
+{
+    QList<TovelNote> typed;
+    for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft) {
+        const auto stored = m_notesByID.constFind(draft.key());
+        if (stored != m_notesByID.constEnd() && stored->body != draft.value())
+            typed.append(*stored);
+    }
+    return typed;
+}
+
+void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
+{
+    if (!m_vault)
+        return;
+    const QChar quote = QLatin1Char('"');
+    QStringList written;
+    QString message;
+    for (const TovelNote &note : typed) {
+        const auto draft = liveDrafts.constFind(note.id());
+        if (m_notesByID.contains(note.id()) || draft == liveDrafts.constEnd())
+            continue;
+        TovelNote recovered = note;
+        recovered.body = *draft;
+        const QString title = FileName::baseName(note.fileUrl);
+        const QString beside = QFileInfo(note.fileUrl).absolutePath();
+        const QString folder = QFileInfo(beside).isDir() ? beside : m_vault->rootUrl();
+        try {
+            const QString url = writeUnderFreeName(folder, title + QStringLiteral(" (recovered)"), QStringLiteral("md"),
+                                                   recovered.fileContents().toUtf8());
+            written.append(url);
+            liveDrafts.remove(note.id());
+            message = quote + title + quote
+                + QStringLiteral(" was deleted or moved by another app while you were typing in it. Your typing was "
+                                 "saved as ")
+                + quote + FileName::baseName(url) + quote + QStringLiteral(" so nothing is lost.");
+        } catch (const TovelError &error) {
+            // The typing stays in memory under its old id; say why it could not be kept on disk.
+            message = QStringLiteral("Couldn't save ") + title + QStringLiteral(": ") + error.message();
+        }
+    }
+    if (!written.isEmpty() && !adoptChangedFiles({}, written, true, false))
+        reloadNotes();
+    if (!message.isEmpty())
+        setErrorMessage(message);
 }

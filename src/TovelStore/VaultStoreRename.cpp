@@ -84,7 +84,8 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         const QStringList ids = m_index->backlinkIds(oldTitle);
         const QSet<QString> linking(ids.begin(), ids.end());
         for (const TovelNote &candidate : m_notes) {
-            if (linking.contains(candidate.id()))
+            // A linking note whose file is a link to a file outside the vault is left as it is.
+            if (linking.contains(candidate.id()) && writesInsideVault(candidate.fileUrl))
                 linkingUrls.append(candidate.fileUrl);
         }
     }

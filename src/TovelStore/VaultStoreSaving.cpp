@@ -72,52 +72,90 @@ void VaultStore::save(const TovelNote &note)
     if (draft != liveDrafts.constEnd() && held && note.body == stored->body && *draft != stored->body)
         merged.body = *draft;
 
-    std::optional<FileCoordinator::WriteLock> lock;
-    try {
-        lock.emplace(merged.fileUrl);
-    } catch (const TovelError &error) {
-        setErrorMessage(failureMessage(merged.fileUrl, error));
+    const std::optional<QString> replaced =
+        held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl);
+    const auto failure = [&](const TovelError &error) { return failureMessage(merged.fileUrl, error); };
+    switch (writeNoteFile(merged, replaced, failure)) {
+    case NoteWrite::written:
+        break;
+    case NoteWrite::busy:
+        // Another writer holds the file: what the caller wanted written stays as unsaved typing,
+        // so the next save (the editor's autosave) writes it.
+        if (held && merged.body != stored->body)
+            liveDrafts.insert(merged.id(), merged.body);
         return;
-    }
-
-    if (fileChangedSinceLoad(merged)) {
-        QString copy;
-        try {
-            copy = writeConflictCopy(merged);
-        } catch (const TovelError &error) {
-            setErrorMessage(failureMessage(merged.fileUrl, error));
-            return;
-        }
-        lock.reset();
-        reloadNotes();
-        reportConflict(merged.fileUrl, copy, false);
-        return;
-    }
-
-    keepVersion(merged.id(), held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl));
-    try {
-        merged.save();
-    } catch (const TovelError &error) {
-        setErrorMessage(failureMessage(merged.fileUrl, error));
+    case NoteWrite::conflict:
+    case NoteWrite::failed:
         return;
     }
     promoteTab(merged.id());
     noteWasSaved(merged, std::nullopt);
 }
 
+VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std::optional<QString> &replaced,
+                                                 const std::function<QString(const TovelError &)> &failure)
+{
+    // A short wait: this runs on the main thread, and a writer that hangs must not freeze the window.
+    std::optional<FileCoordinator::WriteLock> lock;
+    try {
+        lock.emplace(note.fileUrl, writeLockWaitMs);
+    } catch (const TovelError &error) {
+        setErrorMessage(failure(error));
+        return NoteWrite::busy;
+    }
+
+    if (fileChangedSinceLoad(note)) {
+        QString copy;
+        try {
+            copy = writeConflictCopy(note);
+        } catch (const TovelError &error) {
+            setErrorMessage(failure(error));
+            return NoteWrite::failed;
+        }
+        lock.reset();
+        reloadNotes();
+        reportConflict(note.fileUrl, copy, false);
+        return NoteWrite::conflict;
+    }
+
+    keepVersion(note.id(), replaced);
+    try {
+        note.save();
+    } catch (const TovelError &error) {
+        setErrorMessage(failure(error));
+        return NoteWrite::failed;
+    }
+    return NoteWrite::written;
+}
+
 bool VaultStore::fileChangedSinceLoad(const TovelNote &note) const
 {
-    if (isSelfWritten(note.fileUrl))
-        return false;
     std::optional<QDateTime> loaded;
-    if (const auto stored = m_notesByID.constFind(note.id()); stored != m_notesByID.constEnd())
+    std::optional<quint64> loadedHash;
+    if (const auto stored = m_notesByID.constFind(note.id()); stored != m_notesByID.constEnd()) {
         loaded = stored->loadedModificationDate;
+        loadedHash = stored->loadedContentHash;
+    }
     if (!loaded)
         loaded = note.loadedModificationDate;
-    if (!loaded)
+    if (!loadedHash)
+        loadedHash = note.loadedContentHash;
+    if (!loadedHash && isSelfWritten(note.fileUrl))
         return false;
     const auto current = modificationDate(note.fileUrl);
-    return current && farApart(*current, *loaded);
+    if (!current)
+        return false;
+    // The dates are the quick test; when they are close, another program may still have written
+    // within the margin (or the file system keeps coarse dates): then the bytes decide.
+    if (loaded && farApart(*current, *loaded))
+        return true;
+    if (!loadedHash)
+        return false;
+    try {
+        return FileAccess::contentHash(FileAccess::readAll(note.fileUrl)) != *loadedHash;
+    } catch (const TovelError &) {
+        return false; // unreadable: the write itself will fail and say so
+    }
 }
 
 void VaultStore::keepVersion(const QString &id, const std::optional<QString> &previousContents)
@@ -131,6 +169,8 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
     TovelNote copy = note;
     copy.loadedModificationDate = modificationDate(note.fileUrl);
     copy.canvasDigest = canvasDigest;
+    // What we wrote is what the next save must find; a board's bytes are not the note's text.
+    copy.loadedContentHash = note.isCanvas() ? std::nullopt : std::optional<quint64>(note.contentHashToWrite());
     // The atomic write put a new file in place: rename detection needs the identity it has now.
     if (auto identity = FileIdentity::of(note.fileUrl))
         copy.fileIdentity = std::move(identity);
@@ -166,11 +206,16 @@ QString VaultStore::writeCanvasConflictCopy(const TovelNote &note, const QByteAr
 
 QString VaultStore::writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data)
 {
-    const QString folder = QFileInfo(fileUrl).absolutePath();
     const QString stem = nameOf(fileUrl) + QStringLiteral(" (conflict ")
         + m_services.clock->now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
-    // Two conflicts within one second share a time stamp; a copy already holding these very
-    // bytes is this copy, any other file keeps its text and the next number is tried.
+    return writeUnderFreeName(QFileInfo(fileUrl).absolutePath(), stem, extension, data);
+}
+
+QString VaultStore::writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
+                                       const QByteArray &data)
+{
+    // Two copies within one second share a time stamp; a file already holding these very bytes
+    // is this copy, any other file keeps its text and the next number is tried.
     for (int number = 1; number < 1000; ++number) {
         const QString path = folder + QLatin1Char('/') + stem
             + (number == 1 ? QString() : QLatin1Char(' ') + QString::number(number)) + QLatin1Char('.') + extension;
@@ -184,7 +229,7 @@ QString VaultStore::writeConflictCopy(const QString &fileUrl, const QString &ext
         } catch (const FileError &) {
         }
     }
-    throw FileError(QStringLiteral("Every name for the conflict copy is taken."), fileUrl);
+    throw FileError(QStringLiteral("Every name for the copy is taken."), folder + QLatin1Char('/') + stem);
 }
 
 void VaultStore::reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard)
@@ -214,7 +259,7 @@ bool VaultStore::saveCanvas(const CanvasDocument &document, const TovelNote &not
 
     std::optional<FileCoordinator::WriteLock> lock;
     try {
-        lock.emplace(note.fileUrl);
+        lock.emplace(note.fileUrl, writeLockWaitMs);
     } catch (const TovelError &error) {
         setErrorMessage(failureMessage(note.fileUrl, error));
         return false;

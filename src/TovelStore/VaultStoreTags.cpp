@@ -81,10 +81,13 @@ int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
     for (const TovelNote &note : notes) {
         if (note.isCanvas() || note.isDocument())
             continue;
+        // A note file that is a link to a file outside the vault is read, not rewritten wholesale.
+        if (!writesInsideVault(note.fileUrl))
+            continue;
         // Read and write under the file's lock, so that an append made meanwhile is not lost.
         std::optional<FileCoordinator::WriteLock> lock;
         try {
-            lock.emplace(note.fileUrl);
+            lock.emplace(note.fileUrl, writeLockWaitMs);
         } catch (const TovelError &error) {
             failed(note, error);
             continue;
@@ -154,13 +157,14 @@ const PropertyVocabulary &VaultStore::propertyVocabulary()
 
 bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure)
 {
-    try {
-        const FileCoordinator::WriteLock lock(changed.fileUrl);
-        changed.save();
-    } catch (const TovelError &error) {
-        setErrorMessage(failure(error.message()));
+    // The stored copy is what the file held when it was read: the version of what is replaced,
+    // unless another program wrote since (then the change goes to a conflict copy).
+    const auto stored = m_notesByID.constFind(changed.id());
+    const std::optional<QString> replaced =
+        stored != m_notesByID.constEnd() ? std::optional<QString>(stored->fileContents()) : std::nullopt;
+    if (writeNoteFile(changed, replaced, [&](const TovelError &error) { return failure(error.message()); })
+        != NoteWrite::written)
         return false;
-    }
     recordSelfWrite(changed.fileUrl);
     if (!adoptChangedFiles({}, {changed.fileUrl}, true, true))
         reloadNotes();

@@ -66,8 +66,9 @@ std::optional<QString> VaultStore::templateFolderPath() const
         return std::nullopt;
     // The preference may name nested folders, but never one outside the vault.
     const std::optional<QString> folder = VaultPath::confinedFolder(m_vault->rootUrl(), templateFolderName());
-    if (folder)
-        QDir().mkpath(*folder); // a failure shows up as a failed write
+    if (!folder || !writesInsideVault(*folder))
+        return std::nullopt; // also a link that leads out of the vault
+    QDir().mkpath(*folder); // a failure shows up as a failed write
     return folder;
 }
 

@@ -7,7 +7,19 @@ VaultWatchBatcher::VaultWatchBatcher(Scheduler &scheduler, Handler onChange)
 
 VaultWatchBatcher::~VaultWatchBatcher()
 {
-    m_scheduler.cancel(m_debounceTask);
+    // Nothing waiting, nothing to cancel: after dropPending() the scheduler is not touched, so
+    // it may already be gone.
+    if (m_debounceTask)
+        m_scheduler.cancel(m_debounceTask);
+}
+
+void VaultWatchBatcher::dropPending()
+{
+    if (m_debounceTask)
+        m_scheduler.cancel(m_debounceTask);
+    m_debounceTask = 0;
+    m_pending.clear();
+    m_burstStarted.reset();
 }
 
 const QString &VaultWatchBatcher::rescanMarker()

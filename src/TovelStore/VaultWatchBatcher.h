@@ -32,6 +32,8 @@ public:
     void scheduleReload(const QStringList &paths);
     // Events were lost: the marker joins the pending paths and the wait restarts, never flushing at once.
     void reportDroppedEvents();
+    // Forgets the pending paths and cancels the waiting delivery.
+    void dropPending();
 
     static const QString &rescanMarker();
 

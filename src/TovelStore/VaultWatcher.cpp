@@ -75,6 +75,12 @@ void VaultWatcher::start(const QString &rootUrl)
     m_thread->start(QThread::LowPriority);
 }
 
+void VaultWatcher::stop()
+{
+    stopThread();
+    m_batcher.dropPending();
+}
+
 void VaultWatcher::stopThread()
 {
     if (m_thread) {

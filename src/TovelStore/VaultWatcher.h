@@ -29,6 +29,10 @@ public:
     // Reports no failure: a folder that cannot be watched simply reports nothing.
     void start(const QString &rootUrl);
 
+    // Stops watching and drops what is waiting for quiet; afterwards the watcher no longer uses
+    // its scheduler, so the scheduler may go before it.
+    void stop();
+
     static const QString &rescanMarker() { return VaultWatchBatcher::rescanMarker(); }
 
 signals:

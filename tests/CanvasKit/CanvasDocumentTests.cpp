@@ -288,3 +288,46 @@ TEST(CanvasDocumentRetarget, MatchesAPathWrittenInDecomposedForm)
     EXPECT_TRUE(document.retargetFileNodes(QStringLiteral("Caf\u00E9.md"), QStringLiteral("Bar.md")));
     EXPECT_EQ(document.nodes().at(0).file(), QStringLiteral("Bar.md"));
 }
+
+TEST(CanvasDocumentWriting, NumbersNoDoubleHoldsAreWrittenAsTheyWereRead)
+{
+    struct Case {
+        const char *number;
+        const char *written;
+    };
+    const std::vector<Case> cases{
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"-98765432109876543210", "-98765432109876543210"},
+        {"3.14159265358979323846264338", "3.14159265358979323846264338"},
+        {"1180591620717411303424", "1180591620717411303424"}, // 2^70: exact in a double, but not its form
+        {"1e400", "1e400"},
+        // What a double or a 64-bit integer holds keeps the usual form.
+        {"9223372036854775807", "9223372036854775807"},
+        {"0.1", "0.1"},
+        {"1E2", "100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        const QByteArray bytes = QByteArray(R"({"nodes":[{"id":"a","x":)") + c.number + R"(,"extra":[)" + c.number
+            + R"(]}],"edges":[],"big":)" + c.number + "}";
+        const Doc document(bytes);
+        const QString text = serialisedText(document);
+        const QString written = QString::fromLatin1(c.written);
+        EXPECT_TRUE(text.contains(QStringLiteral("\"big\" : ") + written + QLatin1Char(','))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("\"x\" : ") + written + QLatin1Char('\n'))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("\n        ") + written + QLatin1Char('\n'))) << qPrintable(text);
+        // The typed reader reads the nearest double; a second round changes nothing.
+        if (QByteArray(c.number) != "1e400")
+            EXPECT_EQ(document.nodes().at(0).x(), QByteArray(c.number).toDouble());
+        EXPECT_EQ(Doc(document.serialised()).serialised(), document.serialised());
+    }
+}
+
+TEST(CanvasDocumentWriting, OnlyRealNumbersAreKeptAsSourceText)
+{
+    // A text that looks like a long number stays a text, and a malformed number is still refused
+    // (not turned into a kept one).
+    const Doc document = read(R"({"nodes":[{"id":"a","note":"123456789012345678901234567890"}],"edges":[]})");
+    EXPECT_TRUE(serialisedText(document).contains(QStringLiteral("\"note\" : \"123456789012345678901234567890\"")));
+    EXPECT_THROW(read(R"({"nodes":[{"id":"a","x":0123456789012345678901234567890}]})"), Doc::JsonError);
+}

@@ -1,6 +1,7 @@
 #include "Shared/CanvasKit/CanvasDocument.h"
 
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
+#include "Shared/CanvasKit/CanvasNumberText.h"
 #include "Shared/CanvasKit/CanvasRects.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
@@ -36,6 +37,11 @@ double numberMember(const QJsonObject &object, QLatin1StringView key, double fal
         return value.toDouble();
     if (value.isBool())
         return value.toBool() ? 1 : 0;
+    if (const auto source = CanvasNumberText::sourceText(value)) {
+        bool ok = false;
+        const double number = source->toDouble(&ok);
+        return ok ? number : fallback;
+    }
     return fallback;
 }
 
@@ -227,7 +233,7 @@ CanvasDocument::CanvasDocument(const QByteArray &data)
     if (QString::fromUtf8(utf8).trimmed().isEmpty())
         return;
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(utf8, &error);
+    const QJsonDocument json = QJsonDocument::fromJson(CanvasNumberText::protectInexactNumbers(utf8), &error);
     if (error.error != QJsonParseError::NoError)
         throw JsonError(QStringLiteral("The board isn't valid JSON: %1 (at byte %2).")
                             .arg(error.errorString())

@@ -1,6 +1,7 @@
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
+#include "Shared/CanvasKit/CanvasNumberText.h"
 #include "TovelCore/Support/JsonText.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
@@ -79,7 +80,12 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
     case QJsonValue::Null: out += "null"; return;
     case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; return;
     case QJsonValue::Double: writeNumber(out, value); return;
-    case QJsonValue::String: JsonText::appendQuoted(out, value.toString()); return;
+    case QJsonValue::String:
+        if (const auto number = CanvasNumberText::sourceText(value))
+            out += *number; // a number no double holds, as it was read
+        else
+            JsonText::appendQuoted(out, value.toString());
+        return;
     case QJsonValue::Array: writeArray(out, value.toArray(), depth); return;
     case QJsonValue::Object: writeObject(out, value.toObject(), depth); return;
     case QJsonValue::Undefined: break;

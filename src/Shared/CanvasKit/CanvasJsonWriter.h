@@ -8,7 +8,7 @@
 // objects as `[]` and `{}`, no final line break. Texts are UTF-8 with `"`, `\`, `/` and control
 // characters escaped (a lone surrogate is written as its `\u` escape so that it reads back the
 // same). Whole numbers are written as integers; other numbers in their shortest form that reads
-// back to the same value.
+// back to the same value; a number kept as source text (CanvasNumberText) as it was read.
 namespace CanvasJsonWriter {
 
 // Throws CanvasDocument::JsonError for a value JSON can't hold (a number that is not finite, or

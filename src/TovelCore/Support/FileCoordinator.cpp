@@ -4,6 +4,7 @@
 #include "TovelCore/Support/TovelSupportDirectory.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -43,9 +44,14 @@ WriteLock::WriteLock(const QString &path, int timeoutMs) : m_state(std::make_uni
 {
     m_state->key = canonical(path);
     {
+        // The same bound as for another process: a writer of this process that hangs (or the
+        // caller's own thread holding the lock already) must not block the caller for good.
+        const QDeadlineTimer deadline(std::max(timeoutMs, 0));
         QMutexLocker locker(&heldMutex);
-        while (held.contains(m_state->key))
-            released.wait(&heldMutex);
+        while (held.contains(m_state->key)) {
+            if (!released.wait(&heldMutex, deadline) && held.contains(m_state->key))
+                throw FileError(QStringLiteral("The file is being written by another process."), path);
+        }
         held.insert(m_state->key);
     }
     if (const auto support = TovelSupportDirectory::tovelFolder()) {

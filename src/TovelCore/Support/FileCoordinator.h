@@ -12,8 +12,9 @@ namespace FileCoordinator {
 
 class WriteLock {
 public:
-    // Blocks until the file is free. Throws FileError when another process has held it for longer
-    // than `timeoutMs` (a hung writer); a lock left by a process that died is taken over.
+    // Blocks until the file is free. Throws FileError when another writer (of this process or
+    // another) has held it for longer than `timeoutMs` (a hung writer); a lock left by a process
+    // that died is taken over.
     explicit WriteLock(const QString &path, int timeoutMs = 30000);
     ~WriteLock();
     WriteLock(const WriteLock &) = delete;

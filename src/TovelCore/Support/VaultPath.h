@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Paths built from anything a user, a note, a board, a URL or a preference supplies go through
@@ -21,5 +22,16 @@ bool isInside(const QString &root, const QString &path);
 
 // `path` relative to `root` with "/" separators, or nothing when it is not inside.
 std::optional<QString> relativePath(const QString &root, const QString &path);
+
+// Where a write to `path` would land: the part of it that exists with its symbolic links
+// resolved (realpath), the rest appended as written. Nothing when a component is a link that
+// leads nowhere (a write would create its target, wherever that is). A relative path is taken
+// from the working folder.
+std::optional<QString> resolved(const QString &path);
+
+// True when a write to `path` lands inside `root` or inside one of the `granted` folders (each
+// resolved the same way), compared component by component. The lexical tests above don't see
+// a symbolic link inside the root that leads out of it; this one does.
+bool resolvesInside(const QString &root, const QString &path, const QStringList &granted = {});
 
 } // namespace VaultPath

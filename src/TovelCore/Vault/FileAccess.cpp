@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QHashFunctions>
 #include <QStringDecoder>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -276,6 +277,12 @@ bool exists(const QString &path)
 }
 
 } // namespace FileAccess
+
+quint64 FileAccess::contentHash(QByteArrayView bytes)
+{
+    constexpr size_t seed = 0x746f76656cU;
+    return quint64(qHashMulti(seed, bytes.size(), qHash(bytes, seed)));
+}
 
 std::optional<QString> FileAccess::readUtf8(const QString &path)
 {

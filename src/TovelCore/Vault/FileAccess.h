@@ -65,6 +65,10 @@ void makeFolders(const QString &path);
 std::optional<QDateTime> modificationDate(const QString &path);
 std::optional<QDateTime> modificationDate(const struct stat *info);
 
+// A digest of a file's bytes, to tell two reads of one file apart within a run of the
+// application (not stable across versions of it: never store it). Mixes in the length.
+quint64 contentHash(QByteArrayView bytes);
+
 // True when anything (a file, a folder, a link, even a broken one) exists at `path`.
 bool exists(const QString &path);
 

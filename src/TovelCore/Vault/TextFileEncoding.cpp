@@ -14,7 +14,10 @@ namespace {
 std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
     // ConvertInitialBom: a second mark after the one already dropped is text, not a mark.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off by the end of the file is an error, not state kept for bytes
+    // that will never come (the next write would drop it).
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

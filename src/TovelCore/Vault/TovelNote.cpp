@@ -77,11 +77,27 @@ TovelNote TovelNote::load(const QString &fileUrl, const QString &vaultRoot)
     auto decoded = TextFileEncoding::decode(contents.bytes);
     if (!decoded)
         throw InapplicableEncodingError(fileUrl);
+    const quint64 hash = FileAccess::contentHash(contents.bytes);
     contents.bytes.clear();
     FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
-    return TovelNote(relativePathOf(fileUrl, vaultRoot), fileUrl, std::move(split.frontmatter.values),
-                     std::move(split.body), contents.modified, std::move(split.frontmatter.raw),
-                     contents.identity, std::nullopt, decoded->encoding);
+    TovelNote note(relativePathOf(fileUrl, vaultRoot), fileUrl, std::move(split.frontmatter.values),
+                   std::move(split.body), contents.modified, std::move(split.frontmatter.raw), contents.identity,
+                   std::nullopt, decoded->encoding);
+    note.loadedContentHash = hash;
+    return note;
+}
+
+quint64 TovelNote::contentHashToWrite() const
+{
+    return FileAccess::contentHash(encoding.encode(fileContents()));
+}
+
+bool operator==(const TovelNote &a, const TovelNote &b)
+{
+    return a.relativePath == b.relativePath && a.fileUrl == b.fileUrl && a.frontmatter == b.frontmatter
+        && a.body == b.body && a.frontmatterRaw == b.frontmatterRaw
+        && a.loadedModificationDate == b.loadedModificationDate && a.fileIdentity == b.fileIdentity
+        && a.canvasDigest == b.canvasDigest && a.encoding == b.encoding;
 }
 
 void TovelNote::save() const

@@ -35,6 +35,11 @@ struct TovelNote {
     std::optional<FileIdentity> fileIdentity;
     std::optional<CanvasDigest> canvasDigest;
     TextFileEncoding encoding = TextFileEncoding::utf8;
+    // FileAccess::contentHash of the bytes the note was read from (or last written as): how a
+    // save tells another program's write from the file it knows when the dates are too close to
+    // tell. Absent for notes not read from a file. Bookkeeping of the read, like a cache: it takes
+    // no part in comparing notes.
+    std::optional<quint64> loadedContentHash;
 
     TovelNote() = default;
     TovelNote(QString relativePath, QString fileUrl, QHash<QString, QString> frontmatter, QString body,
@@ -63,11 +68,13 @@ struct TovelNote {
     void save() const;
     // The whole text of the note as it is stored.
     QString fileContents() const;
+    // FileAccess::contentHash of the bytes save() writes.
+    quint64 contentHashToWrite() const;
     // The id the file at `fileUrl` has (or would have) in the vault at `vaultRoot`: symbolic links
     // resolved on both sides; a file outside the root (or the root itself) gives its last component.
     static QString relativePathOf(const QString &fileUrl, const QString &vaultRoot);
 
-    friend bool operator==(const TovelNote &, const TovelNote &) = default;
+    friend bool operator==(const TovelNote &a, const TovelNote &b);
 };
 
 // Raised when a read-only document is given to TovelNote::save().

@@ -140,13 +140,16 @@ std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixe
         thread_local QByteArray buffer;
         const FileAccess::Contents contents = FileAccess::readInto(path, buffer);
         auto decoded = TextFileEncoding::decode(buffer);
+        const quint64 hash = FileAccess::contentHash(buffer);
         if (buffer.capacity() > 1024 * 1024)
             buffer = QByteArray(); // don't keep a large file's memory for the thread's life
         if (!decoded)
             return std::nullopt;
         FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
-        return TovelNote(id, path, std::move(split.frontmatter.values), std::move(split.body), contents.modified,
-                         std::move(split.frontmatter.raw), contents.identity, std::nullopt, decoded->encoding);
+        TovelNote note(id, path, std::move(split.frontmatter.values), std::move(split.body), contents.modified,
+                       std::move(split.frontmatter.raw), contents.identity, std::nullopt, decoded->encoding);
+        note.loadedContentHash = hash;
+        return note;
     } catch (const TovelError &) {
         return std::nullopt;
     }
@@ -336,12 +339,16 @@ QString Vault::folderFor(const QString &inSubfolder) const
     return *folder;
 }
 
-TovelNote Vault::createNote(const QString &title, const QString &inSubfolder) const
+TovelNote Vault::createNote(const QString &title, const QString &inSubfolder, const QStringList &granted) const
 {
     const QString folder = folderFor(inSubfolder);
     const auto file = VaultPath::confined(folder, title + QStringLiteral(".md"));
     if (!file)
         throw VaultError::nameOutsideVault(title);
+    // Before any folder is made: a link on the way must not lead the write out of the vault. (A
+    // file at the name itself, a link too, is never replaced: that is a taken name.)
+    if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
+        throw VaultError::nameOutsideVault(inSubfolder);
     FileAccess::makeFolders(folder);
     // One exclusive step: a file made by someone else in the meantime is never replaced.
     if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArray()))
@@ -349,11 +356,13 @@ TovelNote Vault::createNote(const QString &title, const QString &inSubfolder) co
     return TovelNote::load(*file, m_rootUrl);
 }
 
-TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder) const
+TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder, const QStringList &granted) const
 {
     const QString folder = folderFor(inSubfolder);
     if (!VaultPath::confined(folder, title + QStringLiteral(".canvas")))
         throw VaultError::nameOutsideVault(title);
+    if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
+        throw VaultError::nameOutsideVault(inSubfolder);
     FileAccess::makeFolders(folder);
     for (int number = 1;; ++number) {
         const QString name = number == 1 ? title : title + QLatin1Char(' ') + QString::number(number);

@@ -55,11 +55,12 @@ public:
 
     // A new empty note "<title>.md" in the folder (created when missing; "" is the root). Throws
     // VaultError::noteAlreadyExists when the name is taken, VaultError::nameOutsideVault for a
-    // title or folder that leaves the vault, and FileError.
-    TovelNote createNote(const QString &title, const QString &inSubfolder) const;
+    // title or folder that leaves the vault, also through a symbolic link (unless it leads into
+    // one of the `granted` linked folders), and FileError.
+    TovelNote createNote(const QString &title, const QString &inSubfolder, const QStringList &granted = {}) const;
     // A new empty board under the first free name of "<title>", "<title> 2", "<title> 3", ...
-    // Throws VaultError::nameOutsideVault and FileError.
-    TovelNote createCanvas(const QString &title, const QString &inSubfolder) const;
+    // Throws VaultError::nameOutsideVault (as createNote) and FileError.
+    TovelNote createCanvas(const QString &title, const QString &inSubfolder, const QStringList &granted = {}) const;
 
     // The extension (without the dot, any case) of a note, board or document.
     static bool listsFile(const QString &pathExtension);

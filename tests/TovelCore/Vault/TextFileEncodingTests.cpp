@@ -46,6 +46,10 @@ TEST(TextFileEncoding, DecodesByMarkThenSniffThenStrictUtf8)
          DecodedText{QStringLiteral("Caf\u00E9 \U0001F600"), TextFileEncoding::utf8}},
         {"overlong utf8", bytes({0xC0, 0xAF}), std::nullopt},
         {"encoded surrogate", bytes({0xED, 0xA0, 0x80}), std::nullopt},
+        // A file cut inside a character: the missing bytes never come, so it is no UTF-8.
+        {"cut after two of three bytes", bytes({0x61, 0xE4, 0xBA}), std::nullopt},
+        {"cut after a lead byte", bytes({0x61, 0xC3}), std::nullopt},
+        {"marked, cut inside an emoji", bytes({0xEF, 0xBB, 0xBF, 0x61, 0xF0, 0x9F, 0x98}), std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TextFileEncoding::decode(c.data), c.expected) << c.name;

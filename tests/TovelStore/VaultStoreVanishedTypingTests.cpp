@@ -1,0 +1,110 @@
+#include "VaultOnDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Typing whose note another program took away must end up in a file, never only in memory.
+TEST(VaultStoreVanishedTyping, TypingInANoteDeletedOutsideGoesToARecoveredNote)
+{
+    struct Case {
+        const char *name;
+        QString note;
+        std::function<void(VaultOnDisk &)> takeAway;
+        QString reported;  // the path the watcher reports
+        QString recovered; // where the typing is written
+    };
+    const std::vector<Case> cases{
+        {"the note is deleted", QStringLiteral("Work/Plan.md"),
+         [](VaultOnDisk &v) { ASSERT_TRUE(QFile::remove(v.path(QStringLiteral("Work/Plan.md")))); },
+         QStringLiteral("Work/Plan.md"), QStringLiteral("Work/Plan (recovered).md")},
+        {"its folder is deleted", QStringLiteral("Work/Plan.md"),
+         [](VaultOnDisk &v) { ASSERT_TRUE(QDir(v.path(QStringLiteral("Work"))).removeRecursively()); },
+         QStringLiteral("Work"), QStringLiteral("Plan (recovered).md")},
+        {"the recovered name is taken", QStringLiteral("Idea.md"),
+         [](VaultOnDisk &v) {
+             v.write(QStringLiteral("Idea (recovered).md"), "older recovery");
+             ASSERT_TRUE(QFile::remove(v.path(QStringLiteral("Idea.md"))));
+         },
+         QStringLiteral("Idea.md"), QStringLiteral("Idea (recovered) 2.md")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VaultOnDisk vault({{QStringLiteral("Work/Plan.md"), "---\nstatus: draft\n---\nplan"},
+                           {QStringLiteral("Idea.md"), "idea"},
+                           {QStringLiteral("Other.md"), "other"}});
+        vault.store->setSelectedNoteID(c.note);
+        vault.store->promoteTab(c.note);
+        vault.store->registerLiveDraft(QStringLiteral("typed, not saved"), c.note);
+
+        c.takeAway(vault);
+        vault.store->reloadFromDisk({vault.path(c.reported)});
+
+        EXPECT_FALSE(vault.store->notesByID().contains(c.note));
+        ASSERT_TRUE(FileAccess::exists(vault.path(c.recovered)));
+        const QByteArray kept = vault.read(c.recovered);
+        EXPECT_TRUE(kept.endsWith("typed, not saved")) << kept.constData();
+        if (c.note == QStringLiteral("Work/Plan.md"))
+            EXPECT_TRUE(kept.startsWith("---\nstatus: draft\n---\n"));
+        EXPECT_TRUE(vault.store->notesByID().contains(c.recovered));
+        const QString message = vault.store->errorMessage().value_or(QString());
+        EXPECT_TRUE(message.contains(QFileInfo(c.recovered).completeBaseName())) << message.toStdString();
+        // The typing lives in the recovered note now, not under the id that is gone.
+        EXPECT_EQ(vault.store->liveDraft(c.note), std::nullopt);
+    }
+}
+
+TEST(VaultStoreVanishedTyping, ANoteWithoutTypingThatIsDeletedLeavesNoRecoveredNote)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    vault.store->registerLiveDraft(QStringLiteral("plan"), QStringLiteral("Plan.md")); // equal: nothing unsaved
+    ASSERT_TRUE(QFile::remove(vault.path(QStringLiteral("Plan.md"))));
+    vault.store->reloadFromDisk({vault.path(QStringLiteral("Plan.md"))});
+    EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+// Filing the note into a new folder in one step gives the watcher one batch with the folder, the
+// old path and the new one. The move is recognised before the folder's full reload, so the note
+// keeps its tab and typing as any move does.
+TEST(VaultStoreVanishedTyping, ANoteFiledIntoANewFolderKeepsItsTyping)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    vault.store->promoteTab(QStringLiteral("Plan.md"));
+    vault.store->registerLiveDraft(QStringLiteral("plan, typed on"), QStringLiteral("Plan.md"));
+
+    ASSERT_TRUE(QDir(vault.root).mkdir(QStringLiteral("Work")));
+    ASSERT_TRUE(QFile::rename(vault.path(QStringLiteral("Plan.md")), vault.path(QStringLiteral("Work/Plan.md"))));
+    vault.store->reloadFromDisk({vault.path(QStringLiteral("Work")), vault.path(QStringLiteral("Plan.md")),
+                                 vault.path(QStringLiteral("Work/Plan.md"))});
+
+    const QString moved = QStringLiteral("Work/Plan.md");
+    EXPECT_EQ(vault.store->fullReloadCount(), 1);
+    EXPECT_TRUE(vault.store->vaultFolderPaths().contains(QStringLiteral("Work")));
+    EXPECT_EQ(vault.store->selectedNoteID(), moved);
+    EXPECT_EQ(vault.store->openTabs(), QStringList{moved});
+    EXPECT_EQ(vault.store->liveDraft(moved), QStringLiteral("plan, typed on"));
+    EXPECT_TRUE(vault.store->hasUnsavedDraft(moved));
+    EXPECT_EQ(vault.filesIn(QStringLiteral("Work")), QStringList{QStringLiteral("Plan.md")});
+    EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+TEST(VaultStoreVanishedTyping, ANoteInARenamedFolderKeepsItsTyping)
+{
+    VaultOnDisk vault({{QStringLiteral("Work/Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    vault.store->setSelectedNoteID(QStringLiteral("Work/Plan.md"));
+    vault.store->registerLiveDraft(QStringLiteral("plan, typed on"), QStringLiteral("Work/Plan.md"));
+
+    ASSERT_TRUE(QDir(vault.root).rename(QStringLiteral("Work"), QStringLiteral("Projects")));
+    // The old folder's path, the new folder's and the files found in it.
+    vault.store->reloadFromDisk({vault.path(QStringLiteral("Work")), vault.path(QStringLiteral("Projects")),
+                                 vault.path(QStringLiteral("Projects/Plan.md"))});
+
+    const QString moved = QStringLiteral("Projects/Plan.md");
+    EXPECT_EQ(vault.store->selectedNoteID(), moved);
+    EXPECT_EQ(vault.store->liveDraft(moved), QStringLiteral("plan, typed on"));
+    EXPECT_EQ(vault.filesIn(QStringLiteral("Projects")), QStringList{QStringLiteral("Plan.md")});
+}
