@@ -57,12 +57,24 @@ void styleCode(const NodeScope &scope, Style &childStyle)
 {
     const Pass &pass = scope.pass;
     const QString &source = pass.source;
-    const TextRange node = scope.range;
+    // The parse gives a code span its backtick fences; a tree from elsewhere may leave them just
+    // outside. Either way the code text is what lies between the two runs of backticks.
+    TextRange node = scope.range;
+    const auto isBacktick = [&](qsizetype i) { return i >= 0 && i < source.size() && source.at(i) == u'`'; };
+    if (isBacktick(node.location)) {
+        qsizetype open = 0;
+        while (open < node.length && isBacktick(node.location + open))
+            ++open;
+        qsizetype close = 0;
+        while (close < node.length - open && isBacktick(node.end() - 1 - close))
+            ++close;
+        node = {node.location + open, node.length - open - close};
+    }
     qsizetype open = 0;
-    while (node.location - open > 0 && source.at(node.location - open - 1) == u'`')
+    while (isBacktick(node.location - open - 1))
         ++open;
     qsizetype close = 0;
-    while (node.end() + close < source.size() && source.at(node.end() + close) == u'`')
+    while (isBacktick(node.end() + close))
         ++close;
     childStyle.mono = true;
     const TextRange span{node.location - open, node.length + open + close};
