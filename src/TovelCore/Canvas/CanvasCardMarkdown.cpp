@@ -3,8 +3,8 @@
 #include "TovelCore/Markdown/MarkdownParser.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Url/UrlText.h"
 
-#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <functional>
 
@@ -451,12 +451,8 @@ QString preview(const QString &title, const QString &body, int maxLines)
 std::optional<Link> link(const QUrl &from)
 {
     const QString text = from.toString(QUrl::FullyEncoded);
-    if (text.startsWith(noteScheme)) {
-        const QByteArray encoded = text.mid(noteScheme.size()).toUtf8();
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = utf8.decode(QByteArray::fromPercentEncoding(encoded));
-        return Link::note(utf8.hasError() ? QString::fromUtf8(encoded) : decoded);
-    }
+    if (text.startsWith(noteScheme))
+        return Link::note(UrlText::percentDecodedOrSame(text.mid(noteScheme.size())));
     const QString scheme = from.scheme().toLower();
     if (scheme == u"http" || scheme == u"https")
         return Link::web(from);
