@@ -61,13 +61,18 @@ QPainterPath MermaidScene::path(Shape shape, const QRectF &rect)
         outline.closeSubpath();
         break;
     }
-    case Shape::cylinder:
-        outline.addEllipse(QRectF(minX, minY, width, 10));
+    case Shape::cylinder: {
+        // Qt runs an ellipse the other way round from the body below; reversed, the two turn
+        // alike and the winding rule keeps the cap's lower half filled where they overlap.
+        QPainterPath cap;
+        cap.addEllipse(QRectF(minX, minY, width, 10));
+        outline.addPath(cap.toReversed());
         outline.moveTo(minX, minY + 5);
         outline.lineTo(minX, maxY - 5);
         outline.quadTo(QPointF(midX, maxY + 5), QPointF(maxX, maxY - 5));
         outline.lineTo(maxX, minY + 5);
         break;
+    }
     }
     return outline;
 }
