@@ -40,3 +40,16 @@ QList<MermaidMark> MermaidMark::pieces(const MermaidScene::Line::EndMark &mark, 
     }
     return {};
 }
+
+QList<MermaidMark> MermaidMark::pieces(const MermaidScene::Line &line)
+{
+    QList<MermaidMark> result;
+    if (line.points.size() < 2)
+        return result;
+    const qsizetype last = line.points.size() - 1;
+    if (line.arrowAtEnd)
+        result += pieces(line.endMark, line.points[last], line.points[last - 1]);
+    if (line.arrowAtStart)
+        result += pieces(line.startMark.value_or(line.endMark), line.points[0], line.points[1]);
+    return result;
+}

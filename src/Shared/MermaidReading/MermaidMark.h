@@ -36,4 +36,7 @@ struct MermaidMark {
     // The pieces of `mark` sitting at `tip` and pointing away from `from`; none when the two
     // points coincide.
     static QList<MermaidMark> pieces(const MermaidScene::Line::EndMark &mark, QPointF tip, QPointF from);
+    // Every piece of a line of two points or more: its end mark first, then its start mark (its
+    // own, or the end mark when it has none).
+    static QList<MermaidMark> pieces(const MermaidScene::Line &line);
 };

@@ -1,5 +1,6 @@
 #include "Shared/MermaidReading/MermaidSVG.h"
 #include "Shared/MermaidReading/MermaidCorner.h"
+#include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidText.h"
 
@@ -18,13 +19,6 @@ QString points(const QList<QPointF> &list)
     for (const QPointF &p : list)
         parts.append(MermaidSVG::point(p));
     return parts.join(QLatin1Char(' '));
-}
-
-QColor withAlpha(const QColor &colour, qreal alpha)
-{
-    QColor c = colour.toRgb();
-    c.setAlphaF(float(alpha));
-    return c;
 }
 
 } // namespace
@@ -152,15 +146,10 @@ void MermaidSVG::writeLine(QString &out, const Line &line, const LineContext &co
 {
     if (line.points.size() < 2)
         return;
-    const QColor colour = line.colourIndex ? MermaidStyle::seriesColour(*line.colourIndex)
-                                           : withAlpha(context.ink, line.faint ? 0.30 : 0.70);
-    const QString stroke = hex(colour);
-    const QString opacity = QString::number(colour.alphaF(), 'f', 2);
-    qreal width;
-    if (!line.colourIndex && !line.thick)
-        width = line.faint ? 1 : 1.2;
-    else
-        width = line.thick ? 2.4 : 2;
+    const MermaidLineInk ink = MermaidLineInk::of(line, context.ink);
+    const QString stroke = hex(ink.colour);
+    const QString opacity = QString::number(ink.colour.alphaF(), 'f', 2);
+    const qreal width = ink.width;
 
     out += QStringLiteral("<path d=\"%1\" fill=\"none\" stroke=\"%2\" stroke-opacity=\"%3\" stroke-width=\"%4\"")
                .arg(pathData(line.points, line.smooth), stroke, opacity, number(width));
@@ -168,37 +157,30 @@ void MermaidSVG::writeLine(QString &out, const Line &line, const LineContext &co
         out += QStringLiteral(" stroke-dasharray=\"4 3\"");
     out += QStringLiteral("/>\n");
 
-    const auto writePieces = [&](const QList<MermaidMark> &pieces) {
-        for (const MermaidMark &piece : pieces) {
-            switch (piece.kind) {
-            case MermaidMark::Kind::stroke:
-                out += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" stroke-opacity=\"%3\" "
-                                      "stroke-width=\"1.2\"/>\n")
-                           .arg(points(piece.points), stroke, opacity);
-                break;
-            case MermaidMark::Kind::fill:
-                out += QStringLiteral("<polygon points=\"%1\" fill=\"%2\" fill-opacity=\"%3\" stroke=\"none\"/>\n")
-                           .arg(points(piece.points), stroke, opacity);
-                break;
-            case MermaidMark::Kind::hollow:
-                out += QStringLiteral("<polygon points=\"%1\" fill=\"%2\" stroke=\"%3\" stroke-opacity=\"%4\" "
-                                      "stroke-width=\"1.2\"/>\n")
-                           .arg(points(piece.points), context.pageHex, stroke, opacity);
-                break;
-            case MermaidMark::Kind::ring:
-                out += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\" stroke=\"%5\" "
-                                      "stroke-opacity=\"%6\" stroke-width=\"1.2\"/>\n")
-                           .arg(number(piece.centre.x()), number(piece.centre.y()), number(piece.radius),
-                                context.pageHex, stroke, opacity);
-                break;
-            }
+    for (const MermaidMark &piece : MermaidMark::pieces(line)) {
+        switch (piece.kind) {
+        case MermaidMark::Kind::stroke:
+            out += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" stroke-opacity=\"%3\" "
+                                  "stroke-width=\"1.2\"/>\n")
+                       .arg(points(piece.points), stroke, opacity);
+            break;
+        case MermaidMark::Kind::fill:
+            out += QStringLiteral("<polygon points=\"%1\" fill=\"%2\" fill-opacity=\"%3\" stroke=\"none\"/>\n")
+                       .arg(points(piece.points), stroke, opacity);
+            break;
+        case MermaidMark::Kind::hollow:
+            out += QStringLiteral("<polygon points=\"%1\" fill=\"%2\" stroke=\"%3\" stroke-opacity=\"%4\" "
+                                  "stroke-width=\"1.2\"/>\n")
+                       .arg(points(piece.points), context.pageHex, stroke, opacity);
+            break;
+        case MermaidMark::Kind::ring:
+            out += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\" stroke=\"%5\" "
+                                  "stroke-opacity=\"%6\" stroke-width=\"1.2\"/>\n")
+                       .arg(number(piece.centre.x()), number(piece.centre.y()), number(piece.radius),
+                            context.pageHex, stroke, opacity);
+            break;
         }
-    };
-    const qsizetype last = line.points.size() - 1;
-    if (line.arrowAtEnd)
-        writePieces(MermaidMark::pieces(line.endMark, line.points[last], line.points[last - 1]));
-    if (line.arrowAtStart)
-        writePieces(MermaidMark::pieces(line.startMark.value_or(line.endMark), line.points[0], line.points[1]));
+    }
 
     if (!line.label || line.label->isEmpty())
         return;

@@ -1,3 +1,4 @@
+#include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidScene.h"
 #include "Shared/MermaidReading/MermaidText.h"
@@ -20,9 +21,7 @@ constexpr int dotsPerMetre96 = 3780;
 
 QColor withAlpha(const QColor &colour, qreal alpha)
 {
-    QColor c = colour.toRgb();
-    c.setAlphaF(float(alpha));
-    return c;
+    return MermaidLineInk::withAlpha(colour, alpha);
 }
 
 // Butt caps and miter joins (limit 10); Qt counts dash lengths in pen widths, so the 4-on 3-off
@@ -161,48 +160,36 @@ void drawLine(QPainter &painter, const Line &line, const MermaidStyle &style)
 {
     if (line.points.size() < 2)
         return;
-    const QColor colour = line.colourIndex ? MermaidStyle::seriesColour(*line.colourIndex)
-                                           : withAlpha(style.ink, line.faint ? 0.30 : 0.70);
-    qreal width;
-    if (!line.colourIndex && !line.thick)
-        width = line.faint ? 1 : 1.2;
-    else
-        width = line.thick ? 2.4 : 2;
+    const MermaidLineInk ink = MermaidLineInk::of(line, style.ink);
+    const QColor colour = ink.colour;
     const QPainterPath path = line.smooth ? MermaidScene::smoothPath(line.points) : polygonPath(line.points, false);
-    strokePath(painter, path, strokePen(colour, width, line.dashed));
+    strokePath(painter, path, strokePen(colour, ink.width, line.dashed));
 
     // End marks are always solid and 1.2 wide, whatever the line.
     const QPen markPen = strokePen(colour, 1.2);
-    const auto paintPieces = [&](const QList<MermaidMark> &pieces) {
-        for (const MermaidMark &piece : pieces) {
-            switch (piece.kind) {
-            case MermaidMark::Kind::stroke:
-                strokePath(painter, polygonPath(piece.points, false), markPen);
-                break;
-            case MermaidMark::Kind::fill:
-                fillPath(painter, polygonPath(piece.points, true), colour);
-                break;
-            case MermaidMark::Kind::hollow: {
-                const QPainterPath polygon = polygonPath(piece.points, true);
-                fillPath(painter, polygon, style.page);
-                strokePath(painter, polygon, markPen);
-                break;
-            }
-            case MermaidMark::Kind::ring: {
-                QPainterPath ring;
-                ring.addEllipse(piece.centre, piece.radius, piece.radius);
-                fillPath(painter, ring, style.page);
-                strokePath(painter, ring, markPen);
-                break;
-            }
-            }
+    for (const MermaidMark &piece : MermaidMark::pieces(line)) {
+        switch (piece.kind) {
+        case MermaidMark::Kind::stroke:
+            strokePath(painter, polygonPath(piece.points, false), markPen);
+            break;
+        case MermaidMark::Kind::fill:
+            fillPath(painter, polygonPath(piece.points, true), colour);
+            break;
+        case MermaidMark::Kind::hollow: {
+            const QPainterPath polygon = polygonPath(piece.points, true);
+            fillPath(painter, polygon, style.page);
+            strokePath(painter, polygon, markPen);
+            break;
         }
-    };
-    const qsizetype last = line.points.size() - 1;
-    if (line.arrowAtEnd)
-        paintPieces(MermaidMark::pieces(line.endMark, line.points[last], line.points[last - 1]));
-    if (line.arrowAtStart)
-        paintPieces(MermaidMark::pieces(line.startMark.value_or(line.endMark), line.points[0], line.points[1]));
+        case MermaidMark::Kind::ring: {
+            QPainterPath ring;
+            ring.addEllipse(piece.centre, piece.radius, piece.radius);
+            fillPath(painter, ring, style.page);
+            strokePath(painter, ring, markPen);
+            break;
+        }
+        }
+    }
 
     if (!line.label || line.label->isEmpty())
         return;
