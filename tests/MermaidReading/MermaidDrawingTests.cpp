@@ -101,8 +101,12 @@ TEST(MermaidDrawing, PassesPaintInOrder)
 {
     MermaidScene scene(QSizeF(100, 100));
     // Listed front first: the pass, not the list, decides.
-    scene.boxes.append(Box{{40, 40, 40, 40}, Shape::rectangle, {}, false, 3});
-    scene.boxes.append(Box{{10, 10, 80, 80}, Shape::rectangle, {}, true, 1});
+    Box front{{40, 40, 40, 40}, Shape::rectangle, {}};
+    front.fillIndex = 3;
+    Box group{{10, 10, 80, 80}, Shape::rectangle, {}};
+    group.isGroup = true;
+    group.fillIndex = 1;
+    scene.boxes = {front, group};
     MermaidScene::Wedge wedge{{5, 5}, 30, 0, 2 * M_PI, 5};
     scene.wedges.append(wedge);
     Line under{{{20, 60}, {95, 60}}};
@@ -113,7 +117,8 @@ TEST(MermaidDrawing, PassesPaintInOrder)
     over.arrowAtEnd = false;
     over.onTop = true;
     scene.lines = {over, under};
-    Label label{QStringLiteral("\u2588\u2588"), {45, 42}, false, MermaidScene::Alignment::left};
+    Label label{QStringLiteral("\u2588\u2588"), {45, 42}};
+    label.alignment = MermaidScene::Alignment::left;
     label.inverse = true;
     scene.labels.append(label);
 
@@ -182,6 +187,27 @@ TEST(MermaidDrawing, TintedStrongBoxHasPageBaseWashAndOpaqueOutline)
     // would not.
     EXPECT_TRUE(near(pixel(image, 9, 20), green));
     EXPECT_LT(pixel(draw(plainScene), 9, 20).alpha(), 200);
+}
+
+TEST(MermaidDrawing, RulesOfSubroutinesAndCompartmentsAndBandWashes)
+{
+    MermaidScene scene(QSizeF(200, 100));
+    Box compartments{{10.5, 10, 80, 60}, Shape::subroutine, {}};
+    compartments.dividers = {30.5};
+    scene.boxes.append(compartments);
+    Box band{{110, 10, 80, 60}, Shape::rectangle, {}};
+    band.band = true;
+    band.tint = 4;
+    scene.boxes.append(band);
+    const QImage image = draw(scene);
+    const QColor inside = pixel(image, 50, 45);
+    // Ink at 55 % over the 5 % wash on white: a clear grey on the divider and the inner rule.
+    EXPECT_LT(pixel(image, 50, 30).red(), inside.red() - 80);
+    EXPECT_LT(pixel(image, 17, 45).red(), inside.red() - 80);
+    EXPECT_LT(pixel(image, 83, 45).red(), inside.red() - 80);
+    // A band is a wash alone: 8 % of its tint, no outline, no page base.
+    EXPECT_NEAR(pixel(image, 150, 40).alpha(), 20, 1);
+    EXPECT_NEAR(pixel(image, 110, 40).alpha(), 20, 1);
 }
 
 TEST(MermaidDrawing, StrokesHaveButtCapsMiterJoinsAndDashesInPoints)
@@ -273,16 +299,21 @@ TEST(MermaidDrawing, FreeLabelsAlignOnTheirOrigin)
     };
     for (const auto &c : cases) {
         MermaidScene scene(QSizeF(300, 40));
-        scene.labels.append(Label{QStringLiteral("\u2588\u2588\u2588\u2588"), {150, 10}, false, c.alignment});
+        Label label{QStringLiteral("\u2588\u2588\u2588\u2588"), {150, 10}};
+        label.alignment = c.alignment;
+        scene.labels.append(label);
         const QRect bounds = inked(draw(scene));
         // Full blocks fill their advance, so the ink spans the measured width.
         const qreal width = MermaidText::metrics(MermaidText::systemFont(13)).horizontalAdvance(QStringLiteral("\u2588\u2588\u2588\u2588"));
-        if (c.right == 0)
+        if (c.right == 0) {
             EXPECT_NEAR(bounds.right() + 1, 150, 1) << int(c.alignment);
-        if (c.left == 0)
+        }
+        if (c.left == 0) {
             EXPECT_NEAR(bounds.left(), 150, 1) << int(c.alignment);
-        if (c.left == -1 && c.right == 1)
+        }
+        if (c.left == -1 && c.right == 1) {
             EXPECT_NEAR(bounds.center().x(), 150, 1.5);
+        }
         EXPECT_NEAR(bounds.width(), width, 3) << int(c.alignment);
     }
 }

@@ -75,7 +75,9 @@ TEST(MermaidText, PitchIsTheSpacingOfDrawnLines)
         MermaidStyle style = MermaidTestSupport::style();
         style.fontSize = fontSize;
         MermaidScene scene(QSizeF(60, 80));
-        scene.labels.append({QStringLiteral("H\nH"), QPointF(10, 5), false, MermaidScene::Alignment::left});
+        MermaidScene::Label label{QStringLiteral("H\nH"), QPointF(10, 5)};
+        label.alignment = MermaidScene::Alignment::left;
+        scene.labels.append(label);
         const QImage bitmap = scene.image(style, 1).bitmap;
         QList<int> tops;
         bool inGlyph = false;

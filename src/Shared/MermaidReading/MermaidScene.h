@@ -24,6 +24,10 @@ struct MermaidScene {
     enum class Alignment { left, right, center, natural };
 
     struct Box {
+        Box() = default;
+        // Every other field takes its default.
+        Box(QRectF frame, Shape shape, QString label) : frame(frame), shape(shape), label(std::move(label)) {}
+
         QRectF frame;
         Shape shape = Shape::rectangle;
         // Lines separated by "\n"; empty means no label.
@@ -73,6 +77,10 @@ struct MermaidScene {
             }
         };
 
+        Line() = default;
+        // Every other field takes its default.
+        explicit Line(QList<QPointF> points) : points(std::move(points)) {}
+
         // A polyline from start to end; fewer than two points draw nothing.
         QList<QPointF> points;
         bool dashed = false;
@@ -95,6 +103,10 @@ struct MermaidScene {
     };
 
     struct Label {
+        Label() = default;
+        // Every other field takes its default.
+        Label(QString text, QPointF origin) : text(std::move(text)), origin(origin) {}
+
         QString text;
         // y is the top of the first line; x the left edge, centre or right edge by alignment.
         QPointF origin;
