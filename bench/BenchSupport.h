@@ -15,6 +15,14 @@ QString vault(int noteCount);
 // Every note of that vault, loaded once per size and kept for the rest of the run.
 const QList<TovelNote> &loadedNotes(int noteCount);
 
+// A vault folder given on the command line ("--vault=DIR"): the benchmarks that take one run on
+// it instead of their generated vault.
+void setVaultFolder(const QString &folder);
+// That folder's notes when one was given, else the generated vault of `noteCount` notes.
+const QList<TovelNote> &benchNotes(int noteCount);
+// What the figures were measured on, for the benchmark's label.
+QString benchNotesLabel(int noteCount);
+
 // Resets the process's peak resident set, so that the next reading covers one benchmark only.
 void resetPeakMemory();
 // The peak resident set since the last reset, in bytes.
