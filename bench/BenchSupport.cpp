@@ -22,6 +22,32 @@ const QList<TovelNote> &loadedNotes(int noteCount)
     return *found;
 }
 
+namespace {
+QString &givenFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void setVaultFolder(const QString &folder)
+{
+    givenFolder() = folder;
+}
+
+const QList<TovelNote> &benchNotes(int noteCount)
+{
+    if (givenFolder().isEmpty())
+        return loadedNotes(noteCount);
+    static const QList<TovelNote> notes = Vault(givenFolder()).loadAllNotes();
+    return notes;
+}
+
+QString benchNotesLabel(int noteCount)
+{
+    return givenFolder().isEmpty() ? QStringLiteral("generated, %1 notes").arg(noteCount)
+                                   : QStringLiteral("%1, %2 notes").arg(givenFolder()).arg(benchNotes(noteCount).size());
+}
 
 QString vault(int noteCount)
 {

@@ -18,6 +18,13 @@ const QList<TovelNote> &loadedNotes(int noteCount);
 // A note of `lines` lines of prose, headings, list items and long paragraphs that wrap, with bold,
 // code, a wikilink and a tag in them: the editor benchmarks' common text.
 QString longNote(int lines);
+// A vault folder given on the command line ("--vault=DIR"): the benchmarks that take one run on
+// it instead of their generated vault.
+void setVaultFolder(const QString &folder);
+// That folder's notes when one was given, else the generated vault of `noteCount` notes.
+const QList<TovelNote> &benchNotes(int noteCount);
+// What the figures were measured on, for the benchmark's label.
+QString benchNotesLabel(int noteCount);
 
 // Resets the process's peak resident set, so that the next reading covers one benchmark only.
 void resetPeakMemory();

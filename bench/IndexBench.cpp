@@ -5,6 +5,8 @@
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Vault/Vault.h"
 
+#include <QElapsedTimer>
+
 #include <benchmark/benchmark.h>
 
 // Building the note index: titles, aliases, links, backlinks and tags of every note. The store
@@ -32,6 +34,34 @@ static void BM_SearchRankingKeystroke(benchmark::State &state)
     BenchSupport::reportPeakMemory(state);
 }
 BENCHMARK(BM_SearchRankingKeystroke)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same keystrokes through the prepared titles (what the quick switcher runs) and through the
+// plain ranking of every title, in the same run; the ratio is prepared over plain.
+static void BM_TitleRankingPreparedAgainstPlain(benchmark::State &state)
+{
+    const NoteIndex index(BenchSupport::benchNotes(int(state.range(0))));
+    const QStringList queries{QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pro"), QStringLiteral("proj"),
+                              QStringLiteral("garden plan"), QStringLiteral("zq")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    double plainSeconds = 0, preparedSeconds = 0;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString &query = queries[i++ % queries.size()];
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(SearchRanking::rank(query, index.entries(), 50, SearchRanking::Order::bestMatch, now));
+        plainSeconds += timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        benchmark::DoNotOptimize(index.search(query, 50, SearchRanking::Order::bestMatch, now));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        preparedSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["plain_ms"] = plainSeconds * 1000 / double(state.iterations());
+    state.counters["ratio"] = preparedSeconds / plainSeconds;
+    state.SetLabel(BenchSupport::benchNotesLabel(int(state.range(0))).toStdString());
+}
+BENCHMARK(BM_TitleRankingPreparedAgainstPlain)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Link completion over every title.
 static void BM_NoteIndexFuzzyMatch(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Search/TitleRankingIndex.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/Regex.h"
@@ -135,6 +136,7 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
         m_tagDisplayNames.insert(it.key(), best);
     }
+    m_titleRanking = std::make_shared<const TitleRankingIndex>(m_entries);
 }
 
 const NoteIndex &NoteIndex::empty()
@@ -233,13 +235,15 @@ QStringList NoteIndex::unlinkedMentionIds(const QString &title, const QList<Tove
 
 QList<SearchRanking::Hit> NoteIndex::search(const QString &query, int limit) const
 {
-    return SearchRanking::rank(query, m_entries, limit);
+    return search(query, limit, SearchRanking::Order::bestMatch);
 }
 
 QList<SearchRanking::Hit> NoteIndex::search(const QString &query, int limit, SearchRanking::Order order,
                                             const QDateTime &now) const
 {
-    return SearchRanking::rank(query, m_entries, limit, order, now);
+    if (!m_titleRanking)
+        return SearchRanking::rank(query, m_entries, limit, order, now);
+    return SearchRanking::rank(query, *m_titleRanking, limit, order, now);
 }
 
 namespace {

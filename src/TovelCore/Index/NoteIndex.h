@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 struct TovelNote;
+class TitleRankingIndex;
 namespace SearchRanking {
 enum class Order;
 struct Hit;
@@ -82,4 +84,6 @@ private:
     QHash<QString, QStringList> m_tagsByNoteId;
     QHash<QString, int> m_tagCounts;
     QHash<QString, QString> m_tagDisplayNames;
+    // The titles prepared for ranking; shared by copies, as the index never changes.
+    std::shared_ptr<const TitleRankingIndex> m_titleRanking;
 };

@@ -47,6 +47,9 @@ DatabaseStatement &DatabaseStatement::bind(const QList<DatabaseValue> &values)
         } else if (const auto *blob = std::get_if<QByteArray>(&value)) {
             code = sqlite3_bind_blob64(m_statement, index, blob->constData(), sqlite3_uint64(blob->size()),
                                        SQLITE_TRANSIENT);
+        } else if (const auto *utf8 = std::get_if<DatabaseUtf8Text>(&value)) {
+            code = sqlite3_bind_text64(m_statement, index, utf8->bytes.constData(), sqlite3_uint64(utf8->bytes.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         if (code != SQLITE_OK)
             fail(code);

@@ -8,8 +8,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A value bound into a statement: NULL, an integer, a real, text or a blob.
-using DatabaseValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+// Text already encoded as UTF-8, SQLite's own encoding: bound without a conversion.
+struct DatabaseUtf8Text {
+    QByteArray bytes;
+};
+
+// A value bound into a statement: NULL, an integer, a real, text, UTF-8 text or a blob.
+using DatabaseValue = std::variant<std::monostate, qint64, double, QString, QByteArray, DatabaseUtf8Text>;
 
 // One prepared statement. Values go in only as bound parameters; rows come out one at a time
 // through step() and the column readers, or all at once through forEachRow().

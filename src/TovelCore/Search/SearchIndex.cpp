@@ -4,6 +4,7 @@
 #include "TovelCore/Search/DatabaseQueue.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SnippetMarkup.h"
+#include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TovelNote.h"
@@ -31,6 +32,17 @@ quint64 fnv1a(const QByteArray &bytes, quint64 hash = fnvBasis)
     }
     return hash;
 }
+
+qint64 utf8ContentHash(const QByteArray &title, const QByteArray &body)
+{
+    quint64 hash = fnv1a(title);
+    hash = fnv1a(QByteArray(1, '\0'), hash);
+    return static_cast<qint64>(fnv1a(body, hash));
+}
+
+// Below this many notes the threads cost more than they save.
+constexpr qsizetype parallelPreparationThreshold = 256;
+constexpr int maximumPreparationWorkers = 4;
 
 const QString createContentTable = QStringLiteral(
     "CREATE VIRTUAL TABLE IF NOT EXISTS fts_content USING fts5(\n"
@@ -80,9 +92,17 @@ QString SearchIndex::key(const QString &vaultRoot)
 
 qint64 SearchIndex::contentHash(const QString &title, const QString &body)
 {
-    quint64 hash = fnv1a(title.toUtf8());
-    hash = fnv1a(QByteArray(1, '\0'), hash);
-    return static_cast<qint64>(fnv1a(body.toUtf8(), hash));
+    return utf8ContentHash(title.toUtf8(), body.toUtf8());
+}
+
+QString SearchIndex::contentTableSql()
+{
+    return createContentTable;
+}
+
+QString SearchIndex::rankedSearchSql()
+{
+    return rankedQuery;
 }
 
 SearchIndex::SearchIndex(QString vaultKey) : m_vaultKey(std::move(vaultKey))
@@ -165,24 +185,53 @@ void SearchIndex::rebuild(const QList<TovelNote> &notes)
     if (!db)
         return;
 
+    // Hashing needs each note's UTF-8, which is also what SQLite stores: made once, in parallel,
+    // and kept only for the notes that changed, so that the write does nothing per row but bind.
+    struct Prepared {
+        bool indexed = false;
+        bool changed = false;
+        qint64 hash = 0;
+        QByteArray title;
+        QByteArray text;
+    };
+    QList<Prepared> prepared(notes.size());
+    const auto prepare = [&](qsizetype i) {
+        const TovelNote &note = notes[i];
+        Prepared &result = prepared[i];
+        const QString text = note.indexedText();
+        if (note.isCanvas() && text.isEmpty())
+            return;
+        result.indexed = true;
+        result.title = note.title().toUtf8();
+        result.text = text.toUtf8();
+        result.hash = utf8ContentHash(result.title, result.text);
+        const auto stored = m_indexedHashes.constFind(note.id());
+        result.changed = stored == m_indexedHashes.constEnd() || *stored != result.hash;
+        if (!result.changed) {
+            result.title.clear();
+            result.text.clear();
+        }
+    };
+    if (notes.size() >= parallelPreparationThreshold)
+        parallelFor(notes.size(), maximumPreparationWorkers, prepare);
+    else
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            prepare(i);
+
     struct Changed {
         const TovelNote *note;
-        QString title;
-        QString text;
+        Prepared *row;
     };
     QHash<QString, qint64> current;
     current.reserve(notes.size());
     QList<Changed> changed;
-    for (const TovelNote &note : notes) {
-        QString text = note.indexedText();
-        if (note.isCanvas() && text.isEmpty())
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        Prepared &row = prepared[i];
+        if (!row.indexed)
             continue;
-        QString title = note.title();
-        const qint64 hash = contentHash(title, text);
-        current.insert(note.id(), hash);
-        const auto stored = m_indexedHashes.constFind(note.id());
-        if (stored == m_indexedHashes.constEnd() || *stored != hash)
-            changed.append({&note, std::move(title), std::move(text)});
+        current.insert(notes[i].id(), row.hash);
+        if (row.changed)
+            changed.append({&notes[i], &row});
     }
     QSet<QString> removed;
     for (auto it = m_indexedHashes.constBegin(); it != m_indexedHashes.constEnd(); ++it) {
@@ -251,9 +300,9 @@ void SearchIndex::rebuild(const QList<TovelNote> &notes)
             for (const Changed &entry : changed) {
                 const QString &id = entry.note->id();
                 deleteRows(id);
-                insert->bind({id, entry.title, entry.text}).run();
+                insert->bind({id, DatabaseUtf8Text{entry.row->title}, DatabaseUtf8Text{entry.row->text}}).run();
                 rowIds.insert(id, {database.lastInsertedRowId()});
-                storeHash->bind({id, current.value(id)}).run();
+                storeHash->bind({id, entry.row->hash}).run();
             }
         } catch (...) {
             countSteps();

@@ -42,6 +42,11 @@ public:
     // FNV-1a 64 over the title's UTF-8, a zero byte and the text's UTF-8, read as signed.
     static qint64 contentHash(const QString &title, const QString &body);
 
+    // The full-text table and the ranked search as this index runs them (parameters: the two
+    // snippet markers, the match expression, the limit), for comparing against SQLite alone.
+    static QString contentTableSql();
+    static QString rankedSearchSql();
+
     explicit SearchIndex(QString vaultKey);
     ~SearchIndex();
 

@@ -1,12 +1,13 @@
 #include "TovelCore/Search/SearchRanking.h"
 
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Search/TitleRankingIndex.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
-
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace SearchRanking {
 
@@ -203,6 +204,109 @@ QList<Hit> rank(const QString &query, const QList<NoteIndex::SearchEntry> &entri
     }
     if (hits.size() > limit)
         hits.resize(limit);
+    return hits;
+}
+
+namespace {
+
+qint64 instantOrPast(const std::optional<QDateTime> &date)
+{
+    return dateOrPast(date).toMSecsSinceEpoch();
+}
+
+// One title that matched, before it becomes a hit: only the best `limit` ever do.
+struct Candidate {
+    qsizetype index = 0;
+    int score = 0;
+    qint64 modified = 0;
+    QList<int> offsets;
+};
+
+// The unprepared ranking sorts stably, so its ties fall back to the notes' order; the entry
+// index as the last key makes that explicit and lets a partial sort pick the same first hits.
+template <class Less>
+void keepBest(std::vector<Candidate> &candidates, int limit, Less less)
+{
+    const auto total = [&less](const Candidate &a, const Candidate &b) {
+        if (less(a, b))
+            return true;
+        if (less(b, a))
+            return false;
+        return a.index < b.index;
+    };
+    const size_t kept = std::min(candidates.size(), size_t(limit));
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(kept), candidates.end(), total);
+    candidates.resize(kept);
+}
+
+} // namespace
+
+QList<Hit> rank(const QString &query, const TitleRankingIndex &titles, int limit, Order order, const QDateTime &now)
+{
+    limit = std::max(0, limit);
+    const QList<NoteIndex::SearchEntry> &entries = titles.entries();
+    const QString trimmed = FrontmatterCodec::trimmed(query);
+    std::vector<Candidate> candidates;
+    const auto byTitleThenId = [&](const Candidate &a, const Candidate &b) {
+        const int ra = titles.titleRank(a.index);
+        const int rb = titles.titleRank(b.index);
+        if (ra != rb)
+            return ra < rb;
+        return entries[a.index].id < entries[b.index].id;
+    };
+
+    if (trimmed.isEmpty()) {
+        candidates.reserve(size_t(entries.size()));
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            candidates.push_back({i, 0, instantOrPast(entries[i].modified), {}});
+        keepBest(candidates, limit, [&](const Candidate &a, const Candidate &b) {
+            if (a.modified != b.modified)
+                return a.modified > b.modified;
+            return byTitleThenId(a, b);
+        });
+    } else {
+        const TextCharacters lowered(trimmed.toLower());
+        const quint64 summary = TitleRankingIndex::characterSummary(lowered);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!titles.mayMatch(i, summary, lowered.count()))
+                continue;
+            const TextCharacters &title = titles.loweredTitle(i);
+            std::optional<Match> found = match(lowered, title);
+            if (!found)
+                continue;
+            const int score = rawValue(found->tier) + found->positionScore + recencyScore(entries[i].modified, now) +
+                              brevityScore(int(title.count()), int(lowered.count()));
+            candidates.push_back({i, score, 0, std::move(found->offsets)});
+        }
+        switch (order) {
+        case Order::bestMatch:
+            keepBest(candidates, limit, [&](const Candidate &a, const Candidate &b) {
+                if (a.score != b.score)
+                    return a.score > b.score;
+                return byTitleThenId(a, b);
+            });
+            break;
+        case Order::recentlyEdited:
+            for (Candidate &candidate : candidates)
+                candidate.modified = instantOrPast(entries[candidate.index].modified);
+            keepBest(candidates, limit, [&](const Candidate &a, const Candidate &b) {
+                if (a.modified != b.modified)
+                    return a.modified > b.modified;
+                return entries[a.index].id < entries[b.index].id;
+            });
+            break;
+        case Order::title:
+            keepBest(candidates, limit, byTitleThenId);
+            break;
+        }
+    }
+
+    QList<Hit> hits;
+    hits.reserve(qsizetype(candidates.size()));
+    for (Candidate &candidate : candidates) {
+        const NoteIndex::SearchEntry &entry = entries[candidate.index];
+        hits.append({entry.id, entry.title, entry.folder, entry.modified, std::move(candidate.offsets), candidate.score});
+    }
     return hits;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class TitleRankingIndex;
+
 // Ranks note titles against what the user types into the quick switcher. Exact titles come
 // before titles containing the query, which come before titles holding its characters in order;
 // inside a tier, matches at the start of the title or a word, recent edits and short titles win.
@@ -48,6 +50,10 @@ struct Hit {
 };
 
 QList<Hit> rank(const QString &query, const QList<NoteIndex::SearchEntry> &entries, int limit,
+                Order order = Order::bestMatch, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The same hits in the same order, from titles prepared once: what the quick switcher runs on
+// every keystroke over a whole vault.
+QList<Hit> rank(const QString &query, const TitleRankingIndex &titles, int limit,
                 Order order = Order::bestMatch, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // Both arguments lower-cased already.
 std::optional<Match> match(const QString &query, const QString &title);

@@ -48,6 +48,11 @@ int caseInsensitiveTextCompare(const QString &a, const QString &b)
     return textCollator().compare(a, b);
 }
 
+QCollatorSortKey caseInsensitiveTextSortKey(const QString &text)
+{
+    return textCollator().sortKey(text);
+}
+
 int caseInsensitiveCompare(const QString &a, const QString &b)
 {
     return collator().compare(a, b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
 // The ordering a file browser uses for names: letter case and character width ignored (texts
@@ -16,5 +17,7 @@ int caseInsensitiveCompare(const QString &a, const QString &b);
 
 // Letter case ignored, digits as text: the order of titles in search results.
 int caseInsensitiveTextCompare(const QString &a, const QString &b);
+// A key whose order is caseInsensitiveTextCompare's, for sorting many titles once.
+QCollatorSortKey caseInsensitiveTextSortKey(const QString &text);
 
 } // namespace LocalizedCompare

@@ -254,6 +254,14 @@ std::optional<QVariantMap> Preferences::mapValue(const QString &key) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> Preferences::dataValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return std::nullopt;
+}
+
 std::optional<QList<QByteArray>> Preferences::dataListValue(const QString &key) const
 {
     const QVariant v = value(key);

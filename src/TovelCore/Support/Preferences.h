@@ -48,6 +48,8 @@ public:
     std::optional<QString> stringValue(const QString &key) const;
     std::optional<QStringList> stringListValue(const QString &key) const;
     std::optional<QVariantMap> mapValue(const QString &key) const;
+    // Data (QByteArray) only: a string or any other kind of value reads as missing.
+    std::optional<QByteArray> dataValue(const QString &key) const;
     // A list whose every element is data (QByteArray); nothing for anything else.
     std::optional<QList<QByteArray>> dataListValue(const QString &key) const;
 

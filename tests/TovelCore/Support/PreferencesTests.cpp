@@ -21,6 +21,7 @@ TEST(Preferences, TypesSurviveARoundTripThroughTheFile)
         prefs.setValue(QStringLiteral("Map"), QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}});
         prefs.setValue(QStringLiteral("Data"), QVariantList{QByteArray("\x00\xff", 2), QByteArray("b")});
         prefs.setValue(QStringLiteral("Mixed"), QVariantList{QByteArray("a"), QStringLiteral("b")});
+        prefs.setValue(QStringLiteral("Blob"), QByteArray("[\x01]", 3));
     }
     Preferences prefs(path);
     EXPECT_EQ(prefs.integerValue(QStringLiteral("Int")), 5);
@@ -36,6 +37,9 @@ TEST(Preferences, TypesSurviveARoundTripThroughTheFile)
     EXPECT_EQ(prefs.dataListValue(QStringLiteral("Data")), (QList<QByteArray>{QByteArray("\x00\xff", 2), QByteArray("b")}));
     EXPECT_FALSE(prefs.dataListValue(QStringLiteral("Mixed")));
     EXPECT_FALSE(prefs.dataListValue(QStringLiteral("List")));
+    EXPECT_EQ(prefs.dataValue(QStringLiteral("Blob")), QByteArray("[\x01]", 3));
+    for (const char *notData : {"Text", "Data", "Int", "Missing"})
+        EXPECT_FALSE(prefs.dataValue(QString::fromLatin1(notData))) << notData;
 }
 
 TEST(Preferences, LenientReadsConvertAndFallBackToDefaults)

@@ -1,0 +1,90 @@
+#include "Shared/MermaidReading/MermaidSVG.h"
+#include "Shared/MermaidReading/MermaidScene.h"
+#include "Shared/MermaidReading/MermaidText.h"
+
+#include <QStringList>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 2,000 labelled boxes on a 50 × 40 grid and 2,000 smooth, labelled, two-ended lines with a corner each.
+MermaidScene largeScene()
+{
+    const int columns = 50;
+    MermaidScene scene(QSizeF(columns * 80 + 40, 40 * 45 + 40));
+    for (int i = 0; i < 2000; ++i) {
+        const qreal x = 20 + (i % columns) * 80;
+        const qreal y = 20 + (i / columns) * 45;
+        MermaidScene::Box box{{x, y, 60, 22}, MermaidScene::Shape(i % 8), QStringLiteral("Node %1").arg(i)};
+        box.tint = (i % 3 == 0) ? std::optional<int>(i) : std::nullopt;
+        scene.boxes.append(box);
+        MermaidScene::Line line{{{x + 30, y + 22}, {x + 30, y + 33}, {x + 110, y + 33}, {x + 110, y + 22}}};
+        line.label = QStringLiteral("edge %1").arg(i);
+        line.arrowAtStart = true;
+        line.startMark = MermaidScene::Line::EndMark::diamond();
+        line.dashed = i % 4 == 0;
+        scene.lines.append(line);
+    }
+    return scene;
+}
+
+const MermaidScene &scene()
+{
+    static const MermaidScene built = largeScene();
+    return built;
+}
+
+void BM_MermaidDrawScale2(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const MermaidPicture picture = scene().image(MermaidStyle::print(), 2);
+        benchmark::DoNotOptimize(picture.bitmap.constBits());
+    }
+}
+BENCHMARK(BM_MermaidDrawScale2)->Unit(benchmark::kMillisecond);
+
+void BM_MermaidPngScale3(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto png = scene().png(MermaidStyle::print(), 3);
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(BM_MermaidPngScale3)->Unit(benchmark::kMillisecond);
+
+// The reference: the same pixels cleared and nothing drawn, to tell painting from allocation.
+void BM_MermaidEmptyPictureScale2(benchmark::State &state)
+{
+    const MermaidScene empty(scene().size);
+    for (auto _ : state) {
+        const MermaidPicture picture = empty.image(MermaidStyle::print(), 2);
+        benchmark::DoNotOptimize(picture.bitmap.constBits());
+    }
+}
+BENCHMARK(BM_MermaidEmptyPictureScale2)->Unit(benchmark::kMillisecond);
+
+void BM_MermaidSvgLines(benchmark::State &state)
+{
+    const auto context = MermaidSVG::LineContext::from(MermaidStyle::print());
+    for (auto _ : state) {
+        QString out;
+        for (const MermaidScene::Line &line : scene().lines)
+            MermaidSVG::writeLine(out, line, context);
+        benchmark::DoNotOptimize(out.constData());
+    }
+}
+BENCHMARK(BM_MermaidSvgLines)->Unit(benchmark::kMillisecond);
+
+void BM_MermaidWrap200Words(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < 200; ++i)
+        words.append(QStringLiteral("word%1").arg(i * 7919 % 1000));
+    const QString label = words.join(QLatin1Char(' '));
+    const Font font = MermaidText::systemFont(13);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MermaidText::wrap(label, font, 180));
+}
+BENCHMARK(BM_MermaidWrap200Words)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TovelText/Font.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+// The one text measure of every diagram layout and painter. One scene point is one
+// device-independent pixel; fonts are measured against a 96-dpi image, so the screen's resolution
+// never enters and fractional sizes survive.
+namespace MermaidText {
+
+// The system font at `size` scene points, semibold when `bold`.
+Font systemFont(qreal size, bool bold = false);
+
+// A 1 × 1 image at 96 dpi: the device every diagram font is measured and drawn against.
+QImage referenceDevice();
+// The font's metrics on the reference device.
+QFontMetricsF metrics(const Font &font);
+// ceil(ascent + descent + leading) + 2: the distance between the tops of two label lines.
+qreal pitch(const QFontMetricsF &metrics);
+qreal pitch(const Font &font);
+
+// The widest line rounded up to a whole point, and the number of lines (at least one) times the
+// pitch. Lines are separated by "\n".
+QSizeF size(const QString &text, const Font &font);
+
+// Greedy word wrap, paragraph by paragraph: words split at spaces only, a word wider than `width`
+// stands alone on its line, an empty paragraph stays an empty line.
+QString wrap(const QString &text, const Font &font, qreal width);
+
+} // namespace MermaidText
