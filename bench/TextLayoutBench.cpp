@@ -152,7 +152,7 @@ QString longParagraph(int characters)
 
 static void BM_QTextDocumentFullLayout(benchmark::State &state)
 {
-    const QString note = longNote(int(state.range(0)));
+    const QString note = BenchSupport::longNote(int(state.range(0)));
     BenchSupport::resetPeakMemory();
     for (auto _ : state) {
         QtDocument document(note);
@@ -165,7 +165,7 @@ BENCHMARK(BM_QTextDocumentFullLayout)->Arg(10000)->Unit(benchmark::kMillisecond)
 // Memory held by the fully laid out note, ours against Qt's document.
 static void BM_TextLaidOutMemory(benchmark::State &state)
 {
-    const QString note = longNote(int(state.range(0)));
+    const QString note = BenchSupport::longNote(int(state.range(0)));
     for (auto _ : state) {
         const qint64 before = residentBytes();
         Editor editor(int(state.range(0)));
@@ -178,7 +178,7 @@ BENCHMARK(BM_TextLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMil
 
 static void BM_QTextDocumentLaidOutMemory(benchmark::State &state)
 {
-    const QString note = longNote(int(state.range(0)));
+    const QString note = BenchSupport::longNote(int(state.range(0)));
     for (auto _ : state) {
         const qint64 before = residentBytes();
         QtDocument document(note);
