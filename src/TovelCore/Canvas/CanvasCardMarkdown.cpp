@@ -1,4 +1,5 @@
 #include "TovelCore/Canvas/CanvasCardMarkdown.h"
+#include "TovelCore/Support/LetterMarkOrNumber.h"
 
 #include "TovelCore/Markdown/MarkdownParser.h"
 #include "TovelCore/Support/Regex.h"
@@ -61,26 +62,14 @@ QString percentEncodedName(const QString &name)
     static constexpr char hex[] = "0123456789ABCDEF";
     QString result;
     for (char32_t codePoint : name.toUcs4()) {
-        switch (QChar::category(codePoint)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
+        if (isLetterMarkOrNumber(codePoint)) {
             result += QString::fromUcs4(&codePoint, 1);
-            break;
-        default:
-            for (const char byte : QString::fromUcs4(&codePoint, 1).toUtf8()) {
-                result += u'%';
-                result += QLatin1Char(hex[(uchar(byte) >> 4) & 0xF]);
-                result += QLatin1Char(hex[uchar(byte) & 0xF]);
-            }
+            continue;
+        }
+        for (const char byte : QString::fromUcs4(&codePoint, 1).toUtf8()) {
+            result += u'%';
+            result += QLatin1Char(hex[(uchar(byte) >> 4) & 0xF]);
+            result += QLatin1Char(hex[uchar(byte) & 0xF]);
         }
     }
     return result;

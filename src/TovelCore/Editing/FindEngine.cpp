@@ -1,4 +1,5 @@
 #include "TovelCore/Editing/FindEngine.h"
+#include "TovelCore/Support/LetterMarkOrNumber.h"
 
 #include "TovelCore/Support/Clock.h"
 #include "TovelCore/Support/FoldedText.h"
@@ -70,24 +71,7 @@ QList<TextRange> literalMatches(const QString &query, const QString &text, TextR
 
 bool isWordCharacter(char32_t cp)
 {
-    if (cp == U'_')
-        return true;
-    switch (QChar::category(cp)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
+    return cp == U'_' || isLetterMarkOrNumber(cp);
 }
 
 char32_t codePointAt(const QString &text, qsizetype index)
