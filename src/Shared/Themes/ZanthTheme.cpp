@@ -1,5 +1,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 
+#include "Shared/Themes/ZanthWritingPalette.h"
+
 #include "TovelText/SystemFonts.h"
 
 namespace ZanthTheme {
@@ -60,7 +62,7 @@ Color zanthAccent() { return pair(86, 113, 149, 136, 157, 186); }
 Color onZanthAccent() { return pair(255, 255, 255, 14, 21, 32); }
 Color accentBlue() { return pair(0, 122, 255, 10, 132, 255); }
 Color caution() { return pair(138, 90, 59, 198, 139, 94); }
-Color paperBg() { return Color(QColor(247, 241, 229)); }
+Color paperBg() { return ZanthWritingPalettes::paper().override().canvasBg; }
 
 namespace {
 Font token(qreal size, QFont::Weight weight, FontDesign design = FontDesign::standard)
