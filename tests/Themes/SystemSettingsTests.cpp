@@ -1,3 +1,4 @@
+#include "FakeSettingsPortal.h"
 #include "Shared/Themes/DesktopPortal.h"
 #include "Shared/Themes/SystemSettings.h"
 
@@ -7,35 +8,12 @@
 
 namespace {
 
-const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
-
-class FakePortal : public SettingsPortal {
-public:
-    QHash<QString, QVariant> values;
-    int reads = 0;
-
-    std::optional<QVariant> read(const QString &nameSpace, const QString &key) override
-    {
-        ++reads;
-        const QString id = nameSpace + u'/' + key;
-        if (!values.contains(id))
-            return std::nullopt;
-        return values.value(id);
-    }
-
-    void change(const QString &key, const QVariant &value)
-    {
-        values.insert(kAppearance + u'/' + key, value);
-        emit settingChanged(kAppearance, key, value);
-    }
-};
+const QString kAppearance = FakeSettingsPortal::appearance;
+using FakePortal = FakeSettingsPortal;
 
 std::unique_ptr<FakePortal> portalWith(const QString &key, std::optional<QVariant> value)
 {
-    auto portal = std::make_unique<FakePortal>();
-    if (value)
-        portal->values.insert(kAppearance + u'/' + key, *value);
-    return portal;
+    return FakeSettingsPortal::with(key, std::move(value));
 }
 
 TEST(SystemSettings, ReadsReduceMotionAndColourScheme)
