@@ -1,16 +1,8 @@
 #include "TovelEditorKit/EditorCaretStyle.h"
 
-namespace {
+#include "TovelCore/Support/RawValues.h"
 
-template <typename Kind>
-std::optional<Kind> caseWithRawValue(const QString &rawValue)
-{
-    for (const Kind kind : Kind::allCases()) {
-        if (kind.rawValue() == rawValue)
-            return kind;
-    }
-    return std::nullopt;
-}
+namespace {
 
 // Raw values and labels in case order.
 const char *const kShapeRaw[] = {"bar", "block", "underline"};

@@ -1,5 +1,5 @@
 #include "Shared/Themes/Legibility.h"
-#include "Themes/ThemeTestSupport.h"
+#include "ThemePreferencesFixture.h"
 #include "Tovel/Theme/TovelCustomTheme.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -14,18 +14,6 @@ std::optional<QString> parsed(const QString &hex)
 {
     const std::optional<Color> colour = TovelCustomTheme::nsColor(hex);
     return colour ? std::optional<QString>(rgba(colour->resolved(Appearance::light))) : std::nullopt;
-}
-
-TovelCustomTheme sampleTheme()
-{
-    TovelCustomTheme theme;
-    theme.windowBg = QStringLiteral("EFE8D8");
-    theme.canvasBg = QStringLiteral("FFFFFF");
-    theme.textPrimary = QStringLiteral("1D1D1F");
-    theme.textSecondary = QStringLiteral("6E6E73");
-    theme.divider = QStringLiteral("D2D2D7");
-    theme.accent = QStringLiteral("567195");
-    return theme;
 }
 
 QJsonObject storedJson(const Preferences &defaults)
@@ -74,7 +62,7 @@ TEST(CustomTheme, FormatsAndLightens)
 TEST(CustomTheme, SavesCompactJsonAndLoadsItBack)
 {
     Preferences defaults(QString{});
-    TovelCustomTheme plain = sampleTheme();
+    TovelCustomTheme plain = sampleCustomTheme();
     plain.save(defaults);
     const QString text = defaults.stringValue(TovelCustomTheme::defaultsKey()).value_or(QString());
     EXPECT_FALSE(text.contains(u'\n'));
@@ -88,7 +76,7 @@ TEST(CustomTheme, SavesCompactJsonAndLoadsItBack)
     EXPECT_FALSE(loaded->linkOverride.has_value());
     EXPECT_EQ(*loaded, plain);
 
-    TovelCustomTheme full = sampleTheme();
+    TovelCustomTheme full = sampleCustomTheme();
     full.accentLightOverride = QStringLiteral("#AABBCC");
     full.linkOverride = QStringLiteral("112233");
     full.prefersDark = true;
@@ -101,7 +89,7 @@ TEST(CustomTheme, LoadsNothingFromWhatDoesNotDecode)
 {
     Preferences defaults(QString{});
     const QString key = TovelCustomTheme::defaultsKey();
-    sampleTheme().save(defaults);
+    sampleCustomTheme().save(defaults);
     const QJsonObject valid = storedJson(defaults);
     const auto without = [&](const char *field) {
         QJsonObject object = valid;
@@ -136,7 +124,7 @@ TEST(CustomTheme, LoadsNothingFromWhatDoesNotDecode)
     ASSERT_TRUE(TovelCustomTheme::load(defaults).has_value());
     EXPECT_FALSE(TovelCustomTheme::load(defaults)->linkOverride.has_value());
     defaults.setValue(key, with("somethingElse", true));
-    EXPECT_EQ(TovelCustomTheme::load(defaults), sampleTheme());
+    EXPECT_EQ(TovelCustomTheme::load(defaults), sampleCustomTheme());
 }
 
 QStringList labels(const QList<TovelCustomTheme::Reading> &readings)
@@ -149,7 +137,7 @@ QStringList labels(const QList<TovelCustomTheme::Reading> &readings)
 
 TEST(CustomTheme, ReadingsOnlyForWhatParses)
 {
-    TovelCustomTheme theme = sampleTheme();
+    TovelCustomTheme theme = sampleCustomTheme();
     theme.linkOverride = QStringLiteral("0000FF");
     const QList<TovelCustomTheme::Reading> all = theme.readings();
     EXPECT_EQ(labels(all), (QStringList{"Text on the page", "Quiet text on the page", "Links on the page", "Selected row"}));
@@ -166,7 +154,7 @@ TEST(CustomTheme, ReadingsOnlyForWhatParses)
     theme.accent = QStringLiteral("accent");
     EXPECT_TRUE(theme.readings().isEmpty());
 
-    theme = sampleTheme();
+    theme = sampleCustomTheme();
     theme.textSecondary = QStringLiteral("#12");
     EXPECT_EQ(labels(theme.readings()), (QStringList{"Text on the page", "Links on the page", "Selected row"}));
 }

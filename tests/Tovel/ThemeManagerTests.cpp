@@ -87,12 +87,7 @@ TEST_F(ThemeManager, SlotsOfTheSystemAndTheBlackTheme)
 
 TEST_F(ThemeManager, CustomThemeFillsOverrideAndSlots)
 {
-    TovelCustomTheme theme;
-    theme.windowBg = QStringLiteral("EFE8D8");
-    theme.canvasBg = QStringLiteral("FFFFFF");
-    theme.textPrimary = QStringLiteral("1D1D1F");
-    theme.textSecondary = QStringLiteral("6E6E73");
-    theme.divider = QStringLiteral("D2D2D7");
+    TovelCustomTheme theme = sampleCustomTheme();
     theme.accent = QStringLiteral("8A5A3B");
     theme.linkOverride = QStringLiteral("0000FF");
     theme.prefersDark = true;
@@ -151,13 +146,7 @@ TEST_F(ThemeManager, FollowsPreferenceChangesThatConcernIt)
     EXPECT_EQ(applied.at(0).at(0).toString(), "system");
 
     // With a custom theme stored, every change of anything applies it once.
-    TovelCustomTheme theme;
-    theme.windowBg = theme.canvasBg = QStringLiteral("FFFFFF");
-    theme.textPrimary = QStringLiteral("000000");
-    theme.textSecondary = QStringLiteral("333333");
-    theme.divider = QStringLiteral("CCCCCC");
-    theme.accent = QStringLiteral("567195");
-    theme.save(defaults());
+    sampleCustomTheme().save(defaults());
     EXPECT_EQ(lastApplied(), "custom");
     applied.clear();
     set("TovelUnrelated", 3);

@@ -2,16 +2,13 @@
 
 #include "Shared/Themes/ApplicationAppearance.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/RawValues.h"
 
 #include <QApplication>
 
 std::optional<AppAppearance> AppAppearance::fromRawValue(const QString &rawValue)
 {
-    for (const AppAppearance appearance : allCases()) {
-        if (appearance.rawValue() == rawValue)
-            return appearance;
-    }
-    return std::nullopt;
+    return caseWithRawValue<AppAppearance>(rawValue);
 }
 
 QString AppAppearance::rawValue() const

@@ -6,6 +6,7 @@
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Theme/TovelTone.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/RawValues.h"
 
 #include <QApplication>
 
@@ -49,11 +50,7 @@ const Color &toneColour(int index)
 
 std::optional<Colour> Colour::fromRawValue(const QString &rawValue)
 {
-    for (const Colour choice : allCases()) {
-        if (choice.rawValue() == rawValue)
-            return choice;
-    }
-    return std::nullopt;
+    return caseWithRawValue<Colour>(rawValue);
 }
 
 Colour Colour::stored(const std::optional<QString> &value)

@@ -3,6 +3,7 @@
 #include "Shared/Themes/ColorExtensions.h"
 #include "Shared/Themes/Legibility.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,17 +53,6 @@ std::optional<quint32> parseUnsignedHex(QStringView text)
     if (negative && value != 0)
         return std::nullopt;
     return value;
-}
-
-QStringView trimmedOfSpacesAndTabs(QStringView text)
-{
-    // Spaces of every kind and tabs; line breaks stay and make the text unreadable.
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (!text.isEmpty() && blank(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    return text;
 }
 
 QJsonObject encoded(const TovelCustomTheme &theme)
@@ -149,7 +139,8 @@ std::optional<TovelCustomTheme> TovelCustomTheme::load(const Preferences &defaul
 
 std::optional<Color> TovelCustomTheme::nsColor(const QString &hex)
 {
-    QString text = trimmedOfSpacesAndTabs(hex).toString().toUpper();
+    // Spaces of every kind and tabs go; a line break stays and makes the text unreadable.
+    QString text = TextRules::trimmedHorizontally(hex).toUpper();
     if (text.startsWith(u'#'))
         text.remove(0, 1);
     if (text.size() != 6)

@@ -6,6 +6,7 @@
 #include "Tovel/Theme/TovelAppearance.h"
 #include "Tovel/Theme/TovelCustomTheme.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/RawValues.h"
 
 #include <QApplication>
 
@@ -129,11 +130,7 @@ void onPreferencesChanged()
 
 std::optional<Theme> Theme::fromRawValue(const QString &rawValue)
 {
-    for (const Theme theme : allCases()) {
-        if (theme.rawValue() == rawValue)
-            return theme;
-    }
-    return std::nullopt;
+    return caseWithRawValue<Theme>(rawValue);
 }
 
 QString Theme::rawValue() const
