@@ -1,7 +1,9 @@
 #include "Shared/MermaidReading/Mermaid.h"
 
 #include "Shared/MermaidReading/MermaidFlowchart.h"
+#include "Shared/MermaidReading/MermaidGit.h"
 #include "Shared/MermaidReading/MermaidLayout.h"
+#include "Shared/MermaidReading/MermaidMindmap.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelCore/Support/TextRules.h"
 
@@ -59,8 +61,8 @@ const QHash<QString, Builder> &builders()
         {QStringLiteral("sequencediagram"), notDrawn},
         {QStringLiteral("pie"), notDrawn},
         {QStringLiteral("gantt"), notDrawn},
-        {QStringLiteral("gitgraph"), notDrawn},
-        {QStringLiteral("mindmap"), notDrawn},
+        {QStringLiteral("gitgraph"), MermaidGit::scene},
+        {QStringLiteral("mindmap"), MermaidMindmap::scene},
         {QStringLiteral("timeline"), notDrawn},
         {QStringLiteral("journey"), notDrawn},
     };
