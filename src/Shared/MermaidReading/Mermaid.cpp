@@ -1,6 +1,7 @@
 #include "Shared/MermaidReading/Mermaid.h"
 
 #include "Shared/MermaidReading/MermaidFlowchart.h"
+#include "Shared/MermaidReading/MermaidGantt.h"
 #include "Shared/MermaidReading/MermaidGit.h"
 #include "Shared/MermaidReading/MermaidLayout.h"
 #include "Shared/MermaidReading/MermaidMindmap.h"
@@ -60,7 +61,7 @@ const QHash<QString, Builder> &builders()
         {QStringLiteral("erdiagram"), notDrawn},
         {QStringLiteral("sequencediagram"), notDrawn},
         {QStringLiteral("pie"), notDrawn},
-        {QStringLiteral("gantt"), notDrawn},
+        {QStringLiteral("gantt"), MermaidGantt::scene},
         {QStringLiteral("gitgraph"), MermaidGit::scene},
         {QStringLiteral("mindmap"), MermaidMindmap::scene},
         {QStringLiteral("timeline"), notDrawn},
