@@ -129,6 +129,54 @@ void civilDate(qint64 days, int &year, int &month, int &day)
     year = int(y > 0 ? y : 1 - y);
 }
 
+// The excluded days in a form the day walk asks cheaply: a weekday mask and the excluded dates
+// as numbers. The answers are the calendar's: weekdays and dates follow from the day number
+// (1970-01-01 was a Thursday), and a date written in any form other than the calendar's own
+// rendering never matches.
+class DayFilter {
+public:
+    explicit DayFilter(const MermaidGantt::Excludes &excludes)
+    {
+        for (int weekday : excludes.weekdays)
+            if (weekday >= 1 && weekday <= 7)
+                m_weekdays |= 1u << weekday;
+        for (const QString &date : excludes.dates) {
+            const QStringList parts = date.split(u'-');
+            if (parts.size() != 3)
+                continue;
+            bool ok[3] = {false, false, false};
+            const int year = parts[0].toInt(&ok[0]);
+            const int month = parts[1].toInt(&ok[1]);
+            const int day = parts[2].toInt(&ok[2]);
+            if (ok[0] && ok[1] && ok[2] && QString::asprintf("%04d-%02d-%02d", year, month, day) == date)
+                m_dates.insert(key(year, month, day));
+        }
+        m_empty = excludes.isEmpty();
+    }
+
+    bool excludes(Instant instant) const
+    {
+        if (m_empty || !std::isfinite(instant) || std::abs(instant) > calendarLimit)
+            return false;
+        const qint64 days = qint64(std::floor(instant / dayMs));
+        const int weekday = int(((days + 4) % 7 + 7) % 7) + 1;
+        if (m_weekdays & (1u << weekday))
+            return true;
+        if (m_dates.isEmpty())
+            return false;
+        int year, month, day;
+        civilDate(days, year, month, day);
+        return m_dates.contains(key(year, month, day));
+    }
+
+private:
+    static qint64 key(qint64 year, qint64 month, qint64 day) { return (year * 100 + month) * 100 + day; }
+
+    unsigned m_weekdays = 0;
+    QSet<qint64> m_dates;
+    bool m_empty = true;
+};
+
 } // namespace
 
 std::optional<MermaidGantt::DateParts> MermaidGantt::parts(Instant instant)
@@ -206,20 +254,7 @@ void MermaidGantt::Excludes::add(const QString &text)
 
 bool MermaidGantt::Excludes::excludes(Instant instant) const
 {
-    // Worked out from the day number (1970-01-01 was a Thursday) rather than asked of the
-    // calendar: the day walk of long durations asks this up to 20,000 times per task, and the
-    // answers are the calendar's.
-    if (isEmpty() || !std::isfinite(instant) || std::abs(instant) > calendarLimit)
-        return false;
-    const qint64 days = qint64(std::floor(instant / dayMs));
-    const int weekday = int(((days + 4) % 7 + 7) % 7) + 1;
-    if (weekdays.contains(weekday))
-        return true;
-    if (dates.isEmpty())
-        return false;
-    int year, month, day;
-    civilDate(days, year, month, day);
-    return dates.contains(QString::asprintf("%04d-%02d-%02d", year, month, day));
+    return DayFilter(*this).excludes(instant);
 }
 
 struct MermaidGantt::DateParser::Formatters {
@@ -325,11 +360,12 @@ Instant MermaidGantt::Span::added(Instant start, const Excludes &excludes) const
     const auto days = [&](double count) {
         if (excludes.isEmpty())
             return start + count * dayMs;
+        const DayFilter filter(excludes);
         Instant current = start;
         double remaining = count;
         for (int steps = 0; remaining > 0 && steps < 20000; ++steps) {
             const double step = std::min(remaining, 1.0);
-            if (!excludes.excludes(current))
+            if (!filter.excludes(current))
                 remaining -= step;
             current += step * dayMs;
         }
