@@ -499,6 +499,8 @@ std::optional<MermaidScene> MermaidLayout::scene(const MermaidGraph &graph, cons
     const QPointF shift(margin - extent.left(), margin - extent.top());
     MermaidScene scene(QSizeF(std::ceil(extent.width() + 2 * margin), std::ceil(extent.height() + 2 * margin)));
 
+    scene.boxes.reserve(graph.groups.size() + nodeCount);
+    scene.lines.reserve(graph.edges.size());
     for (qsizetype g = 0; g < graph.groups.size(); ++g) {
         if (!groupBoxes[g])
             continue;
