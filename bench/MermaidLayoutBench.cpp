@@ -160,4 +160,18 @@ void BM_MermaidMindmap1000Nodes(benchmark::State &state)
 }
 BENCHMARK(BM_MermaidMindmap1000Nodes)->Unit(benchmark::kMillisecond);
 
+// Just under the item cap: a 5,000-node chain with 38 edges from its first node to its last
+// ones, each crossing about 5,000 ranks: about 195,000 items.
+void BM_MermaidFlowchartNearItemCap(benchmark::State &state)
+{
+    QStringList chain, ends;
+    for (int i = 0; i < 5000; ++i)
+        chain.append(QStringLiteral("N%1").arg(i));
+    for (int i = 4962; i < 5000; ++i)
+        ends.append(QStringLiteral("N%1").arg(i));
+    drawEachTime(state, QStringLiteral("graph TD\n") + chain.join(QStringLiteral("-->")) + QStringLiteral("\nN0 --> ")
+                            + ends.join(QStringLiteral(" & ")));
+}
+BENCHMARK(BM_MermaidFlowchartNearItemCap)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -63,7 +64,34 @@ struct Census {
     qreal spread = 30;
 };
 
-template <typename Value> qreal mean(const QList<qsizetype> &neighbours, Value value)
+// The neighbours of every item on one side, in link order, kept in one flat list: a long edge
+// adds an item per rank it crosses, and a list of its own for each would cost an allocation each.
+class Neighbours {
+public:
+    // `pairs` holds (item, neighbour) in link order.
+    Neighbours(qsizetype itemCount, const std::vector<std::pair<qsizetype, qsizetype>> &pairs)
+        : m_offsets(itemCount + 1, 0), m_items(qsizetype(pairs.size()))
+    {
+        for (const auto &[item, neighbour] : pairs)
+            ++m_offsets[item + 1];
+        for (qsizetype i = 0; i < itemCount; ++i)
+            m_offsets[i + 1] += m_offsets[i];
+        QList<qsizetype> filled(itemCount, 0);
+        for (const auto &[item, neighbour] : pairs)
+            m_items[m_offsets[item] + filled[item]++] = neighbour;
+    }
+
+    std::span<const qsizetype> operator[](qsizetype item) const
+    {
+        return {m_items.constData() + m_offsets[item], size_t(m_offsets[item + 1] - m_offsets[item])};
+    }
+
+private:
+    QList<qsizetype> m_offsets;
+    QList<qsizetype> m_items;
+};
+
+template <typename Value> qreal mean(std::span<const qsizetype> neighbours, Value value)
 {
     qreal sum = 0;
     for (qsizetype k : neighbours)
@@ -357,12 +385,15 @@ std::optional<MermaidScene> MermaidLayout::scene(const MermaidGraph &graph, cons
     QList<QList<qsizetype>> layers(layerCount);
     for (qsizetype k = 0; k < items.size(); ++k)
         layers[items[k].rank].append(k);
-    QList<QList<qsizetype>> predecessors(items.size());
-    QList<QList<qsizetype>> successors(items.size());
+    std::vector<std::pair<qsizetype, qsizetype>> forward, backward;
+    forward.reserve(size_t(links.size()));
+    backward.reserve(size_t(links.size()));
     for (const Link &link : links) {
-        successors[link.from].append(link.to);
-        predecessors[link.to].append(link.from);
+        forward.emplace_back(link.from, link.to);
+        backward.emplace_back(link.to, link.from);
     }
+    const Neighbours successors(items.size(), forward);
+    const Neighbours predecessors(items.size(), backward);
     const auto renumber = [&](const QList<qsizetype> &layer) {
         for (qsizetype i = 0; i < layer.size(); ++i)
             items[layer[i]].order = i;
@@ -375,12 +406,12 @@ std::optional<MermaidScene> MermaidLayout::scene(const MermaidGraph &graph, cons
     std::vector<std::pair<qreal, qsizetype>> keyed;
     for (int sweep = 0; sweep < 8; ++sweep) {
         const bool down = sweep % 2 == 0;
-        const QList<QList<qsizetype>> &sides = down ? predecessors : successors;
+        const Neighbours &sides = down ? predecessors : successors;
         for (qsizetype step = 0; step + 1 < layerCount; ++step) {
             QList<qsizetype> &layer = layers[down ? step + 1 : layerCount - 2 - step];
             keyed.clear();
             for (qsizetype k : layer)
-                keyed.emplace_back(sides[k].isEmpty() ? order(k) : mean(sides[k], order), k);
+                keyed.emplace_back(sides[k].empty() ? order(k) : mean(sides[k], order), k);
             std::stable_sort(keyed.begin(), keyed.end(),
                              [](const auto &a, const auto &b) { return a.first < b.first; });
             for (size_t i = 0; i < keyed.size(); ++i)
@@ -418,8 +449,8 @@ std::optional<MermaidScene> MermaidLayout::scene(const MermaidGraph &graph, cons
     const auto cross = [&](qsizetype k) { return items[k].crossCoordinate; };
     for (int pass = 0; pass < 6; ++pass) {
         const bool even = pass % 2 == 0;
-        const QList<QList<qsizetype>> &preferred = even ? predecessors : successors;
-        const QList<QList<qsizetype>> &other = even ? successors : predecessors;
+        const Neighbours &preferred = even ? predecessors : successors;
+        const Neighbours &other = even ? successors : predecessors;
         for (qsizetype step = 0; step < layerCount; ++step) {
             const QList<qsizetype> &layer = layers[even ? step : layerCount - 1 - step];
             if (layer.isEmpty())
@@ -428,9 +459,9 @@ std::optional<MermaidScene> MermaidLayout::scene(const MermaidGraph &graph, cons
             QList<qreal> desired;
             QList<qreal> extents;
             for (qsizetype k : layer) {
-                if (!preferred[k].isEmpty())
+                if (!preferred[k].empty())
                     desired.append(mean(preferred[k], cross));
-                else if (!other[k].isEmpty())
+                else if (!other[k].empty())
                     desired.append(mean(other[k], cross));
                 else
                     desired.append(cross(k));
