@@ -26,6 +26,10 @@ TEST(MermaidDispatch, HeadersReachTheFlowchartParserOnlyThroughTheirKindWord)
         {"barChart\nA-->B", false},
         {"graph\tLR\nA-->B", true},
         {"graph TD", false},
+        {"GitGraph\ncommit", true},
+        {"gitGraph:\ncommit", true},
+        {"MINDMAP\n  root", true},
+        {"Gantt\nA : 2024-01-01, 1d", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(scene(QString::fromUtf8(c.source)).has_value(), c.drawn) << c.source;
