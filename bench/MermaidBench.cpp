@@ -8,6 +8,8 @@
 namespace {
 
 // 2,000 labelled boxes on a 50 × 40 grid and 2,000 smooth, labelled, two-ended lines with a corner each.
+// Already a dense layout (20-point gaps, tighter than any layout engine's spacing): its 4,040 × 1,840
+// points (29.7 million pixels at scale 2) are what 2,000 boxes of this size take, not padding.
 MermaidScene largeScene()
 {
     const int columns = 50;
@@ -41,7 +43,8 @@ void BM_MermaidDrawScale2(benchmark::State &state)
         benchmark::DoNotOptimize(picture.bitmap.constBits());
     }
 }
-BENCHMARK(BM_MermaidDrawScale2)->Unit(benchmark::kMillisecond);
+// Painting runs on more than one thread (ours and Qt's): wall-clock time, and the CPU time of all.
+BENCHMARK(BM_MermaidDrawScale2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_MermaidPngScale3(benchmark::State &state)
 {
@@ -50,9 +53,9 @@ void BM_MermaidPngScale3(benchmark::State &state)
         benchmark::DoNotOptimize(png);
     }
 }
-BENCHMARK(BM_MermaidPngScale3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MermaidPngScale3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// The reference: the same pixels cleared and nothing drawn, to tell painting from allocation.
+// The reference: the same pixels made ready and nothing drawn, to tell painting from allocation.
 void BM_MermaidEmptyPictureScale2(benchmark::State &state)
 {
     const MermaidScene empty(scene().size);

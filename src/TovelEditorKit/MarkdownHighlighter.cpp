@@ -1,8 +1,8 @@
 #include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelEditorKit/MarkdownHighlighterPass.h"
+#include "TovelEditorKit/SourceScan.h"
 
 #include "Shared/Themes/SystemColors.h"
-#include "TovelCore/Markdown/TovelBlockAnchor.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextStorage.h"
@@ -35,25 +35,16 @@ bool isSemiboldOrHeavier(QFont::Weight weight)
 void scanPictureSources(const Pass &pass)
 {
     const Options &options = pass.options;
-    if (options.diagramImage) {
-        static const Regex diagrams(QStringLiteral("(?ms)^[ \\t]*```[ \\t]*mermaid[^\\n]*\\n(.*?)\\n[ \\t]*```[ \\t]*$"));
-        if (diagrams.isValid())
-            diagrams.forEachMatch(pass.source, std::nullopt, Regex::NoMatchingOptions, [](const Regex::Match &) { return true; });
-    }
-    if (options.embedImage) {
-        static const Regex embeds(QStringLiteral("(?m)^[ \\t]*!\\[\\[([^\\]\\n]+)\\]\\][ \\t]*$"));
-        if (embeds.isValid())
-            embeds.forEachMatch(pass.source, std::nullopt, Regex::NoMatchingOptions, [](const Regex::Match &) { return true; });
-    }
+    if (options.diagramImage)
+        SourceScan::diagrams().forEachMatch(pass.source, [](const Regex::Match &) { return true; });
+    if (options.embedImage)
+        SourceScan::embeds().forEachMatch(pass.source, [](const Regex::Match &) { return true; });
 }
 
 // Block anchors over the whole text: tertiary, and hidden when they follow text on their line.
 void styleBlockAnchors(const Pass &pass)
 {
-    static const Regex anchors(TovelBlockAnchor::pattern(), Regex::MultiLine);
-    if (!anchors.isValid())
-        return;
-    anchors.forEachMatch(pass.source, std::nullopt, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
+    SourceScan::blockAnchors().forEachMatch(pass.source, [&](const Regex::Match &match) {
         const TextRange range = pass.clamp(match.range());
         if (range.isEmpty())
             return true;

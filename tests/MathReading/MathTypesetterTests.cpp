@@ -331,6 +331,9 @@ TEST(MathTypesetter, BitmapsStayWithinThePictureCap)
     const MathImage x = inlineMath(QStringLiteral("x"));
     EXPECT_TRUE(x.toImage(0).isNull());
     EXPECT_TRUE(x.toImage(-1).isNull());
+    // An empty formula gets no bitmap at all, not a one-pixel one.
+    for (const QSizeF empty : {QSizeF(0, 10), QSizeF(10, 0), QSizeF(-1, 10)})
+        EXPECT_TRUE((MathImage{empty, 0, x.paint}).toImage(2).isNull());
     // A vector painter draws the same formula without any bitmap of ours.
     QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);

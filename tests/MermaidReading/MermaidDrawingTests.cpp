@@ -1,7 +1,7 @@
 #include "MermaidTestSupport.h"
 
 #include "Shared/MermaidReading/MermaidText.h"
-#include "Shared/MermaidReading/PictureCap.h"
+#include "TovelCore/Support/PictureCap.h"
 
 #include <QPainter>
 #include <QThread>
@@ -86,15 +86,15 @@ TEST(MermaidDrawing, HugeScenesAreCappedAndUnboundedOnesGetNoBitmap)
         qreal scale;
     } capped[] = {{{100000, 10}, 1}, {{10, 100000}, 2}, {{8000, 8000}, 1}, {{16384, 1}, 1}};
     for (const auto &c : capped) {
-        const qreal scale = PictureCap::cappedScale(c.size, c.scale);
-        const QSize pixels = PictureCap::pixels(c.size, scale);
+        const qreal scale = PictureCap::fittedScale(c.size, c.scale);
+        const QSize pixels = PictureCap::pixelSize(c.size, scale);
         EXPECT_GT(scale, 0);
         EXPECT_LE(scale, c.scale);
         EXPECT_LE(pixels.width(), PictureCap::maxSide);
         EXPECT_LE(pixels.height(), PictureCap::maxSide);
         EXPECT_LE(qint64(pixels.width()) * pixels.height(), PictureCap::maxPixels);
     }
-    EXPECT_EQ(PictureCap::cappedScale({16384, 1}, 1), 1);
+    EXPECT_EQ(PictureCap::fittedScale({16384, 1}, 1), 1);
 }
 
 TEST(MermaidDrawing, PassesPaintInOrder)
@@ -413,6 +413,46 @@ TEST(MermaidDrawing, AWorkerThreadDrawsTheSamePixels)
     worker->wait();
     delete worker;
     EXPECT_EQ(here, there);
+}
+
+// A large picture is painted in bands on two threads; its pixels must be those of a single pass,
+// seams included (a fractional scale paints one band): boxes, dashed and smooth lines with end marks and label plates,
+// wedges and free labels lie across the seam at the middle row.
+TEST(MermaidDrawing, BandsPaintTheSamePixelsAsOnePass)
+{
+    MermaidScene scene(QSizeF(1000, 760));
+    for (int i = 0; i < 132; ++i) {
+        const qreal x = 12 + (i % 12) * 82;
+        const qreal y = 9 + (i / 12) * 68.5;
+        Box box{{x, y, 60, 24}, Shape(i % 8), i % 5 == 0 ? QStringLiteral("Node %1\nsecond").arg(i) : QStringLiteral("N%1").arg(i)};
+        box.tint = i % 3 == 0 ? std::optional<int>(i) : std::nullopt;
+        box.strong = i % 7 == 0;
+        scene.boxes.append(box);
+        Line line{{{x + 30, y + 24}, {x + 30, y + 47}, {x + 112, y + 47}, {x + 112, y + 24}}};
+        line.label = QStringLiteral("edge %1").arg(i);
+        line.arrowAtStart = i % 2 == 0;
+        line.startMark = EndMark::diamond();
+        line.dashed = i % 4 == 0;
+        line.smooth = i % 3 != 0;
+        line.onTop = i % 9 == 0;
+        scene.lines.append(line);
+    }
+    scene.wedges.append(MermaidScene::Wedge{{500, 380}, 60, 0.3, 4, 2});
+    scene.labels.append(Label(QStringLiteral("Across the seam\nand below it"), QPointF(400, 372)));
+    for (const qreal scale : {2.0, 3.0, 1.7}) {
+        const MermaidPicture picture = scene.image(style(), scale);
+        ASSERT_TRUE(picture.hasBitmap());
+        QImage single(picture.bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+        single.setDotsPerMeterX(picture.bitmap.dotsPerMeterX());
+        single.setDotsPerMeterY(picture.bitmap.dotsPerMeterY());
+        single.setDevicePixelRatio(picture.bitmap.devicePixelRatio());
+        single.fill(Qt::transparent);
+        {
+            QPainter painter(&single);
+            scene.draw(painter, style());
+        }
+        EXPECT_EQ(picture.bitmap, single) << "scale " << scale;
+    }
 }
 
 } // namespace

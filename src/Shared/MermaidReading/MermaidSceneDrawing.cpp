@@ -1,14 +1,22 @@
+#include "Shared/MermaidReading/MermaidBitmap.h"
 #include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidScene.h"
 #include "Shared/MermaidReading/MermaidText.h"
-#include "Shared/MermaidReading/PictureCap.h"
+#include "TovelCore/Support/ParallelFor.h"
+#include "TovelCore/Support/PictureCap.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStringList>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,21 +68,55 @@ QPainterPath polygonPath(const QList<QPointF> &points, bool closed)
     return path;
 }
 
-// Draws the lines of `text`, line i with its top at top + i × pitch and its left edge where `left`
+// The fonts of one drawing, each resolved and measured once rather than for every label, and the
+// painter's current font, so that a run of labels in one face sets it once.
+class Faces {
+public:
+    struct Face {
+        Font font;
+        QFontMetricsF metrics;
+    };
+
+    const Face &face(qreal size, bool bold)
+    {
+        for (const Entry &entry : m_entries)
+            if (entry.size == size && entry.bold == bold)
+                return *entry.face;
+        const Font font = MermaidText::systemFont(size, bold);
+        m_entries.push_back({size, bold, std::make_unique<Face>(Face{font, MermaidText::metrics(font)})});
+        return *m_entries.back().face;
+    }
+
+    void use(QPainter &painter, const Face &face)
+    {
+        if (m_current == &face)
+            return;
+        painter.setFont(face.font.qfont());
+        m_current = &face;
+    }
+
+private:
+    struct Entry {
+        qreal size;
+        bool bold;
+        std::unique_ptr<Face> face;
+    };
+    std::vector<Entry> m_entries;
+    const Face *m_current = nullptr;
+};
+
+// Draws measured lines, line i with its top at top + i × pitch and its left edge where `left`
 // puts a line of that measured width. Text goes down at the baseline.
 template <typename LeftEdge>
-void drawTextLines(QPainter &painter, const Font &font, const QColor &colour, const QString &text, qreal top,
-                   LeftEdge left)
+void drawTextLines(QPainter &painter, Faces &faces, const Faces::Face &face, const QColor &colour,
+                   const MermaidText::Measured &text, qreal top, LeftEdge left)
 {
-    const QFontMetricsF fm = MermaidText::metrics(font);
-    const qreal pitch = MermaidText::pitch(fm);
-    painter.setFont(font.qfont());
+    const qreal pitch = MermaidText::pitch(face.metrics);
+    const qreal ascent = face.metrics.ascent();
+    faces.use(painter, face);
     painter.setPen(QPen(colour));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qreal width = fm.horizontalAdvance(lines[i]);
-        painter.drawText(QPointF(left(width), top + qreal(i) * pitch + fm.ascent()), lines[i]);
-    }
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        painter.drawText(QPointF(left(text.widths[i]), top + qreal(i) * pitch + ascent), text.lines[i]);
 }
 
 void drawWedge(QPainter &painter, const Wedge &wedge, const MermaidStyle &style)
@@ -96,7 +138,7 @@ void drawWedge(QPainter &painter, const Wedge &wedge, const MermaidStyle &style)
     strokePath(painter, path, strokePen(style.page, 1.5));
 }
 
-void drawBox(QPainter &painter, const Box &box, const MermaidStyle &style)
+void drawBox(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle &style)
 {
     if (box.isDot) {
         QPainterPath dot;
@@ -145,18 +187,19 @@ void drawBox(QPainter &painter, const Box &box, const MermaidStyle &style)
         return;
     const QRectF f = box.frame;
     if (box.band || box.isGroup) {
-        const Font font = MermaidText::systemFont(style.fontSize, true);
-        drawTextLines(painter, font, style.secondary, box.label, f.top() + 5, [&](qreal) { return f.left() + 8; });
+        const Faces::Face &face = faces.face(style.fontSize, true);
+        drawTextLines(painter, faces, face, style.secondary, MermaidText::measure(box.label, face.metrics), f.top() + 5,
+                      [&](qreal) { return f.left() + 8; });
         return;
     }
-    const Font font = MermaidText::systemFont(style.fontSize, box.labelBold);
-    const qreal height = MermaidText::size(box.label, font).height();
+    const Faces::Face &face = faces.face(style.fontSize, box.labelBold);
+    const MermaidText::Measured label = MermaidText::measure(box.label, face.metrics);
     const qreal midX = f.center().x();
-    drawTextLines(painter, font, style.ink, box.label, f.center().y() - height / 2,
+    drawTextLines(painter, faces, face, style.ink, label, f.center().y() - label.size.height() / 2,
                   [&](qreal width) { return midX - width / 2; });
 }
 
-void drawLine(QPainter &painter, const Line &line, const MermaidStyle &style)
+void drawLine(QPainter &painter, Faces &faces, const Line &line, const MermaidStyle &style)
 {
     if (line.points.size() < 2)
         return;
@@ -194,25 +237,24 @@ void drawLine(QPainter &painter, const Line &line, const MermaidStyle &style)
     if (!line.label || line.label->isEmpty())
         return;
     const QPointF m = MermaidScene::midpoint(line.points);
-    const Font font = MermaidText::systemFont(style.fontSize);
-    const QSizeF size = MermaidText::size(*line.label, font);
+    const Faces::Face &face = faces.face(style.fontSize, false);
+    const MermaidText::Measured label = MermaidText::measure(*line.label, face.metrics);
+    const QSizeF size = label.size;
     painter.fillRect(QRectF(m.x() - size.width() / 2 - 4, m.y() - size.height() / 2 - 1, size.width() + 8,
                             size.height() + 2),
                      style.page);
-    drawTextLines(painter, font, style.secondary, *line.label, m.y() - size.height() / 2,
+    drawTextLines(painter, faces, face, style.secondary, label, m.y() - size.height() / 2,
                   [&](qreal w) { return m.x() - w / 2; });
 }
 
-void drawLabel(QPainter &painter, const Label &label, const MermaidStyle &style)
+void drawLabel(QPainter &painter, Faces &faces, const Label &label, const MermaidStyle &style)
 {
-    Font font;
-    if (label.small)
-        font = MermaidText::systemFont(std::max(style.fontSize - 2, qreal(9)));
-    else
-        font = MermaidText::systemFont(style.fontSize, label.bold);
+    const Faces::Face &face = label.small ? faces.face(std::max(style.fontSize - 2, qreal(9)), false)
+                                          : faces.face(style.fontSize, label.bold);
     const QColor colour = label.inverse ? style.page : label.secondary ? style.secondary : style.ink;
     const qreal x = label.origin.x();
-    drawTextLines(painter, font, colour, label.text, label.origin.y(), [&](qreal width) {
+    drawTextLines(painter, faces, face, colour, MermaidText::measure(label.text, face.metrics), label.origin.y(),
+                  [&](qreal width) {
         switch (label.alignment) {
         case MermaidScene::Alignment::center:
             return x - width / 2;
@@ -224,53 +266,133 @@ void drawLabel(QPainter &painter, const Label &label, const MermaidStyle &style)
     });
 }
 
-} // namespace
+// The rows of the scene one band of a picture shows. An item that cannot reach them is skipped;
+// one that may is drawn whole and clipped by the band, so its pixels are those of a single pass.
+struct Rows {
+    qreal top = -std::numeric_limits<qreal>::infinity();
+    qreal bottom = std::numeric_limits<qreal>::infinity();
 
-void MermaidScene::draw(QPainter &painter, const MermaidStyle &style) const
+    bool reached(qreal from, qreal to, qreal textLines, qreal pitch) const
+    {
+        // Past an item's geometry reach its outline, its end marks (21 points back from a tip), and
+        // text placed against it: a label plate, glyphs above the ascent or below the descent.
+        const qreal reach = 32 + (textLines + 1) * pitch;
+        // Written so that geometry that is not a number is drawn, as a single pass would.
+        return !(to + reach < top) && !(from - reach > bottom);
+    }
+};
+
+qreal textLines(const QString &text)
+{
+    return qreal(text.count(QLatin1Char('\n')) + 1);
+}
+
+void paintScene(const MermaidScene &scene, QPainter &painter, const MermaidStyle &style, const Rows &rows)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const Wedge &wedge : wedges)
-        drawWedge(painter, wedge, style);
-    for (const Box &box : boxes)
-        if (box.isGroup || box.band)
-            drawBox(painter, box, style);
-    for (const Line &line : lines)
-        if (!line.onTop)
-            drawLine(painter, line, style);
-    for (const Box &box : boxes)
-        if (!box.isGroup && !box.band)
-            drawBox(painter, box, style);
-    for (const Line &line : lines)
-        if (line.onTop)
-            drawLine(painter, line, style);
-    for (const Label &label : labels)
-        drawLabel(painter, label, style);
+    Faces faces;
+    // The largest pitch any label of the scene is set in.
+    const qreal pitch = MermaidText::pitch(faces.face(std::max(style.fontSize, qreal(9)), true).metrics);
+    const auto boxShows = [&](const Box &box) {
+        return rows.reached(box.frame.top(), box.frame.bottom(), textLines(box.label), pitch);
+    };
+    const auto lineShows = [&](const Line &line) {
+        if (line.points.isEmpty())
+            return false;
+        qreal top = line.points.first().y();
+        qreal bottom = top;
+        for (const QPointF &point : line.points) {
+            top = std::min(top, point.y());
+            bottom = std::max(bottom, point.y());
+        }
+        return rows.reached(top, bottom, line.label ? textLines(*line.label) : 0, pitch);
+    };
+    for (const Wedge &wedge : scene.wedges)
+        if (rows.reached(wedge.centre.y() - wedge.radius, wedge.centre.y() + wedge.radius, 0, pitch))
+            drawWedge(painter, wedge, style);
+    for (const Box &box : scene.boxes)
+        if ((box.isGroup || box.band) && boxShows(box))
+            drawBox(painter, faces, box, style);
+    for (const Line &line : scene.lines)
+        if (!line.onTop && lineShows(line))
+            drawLine(painter, faces, line, style);
+    for (const Box &box : scene.boxes)
+        if (!box.isGroup && !box.band && boxShows(box))
+            drawBox(painter, faces, box, style);
+    for (const Line &line : scene.lines)
+        if (line.onTop && lineShows(line))
+            drawLine(painter, faces, line, style);
+    for (const Label &label : scene.labels)
+        if (rows.reached(label.origin.y(), label.origin.y(), textLines(label.text), pitch))
+            drawLabel(painter, faces, label, style);
     painter.restore();
+}
+
+// Bitmaps this large are painted in two horizontal bands at once: painting a big diagram takes
+// long, and a small one is not worth a thread.
+constexpr qint64 bandedPixels = 2'000'000;
+
+// The first row of each band and, last, the bitmap's height. Only at a whole scale: a band's shift
+// is then whole points and whole pixels, and its pixels are exactly those of one pass; at a
+// fractional scale Qt rounds a shifted band's edges differently, so such a picture is one band.
+QList<int> bandSeams(QSize pixels, qreal scale)
+{
+    const int height = pixels.height();
+    if (qint64(pixels.width()) * height < bandedPixels || QThread::idealThreadCount() < 2 || scale != std::floor(scale))
+        return {0, height};
+    const int seam = int(std::floor(height / 2 / scale) * scale);
+    return seam > 0 ? QList<int>{0, seam, height} : QList<int>{0, height};
+}
+
+} // namespace
+
+void MermaidScene::draw(QPainter &painter, const MermaidStyle &style) const
+{
+    paintScene(*this, painter, style, Rows());
 }
 
 MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
 {
     MermaidPicture picture{size, QImage()};
-    const qreal capped = PictureCap::cappedScale(size, scale);
+    const qreal capped = PictureCap::fittedScale(size, scale);
     if (capped <= 0)
         return picture;
-    QImage bitmap(PictureCap::pixels(size, capped), QImage::Format_ARGB32_Premultiplied);
+    QImage bitmap = MermaidBitmap::cleared(PictureCap::pixelSize(size, capped));
     if (bitmap.isNull())
         return picture;
     // 96 dpi whatever the screen, so fonts are the sizes the layouts measured.
     bitmap.setDotsPerMeterX(dotsPerMetre96);
     bitmap.setDotsPerMeterY(dotsPerMetre96);
     bitmap.setDevicePixelRatio(capped);
-    // New image memory is not cleared.
-    bitmap.fill(Qt::transparent);
-    {
-        QPainter painter(&bitmap);
-        if (!painter.isActive())
-            return picture;
-        draw(painter, style);
-    }
+    const QList<int> seams = bandSeams(bitmap.size(), capped);
+    const qsizetype bands = seams.size() - 1;
+    uchar *const pixels = bitmap.bits();
+    std::atomic<bool> painted = true;
+    parallelFor(bands, int(bands), [&](qsizetype band) {
+        const int top = seams[band];
+        const int height = seams[band + 1] - top;
+        // A view of the band's rows of the one bitmap: threads never share a row.
+        QImage rows(pixels + qsizetype(top) * bitmap.bytesPerLine(), bitmap.width(), height, bitmap.bytesPerLine(),
+                    bitmap.format());
+        rows.setDotsPerMeterX(dotsPerMetre96);
+        rows.setDotsPerMeterY(dotsPerMetre96);
+        rows.setDevicePixelRatio(capped);
+        QPainter painter(&rows);
+        if (!painter.isActive()) {
+            painted = false;
+            return;
+        }
+        Rows shown;
+        if (bands > 1) {
+            painter.translate(0, -top / capped);
+            shown = Rows{top / capped, (top + height) / capped};
+        }
+        paintScene(*this, painter, style, shown);
+    });
+    if (!painted)
+        return picture;
     picture.bitmap = std::move(bitmap);
     return picture;
 }

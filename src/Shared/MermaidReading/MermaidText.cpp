@@ -46,12 +46,21 @@ qreal MermaidText::pitch(const Font &font)
 
 QSizeF MermaidText::size(const QString &text, const Font &font)
 {
-    const QFontMetricsF fm = metrics(font);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    return measure(text, metrics(font)).size;
+}
+
+MermaidText::Measured MermaidText::measure(const QString &text, const QFontMetricsF &metrics)
+{
+    Measured measured;
+    measured.lines = text.split(QLatin1Char('\n'));
+    measured.widths.reserve(measured.lines.size());
     qreal width = 0;
-    for (const QString &line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
-    return QSizeF(std::ceil(width), qreal(std::max<qsizetype>(lines.size(), 1)) * pitch(fm));
+    for (const QString &line : std::as_const(measured.lines)) {
+        measured.widths.append(metrics.horizontalAdvance(line));
+        width = std::max(width, measured.widths.last());
+    }
+    measured.size = QSizeF(std::ceil(width), qreal(std::max<qsizetype>(measured.lines.size(), 1)) * pitch(metrics));
+    return measured;
 }
 
 QString MermaidText::wrap(const QString &text, const Font &font, qreal width)

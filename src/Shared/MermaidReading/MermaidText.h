@@ -4,8 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // The one text measure of every diagram layout and painter. One scene point is one
 // device-independent pixel; fonts are measured against a 96-dpi image, so the screen's resolution
@@ -26,6 +28,15 @@ qreal pitch(const Font &font);
 // The widest line rounded up to a whole point, and the number of lines (at least one) times the
 // pitch. Lines are separated by "\n".
 QSizeF size(const QString &text, const Font &font);
+
+// A text's lines, the width of each, and its size as `size` gives it: for a painter that measures
+// once and then places every line.
+struct Measured {
+    QStringList lines;
+    QList<qreal> widths;
+    QSizeF size;
+};
+Measured measure(const QString &text, const QFontMetricsF &metrics);
 
 // Greedy word wrap, paragraph by paragraph: words split at spaces only, a word wider than `width`
 // stands alone on its line, an empty paragraph stays an empty line.

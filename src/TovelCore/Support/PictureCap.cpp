@@ -1,4 +1,4 @@
-#include "Shared/MermaidReading/PictureCap.h"
+#include "TovelCore/Support/PictureCap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +19,16 @@ bool fits(QSizeF size, qreal scale)
 
 } // namespace
 
-QSize PictureCap::pixels(QSizeF size, qreal scale)
+QSize PictureCap::pixelSize(QSizeF size, qreal scale)
 {
     const qreal w = side(size.width(), scale);
     const qreal h = side(size.height(), scale);
-    // Only called with a capped scale; the clamp keeps an unchecked caller from overflowing.
     return QSize(int(std::min<qreal>(w, maxSide)), int(std::min<qreal>(h, maxSide)));
 }
 
-qreal PictureCap::cappedScale(QSizeF size, qreal scale)
+qreal PictureCap::fittedScale(QSizeF size, qreal scale)
 {
-    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !std::isfinite(scale) || scale <= 0)
+    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !std::isfinite(scale) || !(scale > 0))
         return 0;
     if (fits(size, scale))
         return scale;

@@ -1,4 +1,4 @@
-#include "Shared/MathReading/PictureCap.h"
+#include "TovelCore/Support/PictureCap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,14 @@ TEST(PictureCap, LowersTheScaleUntilThePictureFits)
         {{20000, 10}, 1, -1},
         {{10, 40000}, 2, -1},
         {{10000, 10000}, 1, -1}, // 100 million pixels
-        {{0, 10}, 1, 0},
+        {{16384, 1}, 1, 1},
+        {{0, 10}, 1, 1}, // a zero side is one pixel wide, not a reason to refuse
+        {{-5, 40000}, 1, -1},
         {{10, 10}, 0, 0},
         {{10, 10}, -2, 0},
         {{10, 10}, qInf(), 0},
         {{qQNaN(), 10}, 1, 0},
+        {{10, qInf()}, 1, 0},
     };
     for (const Case &c : cases) {
         const qreal scale = PictureCap::fittedScale(c.size, c.scale);

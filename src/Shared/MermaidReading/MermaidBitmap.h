@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+// A transparent premultiplied-ARGB bitmap for a diagram picture. A large one is taken straight from
+// the system as zeroed memory (fully transparent already) in huge pages where the system offers
+// them, instead of being allocated and then cleared: for a big diagram, faulting in and clearing
+// hundreds of megabytes page by page cost more than painting it. Null when the memory is refused.
+namespace MermaidBitmap {
+
+QImage cleared(QSize pixels);
+
+} // namespace MermaidBitmap
