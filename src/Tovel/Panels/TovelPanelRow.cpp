@@ -1,10 +1,10 @@
 #include "Tovel/Panels/TovelPanelRow.h"
 
-#include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/SystemSettings.h"
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthMotion.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/SymbolView.h"
 #include "TovelText/SystemFonts.h"
 
 #include <QHBoxLayout>
@@ -21,28 +21,6 @@ constexpr qreal horizontalPadding = 10;
 constexpr qreal verticalPadding = 7;
 constexpr qreal symbolBoxWidth = 16;
 constexpr qreal symbolSize = 13;
-
-// The row's symbol, centred in its 16-point box, in the quiet colour.
-class RowSymbol : public QWidget {
-public:
-    RowSymbol(const QString &name, QWidget *parent) : QWidget(parent), m_symbol(SymbolIcon::named(name))
-    {
-        setFixedWidth(int(symbolBoxWidth));
-        setMinimumHeight(int(symbolSize));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRectF box(0, (height() - symbolSize) / 2, width(), symbolSize);
-        m_symbol.paint(painter, box, ZanthTheme::textSecondary().resolved());
-    }
-
-private:
-    SymbolIcon m_symbol;
-};
 
 QLabel *plainLabel(const QString &text, const QFont &font, std::function<Color()> role, QWidget *parent)
 {
@@ -74,7 +52,8 @@ TovelPanelRow::TovelPanelRow(std::optional<QString> symbol, const QString &title
                             int(horizontalPadding), int(verticalPadding));
     row->setSpacing(8);
     if (symbol) {
-        m_symbol = new RowSymbol(*symbol, this);
+        m_symbol = new SymbolView(*symbol, symbolSize, ZanthTheme::textSecondary, this);
+        m_symbol->setFixedWidth(int(symbolBoxWidth));
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
