@@ -20,18 +20,6 @@ const ThemeTileMetrics large{88, 56, 8, 2, 3, 12, 11};
 const QList<ThemeChoice> allThemes = {ThemeChoice::system, ThemeChoice::paper, ThemeChoice::white,
                                       ThemeChoice::black, ThemeChoice::custom};
 
-void enter(QWidget *widget)
-{
-    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void leave(QWidget *widget)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 ThemeSwatch *swatchOf(const ThemeChooser &chooser, ThemeChoice theme)
 {
     for (ThemeSwatch *swatch : chooser.swatches())

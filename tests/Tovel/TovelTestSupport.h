@@ -4,6 +4,8 @@
 #include "Shared/Themes/SystemSettings.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLayout>
 #include <QString>
@@ -34,6 +36,19 @@ inline bool near(const QColor &a, const QColor &b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// The pointer entering and leaving the widget.
+inline void enter(QWidget *widget)
+{
+    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+inline void leave(QWidget *widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 // The desktop's Reduce Motion setting for one test, restored to "off" after.
