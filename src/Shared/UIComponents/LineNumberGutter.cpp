@@ -1,0 +1,160 @@
+#include "Shared/UIComponents/LineNumberGutter.h"
+
+#include "Shared/Themes/SystemColors.h"
+#include "TovelCore/Support/TextLines.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/SystemFonts.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextView.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+LineNumberGutter::LineNumberGutter(QWidget *parent)
+    : QWidget(parent), numberColor(SystemColors::secondaryLabel()),
+      // Tabular figures cannot be switched on here: the monospaced face keeps the digits in columns.
+      numberFont(SystemFonts::font(11, QFont::Normal, FontDesign::monospaced).qfont())
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineNumberGutter::setTextView(TextView *textView)
+{
+    if (m_textView)
+        m_textView->viewport()->removeEventFilter(this);
+    m_textView = textView;
+    if (!textView)
+        return;
+    QWidget *viewport = textView->viewport();
+    setParent(viewport);
+    viewport->installEventFilter(this);
+    setGeometry(0, 0, width(), viewport->height());
+    show();
+}
+
+bool LineNumberGutter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_textView && watched == m_textView->viewport() && event->type() == QEvent::Resize)
+        resize(width(), m_textView->viewport()->height());
+    return false;
+}
+
+void LineNumberGutter::setLineOffset(int offset)
+{
+    if (offset == m_lineOffset)
+        return;
+    m_lineOffset = offset;
+    update();
+}
+
+void LineNumberGutter::textDidChange(const QString &text)
+{
+    QList<qsizetype> starts{0};
+    const qsizetype length = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < length; ++i) {
+        // Only a possible terminator needs the full test.
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r' && c != 0x2028 && c != 0x2029 && c != 0x0085)
+            continue;
+        const qsizetype terminator = TextLines::terminatorLength(text, i, true);
+        if (terminator == 0)
+            continue;
+        i += terminator - 1;
+        if (i + 1 < length)
+            starts.append(i + 1);
+    }
+    m_lineStarts = std::move(starts);
+    m_textEmpty = length == 0;
+    update();
+}
+
+void LineNumberGutter::adoptLineStarts(const LineNumberGutter &other)
+{
+    m_lineStarts = other.m_lineStarts;
+    m_textEmpty = other.m_textEmpty;
+    update();
+}
+
+qreal LineNumberGutter::requiredWidth() const
+{
+    const qint64 lines = qint64(m_lineStarts.size()) + m_lineOffset;
+    const int digits = int(QString::number(lines < 0 ? -lines : lines).size());
+    return QFontMetricsF(numberFont).horizontalAdvance(QString(std::max(digits, 2), u'0'));
+}
+
+int LineNumberGutter::lineNumber(qsizetype offset) const
+{
+    if (m_lineStarts.isEmpty())
+        return 1;
+    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
+    return int(std::max<qsizetype>(after - m_lineStarts.cbegin(), 1));
+}
+
+bool LineNumberGutter::startsFileLine(qsizetype offset) const
+{
+    return std::binary_search(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
+}
+
+QList<LineNumberGutter::DrawnNumber> LineNumberGutter::numbersIn(const QRectF &rect) const
+{
+    QList<DrawnNumber> numbers;
+    TextView *view = m_textView;
+    if (!view || !view->layoutManager() || !view->textContainer())
+        return numbers;
+    LayoutManager *manager = view->layoutManager();
+    TextContainer *container = view->textContainer();
+    const qreal topInset = view->textContainerInset().height();
+    // Gutter and viewport share their origin: document y = gutter y + scroll offset.
+    const qreal scroll = view->documentPoint(QPointF(0, 0)).y();
+    const QFontMetricsF metrics(numberFont);
+    const qreal gutterWidth = width();
+
+    const auto place = [&](const QString &text, const QRectF &fragment) {
+        const qreal textWidth = metrics.horizontalAdvance(text);
+        const qreal y = topInset + fragment.top() + (fragment.height() - metrics.height()) * 0.5 - scroll;
+        numbers.append({text, QRectF(gutterWidth - textWidth, y, textWidth, metrics.height())});
+    };
+
+    int counter = firstNumber;
+    if (counting == Counting::laidOutLines) {
+        const TextRange glyphs = manager->glyphRangeForTextContainer(container);
+        manager->enumerateLineFragmentsForGlyphRange(glyphs, [&](QRectF fragment, QRectF, TextContainer *, TextRange, bool &) {
+            place(QString::number(counter), fragment);
+            ++counter;
+        });
+    } else {
+        const QRectF visible(0, rect.top() + scroll - topInset, container->size().width(), rect.height());
+        const TextRange glyphs = manager->glyphRangeForBoundingRect(visible, container);
+        manager->enumerateLineFragmentsForGlyphRange(glyphs, [&](QRectF fragment, QRectF, TextContainer *, TextRange range, bool &) {
+            const qsizetype first = manager->characterRangeForGlyphRange(range).location;
+            if (startsFileLine(first))
+                place(QString::number(qint64(lineNumber(first)) + m_lineOffset), fragment);
+        });
+    }
+
+    const QRectF extra = manager->extraLineFragmentRect();
+    if (manager->extraLineFragmentTextContainer() == container && extra.height() > 0) {
+        qint64 number = counter;
+        if (counting == Counting::fileLines)
+            // An empty text's only line is its first, like the first line of any text.
+            number = m_textEmpty ? 1 + qint64(m_lineOffset) : qint64(m_lineStarts.size()) + m_lineOffset + 1;
+        place(QString::number(number), extra);
+    }
+    return numbers;
+}
+
+void LineNumberGutter::paintEvent(QPaintEvent *event)
+{
+    const QList<DrawnNumber> numbers = numbersIn(event->rect());
+    if (numbers.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(numberFont);
+    painter.setPen(numberColor.resolved());
+    const qreal ascent = QFontMetricsF(numberFont).ascent();
+    for (const DrawnNumber &number : numbers)
+        painter.drawText(QPointF(number.rect.left(), number.rect.top() + ascent), number.text);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TovelText/Color.h"
+
+#include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "TovelText/TextView.h"
+
+// Line numbers beside a text view: one per line of the file (wrapped continuations get none) or
+// one per laid-out line. It sits in the text view's viewport along its left edge and works in
+// document coordinates, drawn through the view's scroll offset. The host tells it about every
+// change of the text. Without its text view it draws nothing.
+class LineNumberGutter : public QWidget {
+    Q_OBJECT
+public:
+    enum class Counting { fileLines, laidOutLines };
+
+    // The host makes the gutter this much narrower than the room it keeps beside the text.
+    static constexpr qreal gap = 16;
+
+    explicit LineNumberGutter(QWidget *parent = nullptr);
+
+    // Holds the view weakly and becomes a child of its viewport, at its left edge and full height.
+    void setTextView(TextView *textView);
+    TextView *textView() const { return m_textView; }
+
+    Color numberColor;
+    QFont numberFont;
+    Counting counting = Counting::fileLines;
+    int firstNumber = 1;
+
+    int lineOffset() const { return m_lineOffset; }
+    // Redraws only when the offset changes.
+    void setLineOffset(int offset);
+
+    // Recomputes the line starts from the whole text and redraws.
+    void textDidChange(const QString &text);
+    void adoptLineStarts(const LineNumberGutter &other);
+    const QList<qsizetype> &lineStarts() const { return m_lineStarts; }
+
+    // The width the numbers need: at least two digits.
+    qreal requiredWidth() const;
+    // The 1-based number of the file line holding the offset.
+    int lineNumber(qsizetype offset) const;
+
+    // One number as drawn: its text and rectangle, in the gutter's coordinates.
+    struct DrawnNumber {
+        QString text;
+        QRectF rect;
+        friend bool operator==(const DrawnNumber &, const DrawnNumber &) = default;
+    };
+    // The numbers a redraw of `rect` (gutter coordinates) draws, top to bottom.
+    QList<DrawnNumber> numbersIn(const QRectF &rect) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool startsFileLine(qsizetype offset) const;
+
+    QPointer<TextView> m_textView;
+    int m_lineOffset = 0;
+    QList<qsizetype> m_lineStarts{0};
+    bool m_textEmpty = true;
+};
