@@ -116,3 +116,18 @@ static void BM_EditorFullLayoutWithoutMarks(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EditorFullLayoutWithoutMarks)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The styled note without the delegate: what the styling alone (sizes, indents, fonts) costs the
+// layout, apart from the delegate's hooks.
+static void BM_EditorFullLayoutStyledWithoutDelegate(benchmark::State &state)
+{
+    TextStorage storage(noteWithFootnotes(int(state.range(0))));
+    host(true).restyle(storage);
+    for (auto _ : state) {
+        Laid laid(storage, false);
+        laid.manager.ensureLayoutForTextContainer(&laid.container);
+        benchmark::DoNotOptimize(laid.manager.usedRectForTextContainer(&laid.container));
+        storage.removeLayoutManager(&laid.manager);
+    }
+}
+BENCHMARK(BM_EditorFullLayoutStyledWithoutDelegate)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -85,14 +85,16 @@ static void BM_TableGridRestyle(benchmark::State &state)
     const int rows = int(state.range(0));
     QString table = QStringLiteral("| h1 | h2 | h3 | h4 | h5 | h6 | h7 | h8 |\n|---|---|---|---|---|---|---|---|\n");
     for (int r = 0; r < rows; ++r)
-        table += QStringLiteral("| cell %1 | **bold** | `code` | [link](u) | [[Note|shown]] | a\\|b | %1 | end |\n").arg(r);
+        table += QStringLiteral("| cell %1 | **bold** | `code` | [link](u) | [[Note]] | a\\|b | %1 | end |\n").arg(r);
     const Font body(QStringLiteral("DejaVu Sans"), 15);
     TextStorage storage(table, {{TextAttribute::font, body}});
     for (auto _ : state) {
         storage.beginEditing();
-        benchmark::DoNotOptimize(TableGrid::apply({0, storage.length()}, 8, storage, storage.string(), body, SystemColors::secondaryLabel(),
-                                                  SystemColors::quaternaryLabel(), 2000));
+        const bool laidOut = TableGrid::apply({0, storage.length()}, 8, storage, storage.string(), body, SystemColors::secondaryLabel(),
+                                                  SystemColors::quaternaryLabel(), std::nullopt);
         storage.endEditing();
+        if (!laidOut)
+            state.SkipWithError("the grid declined the table");
     }
 }
 BENCHMARK(BM_TableGridRestyle)->Arg(300)->Unit(benchmark::kMillisecond);

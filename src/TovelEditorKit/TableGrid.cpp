@@ -154,10 +154,18 @@ QString visibleText(const QString &text)
     static const Regex wikilinks(QStringLiteral(R"(\[\[(?:[^\]|]*\|)?([^\]]*)\]\])"));
     static const Regex marks(QStringLiteral(R"((\*\*|__|~~|==|\*|_|`|</?u>))"));
     static const Regex escapes(QStringLiteral(R"(\\(.))"));
-    QString shown = links.replace(text, QStringLiteral("$1"));
-    shown = wikilinks.replace(shown, QStringLiteral("$1"));
-    shown = marks.replace(shown, QString());
-    return escapes.replace(shown, QStringLiteral("$1"));
+    // The grid measures every cell on every keystroke in a table: most cells hold none of the
+    // characters a replacement needs, and skip the searches.
+    QString shown = text;
+    if (shown.contains(u'['))
+        shown = links.replace(shown, QStringLiteral("$1"));
+    if (shown.contains(QStringLiteral("[[")))
+        shown = wikilinks.replace(shown, QStringLiteral("$1"));
+    if (std::any_of(shown.begin(), shown.end(), [](QChar c) { return c == u'*' || c == u'_' || c == u'~' || c == u'=' || c == u'`' || c == u'<'; }))
+        shown = marks.replace(shown, QString());
+    if (shown.contains(u'\\'))
+        shown = escapes.replace(shown, QStringLiteral("$1"));
+    return shown;
 }
 
 bool apply(TextRange range, int columns, TextStorage &storage, const QString &source, const Font &bodyFont, const Color &rule,
