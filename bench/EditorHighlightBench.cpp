@@ -15,6 +15,7 @@ TestHighlightHost editorHost()
 {
     TestHighlightHost host;
     host.bodyFont = Font(QStringLiteral("DejaVu Sans"), 15);
+    host.blockTypography = false; // the highlighter alone; block typography has its own benchmark
     host.adjust = [](MarkdownHighlighter::Options &options) {
         options.diagramImage = [](const QString &) { return MarkdownHighlighter::PicturePointer(); };
         options.embedImage = [](const QString &) { return MarkdownHighlighter::PicturePointer(); };

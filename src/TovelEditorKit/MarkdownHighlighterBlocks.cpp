@@ -1,6 +1,7 @@
 // The highlighter's walk over the tree and its rules for block nodes.
 
 #include "TovelEditorKit/MarkdownHighlighterPass.h"
+#include "TovelEditorKit/TableGrid.h"
 
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
@@ -149,10 +150,18 @@ void styleCodeBlock(const QString &info, const NodeScope &scope, Style &childSty
     }
 }
 
-void styleTable(const NodeScope &scope, Style &childStyle)
+void styleTable(int columns, const NodeScope &scope, Style &childStyle)
 {
-    // The typeset grid (live preview with a width to fill) comes with the table layout; until it
-    // declines or exists, a table stays aligned monospaced source.
+    // Live preview with a width to fill sets the table as a grid; where the grid declines, or
+    // without either, a table stays aligned monospaced source.
+    const Pass &pass = scope.pass;
+    const Options &options = pass.options;
+    if (options.renderMarkdown && options.tableWidthLimit
+        && TableGrid::apply(scope.range, columns, pass.storage, pass.source, childStyle.font(), options.tiers.secondary,
+                            options.tiers.quaternary, options.tableWidthLimit)) {
+        setsAsTyped(scope.range, pass);
+        return;
+    }
     childStyle.mono = true;
     scope.set({{TextAttribute::font, childStyle.font()}});
     setsAsTyped(scope.range, scope.pass);
@@ -249,7 +258,7 @@ void styleBlock(const MarkdownNode &node, const NodeScope &scope, Style &childSt
         scope.set({{TextAttribute::font, childStyle.font()}, {EditorAttribute::tovelBlockBackground, tiers.quaternary.withAlpha(0.18)}});
         break;
     case Type::table:
-        styleTable(scope, childStyle);
+        styleTable(node.kind.as<MarkdownNode::Table>()->columns, scope, childStyle);
         break;
     case Type::blockQuote:
         scope.set({{EditorAttribute::tovelQuoteBlock, true}});

@@ -108,7 +108,10 @@ TEST(MarkdownHighlighterBlocks, StandardHeadingStyleTakesItsLastEntryForDeepLeve
 
 TEST(MarkdownHighlighterBlocks, FencedCode)
 {
-    const Highlighted known(QStringLiteral("```python\ndef f():\n    return \"s\"\n```\n"));
+    // The highlighter alone: the fences are block typography's to hide.
+    TestHighlightHost alone;
+    alone.blockTypography = false;
+    const Highlighted known(QStringLiteral("```python\ndef f():\n    return \"s\"\n```\n"), alone);
     const Color background = known.value(EditorAttribute::tovelBlockBackground, 0).color().value_or(Color());
     EXPECT_EQ(background, SystemColors::quaternaryLabel().withAlpha(0.18));
     EXPECT_EQ(known.foreground(known.at("def")), SystemColors::systemPurple());
@@ -213,7 +216,9 @@ TEST(MarkdownHighlighterBlocks, ThematicBreaksAndDefinitions)
     EXPECT_TRUE(rule.has(EditorAttribute::tovelEmptyBlockAnchor, dashes + 2));
     EXPECT_FALSE(rule.has(EditorAttribute::tovelThematicRule, dashes + 1));
 
-    const Highlighted definition(QStringLiteral("Term\n: the meaning\n"));
+    TestHighlightHost alone; // the description's marker is block typography's to hide
+    alone.blockTypography = false;
+    const Highlighted definition(QStringLiteral("Term\n: the meaning\n"), alone);
     EXPECT_EQ(definition.font(0).weight(), QFont::DemiBold);
     const qsizetype colon = definition.at(":");
     EXPECT_TRUE(definition.has(EditorAttribute::tovelDefinitionDescription, definition.at("meaning")));

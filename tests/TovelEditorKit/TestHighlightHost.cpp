@@ -41,5 +41,8 @@ void TestHighlightHost::restyle(TextStorage &storage, std::optional<TextRange> s
     const MarkdownNode tree = scope ? TovelMarkdown::parse(text.mid(range.location, range.length)).shifted(range.location)
                                     : TovelMarkdown::parse(text);
     MarkdownHighlighter::apply(tree, storage, text, options());
+    if (livePreview && blockTypography)
+        BlockTypography::apply(storage, text, range, bodyFont, SystemColors::tertiaryLabel(), SystemColors::controlAccent(),
+                               SystemColors::secondaryLabel(), SystemColors::label(), foldsNotes, profile);
     storage.endEditing();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
 
 #include <functional>
@@ -10,7 +11,8 @@ class TextStorage;
 // A small stand-in for the editor's coordinator: restyles a scope of a storage the way the editor
 // does after each edit, inside one editing batch. Reset the scope (body font, label colour, a
 // paragraph style holding only the density's line spacing), parse it with its tree at absolute
-// positions, build the options, apply the highlighter.
+// positions, build the options, apply the highlighter and, in live preview, block typography
+// (the editor's profile and colours).
 struct TestHighlightHost {
     bool livePreview = true;
     Font bodyFont = Font::systemFont(15);
@@ -18,6 +20,9 @@ struct TestHighlightHost {
     std::optional<qsizetype> caret;
     // Changes the options after the host has built them (looks, closures, switches).
     std::function<void(MarkdownHighlighter::Options &)> adjust;
+    bool blockTypography = true;
+    BlockTypography::Profile profile = BlockTypography::Profile::markdownEditor;
+    bool foldsNotes = false;
 
     MarkdownHighlighter::Options options() const;
     // The whole note when no scope is given; a scope is widened to whole paragraphs.
