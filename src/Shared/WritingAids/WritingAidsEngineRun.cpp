@@ -17,8 +17,9 @@ using Token = Tokenizer::Token;
 
 constexpr std::chrono::duration<double> regexBudgetPerRun{0.025};
 // The engine's own step limit (roughly milliseconds) behind the wall-clock check, in case the
-// check is not asked often enough.
-constexpr int regexStepLimit = 100;
+// check is not asked often enough. Well above the budget: on a fast machine a tighter one would
+// end a search before its wall-clock share is spent and hand the rest to later expressions.
+constexpr int regexStepLimit = 250;
 constexpr qsizetype longSentenceWords = 21;
 constexpr qsizetype veryLongSentenceWords = 31;
 
