@@ -32,10 +32,17 @@ QList<TextRange> LexiconAdverbTagger::adverbs(QStringView text) const
     QList<TextRange> found;
     if (text.isEmpty() || m_lexicon.isEmpty())
         return found;
+    // One word iterator per thread: opening one costs more than tagging a paragraph.
+    thread_local const std::unique_ptr<UBreakIterator, BreakCloser> words = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator *opened = ubrk_open(UBRK_WORD, "en", nullptr, 0, &status);
+        return std::unique_ptr<UBreakIterator, BreakCloser>(U_SUCCESS(status) ? opened : nullptr);
+    }();
+    if (!words)
+        return found;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBreakIterator, BreakCloser> words(
-        ubrk_open(UBRK_WORD, "en", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status));
-    if (U_FAILURE(status) || !words)
+    ubrk_setText(words.get(), reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
         return found;
     int32_t start = ubrk_first(words.get());
     for (int32_t end = ubrk_next(words.get()); end != UBRK_DONE; start = end, end = ubrk_next(words.get())) {

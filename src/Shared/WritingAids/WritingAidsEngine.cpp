@@ -7,24 +7,14 @@
 
 namespace WritingAids {
 
-namespace {
-
-// Tab, line feed, carriage return, space and no-break space: what separates words without
-// meaning anything. Surrogate units are dropped with them.
-bool isGapBlank(char16_t unit)
-{
-    return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' ' || unit == u'\u00A0'
-        || QChar::isSurrogate(unit);
-}
-
-} // namespace
-
 QString Engine::gap(QStringView units, qsizetype from, qsizetype to)
 {
     QString gap;
     for (qsizetype at = from; at < to; ++at) {
-        if (!isGapBlank(units[at].unicode()))
-            gap.append(units[at]);
+        // Surrogate units are dropped with the blanks.
+        const char16_t unit = units[at].unicode();
+        if (!isBlank(unit) && !QChar::isSurrogate(unit))
+            gap.append(QChar(unit));
     }
     return gap;
 }

@@ -48,6 +48,12 @@ public:
     // one over the shared word lists, which replaces it in the cache.
     static std::shared_ptr<const Engine> shared(const WritingAidsOptions &options);
 
+    // Tab, line feed, carriage return, space and no-break space: what separates words without
+    // meaning anything.
+    static bool isBlank(char16_t unit)
+    {
+        return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' ' || unit == u'\u00A0';
+    }
     // The units in [from, to) without blanks: what must agree between two words of a phrase.
     static QString gap(QStringView units, qsizetype from, qsizetype to);
 

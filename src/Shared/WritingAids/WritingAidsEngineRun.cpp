@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <vector>
 
 namespace WritingAids {
@@ -44,16 +45,11 @@ struct RegexBudget {
     }
 };
 
-bool isBlankUnit(char16_t unit)
-{
-    return unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u' ' || unit == u'\u00A0';
-}
-
 // True when only blanks lie in [from, to).
 bool isSpaceOnly(QStringView units, qsizetype from, qsizetype to)
 {
     for (qsizetype at = from; at < to; ++at) {
-        if (!isBlankUnit(units[at].unicode()))
+        if (!Engine::isBlank(units[at].unicode()))
             return false;
     }
     return true;
@@ -384,7 +380,7 @@ void analyseUnit(const Engine &engine, TextRange unit, const QString &units,
         const qsizetype s = unit.location + relative.location;
         const qsizetype end = s + relative.length;
         qsizetype trimmedEnd = end;
-        while (trimmedEnd > s && isBlankUnit(units[trimmedEnd - 1].unicode()) && units[trimmedEnd - 1] != u'\u00A0')
+        while (trimmedEnd > s && Engine::isBlank(units[trimmedEnd - 1].unicode()) && units[trimmedEnd - 1] != u'\u00A0')
             --trimmedEnd;
 
         QList<Token> own;
@@ -423,8 +419,17 @@ Analysis Engine::run(const QString &units, const QList<TextRange> &sentenceLengt
     RegexBudget budget(m_regexes);
     for (const TextRange &unit : proseUnits(units))
         analyseUnit(*this, unit, units, sentenceLengthExcluding, budget, analysis);
-    std::stable_sort(analysis.marks.begin(), analysis.marks.end(),
-                     [](const WritingAidMark &a, const WritingAidMark &b) { return a.range.location < b.range.location; });
+    // Ordered through their indices: marks at one location keep the order they were made in.
+    std::vector<qsizetype> order(size_t(analysis.marks.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return analysis.marks[a].range.location < analysis.marks[b].range.location;
+    });
+    QList<WritingAidMark> sorted;
+    sorted.reserve(analysis.marks.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(analysis.marks[index]));
+    analysis.marks = std::move(sorted);
     return analysis;
 }
 
