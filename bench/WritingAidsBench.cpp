@@ -71,17 +71,17 @@ WritingAidsOptions benchOptions(const QString &extra = {})
                               WritingAidsCustomPatterns("zorp\nglimmer of hope\nnotes app\n/\\bthings?\\b/\n/gard[a-z]+/\n" + extra), {});
 }
 
-// The controller's road: every block analysed on its own through the entry points.
-WritingAids::Analysis analyseByBlocks(const Prose &prose, const WritingAidsOptions &options)
+// The controller's road: every block analysed on its own through the entry points, each result
+// kept apart as the controller keeps them per block. Returns the number of marks.
+qsizetype analyseByBlocks(const Prose &prose, const WritingAidsOptions &options)
 {
-    WritingAids::Analysis total;
+    QList<WritingAids::Analysis> parts;
+    qsizetype marks = 0;
     for (const TextRange &block : WritingAids::blocks(prose.text)) {
-        WritingAids::Analysis part = WritingAids::analysis(prose.text, block, prose.code, {}, options);
-        total.marks += part.marks;
-        total.sentences += part.sentences;
-        total.counts = total.counts + part.counts;
+        parts.append(WritingAids::analysis(prose.text, block, prose.code, {}, options));
+        marks += parts.last().marks.size();
     }
-    return total;
+    return marks;
 }
 
 } // namespace
@@ -94,7 +94,7 @@ static void BM_WritingAidsAnalysis(benchmark::State &state)
     WritingAids::Engine::shared(options);
     qsizetype marks = 0;
     for (auto _ : state)
-        marks = analyseByBlocks(text, options).marks.size();
+        marks = analyseByBlocks(text, options);
     state.counters["marks"] = double(marks);
     state.counters["words"] = double(state.range(0));
 }
