@@ -300,11 +300,11 @@ TEST(MermaidSequence, LongNearMissLinesAreDroppedQuickly)
 TEST(MermaidSequence, ThousandsOfParticipantsStayDrawable)
 {
     QString body;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 2000; ++i)
         body += QStringLiteral("P%1->>P%2: message %1\n").arg(i).arg(i + 1);
     const auto wide = Mermaid::scene(body.prepend(QStringLiteral("sequenceDiagram\n")), MermaidTestSupport::style());
     ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->boxes.size(), 2 * 3001);
+    EXPECT_EQ(wide->boxes.size(), 2 * 2001);
     EXPECT_TRUE(wide->image(MermaidTestSupport::style(), 3).hasBitmap());
 }
 

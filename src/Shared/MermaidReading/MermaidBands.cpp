@@ -1,6 +1,9 @@
 #include "Shared/MermaidReading/MermaidBands.h"
 
 #include "Shared/MermaidReading/MermaidText.h"
+#include "TovelCore/Support/TextRules.h"
+
+#include <algorithm>
 
 MermaidScene::Label MermaidBands::title(const QString &text)
 {
@@ -32,4 +35,48 @@ QList<MermaidScene::Box> MermaidBands::sections(const QList<std::optional<int>> 
         first = last + 1;
     }
     return bands;
+}
+
+QStringList MermaidBands::statements(const QStringList &lines)
+{
+    QStringList result;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = TextRules::trimmedSpacesAndTabs(lines[i]);
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("%%")))
+            result.append(std::move(line));
+    }
+    return result;
+}
+
+bool MermaidBands::heading(const QString &line, std::optional<QString> &title, QStringList &sections)
+{
+    if (line.startsWith(QLatin1String("title "), Qt::CaseInsensitive)) {
+        title = line.mid(6).trimmed();
+        return true;
+    }
+    if (line.startsWith(QLatin1String("section "), Qt::CaseInsensitive)) {
+        sections.append(line.mid(8).trimmed());
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> MermaidBands::lastSection(const QStringList &sections)
+{
+    if (sections.isEmpty())
+        return std::nullopt;
+    return int(sections.size() - 1);
+}
+
+qreal MermaidBands::placeTitle(MermaidScene &scene, const std::optional<QString> &text, qreal pitch)
+{
+    if (!text || text->isEmpty())
+        return 16;
+    scene.labels.append(title(*text));
+    return 16 + pitch + 14;
+}
+
+qreal MermaidBands::columnWidth(qreal widest, qreal wrapWidth, qreal minimum)
+{
+    return widest < wrapWidth ? std::max(widest + 24, minimum) : wrapWidth + 24;
 }

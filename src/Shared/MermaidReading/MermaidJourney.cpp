@@ -4,13 +4,12 @@
 #include "Shared/MermaidReading/MermaidFlowchart.h"
 #include "Shared/MermaidReading/MermaidLayout.h"
 #include "Shared/MermaidReading/MermaidText.h"
-#include "TovelCore/Support/TextRules.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace {
 
-using TextRules::trimmedSpacesAndTabs;
 using Shape = MermaidScene::Shape;
 
 constexpr qreal margin = 16;
@@ -58,19 +57,9 @@ MermaidScene::Line face(const QList<QPointF> &points)
 std::optional<MermaidJourney::Chart> MermaidJourney::parse(const QStringList &lines)
 {
     Chart chart;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = trimmedSpacesAndTabs(lines[i]);
-        if (line.isEmpty() || line.startsWith(QLatin1String("%%")))
+    for (const QString &line : MermaidBands::statements(lines)) {
+        if (MermaidBands::heading(line, chart.title, chart.sections))
             continue;
-        const QString key = line.toLower();
-        if (key.startsWith(QLatin1String("title "))) {
-            chart.title = line.mid(6).trimmed();
-            continue;
-        }
-        if (key.startsWith(QLatin1String("section "))) {
-            chart.sections.append(line.mid(8).trimmed());
-            continue;
-        }
         QStringList parts = line.split(u':');
         for (QString &part : parts)
             part = part.trimmed();
@@ -80,9 +69,7 @@ std::optional<MermaidJourney::Chart> MermaidJourney::parse(const QStringList &li
         if (!score || chart.tasks.size() >= maximumTasks)
             continue;
         Task task{MermaidFlowchart::clean(parts[0]), int(std::clamp<qint64>(*score, 1, 5)),
-                  parts.size() > 2 ? actorList(parts[2]) : QStringList(), std::nullopt};
-        if (!chart.sections.isEmpty())
-            task.section = int(chart.sections.size() - 1);
+                  parts.size() > 2 ? actorList(parts[2]) : QStringList(), MermaidBands::lastSection(chart.sections)};
         chart.tasks.append(std::move(task));
     }
     if (chart.tasks.isEmpty())
@@ -101,17 +88,16 @@ std::optional<MermaidScene> MermaidJourney::scene(const QStringList &lines, cons
     const QList<Task> &tasks = chart->tasks;
 
     QStringList actors;
+    QHash<QString, int> actorNumbers;
     for (const Task &task : tasks)
         for (const QString &actor : task.actors)
-            if (!actors.contains(actor))
+            if (!actorNumbers.contains(actor)) {
+                actorNumbers.insert(actor, int(actors.size()));
                 actors.append(actor);
+            }
 
     MermaidScene scene;
-    qreal y = margin;
-    if (chart->title && !chart->title->isEmpty()) {
-        scene.labels.append(MermaidBands::title(*chart->title));
-        y = margin + pitch + 14;
-    }
+    qreal y = MermaidBands::placeTitle(scene, chart->title, pitch);
     qreal left = margin;
     if (!actors.isEmpty()) {
         qreal widestActor = 0;
@@ -129,7 +115,7 @@ std::optional<MermaidScene> MermaidJourney::scene(const QStringList &lines, cons
         widest = std::max(widest, size.width());
         tallest = std::max(tallest, size.height());
     }
-    const qreal column = widest < wrapWidth ? std::max<qreal>(widest + 24, 100) : wrapWidth + 24;
+    const qreal column = MermaidBands::columnWidth(widest, wrapWidth, 100);
     const qreal step = column + columnGap;
     const auto centreX = [&](qsizetype k) { return left + qreal(k) * step + column / 2; };
 
@@ -150,7 +136,7 @@ std::optional<MermaidScene> MermaidJourney::scene(const QStringList &lines, cons
         scene.boxes.append(box);
         for (qsizetype j = 0; j < tasks[k].actors.size(); ++j) {
             MermaidScene::Box dot(QRectF(x + 8 + 12 * qreal(j), y + 6, 8, 8), Shape::circle, QString());
-            dot.fillIndex = int(actors.indexOf(tasks[k].actors[j])) + 1;
+            dot.fillIndex = actorNumbers.value(tasks[k].actors[j]) + 1;
             scene.boxes.append(dot);
         }
         const qreal h = MermaidText::size(names[k], font).height();

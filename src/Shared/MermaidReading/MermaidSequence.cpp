@@ -5,6 +5,7 @@
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -31,14 +32,18 @@ const Regex &messagePattern()
 
 struct Reader {
     MermaidSequence::Reading reading;
+    // The ids already met, so a diagram with thousands of participants reads in linear time.
+    QSet<QString> met;
     bool numbering = false;
     double next = 1;
     double step = 1;
 
     void meet(const QString &id)
     {
-        if (!reading.participants.contains(id))
+        if (!met.contains(id)) {
+            met.insert(id);
             reading.participants.append(id);
+        }
     }
 
     void declare(const QString &line)

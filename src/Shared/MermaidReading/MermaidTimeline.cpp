@@ -5,13 +5,11 @@
 #include "Shared/MermaidReading/MermaidLayout.h"
 #include "Shared/MermaidReading/MermaidText.h"
 #include "TovelCore/Support/Regex.h"
-#include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
 
 namespace {
 
-using TextRules::trimmedSpacesAndTabs;
 using Shape = MermaidScene::Shape;
 
 constexpr qreal margin = 16;
@@ -54,28 +52,20 @@ QStringList MermaidTimeline::split(const QString &line)
 std::optional<MermaidTimeline::Chart> MermaidTimeline::parse(const QStringList &lines)
 {
     Chart chart;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = trimmedSpacesAndTabs(lines[i]);
-        if (line.isEmpty() || line.startsWith(QLatin1String("%%")))
+    for (const QString &line : MermaidBands::statements(lines)) {
+        if (MermaidBands::heading(line, chart.title, chart.sections))
             continue;
         const QString key = line.toLower();
-        if (key.startsWith(QLatin1String("title "))) {
-            chart.title = line.mid(6).trimmed();
-        } else if (key.startsWith(QLatin1String("section "))) {
-            chart.sections.append(line.mid(8).trimmed());
-        } else if (key.startsWith(QLatin1String("acctitle")) || key.startsWith(QLatin1String("accdescr"))) {
+        if (key.startsWith(QLatin1String("acctitle")) || key.startsWith(QLatin1String("accdescr"))) {
             continue;
         } else if (line.startsWith(u':')) {
             if (!chart.periods.isEmpty())
                 chart.periods.last().events += nonEmpty(split(line.mid(1)));
         } else if (chart.periods.size() < maximumPeriods) {
             const QStringList pieces = split(line);
-            if (pieces.first().isEmpty())
-                continue;
-            Period period{pieces.first(), nonEmpty(pieces.mid(1)).mid(0, maximumLineEvents), std::nullopt};
-            if (!chart.sections.isEmpty())
-                period.section = int(chart.sections.size() - 1);
-            chart.periods.append(std::move(period));
+            if (!pieces.first().isEmpty())
+                chart.periods.append({pieces.first(), nonEmpty(pieces.mid(1)).mid(0, maximumLineEvents),
+                                      MermaidBands::lastSection(chart.sections)});
         }
     }
     if (chart.periods.isEmpty())
@@ -109,16 +99,12 @@ std::optional<MermaidScene> MermaidTimeline::scene(const QStringList &lines, con
         }
         events.append(std::move(wrapped));
     }
-    const qreal column = widest < wrapWidth ? std::max<qreal>(widest + 24, 110) : wrapWidth + 24;
+    const qreal column = MermaidBands::columnWidth(widest, wrapWidth, 110);
     const qreal step = column + columnGap;
     const auto columnX = [&](qsizetype m) { return margin + qreal(m) * step; };
 
     MermaidScene scene;
-    qreal y = margin;
-    if (chart->title && !chart->title->isEmpty()) {
-        scene.labels.append(MermaidBands::title(*chart->title));
-        y = margin + pitch + 14;
-    }
+    qreal y = MermaidBands::placeTitle(scene, chart->title, pitch);
     QList<std::optional<int>> sections;
     for (const Period &period : periods)
         sections.append(period.section);
