@@ -41,11 +41,13 @@ public:
         QList<qreal> gaps;
         for (qsizetype i = 0; i + 1 < n; ++i)
             gaps.append(std::max<qreal>(130, m_widths[i] / 2 + m_widths[i + 1] / 2 + 30));
+        // Each message text is measured once, here, and its size reused when the message is placed.
         for (const Event &event : reading.events) {
             if (event.kind != Event::Kind::message)
                 continue;
+            m_messageSizes.append(MermaidText::size(event.text, m_font));
             const qsizetype a = m_index.value(event.from), b = m_index.value(event.to);
-            const qreal need = MermaidText::size(event.text, m_font).width() + 36;
+            const qreal need = m_messageSizes.last().width() + 36;
             if (a == b) {
                 if (a + 1 < n)
                     gaps[a] = std::max(gaps[a], need + 20);
@@ -102,18 +104,18 @@ private:
     void message(const Event &event)
     {
         const qsizetype a = m_index.value(event.from), b = m_index.value(event.to);
-        const QSizeF text = MermaidText::size(event.text, m_font);
+        const QSizeF text = m_messageSizes[m_messages++];
         const qreal yy = m_y + text.height() + 4;
         const qreal x = m_centres[a];
         MermaidScene::Line line;
         if (a != b) {
-            m_scene.labels.append(MermaidScene::Label(event.text, {(x + m_centres[b]) / 2, m_y}));
+            addLabel(MermaidScene::Label(event.text, {(x + m_centres[b]) / 2, m_y}), text.width());
             line.points = {{x, yy}, {m_centres[b] + (a < b ? -2 : 2), yy}};
             m_y = yy + 22;
         } else {
             MermaidScene::Label label(event.text, {x + 10, m_y});
             label.alignment = MermaidScene::Alignment::left;
-            m_scene.labels.append(label);
+            addLabel(label, text.width());
             line.points = {{x, yy}, {x + 34, yy}, {x + 34, yy + 18}, {x + 4, yy + 18}};
             m_y = yy + 38;
         }
@@ -122,6 +124,16 @@ private:
         line.endMark = event.mark.value_or(MermaidScene::Line::EndMark::arrow());
         m_scene.lines.append(line);
         badge(event.number, {x, yy});
+    }
+
+    // A block's frame is widened by the labels inside it, measured in the main font; a label outside
+    // every block is never measured again.
+    void addLabel(const MermaidScene::Label &label, std::optional<qreal> width = std::nullopt)
+    {
+        if (!width && !m_open.isEmpty())
+            width = MermaidText::size(label.text, m_font).width();
+        m_scene.labels.append(label);
+        m_labelWidths.append(width.value_or(0));
     }
 
     void badge(const std::optional<QString> &number, QPointF at)
@@ -137,7 +149,7 @@ private:
         MermaidScene::Label label(*number, {at.x(), at.y() - size.height() / 2});
         label.small = true;
         label.inverse = true;
-        m_scene.labels.append(label);
+        addLabel(label);
     }
 
     void note(const Event &event)
@@ -177,7 +189,7 @@ private:
         };
         for (qsizetype i = block.labels; i < m_scene.labels.size(); ++i) {
             const MermaidScene::Label &label = m_scene.labels[i];
-            const qreal width = MermaidText::size(label.text, m_font).width();
+            const qreal width = m_labelWidths[i];
             const qreal from = label.alignment == MermaidScene::Alignment::left ? label.origin.x()
                                                                                 : label.origin.x() - width / 2;
             cover(from, from + width);
@@ -202,7 +214,7 @@ private:
             if (!text.isEmpty()) {
                 MermaidScene::Label label(u'[' + text + u']', {(left + right) / 2, dy + 4});
                 label.secondary = true;
-                m_scene.labels.append(label);
+                addLabel(label);
             }
         }
         m_y += 10;
@@ -254,6 +266,9 @@ private:
     QStringList m_names;
     QList<qreal> m_widths;
     QList<qreal> m_centres;
+    QList<QSizeF> m_messageSizes;
+    qsizetype m_messages = 0;
+    QList<qreal> m_labelWidths;
     qreal m_rightExtra = 0;
     qreal m_y = 0;
     QList<OpenBlock> m_open;
