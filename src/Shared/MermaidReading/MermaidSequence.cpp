@@ -194,6 +194,7 @@ QString MermaidSequence::numberText(double value)
 MermaidSequence::Reading MermaidSequence::read(const QStringList &lines)
 {
     Reader reader;
+    reader.reading.events.reserve(lines.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = trimmedSpacesAndTabs(lines[i]);
         if (!line.isEmpty() && !line.startsWith(QLatin1String("%%")))

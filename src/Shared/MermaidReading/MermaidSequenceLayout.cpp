@@ -71,6 +71,12 @@ public:
     MermaidScene run(const QList<Event> &events)
     {
         m_y = margin + m_boxHeight + 22;
+        // At most a box, a line and two labels an event, besides the participants' own.
+        const qsizetype participants = m_widths.size();
+        m_scene.boxes.reserve(events.size() + 2 * participants);
+        m_scene.lines.reserve(events.size() + participants);
+        m_scene.labels.reserve(2 * events.size());
+        m_labelWidths.reserve(2 * events.size());
         for (const Event &event : events) {
             switch (event.kind) {
             case Event::Kind::message:
