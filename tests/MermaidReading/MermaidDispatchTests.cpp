@@ -131,3 +131,20 @@ TEST(MermaidDispatch, SceneDependsOnTheFontSizeNotTheColours)
 }
 
 } // namespace
+
+TEST(MermaidDispatch, ChartKindsReachTheirBuilders)
+{
+    const struct {
+        const char *drawn;
+        const char *empty;
+    } cases[] = {
+        {"sequenceDiagram\nA->>B: hi", "sequenceDiagram\nA->>B"},
+        {"pie\n\"A\": 1", "pie\n\"A\": 0"},
+        {"timeline\nSpring : Sowing", "timeline\n: Sowing"},
+        {"Journey\nWater: 5: Ann", "journey\nWater: five"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(Mermaid::scene(QString::fromUtf8(c.drawn), MermaidTestSupport::style())) << c.drawn;
+        EXPECT_FALSE(Mermaid::scene(QString::fromUtf8(c.empty), MermaidTestSupport::style())) << c.empty;
+    }
+}

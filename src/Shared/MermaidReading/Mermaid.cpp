@@ -3,8 +3,12 @@
 #include "Shared/MermaidReading/MermaidFlowchart.h"
 #include "Shared/MermaidReading/MermaidGantt.h"
 #include "Shared/MermaidReading/MermaidGit.h"
+#include "Shared/MermaidReading/MermaidJourney.h"
 #include "Shared/MermaidReading/MermaidLayout.h"
 #include "Shared/MermaidReading/MermaidMindmap.h"
+#include "Shared/MermaidReading/MermaidPie.h"
+#include "Shared/MermaidReading/MermaidSequence.h"
+#include "Shared/MermaidReading/MermaidTimeline.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelCore/Support/TextRules.h"
 
@@ -59,13 +63,13 @@ const QHash<QString, Builder> &builders()
         {QStringLiteral("classdiagram"), notDrawn},
         {QStringLiteral("classdiagram-v2"), notDrawn},
         {QStringLiteral("erdiagram"), notDrawn},
-        {QStringLiteral("sequencediagram"), notDrawn},
-        {QStringLiteral("pie"), notDrawn},
+        {QStringLiteral("sequencediagram"), MermaidSequence::scene},
+        {QStringLiteral("pie"), MermaidPie::scene},
         {QStringLiteral("gantt"), MermaidGantt::scene},
         {QStringLiteral("gitgraph"), MermaidGit::scene},
         {QStringLiteral("mindmap"), MermaidMindmap::scene},
-        {QStringLiteral("timeline"), notDrawn},
-        {QStringLiteral("journey"), notDrawn},
+        {QStringLiteral("timeline"), MermaidTimeline::scene},
+        {QStringLiteral("journey"), MermaidJourney::scene},
     };
     return table;
 }
