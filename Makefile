@@ -3,7 +3,7 @@
 BUILD ?= build
 BUILD_TYPE ?= Dev
 JOBS ?= $(shell nproc)
-VAULT ?= $(CURDIR)
+VAULT ?=
 
 .PHONY: setup configure build run test bench clean
 

@@ -1,50 +1,82 @@
-// The tovel program. Until the main window exists it loads the vault folder given as its
-// argument (default: the current folder) and prints what it found.
-#include "TovelCore/Vault/Vault.h"
+// The tovel program. The first process for this user becomes the application; a later one hands
+// its request (links, folders, the services) to it, prints any answer and exits.
+#include "Tovel/InstanceChannel.h"
+#include "Tovel/TovelApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(input.readAll());
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tovel"));
-    const QStringList args = QCoreApplication::arguments();
-    const QString folder = QFileInfo(args.size() > 1 ? args.at(1) : QDir::currentPath()).absoluteFilePath();
-    QTextStream out(stdout);
-    if (!QFileInfo(folder).isDir()) {
-        QTextStream(stderr) << "Not a folder: " << folder << "\n";
-        return 1;
+    QTextStream errors(stderr);
+    const auto messages = InstanceMessage::fromArguments(argumentsOf(argc, argv), QDir::currentPath(), readStandardInput);
+    if (!messages) {
+        errors << "usage: tovel [FOLDER | FILE | tovel:LINK]...\n"
+                  "       tovel --open-vault FOLDER...\n"
+                  "       tovel --add-to-daily-note   (the text on standard input)\n"
+                  "       tovel --spotlight IDENTIFIER\n"
+                  "       tovel --quick-capture\n";
+        return 2;
     }
 
-    const Vault vault = Vault::open(folder);
-    const QList<TovelNote> notes = vault.loadAllNotes();
-    const qsizetype listed = vault.listNoteURLs().size();
-    int markdown = 0;
-    int boards = 0;
-    int documents = 0;
-    for (const TovelNote &note : notes) {
-        if (note.isCanvas())
-            ++boards;
-        else if (note.isDocument())
-            ++documents;
-        else
-            ++markdown;
+    InstanceChannel channel;
+    if (!channel.takeLock()) {
+        // Another instance runs: hand the request over.
+        QCoreApplication application(argc, argv);
+        const auto answers = InstanceChannel::send(InstanceChannel::defaultFolder(), *messages);
+        if (!answers) {
+            errors << "Tovel is running but does not answer.\n";
+            return 1;
+        }
+        int status = 0;
+        for (const QString &answer : *answers) {
+            if (!answer.isEmpty()) {
+                errors << answer << "\n";
+                status = 1;
+            }
+        }
+        return status;
     }
-    const QStringList folders = vault.listFolderPaths();
-    const QList<Vault::LinkedFolder> linked = vault.listLinkedFolders();
-    qsizetype linkedNotes = 0;
-    for (const Vault::LinkedFolder &link : linked)
-        linkedNotes += Vault::notesInLinkedFolder(link.target, QFileInfo(link.link).fileName()).size();
 
-    out << "Vault " << folder << ": " << markdown << " notes, " << boards << " boards, " << documents
-        << " documents, " << folders.size() << " folders";
-    if (!linked.isEmpty())
-        out << ", " << linked.size() << " linked folders with " << linkedNotes << " notes";
-    out << "\n";
-    if (listed > notes.size())
-        out << (listed - notes.size()) << " files could not be read\n";
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovel"));
+    TovelApp tovel(TovelApp::Environment{});
+    channel.setHandler([&tovel](const InstanceMessage &message) { return tovel.handle(message); });
+    channel.listen();
+    // The process's own request waits in the delegate's queues like any other until the main
+    // window's content is shown.
+    for (const InstanceMessage &message : *messages) {
+        if (message.type == InstanceMessage::reopen)
+            continue; // the launch shows the main window anyway
+        const QString answer = tovel.handle(message);
+        if (!answer.isEmpty())
+            errors << answer << Qt::endl;
+    }
+    tovel.launch();
+    return application.exec();
 }

@@ -1,4 +1,4 @@
-#include "VaultOnDisk.h"
+#include "common/VaultOnDisk.h"
 
 #include "TovelCore/Daily/DailyNote.h"
 #include "TovelCore/Daily/QuickCapture.h"

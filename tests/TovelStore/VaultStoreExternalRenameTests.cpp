@@ -1,4 +1,4 @@
-#include "VaultOnDisk.h"
+#include "common/VaultOnDisk.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
 

@@ -1,4 +1,4 @@
-#include "VaultOnDisk.h"
+#include "common/VaultOnDisk.h"
 
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Vault/FileAccess.h"

@@ -1,4 +1,4 @@
-#include "DiskVault.h"
+#include "common/DiskVault.h"
 
 #include <QDir>
 #include <QFile>

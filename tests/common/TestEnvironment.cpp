@@ -1,6 +1,7 @@
 #include "common/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -30,6 +31,9 @@ void isolate()
     point("XDG_CONFIG_HOME", "config");
     point("XDG_DATA_HOME", "data");
     point("XDG_CACHE_HOME", "cache");
+    // The single-instance channel keeps its lock and socket here; the runtime folder is the user's alone.
+    point("XDG_RUNTIME_DIR", "runtime");
+    QFile::setPermissions(base + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -6,7 +6,8 @@
 // folder, so that no test touches the user's preferences, trash or history.
 namespace TestEnvironment {
 
-// Points TOVEL_SUPPORT_DIR, TOVEL_CONFIG_DIR, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME
+// Points TOVEL_SUPPORT_DIR, TOVEL_CONFIG_DIR, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
+// XDG_RUNTIME_DIR
 // into a fresh temporary folder. Called once by the test main before the application object exists.
 void isolate();
 

@@ -1,10 +1,12 @@
 #include "TovelCore/Support/TovelTrace.h"
 
 #include "TovelCore/Support/Preferences.h"
-#include "TovelCore/Support/TovelSupportDirectory.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace TovelTrace {
 
@@ -15,8 +17,16 @@ bool isOn(const Preferences &preferences)
 
 QString filePath()
 {
-    const auto folder = TovelSupportDirectory::tovelFolder();
-    return folder ? *folder + QStringLiteral("/tovel-window-trace.log") : QString();
+    // Directly in the user's data folder, beside the applications' own folders, so that one file
+    // collects the traces however the support folder is set up.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/tovel-window-trace.log");
+}
+
+void log(const QString &text, const Preferences &preferences)
+{
+    if (isOn(preferences))
+        qInfo("%s", qUtf8Printable(text));
 }
 
 void line(const QString &text, const Preferences &preferences)
@@ -26,11 +36,18 @@ void line(const QString &text, const Preferences &preferences)
     const QString path = filePath();
     if (path.isEmpty())
         return;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray entry = (QString::number(ms / 1000) + QLatin1Char('.') + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'))
+                              + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // An existing file is appended to; only when it cannot be opened are its folders made.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
+        file.write(entry);
         return;
-    const double seconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    file.write((QString::number(seconds, 'f', 3) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(entry);
 }
 
 void open(const QString &text, const Preferences &preferences)

@@ -209,14 +209,15 @@ std::optional<Qt::Key> CaptureShortcut::qtKey(quint16 keyCode)
 Qt::KeyboardModifiers CaptureShortcut::qtModifiers() const
 {
     Qt::KeyboardModifiers result;
+    // Command is Ctrl and Control is Meta, as in every other shortcut of the application.
     if (modifiers.contains(Modifiers::control))
-        result |= Qt::ControlModifier;
+        result |= Qt::MetaModifier;
     if (modifiers.contains(Modifiers::option))
         result |= Qt::AltModifier;
     if (modifiers.contains(Modifiers::shift))
         result |= Qt::ShiftModifier;
     if (modifiers.contains(Modifiers::command))
-        result |= Qt::MetaModifier;
+        result |= Qt::ControlModifier;
     return result;
 }
 
@@ -226,13 +227,13 @@ std::optional<CaptureShortcut> CaptureShortcut::fromQt(Qt::Key qtKey, Qt::Keyboa
         if (key.qt != qtKey)
             continue;
         int raw = 0;
-        if (qtModifiers & Qt::ControlModifier)
+        if (qtModifiers & Qt::MetaModifier)
             raw |= Modifiers::control;
         if (qtModifiers & Qt::AltModifier)
             raw |= Modifiers::option;
         if (qtModifiers & Qt::ShiftModifier)
             raw |= Modifiers::shift;
-        if (qtModifiers & Qt::MetaModifier)
+        if (qtModifiers & Qt::ControlModifier)
             raw |= Modifiers::command;
         return CaptureShortcut(key.code, {raw});
     }

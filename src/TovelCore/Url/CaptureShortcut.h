@@ -50,7 +50,7 @@ public:
 
     // The Qt key at this key code's position, or nothing for a code with no entry.
     static std::optional<Qt::Key> qtKey(quint16 keyCode);
-    // Control, Option, Shift and Command as Control, Alt, Shift and Meta.
+    // Control, Option, Shift and Command as Meta, Alt, Shift and Ctrl (Command is Ctrl here).
     Qt::KeyboardModifiers qtModifiers() const;
     // A combination pressed in Qt terms; nothing for a key with no key code.
     static std::optional<CaptureShortcut> fromQt(Qt::Key key, Qt::KeyboardModifiers modifiers);

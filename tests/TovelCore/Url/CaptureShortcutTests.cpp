@@ -59,6 +59,10 @@ TEST(CaptureShortcut, TranslatesToQtKeys)
     EXPECT_EQ(CaptureShortcut::defaultShortcut.qtModifiers(), Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     EXPECT_EQ(CaptureShortcut::fromQt(Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier),
               CaptureShortcut::defaultShortcut);
-    EXPECT_EQ(CaptureShortcut::fromQt(Qt::Key_K, Qt::ShiftModifier | Qt::ControlModifier), CaptureShortcut(40, {5}));
+    // Command is Ctrl, Control is Meta: "8:49" is Ctrl+Space, "1:49" Meta+Space.
+    EXPECT_EQ(CaptureShortcut::decode(QStringLiteral("8:49")).qtModifiers(), Qt::ControlModifier);
+    EXPECT_EQ(CaptureShortcut::decode(QStringLiteral("1:49")).qtModifiers(), Qt::MetaModifier);
+    EXPECT_EQ(CaptureShortcut::fromQt(Qt::Key_K, Qt::ShiftModifier | Qt::MetaModifier), CaptureShortcut(40, {5}));
+    EXPECT_EQ(CaptureShortcut::fromQt(Qt::Key_K, Qt::ShiftModifier | Qt::ControlModifier), CaptureShortcut(40, {12}));
     EXPECT_EQ(CaptureShortcut::fromQt(Qt::Key_Exclam, Qt::ControlModifier), std::nullopt);
 }

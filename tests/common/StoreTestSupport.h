@@ -2,6 +2,9 @@
 
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
@@ -40,10 +43,27 @@ struct StoreHarness {
 };
 
 // A note as the loader would give it, with an optional modification date.
-TovelNote makeNote(const QString &id, const QString &body = QString(), std::optional<QDateTime> modified = std::nullopt);
+inline TovelNote makeNote(const QString &id, const QString &body = QString(), std::optional<QDateTime> modified = std::nullopt)
+{
+    return TovelNote(id, QStringLiteral("/vault/") + id, {}, body, modified);
+}
 
 // The properties announced by `spy`, in order.
-QList<VaultStore::Prop> announced(const QSignalSpy &spy);
+inline QList<VaultStore::Prop> announced(const QSignalSpy &spy)
+{
+    QList<VaultStore::Prop> props;
+    for (const QList<QVariant> &call : spy)
+        props.append(call.at(0).value<VaultStore::Prop>());
+    return props;
+}
 
 // Writes `text` as UTF-8 to `root`/`relative`, making the folders above it; returns the path.
-QString writeVaultFile(const QString &root, const QString &relative, const QString &text = QString());
+inline QString writeVaultFile(const QString &root, const QString &relative, const QString &text = QString())
+{
+    const QString path = root + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return path;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreTestSupport.h"
+#include "common/StoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// A widget that answers commands sent along the focus chain (the editor's formatting commands, the
+// canvas's exports, the find actions).
+class CommandResponder {
+public:
+    virtual ~CommandResponder() = default;
+    // True when the command was handled; the payload travels with it.
+    virtual bool respondToCommand(const QString &command, const QVariant &payload) = 0;
+};
+
+// Sends a command to the first widget, from the focus widget up through its parents, that handles
+// it. Commands with no responder in the chain have no effect.
+namespace CommandRouter {
+
+// The text-finder actions travel under this command with their tag as the payload.
+inline const QString textFinderCommand = QStringLiteral("performTextFinderAction:");
+enum TextFinderTag { showFindBar = 1, nextMatch = 2, previousMatch = 3, useSelectionForFind = 7, showReplaceBar = 12 };
+
+bool send(const QString &command, const QVariant &payload = {});
+// The same from a given widget (the focus widget of the active window when null).
+bool sendFrom(QWidget *start, const QString &command, const QVariant &payload = {});
+
+} // namespace CommandRouter

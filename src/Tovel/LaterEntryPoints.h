@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Entry points the start-up calls into parts of the shell that come later. Each is a stand-in that
+// does nothing until its part lands and replaces it here.
+
+// Measures main-thread stalls from launch on.
+namespace TovelWatchdog {
+inline void start(const QDateTime &now) { Q_UNUSED(now); }
+} // namespace TovelWatchdog
+
+// Offers to import the version history an older build kept, once.
+namespace TovelHistoryImport {
+inline void runIfNeeded() {}
+} // namespace TovelHistoryImport
+
+// Lets Ctrl shortcuts follow the key positions of a Latin layout (X11 only).
+namespace ShortcutKeyLayout {
+inline void installEventNormalizer(const QString &defaultsKey) { Q_UNUSED(defaultsKey); }
+} // namespace ShortcutKeyLayout
+
+// Gives the editor window its own frame and controls back once the launcher has handed over.
+namespace VaultPickerWindow {
+inline void enforceEditorFrame(int attempt) { Q_UNUSED(attempt); }
+} // namespace VaultPickerWindow

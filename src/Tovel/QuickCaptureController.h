@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Tovel/GlobalHotKey.h"
+#include "TovelCore/Url/CaptureShortcut.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Preferences;
+class QuickCapturePanel;
+
+// Quick capture: a global key shows a small panel with one field; Return adds the text to
+// today's daily note through `onCapture`, Escape or a click elsewhere dismisses it.
+class QuickCaptureController {
+public:
+    static constexpr quint32 signature = 0x5A514858; // 'ZQHX'
+    static constexpr HotKeyID hotKeyID{signature, 1};
+
+    QuickCaptureController(Preferences &preferences, GlobalHotKey &backend);
+    ~QuickCaptureController();
+
+    // Adds a text to today's daily note; true when it was added. Unset until the start-up runs.
+    std::function<bool(const QString &)> onCapture;
+
+    // "TovelGlobalCapture": on unless it holds a false Boolean.
+    bool globalHotKeyEnabled() const;
+    // The stored shortcut, the default one when missing or unreadable.
+    CaptureShortcut shortcut() const;
+    // The mask of the original key registry: command 0x100, shift 0x200, option 0x800, control 0x1000.
+    static quint32 carbonModifiers(CaptureShortcut::Modifiers modifiers);
+
+    // Registers the key when enabled and none is registered; a refused grab leaves none, silently.
+    void registerGlobalHotKey();
+    void unregisterGlobalHotKey();
+    const std::optional<HotKeyID> &hotKey() const { return m_hotKey; }
+
+    // A key event from the backend: only this controller's signature shows the panel, on a later turn.
+    void handleHotKey(HotKeyID id);
+
+    // Shows the panel with an empty field, ready for typing.
+    void show();
+    // Absent until the first show.
+    QuickCapturePanel *panel() const { return m_panel; }
+
+private:
+    void commit(const QString &text);
+
+    Preferences &m_preferences;
+    GlobalHotKey &m_backend;
+    std::optional<HotKeyID> m_hotKey;
+    QuickCapturePanel *m_panel = nullptr;
+};

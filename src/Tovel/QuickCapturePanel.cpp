@@ -1,0 +1,55 @@
+#include "Tovel/QuickCapturePanel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+void CaptureField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (onCancel)
+            onCancel();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+QuickCapturePanel::QuickCapturePanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_field(new CaptureField(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setFixedSize(panelSize);
+    m_field->setGeometry(rect().adjusted(18, 16, -18, -16));
+    m_field->setPlaceholderText(QStringLiteral("Capture a thought"));
+    m_field->setFrame(false);
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(17);
+    m_field->setFont(font);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_field->onCancel = [this] { hide(); };
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (onCommit)
+            onCommit(m_field->text());
+    });
+}
+
+void QuickCapturePanel::present()
+{
+    m_field->clear();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        // Its lower edge one panel height above the middle of the screen (y grows downwards).
+        move(area.center().x() - width() / 2, area.center().y() - 2 * height());
+    }
+    show();
+    raise();
+    activateWindow();
+    m_field->setFocus();
+}
+
+void QuickCapturePanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        hide();
+}

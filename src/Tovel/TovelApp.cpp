@@ -1,0 +1,167 @@
+#include "Tovel/TovelApp.h"
+
+#include "Tovel/AppWindows.h"
+#include "Tovel/ContentView.h"
+#include "Tovel/DialogNoteExportServices.h"
+#include "Tovel/DialogVaultPanels.h"
+#include "Tovel/GlobalHotKey.h"
+#include "Tovel/QuickCaptureController.h"
+#include "Tovel/SettingsOpener.h"
+#include "Tovel/ThemedRoot.h"
+#include "Tovel/TovelCommands.h"
+#include "Tovel/TovelAppDelegate.h"
+#include "Tovel/TovelMainWindow.h"
+#include "Tovel/TovelSettingsWindow.h"
+#include "Tovel/TovelURLRouter.h"
+#include "Tovel/TovelWelcomeWindow.h"
+#include "Tovel/X11GlobalHotKey.h"
+#include "TovelCore/Url/TovelURL.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// What the application makes for the members of its environment left empty.
+struct OwnedParts {
+    DialogVaultPanels panels;
+    DialogNoteExportServices exporting;
+    QtAppWindows windows;
+    TimerScheduler scheduler;
+    std::unique_ptr<GlobalHotKey> hotKey;
+};
+
+// Global keys where the session offers them (X11); elsewhere a desktop shortcut runs `tovel --quick-capture`.
+std::unique_ptr<GlobalHotKey> systemHotKey()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto x11 = std::make_unique<X11GlobalHotKey>();
+        if (x11->isConnected())
+            return x11;
+    }
+    return std::make_unique<NullGlobalHotKey>();
+}
+
+} // namespace
+
+TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), m_environment(std::move(environment))
+{
+    auto owned = std::make_shared<OwnedParts>();
+    m_owned = owned;
+    Environment &env = m_environment;
+    if (!env.services.panels)
+        env.services.panels = &owned->panels;
+    if (!env.services.exporting)
+        env.services.exporting = &owned->exporting;
+    env.services = env.services.withDefaults();
+    if (!env.windows)
+        env.windows = &owned->windows;
+    if (!env.scheduler)
+        env.scheduler = env.services.scheduler;
+    if (!env.hotKey) {
+        owned->hotKey = systemHotKey();
+        env.hotKey = owned->hotKey.get();
+    }
+    if (!env.router)
+        env.router = TovelURLRouter::route;
+    if (!env.now)
+        env.now = [] { return QDateTime::currentDateTime(); };
+
+    m_store = std::make_unique<VaultStore>(env.services);
+    m_capture = std::make_unique<QuickCaptureController>(m_store->defaults(), *env.hotKey);
+    m_delegate = std::make_unique<TovelAppDelegate>(m_store->defaults(), *env.windows, *m_capture);
+    m_welcome = std::make_unique<TovelWelcomeWindow>();
+    m_settings = std::make_unique<TovelSettingsWindow>();
+    m_mainWindow = std::make_unique<TovelMainWindow>();
+    const ShellContext context{*m_store, *env.scheduler, *env.windows, *m_welcome};
+    m_root = new ThemedRoot(m_store->defaults(), [context](QWidget *parent) { return new ContentView(context, parent); });
+    m_mainWindow->setCentralWidget(m_root);
+    m_commands = std::make_unique<TovelCommands>(*m_store, *m_capture);
+    m_mainWindow->setMenuBar(m_commands->makeMenuBar());
+    m_welcome->prepare = [this](QWidget *window) { m_commands->attachShortcuts(window); };
+    m_mainWindow->onAppear = [this] {
+        // A content shown again after a close is a new content, and the start-up runs again.
+        if (m_startupRuns > 0)
+            m_root->rebuild();
+        runStartup();
+    };
+    SettingsOpener::setMainWindow(m_mainWindow.get());
+    SettingsOpener::setShowSettingsWindow([this] { m_settings->bringForward(); });
+}
+
+TovelApp::~TovelApp()
+{
+    if (TovelAppDelegate::shared() == m_delegate.get())
+        TovelAppDelegate::setShared(nullptr);
+}
+
+void TovelApp::launch()
+{
+    TovelAppDelegate::setShared(m_delegate.get());
+    // The application keeps running with no window, like a click on its icon brings one back.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (m_environment.bootstrapTheme)
+        m_environment.bootstrapTheme();
+    m_delegate->willFinishLaunching();
+    m_mainWindow->show();
+    m_delegate->didFinishLaunching();
+}
+
+void TovelApp::runStartup()
+{
+    ++m_startupRuns;
+    if (m_environment.bootstrapTheme)
+        m_environment.bootstrapTheme();
+    VaultStore *store = m_store.get();
+    if (!m_delegate->hasPendingFolderRequest())
+        store->reopenLastVaultIfAvailable();
+    // Links and folders are handled on a later turn, so that the delegate returns first.
+    const auto router = m_environment.router;
+    m_delegate->setRoute([store, router](const QUrl &url) {
+        QMetaObject::invokeMethod(store, [store, router, url] { router(url, *store); }, Qt::QueuedConnection);
+    });
+    m_delegate->setOpenFolder([store](const QUrl &folder) {
+        QMetaObject::invokeMethod(store, [store, folder] { store->openFolderFromOutside(folder.toLocalFile()); }, Qt::QueuedConnection);
+    });
+    const auto now = m_environment.now;
+    m_capture->onCapture = [store, now](const QString &text) { return store->capture(text, now()); };
+    m_capture->registerGlobalHotKey();
+    m_delegate->flushPendingCaptures();
+}
+
+void TovelApp::continueSpotlight(const QString &identifier)
+{
+    const QUrl url(identifier, QUrl::StrictMode);
+    if (identifier.isEmpty() || !url.isValid() || url.scheme().compare(TovelURL::scheme(), Qt::CaseInsensitive) != 0)
+        return;
+    m_environment.router(url, *m_store);
+}
+
+QString TovelApp::handle(const InstanceMessage &message)
+{
+    const auto urls = [&] {
+        QList<QUrl> list;
+        for (const QString &item : message.items)
+            list.append(QUrl(item));
+        return list;
+    };
+    if (message.type == InstanceMessage::getUrl) {
+        for (const QString &item : message.items)
+            m_delegate->handleGetUrl(item);
+    } else if (message.type == InstanceMessage::open) {
+        m_delegate->handleIncoming(urls());
+    } else if (message.type == InstanceMessage::reopen) {
+        // With no window to raise, the main window is shown (its start-up runs again after a close).
+        if (m_delegate->shouldHandleReopen())
+            m_mainWindow->show();
+    } else if (message.type == InstanceMessage::openVault) {
+        return m_delegate->openVaultService(urls()).value_or(QString());
+    } else if (message.type == InstanceMessage::addToDailyNote) {
+        return m_delegate->addToDailyNoteService(message.text).value_or(QString());
+    } else if (message.type == InstanceMessage::continueSpotlight) {
+        continueSpotlight(message.text);
+    } else if (message.type == InstanceMessage::quickCapture) {
+        m_capture->show();
+    }
+    return QString();
+}
