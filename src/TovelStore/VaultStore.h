@@ -156,6 +156,8 @@ public:
     void setSwitcherOrder(SearchRanking::Order order);
     // `notes` ordered by the sort order: stable, with no second key.
     QList<TovelNote> sorted(QList<TovelNote> notes) const;
+    // The same order for any sort order, safe off the main thread.
+    static QList<TovelNote> sortedBy(QList<TovelNote> notes, NoteSortOrder order);
     // All notes by title, whatever the sort order; cached until the notes change.
     const QList<TovelNote> &notesSortedByTitle();
 
@@ -174,6 +176,10 @@ public:
     void scheduleDerivedRebuild();
     // Installs a new index at once and refreshes the full-text database in the background.
     void rebuildDerivedIndexes();
+    // Starts building a new index now, off the main thread, without the quiet period; it is
+    // installed (and the full-text database refreshed) when done, unless a later build or
+    // another vault superseded it.
+    void rebuildDerivedIndexesInBackground();
     // Starts (or restarts) the background search for notes that mention `note` without linking it;
     // the result arrives in the mentions cache and raises `mentionsRevision`.
     void scheduleMentionsScan(const TovelNote &note);
@@ -670,8 +676,30 @@ public:
 private:
     void setLastReloadTimings(const ReloadTimings &timings) { assignAlways(m_lastReloadTimings, timings, Prop::lastReloadTimings); }
     void openSearchIndexIfNeeded();
-    void adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, const QList<TovelNote> &linkedNotes,
-                          std::shared_ptr<const NoteIndex> index, ReloadTimings timings);
+    void adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, NoteSortOrder readOrder,
+                          const QList<TovelNote> &linkedNotes, std::shared_ptr<const NoteIndex> index,
+                          ReloadTimings timings);
+    // Brings a read made in the background up to what the store did meanwhile: notes it saved
+    // later are kept, notes it deleted stay gone, notes it created are added. Stubs and the ids
+    // in `linkedIds` are left to the caller. True when `read` changed.
+    bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const;
+    // What a reload read off the main thread.
+    struct VaultRead {
+        QStringList folders; // unfiltered: the folder filter reads the main thread's preferences
+        QList<TovelNote> notes; // sorted, linked folders' notes included
+        NoteSortOrder order;
+        std::shared_ptr<const NoteIndex> index;
+        ReloadTimings timings;
+    };
+    // `full`: the tail of a full reload follows (recovering typing of vanished notes, dropping
+    // tabs and selections of notes that are gone).
+    enum class ReloadKind { keepTyping, full };
+    // Reads the whole vault again in the background and adopts it on the main thread, keeping
+    // the version under the user's unsaved typing. A later reload or another vault drops it.
+    void reloadNotesInBackground(ReloadKind kind);
+    void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    void finishFullReload(const QList<TovelNote> &typed);
+    quint64 m_backgroundReloadToken = 0;
     ReloadTimings m_lastReloadTimings;
 
     // ---- Tabs, panes and selection ----
@@ -1102,6 +1130,11 @@ private:
     QList<TovelNote> m_mentionsCacheValue;
     qint64 m_mentionsRevision = 0;
     void refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done);
+    void buildDerivedIndexesInBackground(quint64 token, quint64 epoch, const QList<TovelNote> &notes, qint64 generation);
+    // Cancels the scheduled rebuild and drops the results of builds still running: what is
+    // installed next describes newer notes.
+    void supersedeDerivedRebuilds();
+    void refreshSearchFor(const QList<TovelNote> &notes, qint64 generation);
     // Brings the full-text database up to date with the current notes in the background.
     void refreshSearchForCurrentNotes();
 

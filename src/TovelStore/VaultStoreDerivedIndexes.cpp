@@ -40,48 +40,76 @@ void VaultStore::scheduleDerivedRebuild()
     const quint64 token = ++m_derivedRebuildToken;
     const quint64 epoch = m_vaultEpoch;
     const QList<TovelNote> notes = m_notes;
+    const qint64 generation = m_notesGeneration;
     QPointer<VaultStore> self(this);
-    m_derivedRebuildTask = m_services.scheduler->schedule(derivedRebuildDelayMs, [self, token, epoch, notes] {
+    m_derivedRebuildTask = m_services.scheduler->schedule(derivedRebuildDelayMs, [self, token, epoch, notes, generation] {
         if (!self || token != self->m_derivedRebuildToken || epoch != self->m_vaultEpoch)
             return;
         self->m_derivedRebuildTask = 0;
-        self->setIsIndexing(true);
-        Executor *executor = self->m_services.executor;
-        const auto keepAlive = self->m_services.owned;
-        executor->runInBackground([notes, executor, keepAlive, self, token, epoch] {
-            auto built = std::make_shared<const NoteIndex>(notes);
-            executor->runOnMain(self, [self, built, notes, token, epoch] {
-                VaultStore &store = *self;
-                // A later change (or another vault) cancelled this build: drop its index.
-                if (token != store.m_derivedRebuildToken || epoch != store.m_vaultEpoch) {
-                    store.setIsIndexing(false);
-                    return;
-                }
-                store.setIndex(built);
-                store.refreshSearchInBackground(notes, [self, epoch] {
-                    if (self && epoch == self->m_vaultEpoch)
-                        self->setIsIndexing(false);
-                });
-            });
-        });
+        self->buildDerivedIndexesInBackground(token, epoch, notes, generation);
     });
     emit changed(Prop::derivedRebuildTask);
 }
 
+void VaultStore::buildDerivedIndexesInBackground(quint64 token, quint64 epoch, const QList<TovelNote> &notes,
+                                                 qint64 generation)
+{
+    setIsIndexing(true);
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([notes, executor, keepAlive, self, token, epoch, generation] {
+        auto built = std::make_shared<const NoteIndex>(notes);
+        executor->runOnMain(self, [self, built, notes, token, epoch, generation] {
+            VaultStore &store = *self;
+            // A later change (or another vault) cancelled this build: drop its index.
+            if (token != store.m_derivedRebuildToken || epoch != store.m_vaultEpoch) {
+                store.setIsIndexing(false);
+                return;
+            }
+            store.setIndex(built);
+            store.refreshSearchFor(notes, generation);
+        });
+    });
+}
+
 void VaultStore::rebuildDerivedIndexes()
 {
+    supersedeDerivedRebuilds();
     setIndex(std::make_shared<const NoteIndex>(m_notes));
     refreshSearchForCurrentNotes();
 }
 
+void VaultStore::rebuildDerivedIndexesInBackground()
+{
+    // At once, but off the main thread: the build starts now rather than after the quiet period,
+    // supersedes any build scheduled or running, and its index is installed when it is done.
+    supersedeDerivedRebuilds();
+    buildDerivedIndexesInBackground(m_derivedRebuildToken, m_vaultEpoch, m_notes, m_notesGeneration);
+}
+
+void VaultStore::supersedeDerivedRebuilds()
+{
+    m_services.scheduler->cancel(m_derivedRebuildTask);
+    if (m_derivedRebuildTask != 0) {
+        m_derivedRebuildTask = 0;
+        emit changed(Prop::derivedRebuildTask);
+    }
+    ++m_derivedRebuildToken;
+}
+
 void VaultStore::refreshSearchForCurrentNotes()
 {
-    const qint64 generation = m_notesGeneration;
+    refreshSearchFor(m_notes, m_notesGeneration);
+}
+
+void VaultStore::refreshSearchFor(const QList<TovelNote> &notes, qint64 generation)
+{
     const quint64 epoch = m_vaultEpoch;
     setIsIndexing(true);
     ++m_pendingSearchRefreshes;
     QPointer<VaultStore> self(this);
-    refreshSearchInBackground(m_notes, [self, generation, epoch] {
+    refreshSearchInBackground(notes, [self, generation, epoch] {
         if (!self)
             return;
         VaultStore &store = *self;

@@ -24,7 +24,10 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     const bool hadTab = m_openTabs.contains(oldId);
     releaseNoteId(oldId);
 
-    if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
+    // The index follows off the main thread: at 10,000 notes its build would hold the window.
+    if (adoptChangedFiles({oldId}, {newUrl}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
         reloadNotes();
 
     if (wasSelected || hadTab)

@@ -107,6 +107,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     // the main thread, and only while the same vault is still open.
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
+    const NoteSortOrder order = m_sortOrder;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, completion = std::move(completion)] {
         ReloadTimings timings;
@@ -117,7 +118,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         const QStringList folders = vault->listFolderPaths();
         timings.listFoldersMS = elapsedMs(timer);
         timer.restart();
-        QList<TovelNote> read = vault->loadAllNotes();
+        QList<TovelNote> read = sortedBy(vault->loadAllNotes(), order);
         timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
         auto index = std::make_shared<const NoteIndex>(read);
@@ -125,52 +126,34 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault)
                 return; // another vault was opened meanwhile: its load has taken over
-            self->adoptInitialLoad(folders, std::move(read), linkedNotes, index, timings);
+            self->adoptInitialLoad(folders, std::move(read), order, linkedNotes, index, timings);
             if (completion)
                 completion();
         });
     });
 }
 
-void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, const QList<TovelNote> &linkedNotes,
-                                  std::shared_ptr<const NoteIndex> index, ReloadTimings timings)
+void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, NoteSortOrder readOrder,
+                                  const QList<TovelNote> &linkedNotes, std::shared_ptr<const NoteIndex> index,
+                                  ReloadTimings timings)
 {
     QElapsedTimer timer;
     timer.start();
     setVaultFolderPaths(visibleFolderPaths(folders));
 
-    // A note opened (or saved) during the load is newer than what the background read: keep it.
-    QSet<QString> readIds;
-    readIds.reserve(read.size());
-    // A note deleted (or renamed) during the load was read before it went: don't bring it back.
-    read.removeIf([&](const TovelNote &note) {
-        return !m_notesByID.contains(note.id()) && !FileAccess::exists(note.fileUrl);
-    });
-    for (TovelNote &note : read) {
-        readIds.insert(note.id());
-        const auto current = m_notesByID.constFind(note.id());
-        if (current == m_notesByID.constEnd() || m_stubNoteIDs.contains(note.id()))
-            continue;
-        if (current->loadedModificationDate && note.loadedModificationDate &&
-            *current->loadedModificationDate > *note.loadedModificationDate)
-            note = *current;
-    }
-    // A note created during the load may have come after the background listing: keep it too
-    // rather than let it vanish from the sidebar while its file is there.
     const QSet<QString> linkedIds = [&] {
         QSet<QString> ids;
         for (const TovelNote &note : linkedNotes)
             ids.insert(note.id());
         return ids;
     }();
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        if (!readIds.contains(note.id()) && !linkedIds.contains(note.id()) && !m_stubNoteIDs.contains(note.id()) &&
-            FileAccess::exists(note.fileUrl))
-            read.append(note);
-    }
+    // The background sorted the read in the order of its time; sort here only what changed since.
+    const bool merged = keepConcurrentChanges(read, linkedIds);
     setStubNoteIDs({});
     read.append(linkedNotes);
-    setNotes(sorted(std::move(read)), true);
+    if (merged || !linkedNotes.isEmpty() || readOrder != m_sortOrder)
+        read = sorted(std::move(read));
+    setNotes(read, true);
     timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
@@ -180,6 +163,116 @@ void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> r
     setLastReloadTimings(timings);
     setVaultOpeningStatus(std::nullopt);
     refreshSearchForCurrentNotes();
+}
+
+bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const
+{
+    bool changed = false;
+    // A note deleted (or renamed) during the read was read before it went: don't bring it back.
+    changed |= read.removeIf([&](const TovelNote &note) {
+        return !m_notesByID.contains(note.id()) && !FileAccess::exists(note.fileUrl);
+    }) > 0;
+    // A note opened (or saved) during the read is newer than what the background read: keep it.
+    QSet<QString> readIds;
+    readIds.reserve(read.size());
+    for (TovelNote &note : read) {
+        readIds.insert(note.id());
+        const auto current = m_notesByID.constFind(note.id());
+        if (current == m_notesByID.constEnd() || m_stubNoteIDs.contains(note.id()))
+            continue;
+        if (current->loadedModificationDate && note.loadedModificationDate &&
+            *current->loadedModificationDate > *note.loadedModificationDate) {
+            note = *current;
+            changed = true;
+        }
+    }
+    // A note created during the read may have come after the background listing: keep it too
+    // rather than let it vanish from the sidebar while its file is there.
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (!readIds.contains(note.id()) && !linkedIds.contains(note.id()) && !m_stubNoteIDs.contains(note.id()) &&
+            FileAccess::exists(note.fileUrl)) {
+            read.append(note);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void VaultStore::reloadNotesInBackground(ReloadKind kind)
+{
+    if (!m_vault) {
+        reloadNotes();
+        if (kind == ReloadKind::full)
+            finishFullReload({});
+        return;
+    }
+    bump(m_reloadNotesCount, Prop::reloadNotesCount);
+    const std::shared_ptr<const Vault> vault = m_vault;
+    const quint64 token = ++m_backgroundReloadToken;
+    const quint64 epoch = m_vaultEpoch;
+    // Linked folders are granted through the main thread's session: read them here.
+    const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
+    const NoteSortOrder order = m_sortOrder;
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=] {
+        VaultRead read;
+        read.order = order;
+        QElapsedTimer timer;
+        timer.start();
+        read.folders = vault->listFolderPaths();
+        read.timings.listFoldersMS = elapsedMs(timer);
+        timer.restart();
+        QList<TovelNote> notes = vault->loadAllNotes();
+        notes.append(linkedNotes);
+        read.notes = sortedBy(std::move(notes), order);
+        read.timings.loadAllNotesMS = elapsedMs(timer);
+        timer.restart();
+        read.index = std::make_shared<const NoteIndex>(read.notes);
+        read.timings.derivedIndexesMS = elapsedMs(timer);
+        executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
+            // Only the newest reload of the vault still open is adopted.
+            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token)
+                return;
+            self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
+        });
+    });
+}
+
+void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Decided on the notes as they stand now, not when the read began: typing may have started.
+    const QList<TovelNote> typedOver = notesUnderTyping();
+    const QList<TovelNote> typed = kind == ReloadKind::full ? notesWithUnsavedTyping() : QList<TovelNote>();
+
+    QSet<QString> linkedIds;
+    for (const TovelNote &note : linkedNotes)
+        linkedIds.insert(note.id());
+    const bool merged = keepConcurrentChanges(read.notes, linkedIds);
+    if (merged || read.order != m_sortOrder)
+        read.notes = sorted(std::move(read.notes));
+    setStubNoteIDs({});
+    setVaultFolderPaths(visibleFolderPaths(read.folders));
+    setNotes(read.notes, true);
+    read.timings.setNotesMS = elapsedMs(timer);
+
+    loadFolderAppearance();
+    loadSidebarWidth();
+    openSearchIndexIfNeeded();
+    if (merged) {
+        rebuildDerivedIndexes();
+    } else {
+        supersedeDerivedRebuilds();
+        setIndex(read.index);
+        refreshSearchForCurrentNotes();
+    }
+    setLastReloadTimings(read.timings);
+    restoreNotesUnderTyping(typedOver);
+    if (kind == ReloadKind::full)
+        finishFullReload(typed);
 }
 
 bool VaultStore::hydrateStub(const QString &id)

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/NaturalSort.h"
 
 #include <algorithm>
 
@@ -54,25 +55,30 @@ void VaultStore::setSortOrder(NoteSortOrder order)
 
 QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const
 {
+    return sortedBy(std::move(notes), m_sortOrder);
+}
+
+QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder order)
+{
     const auto date = [](const TovelNote &note) {
         // A note without a date counts as the distant past.
         return note.loadedModificationDate.value_or(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2));
     };
-    switch (NoteSortOrder::Case(m_sortOrder)) {
+    switch (NoteSortOrder::Case(order)) {
     case NoteSortOrder::nameAscending:
     case NoteSortOrder::nameDescending: {
-        const bool ascending = m_sortOrder == NoteSortOrder::nameAscending;
-        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) {
+        const bool ascending = order == NoteSortOrder::nameAscending;
+        naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) {
             const int order = LocalizedCompare::standardCompare(a.title(), b.title());
             return ascending ? order < 0 : order > 0;
         });
         break;
     }
     case NoteSortOrder::modifiedNewest:
-        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
+        naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
         break;
     case NoteSortOrder::modifiedOldest:
-        std::stable_sort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) < date(b); });
+        naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) < date(b); });
         break;
     }
     return notes;

@@ -146,11 +146,13 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
     }
     for (const RenameDetection::Rename &rename : pairs)
         adoptExternalRename(rename);
+    // Put back first: the reload that may follow keeps whatever is under the typing when it is
+    // adopted.
+    restoreNotesUnderTyping(typedOver);
     if (unexplained || foldersChanged)
         fullReload();
     else if (contentsChanged)
-        reloadNotes();
-    restoreNotesUnderTyping(typedOver);
+        reloadNotesInBackground(ReloadKind::keepTyping);
 }
 
 void VaultStore::reconcileContents(const QStringList &changedFiles)
@@ -203,10 +205,13 @@ void VaultStore::fullReload()
 {
     bump(m_fullReloadCount, Prop::fullReloadCount);
     bump(m_externalReloadCount, Prop::externalReloadCount);
-    const QList<TovelNote> typedOver = notesUnderTyping();
-    const QList<TovelNote> typed = notesWithUnsavedTyping();
-    reloadNotes();
-    restoreNotesUnderTyping(typedOver);
+    // The vault is read off the main thread; what the user typing keeps and what is dropped is
+    // decided when the read is adopted.
+    reloadNotesInBackground(ReloadKind::full);
+}
+
+void VaultStore::finishFullReload(const QList<TovelNote> &typed)
+{
     recoverTypingOfVanishedNotes(typed);
 
     if (m_selectedNoteID)

@@ -166,7 +166,10 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
         != NoteWrite::written)
         return false;
     recordSelfWrite(changed.fileUrl);
-    if (!adoptChangedFiles({}, {changed.fileUrl}, true, true))
+    // The index follows off the main thread: at 10,000 notes its build would hold the window.
+    if (adoptChangedFiles({}, {changed.fileUrl}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
         reloadNotes();
     return true;
 }

@@ -82,6 +82,7 @@ struct OpeningHarness : StoreHarness {
     {
         return QTest::qWaitFor([&] {
             scheduler.advance(VaultWatchBatcher::quietMs);
+            executor.runAll(); // reloads read off the main thread
             return done();
         }, 10000);
     }

@@ -58,12 +58,14 @@ TEST(VaultStoreOutsideChanges, AnOutsideEditReplacesTheNoteButOurOwnSaveIsNotReR
     h.store->recordSelfWrite(h.path(QStringLiteral("Alpha.md")));
     h.clock.advance(900);
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha"));
     EXPECT_EQ(h.store->notesGeneration(), generation);
 
     // The same file rewritten by another program 11 s after our write.
     h.clock.advance(11000);
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha, saved by us"));
     EXPECT_EQ(h.store->externalReloadCount(), 1);
     EXPECT_EQ(h.store->fullReloadCount(), 0);
@@ -107,12 +109,14 @@ TEST(VaultStoreOutsideChanges, UnsavedTypingInAnOpenNoteKeepsItsStoredVersion)
     const TovelNote before = h.store->notesByID().value(QStringLiteral("Alpha.md"));
     h.write(QStringLiteral("Alpha.md"), "alpha, from elsewhere");
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->notesByID().value(QStringLiteral("Alpha.md")), before);
     EXPECT_EQ(h.store->externalReloadCount(), 0);
 
     // Typing that equals the stored text is no typing: the change is taken.
     h.store->registerLiveDraft(QStringLiteral("alpha"), QStringLiteral("Alpha.md"));
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha, from elsewhere"));
 }
 
@@ -154,6 +158,7 @@ TEST(VaultStoreOutsideChanges, WhatLeadsToAFullReload)
         const QStringList paths = c.change(h);
         const qint64 reloads = h.store->reloadNotesCount();
         h.store->reloadFromDisk(paths);
+        h.executor.runAll(); // reloads read off the main thread
         EXPECT_EQ(h.store->fullReloadCount(), c.fullReloads);
         EXPECT_EQ(h.store->externalReloadCount(), c.fullReloads);
         EXPECT_EQ(h.store->reloadNotesCount() - reloads, c.fullReloads);
@@ -166,6 +171,7 @@ TEST(VaultStoreOutsideChanges, AVaultInsideADotFolderStillSeesChanges)
     OutsideChangeHarness h(QStringLiteral(".config/vault"));
     h.write(QStringLiteral("New.md"), "new");
     h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 1);
     EXPECT_TRUE(h.store->notesByID().contains(QStringLiteral("New.md")));
 }
@@ -184,6 +190,7 @@ TEST(VaultStoreOutsideChanges, AFullReloadClosesWhatIsGoneAndKeepsTheTypedOverVe
     h.write(QStringLiteral("Alpha.md"), "alpha, from elsewhere");
     QFile::remove(h.path(QStringLiteral("Beta.md")));
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Beta.md"))});
+    h.executor.runAll(); // reloads read off the main thread
 
     EXPECT_EQ(h.store->fullReloadCount(), 1);
     EXPECT_EQ(h.store->notesByID().value(QStringLiteral("Alpha.md")), typedOver);
@@ -196,6 +203,7 @@ TEST(VaultStoreOutsideChanges, AFullReloadClosesWhatIsGoneAndKeepsTheTypedOverVe
     // The selected note deleted: the selection goes.
     QFile::remove(h.path(QStringLiteral("Alpha.md")));
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->selectedNoteID(), std::nullopt);
 }
 
@@ -206,6 +214,7 @@ TEST(VaultStoreOutsideChanges, ARenameOutsideIsAdoptedWithoutAFullReload)
     const qint64 reloads = h.store->reloadNotesCount();
     ASSERT_TRUE(QFile::rename(h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Renamed.md"))));
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Renamed.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 0);
     EXPECT_EQ(h.store->reloadNotesCount(), reloads);
     EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("Alpha.md")));
@@ -217,6 +226,7 @@ TEST(VaultStoreOutsideChanges, ARenameOutsideIsAdoptedWithoutAFullReload)
     h.write(QStringLiteral("Beta.md"), "beta, changed");
     h.store->reloadFromDisk({h.path(QStringLiteral("Gamma.md")), h.path(QStringLiteral("Delta.md")),
                              h.path(QStringLiteral("Beta.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 0);
     EXPECT_EQ(h.store->reloadNotesCount(), reloads + 1);
     EXPECT_EQ(h.body(QStringLiteral("Beta.md")), QStringLiteral("beta, changed"));
@@ -226,6 +236,7 @@ TEST(VaultStoreOutsideChanges, ARenameOutsideIsAdoptedWithoutAFullReload)
     h.write(QStringLiteral("Other.md"), "other");
     QFile::remove(h.path(QStringLiteral("Beta.md")));
     h.store->reloadFromDisk({h.path(QStringLiteral("Beta.md")), h.path(QStringLiteral("Other.md"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 1);
 }
 
@@ -247,6 +258,7 @@ TEST(VaultStoreOutsideChanges, TypingSurvivesARenameAdoptedFromOutside)
     h.shiftDate(QStringLiteral("Renamed.md"), 60);
     h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Renamed.md")),
                              h.path(QStringLiteral("Beta.md"))});
+    h.executor.runAll(); // reloads read off the main thread
 
     // Both notes keep the version the typing started from, so that the next save keeps both texts.
     const TovelNote renamed = h.store->notesByID().value(QStringLiteral("Renamed.md"));
@@ -281,9 +293,11 @@ TEST(VaultStoreOutsideChanges, AFolderMovedOutOfTheVaultTakesItsNotesAlong)
 
     // Only the folder's own path is reported when it leaves; a gone file that was no folder is not enough.
     h.store->reloadFromDisk({h.path(QStringLiteral("Projects/Gone.png"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 0);
     ASSERT_TRUE(QDir().rename(h.path(QStringLiteral("Projects")), h.folder.filePath(QStringLiteral("Projects"))));
     h.store->reloadFromDisk({h.path(QStringLiteral("Projects"))});
+    h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 1);
     EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("Projects/Old/Plan.md")));
 }

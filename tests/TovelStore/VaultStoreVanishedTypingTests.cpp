@@ -39,6 +39,7 @@ TEST(VaultStoreVanishedTyping, TypingInANoteDeletedOutsideGoesToARecoveredNote)
 
         c.takeAway(vault);
         vault.store->reloadFromDisk({vault.path(c.reported)});
+        vault.executor.runAll(); // reloads read off the main thread
 
         EXPECT_FALSE(vault.store->notesByID().contains(c.note));
         ASSERT_TRUE(FileAccess::exists(vault.path(c.recovered)));
@@ -61,6 +62,7 @@ TEST(VaultStoreVanishedTyping, ANoteWithoutTypingThatIsDeletedLeavesNoRecoveredN
     vault.store->registerLiveDraft(QStringLiteral("plan"), QStringLiteral("Plan.md")); // equal: nothing unsaved
     ASSERT_TRUE(QFile::remove(vault.path(QStringLiteral("Plan.md"))));
     vault.store->reloadFromDisk({vault.path(QStringLiteral("Plan.md"))});
+    vault.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
     EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
 }
@@ -79,6 +81,7 @@ TEST(VaultStoreVanishedTyping, ANoteFiledIntoANewFolderKeepsItsTyping)
     ASSERT_TRUE(QFile::rename(vault.path(QStringLiteral("Plan.md")), vault.path(QStringLiteral("Work/Plan.md"))));
     vault.store->reloadFromDisk({vault.path(QStringLiteral("Work")), vault.path(QStringLiteral("Plan.md")),
                                  vault.path(QStringLiteral("Work/Plan.md"))});
+    vault.executor.runAll(); // reloads read off the main thread
 
     const QString moved = QStringLiteral("Work/Plan.md");
     EXPECT_EQ(vault.store->fullReloadCount(), 1);
@@ -102,6 +105,7 @@ TEST(VaultStoreVanishedTyping, ANoteInARenamedFolderKeepsItsTyping)
     // The old folder's path, the new folder's and the files found in it.
     vault.store->reloadFromDisk({vault.path(QStringLiteral("Work")), vault.path(QStringLiteral("Projects")),
                                  vault.path(QStringLiteral("Projects/Plan.md"))});
+    vault.executor.runAll(); // reloads read off the main thread
 
     const QString moved = QStringLiteral("Projects/Plan.md");
     EXPECT_EQ(vault.store->selectedNoteID(), moved);

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 
@@ -22,15 +23,15 @@ public:
     template <class Work>
     auto read(Work &&work) -> std::invoke_result_t<Work, Database &>
     {
-        return inTransaction(QStringLiteral("PRAGMA query_only = 1; BEGIN DEFERRED TRANSACTION"),
-                             QStringLiteral("COMMIT; PRAGMA query_only = 0"),
+        return inTransaction({QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("BEGIN DEFERRED TRANSACTION")},
+                             {QStringLiteral("COMMIT"), QStringLiteral("PRAGMA query_only = 0")},
                              QStringLiteral("ROLLBACK; PRAGMA query_only = 0"), std::forward<Work>(work));
     }
 
     template <class Work>
     auto write(Work &&work) -> std::invoke_result_t<Work, Database &>
     {
-        return inTransaction(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"), QStringLiteral("COMMIT"),
+        return inTransaction({QStringLiteral("BEGIN IMMEDIATE TRANSACTION")}, {QStringLiteral("COMMIT")},
                              QStringLiteral("ROLLBACK"), std::forward<Work>(work));
     }
 
@@ -44,19 +45,25 @@ private:
         DatabaseQueue &m_queue;
     };
 
+    // `begin` and `commit` are single statements, prepared once and kept: every search goes
+    // through here, and parsing them again each time was a good part of a short search's cost.
     template <class Work>
-    auto inTransaction(const QString &begin, const QString &commit, const QString &rollback, Work &&work)
-        -> std::invoke_result_t<Work, Database &>
+    auto inTransaction(std::initializer_list<QString> begin, std::initializer_list<QString> commit,
+                       const QString &rollback, Work &&work) -> std::invoke_result_t<Work, Database &>
     {
         Holder hold(*this);
+        const auto run = [this](std::initializer_list<QString> statements) {
+            for (const QString &statement : statements)
+                m_database->execute(statement, {});
+        };
         try {
-            m_database->execute(begin);
+            run(begin);
             if constexpr (std::is_void_v<std::invoke_result_t<Work, Database &>>) {
                 work(*m_database);
-                m_database->execute(commit);
+                run(commit);
             } else {
                 auto result = work(*m_database);
-                m_database->execute(commit);
+                run(commit);
                 return result;
             }
         } catch (...) {

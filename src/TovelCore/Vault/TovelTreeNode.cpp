@@ -1,6 +1,7 @@
 #include "TovelCore/Vault/TovelTreeNode.h"
 
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/NaturalSort.h"
 
 #include <QHash>
 #include <algorithm>
@@ -56,7 +57,8 @@ QList<qsizetype> ordered(const QList<QString> &names, const QList<std::optional<
 {
     QList<qsizetype> result(names.size());
     std::iota(result.begin(), result.end(), 0);
-    std::stable_sort(result.begin(), result.end(), [&](qsizetype a, qsizetype b) {
+    // The notes come sorted by the store in most orders: the natural sort is linear then.
+    naturalStableSort(result.begin(), result.end(), [&](qsizetype a, qsizetype b) {
         switch (order) {
         case NoteSortOrder::nameAscending: return LocalizedCompare::standardCompare(names[a], names[b]) < 0;
         case NoteSortOrder::nameDescending: return LocalizedCompare::standardCompare(names[a], names[b]) > 0;

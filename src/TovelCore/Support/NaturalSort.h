@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+// A stable sort that is linear on input already in order and cheap on input nearly in order: it
+// finds the ascending runs and merges neighbours until one is left. The result is exactly that
+// of std::stable_sort with the same comparison. The note lists are re-sorted after every change
+// of a few notes, with a comparison costly enough (collation) that n log n of them show.
+template <typename Iterator, typename Less>
+void naturalStableSort(Iterator first, Iterator last, Less less)
+{
+    if (first == last)
+        return;
+    // Run boundaries as offsets: a run ends where an element is less than the one before it.
+    std::vector<std::ptrdiff_t> bounds{0};
+    const std::ptrdiff_t size = std::distance(first, last);
+    for (std::ptrdiff_t i = 1; i < size; ++i) {
+        if (less(*(first + i), *(first + (i - 1))))
+            bounds.push_back(i);
+    }
+    bounds.push_back(size);
+    while (bounds.size() > 2) {
+        std::vector<std::ptrdiff_t> merged{0};
+        for (std::size_t i = 0; i + 2 < bounds.size(); i += 2) {
+            std::inplace_merge(first + bounds[i], first + bounds[i + 1], first + bounds[i + 2], less);
+            merged.push_back(bounds[i + 2]);
+        }
+        if (bounds.size() % 2 == 0) // an odd run count leaves the last run for the next pass
+            merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
+}

@@ -1,0 +1,117 @@
+#include "StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A loaded vault of real files; the executor is manual, so a test decides when the background
+// read runs and when its result is handed to the store.
+struct ReloadHarness : StoreHarness {
+    QString root;
+    std::unique_ptr<VaultStore> store;
+
+    ReloadHarness()
+    {
+        root = folder.filePath(QStringLiteral("vault"));
+        QDir().mkpath(root);
+        writeVaultFile(root, QStringLiteral("Alpha.md"), QStringLiteral("alpha links [[Beta]]"));
+        writeVaultFile(root, QStringLiteral("Beta.md"), QStringLiteral("beta"));
+        store = makeStore();
+        store->setVault(std::make_shared<const Vault>(root));
+        store->reloadNotes();
+        executor.runAll();
+    }
+    QString path(const QString &id) const { return root + QLatin1Char('/') + id; }
+    QString body(const QString &id) const { return store->notesByID().value(id).body; }
+};
+
+} // namespace
+
+TEST(VaultStoreBackgroundReload, AFullReloadReadsOffTheMainThreadAndIsAdoptedWithItsIndex)
+{
+    ReloadHarness h;
+    writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
+    h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+
+    // Counted at once; nothing read yet.
+    EXPECT_EQ(h.store->fullReloadCount(), 1);
+    EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("New.md")));
+    EXPECT_GT(h.executor.pendingBackground(), 0);
+
+    h.executor.runAll();
+    EXPECT_TRUE(h.store->notesByID().contains(QStringLiteral("New.md")));
+    EXPECT_EQ(h.store->index().backlinkIds(QStringLiteral("Beta")),
+              (QStringList{QStringLiteral("Alpha.md"), QStringLiteral("New.md")}));
+    EXPECT_FALSE(h.store->isIndexing());
+}
+
+TEST(VaultStoreBackgroundReload, ASaveMadeWhileTheReadRanIsNotUndoneByIt)
+{
+    ReloadHarness h;
+    {
+        // The file as read is clearly older than the save that follows.
+        QFile file(h.path(QStringLiteral("Alpha.md")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    }
+    h.store->reloadNotes();
+    h.executor.runAll();
+    writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new"));
+    h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+    h.executor.runBackground(); // the read is done, not yet adopted
+
+    TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+    alpha.body = QStringLiteral("alpha, saved after the read");
+    h.store->save(alpha);
+
+    h.executor.runAll();
+    EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha, saved after the read"));
+    EXPECT_TRUE(h.store->notesByID().contains(QStringLiteral("New.md")));
+}
+
+TEST(VaultStoreBackgroundReload, TypingBegunWhileTheReadRanKeepsItsVersion)
+{
+    ReloadHarness h;
+    const TovelNote before = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+    writeVaultFile(h.root, QStringLiteral("Alpha.md"), QStringLiteral("alpha, from elsewhere"));
+    writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new"));
+    h.store->reloadFromDisk({h.path(QStringLiteral("New.md")), h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runBackground();
+
+    h.store->setSelectedNoteID(QStringLiteral("Alpha.md"));
+    h.store->registerLiveDraft(QStringLiteral("alpha, typed"), QStringLiteral("Alpha.md"));
+    h.executor.runAll();
+    // The typing's ground stays what it started from, so its save finds the outside change.
+    EXPECT_EQ(h.store->notesByID().value(QStringLiteral("Alpha.md")), before);
+    EXPECT_TRUE(h.store->notesByID().contains(QStringLiteral("New.md")));
+}
+
+TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
+{
+    ReloadHarness h;
+    writeVaultFile(h.root, QStringLiteral("First.md"), QStringLiteral("first"));
+    h.store->reloadFromDisk({h.path(QStringLiteral("First.md"))});
+    h.executor.runBackground(); // read with First.md only
+    writeVaultFile(h.root, QStringLiteral("Second.md"), QStringLiteral("second"));
+    QFile::remove(h.path(QStringLiteral("First.md")));
+    h.store->reloadFromDisk({h.path(QStringLiteral("Second.md"))});
+    const qint64 generation = h.store->notesGeneration();
+    h.executor.runMain(); // the older read is dropped, not adopted
+    EXPECT_EQ(h.store->notesGeneration(), generation);
+    h.executor.runAll();
+    EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("First.md")));
+    EXPECT_TRUE(h.store->notesByID().contains(QStringLiteral("Second.md")));
+
+    // Another vault opened while a read of the first was running: the read is dropped.
+    writeVaultFile(h.root, QStringLiteral("Third.md"), QStringLiteral("third"));
+    h.store->reloadFromDisk({h.path(QStringLiteral("Third.md"))});
+    const QString other = h.folder.filePath(QStringLiteral("other"));
+    writeVaultFile(other, QStringLiteral("Elsewhere.md"), QStringLiteral("elsewhere"));
+    h.store->resetPerVaultState();
+    h.store->setVault(std::make_shared<const Vault>(other));
+    h.store->reloadNotes();
+    h.executor.runAll();
+    EXPECT_EQ(h.store->notesByID().keys(), QStringList{QStringLiteral("Elsewhere.md")});
+}
