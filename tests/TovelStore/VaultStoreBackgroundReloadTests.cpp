@@ -1,4 +1,4 @@
-#include "StoreTestSupport.h"
+#include "common/StoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
