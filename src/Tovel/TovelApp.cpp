@@ -14,10 +14,13 @@
 #include "Tovel/TovelSettingsWindow.h"
 #include "Tovel/TovelURLRouter.h"
 #include "Tovel/TovelWelcomeWindow.h"
+#include "Tovel/Theme/TovelAppearance.h"
+#include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/X11GlobalHotKey.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 namespace {
@@ -66,11 +69,18 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
         env.router = TovelURLRouter::route;
     if (!env.now)
         env.now = [] { return QDateTime::currentDateTime(); };
+    if (!env.bootstrapTheme)
+        env.bootstrapTheme = TovelThemeManager::bootstrap;
 
     m_store = std::make_unique<VaultStore>(env.services);
     m_capture = std::make_unique<QuickCaptureController>(m_store->defaults(), *env.hotKey);
     m_delegate = std::make_unique<TovelAppDelegate>(m_store->defaults(), *env.windows, *m_capture);
+    m_delegate->applyAppearance = [] { TovelAppearance::applyIfPossible(qobject_cast<QApplication *>(QCoreApplication::instance())); };
     m_welcome = std::make_unique<TovelWelcomeWindow>();
+    m_welcome->themeWindowColour = [] {
+        const std::optional<Color> window = TovelThemeManager::windowNSColor();
+        return window ? std::optional<QColor>(window->resolved()) : std::nullopt;
+    };
     m_settings = std::make_unique<TovelSettingsWindow>();
     m_mainWindow = std::make_unique<TovelMainWindow>();
     const ShellContext context{*m_store, *env.scheduler, *env.windows, *m_welcome};
