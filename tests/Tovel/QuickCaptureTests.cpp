@@ -187,10 +187,16 @@ void press(const QByteArray &display, const QList<quint32> &keysyms)
         codes.append(found ? found[0] : 0);
         std::free(found);
     }
+    // One event at a time, each seen by the server before the next: the first fake press switches
+    // the server's keyboard mapping, and a chord sent in one burst can lose its modifiers there.
+    const auto send = [connection](uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    };
     for (const xcb_keycode_t code : codes)
-        xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        send(XCB_KEY_PRESS, code);
     for (auto code = codes.crbegin(); code != codes.crend(); ++code)
-        xcb_test_fake_input(connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        send(XCB_KEY_RELEASE, *code);
     xcb_flush(connection);
     xcb_key_symbols_free(symbols);
     xcb_disconnect(connection);
