@@ -365,6 +365,8 @@ void LayoutManager::layoutExtraLineFragment()
     const Font font = length > 0 ? fontAt(length - 1) : m_defaultFont;
     const ParagraphStyle style = length > 0 ? paragraphStyleAt(length - 1) : ParagraphStyle();
     qreal lineHeight = font.defaultLineHeight();
+    if (style.lineHeightMultiple > 0)
+        lineHeight *= style.lineHeightMultiple;
     if (style.minimumLineHeight > 0)
         lineHeight = std::max(lineHeight, style.minimumLineHeight);
     if (style.maximumLineHeight > 0)

@@ -344,6 +344,12 @@ void LayoutManager::layoutParagraph(qsizetype index)
         if (pl.collapsed) {
             lineHeight = baseline = spacingBefore = spacingAfter = lineSpacing = 0;
         } else {
+            // The extra height of a multiple goes above the glyphs, as the minimum's does.
+            if (style.lineHeightMultiple > 0) {
+                const qreal multiplied = lineHeight * style.lineHeightMultiple;
+                baseline += multiplied - lineHeight;
+                lineHeight = multiplied;
+            }
             if (style.minimumLineHeight > 0 && lineHeight < style.minimumLineHeight) {
                 baseline += style.minimumLineHeight - lineHeight;
                 lineHeight = style.minimumLineHeight;

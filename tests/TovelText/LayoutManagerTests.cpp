@@ -234,6 +234,36 @@ TEST(LayoutManagerParagraphs, SpacingBeforeHiddenMarksIsAppliedOnceByTheHook)
     EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(16).height(), lineHeight + 14);
 }
 
+TEST(LayoutManagerParagraphs, LineHeightMultipleScalesTheNaturalHeightBeforeTheLimits)
+{
+    Stack plain(QStringLiteral("one\n"));
+    const qreal natural = plain.manager.lineFragmentRectForGlyph(0).height();
+    const qreal baseline = plain.manager.baselineOffsetForGlyph(0);
+    const qreal extra = plain.manager.extraLineFragmentRect().height();
+
+    struct Case {
+        qreal multiple, minimum, maximum, height;
+    } cases[] = {
+        {1.5, 0, 0, natural * 1.5},
+        {0.5, 0, 0, natural * 0.5},
+        {1.5, 0, natural * 1.2, natural * 1.2},
+        {0.5, natural, 0, natural},
+        {0, 0, 0, natural},
+    };
+    for (const Case &item : cases) {
+        Stack stack(QStringLiteral("one\n"));
+        ParagraphStyle style;
+        style.lineHeightMultiple = item.multiple;
+        style.minimumLineHeight = item.minimum;
+        style.maximumLineHeight = item.maximum;
+        stack.storage.addAttribute(TextAttribute::paragraphStyle, style, {0, 4});
+        EXPECT_DOUBLE_EQ(stack.manager.lineFragmentRectForGlyph(0).height(), item.height) << item.multiple;
+        // The added height sits above the glyphs.
+        EXPECT_DOUBLE_EQ(stack.manager.baselineOffsetForGlyph(0), baseline + item.height - natural) << item.multiple;
+        EXPECT_DOUBLE_EQ(stack.manager.extraLineFragmentRect().height(), extra * item.height / natural) << item.multiple;
+    }
+}
+
 TEST(LayoutManagerParagraphs, OffsetsStayUtf16OffsetsOfTheOriginalText)
 {
     // CRLF is one paragraph break; the emoji is two units; "é" is e + a combining acute.
