@@ -1,0 +1,14 @@
+#pragma once
+
+#include "MarkdownRenderer.h"
+
+#include "TovelCore/Markdown/MarkdownNode.h"
+
+namespace MarkdownRenderer {
+
+// The styled text of a run of inline nodes.
+AttributedString inlineText(const QList<MarkdownNode> &nodes, bool allowsRelativeLinks);
+// The plain reading text of blocks, one line per block, for callout bodies and summaries.
+AttributedString blockText(const std::vector<Block> &blocks);
+
+} // namespace MarkdownRenderer
