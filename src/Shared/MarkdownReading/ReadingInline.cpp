@@ -2,6 +2,9 @@
 
 #include "ReadingAttribute.h"
 
+#include "Shared/Themes/ZanthTheme.h"
+#include "TovelCore/Editing/TovelInlineHTML.h"
+#include "TovelCore/Support/Regex.h"
 #include "TovelText/TextAttributes.h"
 
 #include <QUrl>
@@ -13,6 +16,9 @@ struct InlineStyle {
     bool emphasis = false;
     bool strong = false;
     bool strikethrough = false;
+    bool highlighted = false;
+    bool underlined = false;
+    bool accent = false;
     std::optional<QUrl> link;
     bool allowsRelativeLinks = false;
 };
@@ -37,24 +43,85 @@ void appendText(AttributedString &out, const QString &text, const InlineStyle &s
     if (text.isEmpty())
         return;
     TextAttributes attributes;
-    if (code)
+    if (code) {
+        attributes.insert(TextAttribute::font, Font::monospacedFont(13));
         attributes.insert(ReadingAttribute::inlineIntent, 4);
-    else if (style.emphasis || style.strong)
-        attributes.insert(ReadingAttribute::inlineIntent, (style.emphasis ? 1 : 0) + (style.strong ? 2 : 0));
-    if (style.strikethrough && !code)
-        attributes.insert(TextAttribute::strikethroughStyle, 1);
+        attributes.insert(TextAttribute::backgroundColor, Color(QColor(Qt::gray)).withAlpha(0.15));
+    } else {
+        if (style.strong) {
+            attributes.insert(TextAttribute::font,
+                              ZanthTheme::readingBodyFont().withWeight(QFont::DemiBold).withItalic(style.emphasis));
+            attributes.insert(ReadingAttribute::inlineIntent, style.emphasis ? 3 : 2);
+        } else if (style.emphasis) {
+            attributes.insert(TextAttribute::font, ZanthTheme::readingBodyFont().withItalic(true));
+            attributes.insert(ReadingAttribute::inlineIntent, 1);
+        }
+        if (style.strikethrough) {
+            attributes.insert(TextAttribute::strikethroughStyle, 1);
+            attributes.insert(TextAttribute::foregroundColor, ZanthTheme::textSecondary());
+        }
+        if (style.underlined)
+            attributes.insert(TextAttribute::underlineStyle, 1);
+        if (style.highlighted)
+            attributes.insert(TextAttribute::backgroundColor, ZanthTheme::tovelAccent().withAlpha(0.22));
+        if (style.accent)
+            attributes.insert(TextAttribute::foregroundColor, ZanthTheme::tovelAccent());
+    }
     if (style.link)
         attributes.insert(TextAttribute::link, *style.link);
     out.append(AttributedString(text, attributes));
 }
 
-void render(AttributedString &out, const QList<MarkdownNode> &nodes, const InlineStyle &style)
+const QString anchorAttribute = QStringLiteral(
+    "<a\\s+(id|name)\\s*=\\s*(?:\"([^\"<>]*)\"|'([^'<>]*)'|([^\\s\"'=<>`]+))\\s*>");
+
+const Regex &emptyAnchorPattern()
 {
-    for (const MarkdownNode &node : nodes) {
+    static const Regex pattern(anchorAttribute + QStringLiteral("\\s*</a\\s*>"), Regex::CaseInsensitive);
+    return pattern;
+}
+const Regex &openingAnchorPattern()
+{
+    static const Regex pattern(anchorAttribute, Regex::CaseInsensitive);
+    return pattern;
+}
+
+bool isClosingAnchor(const QString &html)
+{
+    static const Regex pattern(QStringLiteral("^</a\\s*>$"), Regex::CaseInsensitive);
+    return pattern.firstMatch(html.trimmed()).has_value();
+}
+
+bool isLineBreakTag(const QString &html)
+{
+    static const Regex pattern(QStringLiteral("^<br\\s*/?>$"), Regex::CaseInsensitive);
+    return pattern.firstMatch(html).has_value();
+}
+
+void render(AttributedString &out, const QList<MarkdownNode> &nodes, InlineStyle style)
+{
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const MarkdownNode &node = nodes[i];
+        if (node.is(MarkdownNode::Type::htmlInline)) {
+            if (openingAnchorTarget(node.literal, false) && i + 1 < nodes.size()
+                && nodes[i + 1].is(MarkdownNode::Type::htmlInline) && isClosingAnchor(nodes[i + 1].literal)) {
+                ++i;
+                continue;
+            }
+            if (const auto on = TovelInlineHTML::underlineTag(node.literal)) {
+                style.underlined = *on;
+                continue;
+            }
+        }
         InlineStyle inner = style;
         switch (node.type()) {
-        case MarkdownNode::Type::text:
         case MarkdownNode::Type::htmlInline:
+            if (isLineBreakTag(node.literal))
+                appendText(out, QStringLiteral("\n"), style);
+            else if (!openingAnchorTarget(node.literal, true))
+                appendText(out, node.literal, style);
+            break;
+        case MarkdownNode::Type::text:
         case MarkdownNode::Type::customInline:
         case MarkdownNode::Type::unknown:
             appendText(out, node.literal, style);
@@ -80,9 +147,16 @@ void render(AttributedString &out, const QList<MarkdownNode> &nodes, const Inlin
             inner.strikethrough = true;
             render(out, node.children, inner);
             break;
+        case MarkdownNode::Type::highlight:
+            inner.highlighted = true;
+            render(out, node.children, inner);
+            break;
         case MarkdownNode::Type::link:
-            if (const auto *link = node.kind.as<MarkdownNode::Link>())
-                inner.link = linkUrl(link->url, style.allowsRelativeLinks);
+            inner.accent = true;
+            if (const auto *link = node.kind.as<MarkdownNode::Link>()) {
+                if (auto url = linkUrl(link->url, style.allowsRelativeLinks))
+                    inner.link = url;
+            }
             render(out, node.children, inner);
             break;
         case MarkdownNode::Type::image:
@@ -90,19 +164,25 @@ void render(AttributedString &out, const QList<MarkdownNode> &nodes, const Inlin
             break;
         case MarkdownNode::Type::wikilink:
             if (const auto *wikilink = node.kind.as<MarkdownNode::Wikilink>()) {
+                inner.accent = true;
                 inner.link = internalUrl(QStringLiteral("tovel://note/"), wikilink->target);
                 appendText(out, wikilink->display.isEmpty() ? wikilink->target : wikilink->display, inner);
             }
             break;
         case MarkdownNode::Type::tag:
             if (const auto *tag = node.kind.as<MarkdownNode::Tag>()) {
+                inner.accent = true;
                 inner.link = internalUrl(QStringLiteral("tovel://tag/"), tag->name);
                 appendText(out, u'#' + tag->name, inner);
             }
             break;
-        default:
+        default: {
+            const qsizetype before = out.length();
             render(out, node.children, style);
+            if (out.length() == before)
+                appendText(out, node.literal, style);
             break;
+        }
         }
     }
 }
@@ -130,6 +210,25 @@ QString plainBlockText(const Block &block)
         block.value);
 }
 } // namespace
+
+std::optional<AnchorTarget> openingAnchorTarget(const QString &html, bool emptyElement)
+{
+    const QString tag = html.trimmed();
+    const Regex &pattern = emptyElement ? emptyAnchorPattern() : openingAnchorPattern();
+    const auto match = pattern.firstMatch(tag);
+    if (!match || match->range().location != 0 || match->range().end() != tag.size())
+        return std::nullopt;
+    QString value;
+    for (int group : {2, 3, 4}) {
+        if (match->range(group)) {
+            value = match->captured(tag, group);
+            break;
+        }
+    }
+    if (value.isEmpty() || value.contains(u'&'))
+        return std::nullopt;
+    return AnchorTarget{value, match->captured(tag, 1).toLower() == u"name"};
+}
 
 AttributedString inlineText(const QList<MarkdownNode> &nodes, bool allowsRelativeLinks)
 {

@@ -8,6 +8,9 @@ namespace MarkdownRenderer {
 
 // The styled text of a run of inline nodes.
 AttributedString inlineText(const QList<MarkdownNode> &nodes, bool allowsRelativeLinks);
+// The anchor of an HTML tag that makes up the whole text: an opening "<a id=...>" tag, or with
+// `emptyElement` a complete empty "<a id=...></a>" element.
+std::optional<AnchorTarget> openingAnchorTarget(const QString &html, bool emptyElement);
 // The plain reading text of blocks, one line per block, for callout bodies and summaries.
 AttributedString blockText(const std::vector<Block> &blocks);
 
