@@ -105,3 +105,24 @@ TEST(ReadingInlineTests, CodeSpansIgnoreEmphasisButKeepLinks)
     EXPECT_EQ(at(linked, QStringLiteral("c")).value(TextAttribute::link).url(), QUrl(QStringLiteral("https://e.org")));
     EXPECT_EQ(at(linked, QStringLiteral("see")).value(TextAttribute::foregroundColor).color(), ZanthTheme::tovelAccent());
 }
+
+TEST(ReadingInlineTests, CellsBodiesSummariesAndLinkChecks)
+{
+    EXPECT_EQ(tableCell(QStringLiteral("a \\| b")).string(), u"a | b");
+    EXPECT_EQ(unescapingPipes(QStringLiteral("a|b")), u"a|b");
+
+    const auto callout = blocks(QStringLiteral("> [!note]\n> - one\n> - two"));
+    ASSERT_EQ(callout.size(), 1u);
+    ASSERT_TRUE(callout[0].as<Callout>());
+    EXPECT_EQ(callout[0].as<Callout>()->body.string(), u"\u2022 one\n\u2022 two");
+
+    const std::vector<Block> mixed{Blocks::Heading{1, AttributedString(QStringLiteral("H"))},
+                                   Blocks::Table{MarkdownTable({QStringLiteral("c")}, {}, {})},
+                                   Blocks::Paragraph{AttributedString(QStringLiteral("p"))}};
+    EXPECT_EQ(summary(mixed).string(), u"H\np");
+    const std::vector<Block> details{Details{AttributedString(), {Blocks::Paragraph{AttributedString(QStringLiteral("x"))}}, false}};
+    EXPECT_EQ(summary(details).string(), u"x");
+
+    EXPECT_FALSE(containsLink(inlineText(QStringLiteral("plain words"))));
+    EXPECT_TRUE(containsLink(inlineText(QStringLiteral("with #tag"))));
+}

@@ -217,11 +217,8 @@ void append(const MarkdownNode &node, Emitter &emitter, int indent, const QStrin
         break;
     case Type::callout: {
         const auto *callout = node.kind.as<MarkdownNode::Callout>();
-        Emitter inner;
-        for (const MarkdownNode &child : node.children)
-            append(child, inner, 0, source, relative);
         emitter.add(Callout{CalloutKind::named(callout->kind).value_or(CalloutKind::note), callout->title,
-                             blockText(inner.blocks), callout->folded});
+                            blockText(node.children, relative), callout->folded});
         break;
     }
     case Type::blockQuote: {

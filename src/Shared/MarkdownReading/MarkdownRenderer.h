@@ -207,6 +207,15 @@ std::tuple<QString, QString, EmbedSize> splitEmbed(const QString &text);
 // The callout header, if any, of a quote's raw lines.
 QuoteRun quoteRun(const QStringList &lines);
 
+// The styled text of a snippet of Markdown (a table cell, a details summary).
+AttributedString inlineText(const QString &markdown, bool allowsRelativeLinks = false);
+// A table cell's Markdown, its escaped bars shown as bars.
+AttributedString tableCell(const QString &cell, bool allowsRelativeLinks = false);
+QString unescapingPipes(const QString &text);
+bool containsLink(const AttributedString &text);
+// The text of blocks, one piece per line, for the hover preview.
+AttributedString summary(const std::vector<Block> &blocks);
+
 // The note's blocks, numbered. Safe from any thread; the latest two placements are kept.
 QList<PlacedBlock> placedBlocks(const QString &text, bool allowsRelativeLinks = false);
 std::vector<Block> blocks(const QString &text, bool allowsRelativeLinks = false);

@@ -4,6 +4,7 @@
 
 #include "Shared/Themes/ZanthTheme.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelText/TextAttributes.h"
 
@@ -187,25 +188,30 @@ void render(AttributedString &out, const QList<MarkdownNode> &nodes, InlineStyle
     }
 }
 
-QString plainBlockText(const Block &block)
+AttributedString summaryPiece(const Block &block)
 {
     return std::visit(
-        [](const auto &payload) -> QString {
+        [](const auto &payload) -> AttributedString {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (requires { payload.text; })
-                return payload.text.string();
+                return payload.text;
             else if constexpr (std::is_same_v<T, Blocks::CodeBlock>)
-                return payload.code;
+                return AttributedString(payload.code);
             else if constexpr (std::is_same_v<T, Callout>)
-                return payload.title;
+                return payload.body;
             else if constexpr (std::is_same_v<T, Blocks::Quote> || std::is_same_v<T, Blocks::Indented>)
-                return blockText(payload.blocks).string();
-            else if constexpr (std::is_same_v<T, Details>)
-                return payload.summary.string();
-            else if constexpr (std::is_same_v<T, Blocks::Image>)
-                return payload.alt;
-            else
-                return QString();
+                return summary(payload.blocks);
+            else if constexpr (std::is_same_v<T, Details>) {
+                AttributedString piece = payload.summary;
+                const AttributedString children = summary(payload.children);
+                if (children.length() > 0) {
+                    if (piece.length() > 0)
+                        piece.append(AttributedString(QStringLiteral("\n")));
+                    piece.append(children);
+                }
+                return piece;
+            } else
+                return {};
         },
         block.value);
 }
@@ -239,12 +245,76 @@ AttributedString inlineText(const QList<MarkdownNode> &nodes, bool allowsRelativ
     return out;
 }
 
-AttributedString blockText(const std::vector<Block> &blocks)
+AttributedString blockText(const QList<MarkdownNode> &nodes, bool allowsRelativeLinks)
 {
-    QStringList lines;
-    for (const Block &block : blocks)
-        lines.append(plainBlockText(block));
-    return AttributedString(lines.join(u'\n'));
+    const AttributedString lineFeed(QStringLiteral("\n"));
+    AttributedString out;
+    for (const MarkdownNode &node : nodes) {
+        if (out.length() > 0)
+            out.append(lineFeed);
+        if (node.is(MarkdownNode::Type::list)) {
+            for (const MarkdownNode &item : node.children) {
+                if (out.length() > 0)
+                    out.append(lineFeed);
+                out.append(AttributedString(QStringLiteral("\u2022 ")));
+                QList<MarkdownNode> inner;
+                for (const MarkdownNode &child : item.children)
+                    inner += child.children;
+                out.append(inlineText(inner, allowsRelativeLinks));
+            }
+        } else if (node.is(MarkdownNode::Type::codeBlock)) {
+            out.append(AttributedString(node.literal.endsWith(u'\n') ? node.literal.chopped(1) : node.literal));
+        } else if (node.is(MarkdownNode::Type::heading) || node.is(MarkdownNode::Type::paragraph)) {
+            out.append(inlineText(node.children, allowsRelativeLinks));
+        } else {
+            out.append(inlineText(QList<MarkdownNode>{node}, allowsRelativeLinks));
+        }
+    }
+    return out;
+}
+
+AttributedString inlineText(const QString &markdown, bool allowsRelativeLinks)
+{
+    const MarkdownNode document = TovelMarkdown::parse(markdown);
+    if (document.children.size() == 1 && document.children.first().is(MarkdownNode::Type::paragraph))
+        return inlineText(document.children.first().children, allowsRelativeLinks);
+    return blockText(document.children, allowsRelativeLinks);
+}
+
+QString unescapingPipes(const QString &text)
+{
+    if (!text.contains(QStringLiteral("\\|")))
+        return text;
+    QString copy = text;
+    return copy.replace(QStringLiteral("\\|"), QStringLiteral("|"));
+}
+
+AttributedString tableCell(const QString &cell, bool allowsRelativeLinks)
+{
+    return inlineText(unescapingPipes(cell), allowsRelativeLinks);
+}
+
+bool containsLink(const AttributedString &text)
+{
+    for (const auto &run : text.runs()) {
+        if (run.attributes.value(TextAttribute::link).isValid())
+            return true;
+    }
+    return false;
+}
+
+AttributedString summary(const std::vector<Block> &blocks)
+{
+    AttributedString out;
+    for (const Block &block : blocks) {
+        const AttributedString piece = summaryPiece(block);
+        if (piece.length() == 0)
+            continue;
+        if (out.length() > 0)
+            out.append(AttributedString(QStringLiteral("\n")));
+        out.append(piece);
+    }
+    return out;
 }
 
 } // namespace MarkdownRenderer

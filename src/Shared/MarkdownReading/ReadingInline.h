@@ -11,7 +11,7 @@ AttributedString inlineText(const QList<MarkdownNode> &nodes, bool allowsRelativ
 // The anchor of an HTML tag that makes up the whole text: an opening "<a id=...>" tag, or with
 // `emptyElement` a complete empty "<a id=...></a>" element.
 std::optional<AnchorTarget> openingAnchorTarget(const QString &html, bool emptyElement);
-// The plain reading text of blocks, one line per block, for callout bodies and summaries.
-AttributedString blockText(const std::vector<Block> &blocks);
+// The text of block nodes run together, one line per block and list item, for callout bodies.
+AttributedString blockText(const QList<MarkdownNode> &nodes, bool allowsRelativeLinks);
 
 } // namespace MarkdownRenderer
