@@ -1,5 +1,6 @@
 #include "MarkdownRenderer.h"
 
+#include "BlockEmitter.h"
 #include "ReadingInline.h"
 
 #include "TovelCore/Html/CalloutPalette.h"
@@ -28,23 +29,6 @@ bool operator==(const PlacedBlock &a, const PlacedBlock &b)
 
 namespace {
 using Type = MarkdownNode::Type;
-
-struct Emitter {
-    std::vector<Block> blocks;
-    QList<qsizetype> locations;
-    qsizetype location = 0;
-
-    void at(const MarkdownNode &node)
-    {
-        if (node.range.location >= 0)
-            location = node.range.location;
-    }
-    void add(Block block)
-    {
-        blocks.push_back(std::move(block));
-        locations.append(location);
-    }
-};
 
 QString withoutFinalLineFeed(const QString &text)
 {
@@ -262,12 +246,8 @@ QList<PlacedBlock> place(const QString &text, bool relative)
     const MarkdownNode document = TovelMarkdown::parse(text);
     QList<PlacedBlock> placed;
     int id = 0;
-    for (const MarkdownNode &node : document.children) {
-        Emitter emitter;
-        append(node, emitter, 0, text, relative);
-        for (std::size_t i = 0; i < emitter.blocks.size(); ++i)
-            placed.append(PlacedBlock{id++, std::move(emitter.blocks[i]), {}, emitter.locations[qsizetype(i)]});
-    }
+    for (RenderedBlock &rendered : renderedBlocks(document.children.cbegin(), document.children.cend(), text, relative))
+        placed.append(PlacedBlock{id++, std::move(rendered.block), std::move(rendered.anchors), rendered.location});
     return placed;
 }
 
@@ -292,6 +272,11 @@ QList<CacheEntry> &placedCache()
 }
 std::atomic<quint64> placements{0};
 } // namespace
+
+void appendBlocks(const MarkdownNode &node, Emitter &emitter, int indent, const QString &source, bool allowsRelativeLinks)
+{
+    append(node, emitter, indent, source, allowsRelativeLinks);
+}
 
 QList<PlacedBlock> placedBlocks(const QString &text, bool allowsRelativeLinks)
 {

@@ -87,12 +87,6 @@ const Regex &openingAnchorPattern()
     return pattern;
 }
 
-bool isClosingAnchor(const QString &html)
-{
-    static const Regex pattern(QStringLiteral("^</a\\s*>$"), Regex::CaseInsensitive);
-    return pattern.firstMatch(html.trimmed()).has_value();
-}
-
 bool isLineBreakTag(const QString &html)
 {
     static const Regex pattern(QStringLiteral("^<br\\s*/?>$"), Regex::CaseInsensitive);
@@ -216,6 +210,12 @@ AttributedString summaryPiece(const Block &block)
         block.value);
 }
 } // namespace
+
+bool isClosingAnchor(const QString &html)
+{
+    static const Regex pattern(QStringLiteral("^</a\\s*>$"), Regex::CaseInsensitive);
+    return pattern.firstMatch(html.trimmed()).has_value();
+}
 
 std::optional<AnchorTarget> openingAnchorTarget(const QString &html, bool emptyElement)
 {

@@ -1,0 +1,256 @@
+#include "BlockEmitter.h"
+#include "ReadingInline.h"
+
+#include "TovelCore/Support/Regex.h"
+
+namespace MarkdownRenderer {
+
+namespace {
+using Type = MarkdownNode::Type;
+using NodeIterator = QList<MarkdownNode>::const_iterator;
+
+struct DetailsOpening {
+    AttributedString summary;
+    bool openByDefault = false;
+    std::optional<qreal> indent;
+};
+
+enum class HtmlContainer { details, div };
+
+bool coversWhole(const std::optional<Regex::Match> &match, const QString &text)
+{
+    return match && match->range().location == 0 && match->range().end() == text.size();
+}
+
+QString groupOf(const Regex::Match &match, const QString &text, int first, int second)
+{
+    return match.range(first) ? match.captured(text, first) : match.captured(text, second);
+}
+
+std::optional<qreal> clampedPoints(const QString &number)
+{
+    bool ok = false;
+    const qreal value = number.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::clamp(value, 0.0, 80.0);
+}
+
+const Regex &indentedDivPattern()
+{
+    static const Regex pattern(
+        QStringLiteral("^\\s*<div\\s+style\\s*=\\s*(?:\"padding-left:\\s*([0-9]+(?:\\.[0-9]+)?)px;?\"|'padding-left:\\s*([0-9]+(?:\\.[0-9]+)?)px;?')\\s*>\\s*$"),
+        Regex::CaseInsensitive);
+    return pattern;
+}
+
+AttributedString summaryText(const QString &rawSummary)
+{
+    static const Regex linkPattern(QStringLiteral("<a\\s+href\\s*=\\s*(?:\"([^\"<>]*)\"|'([^'<>]*)')\\s*>(.*?)</a\\s*>"),
+                                   Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    QList<Regex::Match> matches;
+    std::optional<TextRange> rest = TextRange(0, rawSummary.size());
+    while (auto match = linkPattern.firstMatch(rawSummary, rest)) {
+        matches.append(*match);
+        const qsizetype next = std::max(match->range().end(), match->range().location + 1);
+        if (next > rawSummary.size())
+            break;
+        rest = TextRange::fromBounds(next, rawSummary.size());
+    }
+    QString text = rawSummary;
+    for (qsizetype i = matches.size() - 1; i >= 0; --i) {
+        const Regex::Match &match = matches[i];
+        const QString markdown = u'[' + match.captured(rawSummary, 3) + QStringLiteral("](")
+            + groupOf(match, rawSummary, 1, 2) + u')';
+        text.replace(match.range().location, match.range().length, markdown);
+    }
+    for (const char *tag : {"<b>", "</b>", "<strong>", "</strong>"})
+        text.replace(QString::fromLatin1(tag), QStringLiteral("**"), Qt::CaseInsensitive);
+    for (const char *tag : {"<code>", "</code>"})
+        text.replace(QString::fromLatin1(tag), QStringLiteral("`"), Qt::CaseInsensitive);
+    return inlineText(text, false);
+}
+
+std::optional<DetailsOpening> detailsOpening(const MarkdownNode &node)
+{
+    if (!node.is(Type::htmlBlock))
+        return std::nullopt;
+    static const Regex openingPattern(
+        QStringLiteral("^\\s*<details\\b([^>]*)>\\s*<summary\\b[^>]*>(.*?)</summary>\\s*$"),
+        Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    static const Regex openAttribute(
+        QStringLiteral("(?:^|\\s)open(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>]+))?(?=\\s|$)"), Regex::CaseInsensitive);
+    static const Regex paddingAttribute(
+        QStringLiteral("(?:^|\\s)style\\s*=\\s*(?:\"\\s*padding-left:\\s*([0-9]+(?:\\.[0-9]+)?)px;?\\s*\"|'\\s*padding-left:\\s*([0-9]+(?:\\.[0-9]+)?)px;?\\s*')(?=\\s|$)"),
+        Regex::CaseInsensitive);
+    const auto match = openingPattern.firstMatch(node.literal);
+    if (!coversWhole(match, node.literal))
+        return std::nullopt;
+    const QString attributes = match->captured(node.literal, 1);
+    DetailsOpening opening;
+    opening.openByDefault = openAttribute.firstMatch(attributes).has_value();
+    if (const auto padding = paddingAttribute.firstMatch(attributes))
+        opening.indent = clampedPoints(groupOf(*padding, attributes, 1, 2));
+    opening.summary = summaryText(match->captured(node.literal, 2));
+    return opening;
+}
+
+std::optional<qreal> indentedDivOpening(const MarkdownNode &node)
+{
+    if (!node.is(Type::htmlBlock))
+        return std::nullopt;
+    const auto match = indentedDivPattern().firstMatch(node.literal);
+    if (!coversWhole(match, node.literal))
+        return std::nullopt;
+    return clampedPoints(groupOf(*match, node.literal, 1, 2));
+}
+
+bool isClosing(const MarkdownNode &node, HtmlContainer container)
+{
+    return node.is(Type::htmlBlock)
+        && node.literal.trimmed().toLower() == (container == HtmlContainer::details ? u"</details>" : u"</div>");
+}
+
+std::optional<NodeIterator> matchingClose(HtmlContainer container, NodeIterator opening, NodeIterator last)
+{
+    int depth = 1;
+    for (NodeIterator it = opening + 1; it != last; ++it) {
+        if (container == HtmlContainer::details ? detailsOpening(*it).has_value() : indentedDivOpening(*it).has_value())
+            ++depth;
+        if (isClosing(*it, container) && --depth == 0)
+            return it;
+    }
+    return std::nullopt;
+}
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+std::optional<QList<AnchorTarget>> standaloneAnchors(const MarkdownNode &node, const QString &source)
+{
+    if (node.is(Type::paragraph)) {
+        for (const MarkdownNode &child : node.children) {
+            const bool allowed = (child.is(Type::text) && isBlank(child.literal)) || child.is(Type::softBreak)
+                || child.is(Type::lineBreak) || child.is(Type::htmlInline);
+            if (!allowed)
+                return std::nullopt;
+        }
+    } else if (!node.is(Type::htmlBlock)) {
+        return std::nullopt;
+    }
+    if (node.range.location < 0 || node.range.end() > source.size())
+        return std::nullopt;
+    const QString text = source.mid(node.range.location, node.range.length);
+    static const Regex emptyAnchor(
+        QStringLiteral("<a\\s+(id|name)\\s*=\\s*(?:\"([^\"<>]*)\"|'([^'<>]*)'|([^\\s\"'=<>`]+))\\s*>\\s*</a\\s*>"),
+        Regex::CaseInsensitive);
+    QList<AnchorTarget> anchors;
+    qsizetype position = 0;
+    while (position <= text.size()) {
+        const auto match = emptyAnchor.firstMatch(text, TextRange::fromBounds(position, text.size()));
+        if (!match)
+            break;
+        if (!isBlank(QStringView(text).mid(position, match->range().location - position)))
+            return std::nullopt;
+        const auto anchor = openingAnchorTarget(match->captured(text), true);
+        if (!anchor)
+            return std::nullopt;
+        anchors.append(*anchor);
+        position = match->range().end();
+    }
+    if (anchors.isEmpty() || !isBlank(QStringView(text).mid(position)))
+        return std::nullopt;
+    return anchors;
+}
+
+void inlineAnchors(const QList<MarkdownNode> &nodes, QList<AnchorTarget> &into)
+{
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const MarkdownNode &node = nodes[i];
+        if (!node.is(Type::htmlInline)) {
+            inlineAnchors(node.children, into);
+        } else if (const auto anchor = openingAnchorTarget(node.literal, true)) {
+            into.append(*anchor);
+        } else if (const auto opening = openingAnchorTarget(node.literal, false);
+                   opening && i + 1 < nodes.size() && nodes[i + 1].is(Type::htmlInline)
+                   && isClosingAnchor(nodes[i + 1].literal)) {
+            into.append(*opening);
+            ++i;
+        }
+    }
+}
+
+QList<AnchorTarget> anchorsOf(const QList<RenderedBlock> &blocks)
+{
+    QList<AnchorTarget> anchors;
+    for (const RenderedBlock &block : blocks)
+        anchors += block.anchors;
+    return anchors;
+}
+
+std::vector<Block> blocksOf(QList<RenderedBlock> rendered)
+{
+    std::vector<Block> blocks;
+    for (RenderedBlock &block : rendered)
+        blocks.push_back(std::move(block.block));
+    return blocks;
+}
+} // namespace
+
+QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const QString &source, bool relative)
+{
+    QList<RenderedBlock> out;
+    QList<AnchorTarget> pending;
+    for (NodeIterator it = first; it != last;) {
+        const MarkdownNode &node = *it;
+        if (auto anchors = standaloneAnchors(node, source)) {
+            pending += *anchors;
+            ++it;
+            continue;
+        }
+        if (auto opening = detailsOpening(node)) {
+            if (const auto close = matchingClose(HtmlContainer::details, it, last)) {
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative);
+                const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
+                Block block = Details{opening->summary, blocksOf(std::move(inner)), opening->openByDefault};
+                if (opening->indent)
+                    block = Blocks::Indented{{std::move(block)}, *opening->indent};
+                out.append(RenderedBlock{std::move(block), pending + innerAnchors, node.range.location});
+                pending.clear();
+                it = *close + 1;
+                continue;
+            }
+        }
+        if (const auto padding = indentedDivOpening(node)) {
+            if (const auto close = matchingClose(HtmlContainer::div, it, last)) {
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative);
+                const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
+                out.append(RenderedBlock{Blocks::Indented{blocksOf(std::move(inner)), *padding}, pending + innerAnchors,
+                                         node.range.location});
+                pending.clear();
+                it = *close + 1;
+                continue;
+            }
+        }
+        Emitter emitter;
+        appendBlocks(node, emitter, 0, source, relative);
+        QList<AnchorTarget> anchors = pending;
+        inlineAnchors({node}, anchors);
+        for (std::size_t i = 0; i < emitter.blocks.size(); ++i) {
+            out.append(RenderedBlock{std::move(emitter.blocks[i]), i == 0 ? anchors : QList<AnchorTarget>(),
+                                     emitter.locations[qsizetype(i)]});
+        }
+        if (!emitter.blocks.empty())
+            pending.clear();
+        else
+            pending = anchors;
+        ++it;
+    }
+    if (!pending.isEmpty())
+        out.append(RenderedBlock{Blocks::Paragraph{}, pending, source.size()});
+    return out;
+}
+
+} // namespace MarkdownRenderer
