@@ -35,17 +35,6 @@ QString withoutFinalLineFeed(const QString &text)
     return text.endsWith(u'\n') ? text.chopped(1) : text;
 }
 
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 int lineOf(qsizetype offset, const QString &source)
 {
     if (offset <= 0 || source.isEmpty())

@@ -1,21 +1,11 @@
 #include "MarkdownRenderer.h"
+#include "ReadingInline.h"
 
 #include "TovelCore/Support/Regex.h"
 
 namespace MarkdownRenderer {
 
 namespace {
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // A whole decimal number with an optional sign; absent for anything else.
 std::optional<qlonglong> wholeNumber(const QString &piece)
 {

@@ -29,8 +29,9 @@ QUrl internalUrl(const QString &prefix, const QString &name)
     return QUrl(prefix + QString::fromLatin1(QUrl::toPercentEncoding(name, "/")), QUrl::StrictMode);
 }
 
-std::optional<QUrl> linkUrl(const QString &destination, bool allowsRelativeLinks)
+std::optional<QUrl> linkUrl(const QString &written, bool allowsRelativeLinks)
 {
+    const QString destination = trimmedBlanks(written);
     const QUrl url(destination, QUrl::StrictMode);
     if (!url.isValid() || destination.isEmpty())
         return std::nullopt;
@@ -210,6 +211,17 @@ AttributedString summaryPiece(const Block &block)
         block.value);
 }
 } // namespace
+
+QString trimmedBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
 
 bool isClosingAnchor(const QString &html)
 {
