@@ -23,6 +23,8 @@ Color separator() { return pair(0, 0, 0, 25, 255, 255, 255, 25); }
 Color link() { return pair(0, 104, 218, 255, 65, 156, 255, 255); }
 // The default (blue) accent of controls.
 Color controlAccent() { return pair(0, 122, 255, 255, 10, 132, 255, 255); }
+// Control faces: white in light, a quarter white over the window in dark.
+Color control() { return pair(255, 255, 255, 255, 255, 255, 255, 64); }
 // Window and text backgrounds.
 Color windowBackground() { return pair(236, 236, 236, 255, 50, 50, 50, 255); }
 Color textBackground() { return pair(255, 255, 255, 255, 30, 30, 30, 255); }

@@ -15,6 +15,8 @@ Color text();
 Color separator();
 Color link();
 Color controlAccent();
+// The face of a push button or a stepper.
+Color control();
 Color windowBackground();
 Color textBackground();
 Color systemGreen();
