@@ -1,5 +1,7 @@
 #include "Shared/MermaidReading/Mermaid.h"
 
+#include "Shared/MermaidReading/MermaidClass.h"
+#include "Shared/MermaidReading/MermaidER.h"
 #include "Shared/MermaidReading/MermaidFlowchart.h"
 #include "Shared/MermaidReading/MermaidGantt.h"
 #include "Shared/MermaidReading/MermaidGit.h"
@@ -8,6 +10,7 @@
 #include "Shared/MermaidReading/MermaidMindmap.h"
 #include "Shared/MermaidReading/MermaidPie.h"
 #include "Shared/MermaidReading/MermaidSequence.h"
+#include "Shared/MermaidReading/MermaidState.h"
 #include "Shared/MermaidReading/MermaidTimeline.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelCore/Support/TextRules.h"
@@ -46,10 +49,19 @@ std::optional<MermaidScene> flowchart(const QStringList &lines, const MermaidSty
     return graphScene(MermaidFlowchart::parse(lines), style);
 }
 
-// A kind that is recognised but has no builder here yet draws nothing.
-std::optional<MermaidScene> notDrawn(const QStringList &, const MermaidStyle &)
+std::optional<MermaidScene> stateDiagram(const QStringList &lines, const MermaidStyle &style)
 {
-    return std::nullopt;
+    return graphScene(MermaidState::parse(lines), style);
+}
+
+std::optional<MermaidScene> classDiagram(const QStringList &lines, const MermaidStyle &style)
+{
+    return graphScene(MermaidClass::parse(lines), style);
+}
+
+std::optional<MermaidScene> entityRelationship(const QStringList &lines, const MermaidStyle &style)
+{
+    return graphScene(MermaidER::parse(lines), style);
 }
 
 const QHash<QString, Builder> &builders()
@@ -58,11 +70,11 @@ const QHash<QString, Builder> &builders()
         {QStringLiteral("graph"), flowchart},
         {QStringLiteral("flowchart"), flowchart},
         {QStringLiteral("flowchart-elk"), flowchart},
-        {QStringLiteral("statediagram"), notDrawn},
-        {QStringLiteral("statediagram-v2"), notDrawn},
-        {QStringLiteral("classdiagram"), notDrawn},
-        {QStringLiteral("classdiagram-v2"), notDrawn},
-        {QStringLiteral("erdiagram"), notDrawn},
+        {QStringLiteral("statediagram"), stateDiagram},
+        {QStringLiteral("statediagram-v2"), stateDiagram},
+        {QStringLiteral("classdiagram"), classDiagram},
+        {QStringLiteral("classdiagram-v2"), classDiagram},
+        {QStringLiteral("erdiagram"), entityRelationship},
         {QStringLiteral("sequencediagram"), MermaidSequence::scene},
         {QStringLiteral("pie"), MermaidPie::scene},
         {QStringLiteral("gantt"), MermaidGantt::scene},

@@ -158,4 +158,7 @@ struct MermaidScene {
     MermaidPicture image(const MermaidStyle &style, qreal scale) const;
     // The picture's bitmap as PNG bytes; empty without a bitmap or when encoding fails.
     std::optional<QByteArray> png(const MermaidStyle &style, qreal scale) const;
+    // The scene as one self-contained SVG document, painted in the order `draw` paints it. Numbers
+    // never go through the process locale.
+    QString svg(const MermaidStyle &style) const;
 };
