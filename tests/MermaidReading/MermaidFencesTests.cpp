@@ -2,6 +2,7 @@
 
 #include "Shared/MermaidReading/Mermaid.h"
 #include "Shared/MermaidReading/MermaidFences.h"
+#include "TovelCore/Markdown/MarkdownParser.h"
 
 #include <QFile>
 #include <QImage>
@@ -101,6 +102,19 @@ TEST(MermaidFences, TokensAndFigures)
     EXPECT_EQ(MermaidFences::substitute(figures, html),
               QStringLiteral("<p>Text before</p>\n") + first + QStringLiteral("\n<p>between</p>\n") + first
                   + QStringLiteral("<p>MERMAIDDIAGRAMTOKEN1X </p>"));
+}
+
+TEST(MermaidFences, TokenIsAParagraphOfItsOwnBetweenParagraphLines)
+{
+    // Neither the paragraph line before the fence nor the one right after it may swallow the token.
+    const QString note = QStringLiteral("Line before\n```mermaid\n") + flowchart + QStringLiteral("\n```\nLine after");
+    const QString markdown = MermaidFences::tokenised(note, MermaidTestSupport::style(), QStringLiteral("d")).first;
+    const MarkdownNode tree = MarkdownParser::parse(markdown, MarkdownParser::gfmExtensions(), false);
+    QStringList paragraphs;
+    for (const MarkdownNode &block : tree.children)
+        if (block.type() == MarkdownNode::Type::paragraph)
+            paragraphs.append(markdown.mid(block.range.location, block.range.length).trimmed());
+    EXPECT_EQ(paragraphs, (QStringList{"Line before", "MERMAIDDIAGRAMTOKEN0X", "Line after"}));
 }
 
 TEST(MermaidFences, PicturesAreNumberedWithoutGaps)
