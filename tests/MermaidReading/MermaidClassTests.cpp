@@ -1,5 +1,6 @@
 #include "MermaidTestSupport.h"
 
+#include "Shared/MermaidReading/Mermaid.h"
 #include "Shared/MermaidReading/MermaidClass.h"
 #include "Shared/MermaidReading/MermaidText.h"
 
@@ -246,6 +247,19 @@ TEST(MermaidClass, TableDrawsSecondaryColumnsAndDividersAtSectionTops)
     EXPECT_GT(scene.labels[3].origin.x(), 12 + 14);
     EXPECT_EQ(scene.labels[6].text, "+total()");
     EXPECT_EQ(scene.labels[6].origin.y(), header + 2 * pitch + 10 + 5);
+}
+
+TEST(MermaidClass, DispatchDrawsCompartmentBoxes)
+{
+    const auto scene = Mermaid::scene(QStringLiteral("classDiagram-v2\nAnimal <|-- Duck\nDuck : +swim()"),
+                                      MermaidStyle::print());
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->boxes.size(), 2);
+    for (const MermaidScene::Box &box : scene->boxes)
+        EXPECT_EQ(box.dividers.size(), 2);
+    ASSERT_EQ(scene->lines.size(), 1);
+    EXPECT_TRUE(scene->lines[0].arrowAtStart);
+    EXPECT_EQ(scene->lines[0].startMark, EndMark::triangle());
 }
 
 } // namespace
