@@ -102,6 +102,12 @@ TEST(MermaidFences, TokensAndFigures)
     EXPECT_EQ(MermaidFences::substitute(figures, html),
               QStringLiteral("<p>Text before</p>\n") + first + QStringLiteral("\n<p>between</p>\n") + first
                   + QStringLiteral("<p>MERMAIDDIAGRAMTOKEN1X </p>"));
+    EXPECT_EQ(MermaidFences::substitute(figures, QStringLiteral("<p>MERMAIDDIAGRAMTOKEN")),
+              QStringLiteral("<p>MERMAIDDIAGRAMTOKEN"));
+    // Keys of any other shape are replaced as well.
+    EXPECT_EQ(MermaidFences::substitute({{QStringLiteral("<b>x</b>"), QStringLiteral("y")}},
+                                        QStringLiteral("a<b>x</b>b<b>x</b>")),
+              QStringLiteral("ayby"));
 }
 
 TEST(MermaidFences, TokenIsAParagraphOfItsOwnBetweenParagraphLines)

@@ -1,6 +1,7 @@
 #include "Shared/MermaidReading/MermaidFences.h"
 
 #include "Shared/MermaidReading/Mermaid.h"
+#include "Shared/MermaidReading/MermaidSVG.h"
 #include "TovelCore/Support/TextRules.h"
 
 #include <QDir>
@@ -48,9 +49,14 @@ bool closes(const QString &line, const QString &fence)
     return std::all_of(trimmed.cbegin(), trimmed.cend(), [&](QChar c) { return c == fence.front(); });
 }
 
+QString tokenStem()
+{
+    return QStringLiteral("MERMAIDDIAGRAMTOKEN");
+}
+
 QString token(int index)
 {
-    return QStringLiteral("MERMAIDDIAGRAMTOKEN%1X").arg(index);
+    return tokenStem() + QString::number(index) + QLatin1Char('X');
 }
 
 } // namespace
@@ -102,7 +108,7 @@ std::pair<QString, QHash<QString, QString>> MermaidFences::tokenised(const QStri
         if (!scene)
             return std::nullopt;
         figures.insert(QStringLiteral("<p>") + token(index) + QStringLiteral("</p>"),
-                       QStringLiteral("<figure class=\"") + figureClass + QStringLiteral("\">") + scene->svg(style)
+                       QStringLiteral("<figure class=\"") + MermaidSVG::escaped(figureClass) + QStringLiteral("\">") + scene->svg(style)
                            + QStringLiteral("</figure>"));
         // A paragraph of its own: a bare token line next to paragraph text would join that
         // paragraph, and its figure would never be found.
@@ -113,9 +119,36 @@ std::pair<QString, QHash<QString, QString>> MermaidFences::tokenised(const QStri
 
 QString MermaidFences::substitute(const QHash<QString, QString> &figures, const QString &html)
 {
-    QString result = html;
-    for (auto figure = figures.cbegin(); figure != figures.cend(); ++figure)
-        result.replace(figure.key(), figure.value());
+    const QString prefix = QStringLiteral("<p>") + tokenStem();
+    const bool allTokens = std::all_of(figures.keyBegin(), figures.keyEnd(), [&](const QString &key) {
+        return key.startsWith(prefix) && key.endsWith(QStringLiteral("X</p>"));
+    });
+    if (!allTokens) {
+        QString result = html;
+        for (auto figure = figures.cbegin(); figure != figures.cend(); ++figure)
+            result.replace(figure.key(), figure.value());
+        return result;
+    }
+    // One pass over the document instead of one per figure: every key is a token paragraph, so
+    // each place where one could stand starts with the same text.
+    QString result;
+    qsizetype done = 0;
+    for (qsizetype at = html.indexOf(prefix); at >= 0; at = html.indexOf(prefix, at)) {
+        const qsizetype close = html.indexOf(QStringLiteral("</p>"), at + prefix.size());
+        const auto figure = close < 0 ? figures.cend() : figures.constFind(html.mid(at, close + 4 - at));
+        if (figure == figures.cend()) {
+            at += prefix.size();
+            continue;
+        }
+        if (result.isEmpty())
+            result.reserve(html.size() + html.size() / 4);
+        result += QStringView(html).mid(done, at - done);
+        result += figure.value();
+        done = at = close + 4;
+    }
+    if (done == 0)
+        return html;
+    result += QStringView(html).mid(done);
     return result;
 }
 
