@@ -15,6 +15,22 @@ const QString ellipsis = QStringLiteral("\u2026");
 
 bool isLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
+// The ranges sorted, with overlapping or touching ones joined: how the storage's runs hold them.
+QList<TextRange> mergedRanges(QList<TextRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    QList<TextRange> merged;
+    for (const TextRange &range : std::as_const(ranges)) {
+        if (range.isEmpty())
+            continue;
+        if (!merged.isEmpty() && range.location <= merged.last().end())
+            merged.last() = TextRange::fromBounds(merged.last().location, std::max(merged.last().end(), range.end()));
+        else
+            merged.append(range);
+    }
+    return merged;
+}
+
 } // namespace
 
 EditorFolding::EditorFolding(TextView *textView) : m_textView(textView) {}
@@ -121,18 +137,24 @@ void EditorFolding::reapply()
             bodies.append(section.body);
     }
 
-    storage->beginEditing();
+    // Only where the attribute is: a removal over the whole text would report every character as
+    // restyled and lay the whole note out again.
+    QList<TextRange> present;
     if (length > 0) {
-        // Only where the attribute is: a removal over the whole text would report every character
-        // as restyled and lay the whole note out again.
-        QList<TextRange> present;
         storage->enumerateAttribute(attribute, {0, length}, [&](const AttributeValue &value, TextRange range, bool &) {
             if (value.isValid())
                 present.append(range);
         });
-        for (const TextRange &range : std::as_const(present))
-            storage->removeAttribute(attribute, range);
     }
+    // While typing elsewhere the storage already holds exactly these bodies (the attribute moves
+    // with the text): rewriting them would lay every folded body out again at each keystroke.
+    if (present == mergedRanges(bodies)) {
+        m_painted = bodies;
+        return;
+    }
+    storage->beginEditing();
+    for (const TextRange &range : std::as_const(present))
+        storage->removeAttribute(attribute, range);
     for (const TextRange &body : std::as_const(bodies))
         storage->addAttribute(attribute, true, body);
     storage->endEditing();
@@ -249,7 +271,13 @@ void EditorFolding::drawMarkers(QPainter &painter, const QRectF &rect)
     const QSizeF textSize(font.width(ellipsis), font.defaultLineHeight());
     const QPointF origin = m_textView->textContainerOrigin();
 
+    // Pills can only be seen and clicked in the visible part: measuring a heading elsewhere would
+    // lay out text far away at every redraw.
+    const QRectF visible = m_textView->visibleDocumentRect().united(rect).translated(-origin);
+    const TextRange shown = manager->characterRangeForGlyphRange(manager->glyphRangeForBoundingRect(visible, container));
     for (const MarkdownSection &section : foldedSections()) {
+        if (section.heading.location > shown.end() || section.heading.end() < shown.location)
+            continue;
         const QRectF heading = manager->boundingRectForGlyphRange(manager->glyphRangeForCharacterRange(section.heading), container)
                                    .translated(origin);
         const qreal height = textSize.height() + 2;

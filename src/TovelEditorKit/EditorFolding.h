@@ -57,7 +57,8 @@ public:
     QList<TextRange> adjust(const QList<TextRange> &ranges);
     // Unfolds every folded section whose body the range about to change touches.
     void unfoldIfEdited(TextRange range);
-    // Draws the pills after folded headings; `rect` (document coordinates) is being redrawn.
+    // Draws the pills after the folded headings in view; `rect` (document coordinates) is being
+    // redrawn.
     void drawMarkers(QPainter &painter, const QRectF &rect);
     // Unfolds the section whose pill (with 2 points to spare) is under the point; the host stops
     // handling the click when this is true.
