@@ -322,3 +322,30 @@ TEST(EditorFolding, WithoutATextViewNothingHappens)
     EXPECT_FALSE(folding.markerHit({0, 0}));
     EXPECT_EQ(folding.adjust({TextRange{40, 0}}), QList<TextRange>{TextRange(40, 0)}) << "ranges pass unchanged";
 }
+
+TEST(EditorFolding, ReapplyRepairsWhatARestyleOrAnEditLeft)
+{
+    FoldingView view(note);
+    ASSERT_TRUE(view.folding.foldSection(view.at("beta text")));
+    const TextRange body = view.folding.painted().first();
+    const auto paintedExactly = [&](TextRange expected) {
+        for (qsizetype i = 0; i < view.string().size(); ++i) {
+            if (view.foldedAt(i) != expected.contains(i))
+                return false;
+        }
+        return true;
+    };
+    // A restyle resets its scope, attribute and all.
+    view.textStorage()->removeAttribute(EditorFolding::attribute, {body.location + 2, 4});
+    view.folding.reapply();
+    EXPECT_TRUE(paintedExactly(body));
+    // Typed at the body's end, the next heading's start: the body stays as it was.
+    view.insertText(QStringLiteral("#"), TextRange{body.end(), 0});
+    view.folding.reapply();
+    EXPECT_TRUE(paintedExactly(body));
+    // Text typed before the body moves it, and the fold with it.
+    view.insertText(QStringLiteral("yy"), TextRange{view.at("text"), 0});
+    view.folding.reapply();
+    EXPECT_TRUE(paintedExactly(body.shifted(2)));
+    EXPECT_EQ(view.folding.painted(), QList<TextRange>{body.shifted(2)});
+}
