@@ -1,6 +1,7 @@
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/BlockPicture.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/HeadingAir.h"
 
 #include "TovelText/LayoutManager.h"
@@ -47,7 +48,6 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
     const TextStorage *storage = layoutManager.textStorage();
     if (!storage)
         return false;
-    const QString &text = storage->string();
     const qsizetype end = std::min(glyphRange.end(), storage->length());
     bool changed = false;
     // One lookup per run of equal attributes: text without marks costs next to nothing.
@@ -60,8 +60,7 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
         if (folded || hidden) {
             for (qsizetype c = i; c < runEnd; ++c) {
                 GlyphProperties &property = properties[c - glyphRange.location];
-                // Folded bodies keep their line breaks as glyphs.
-                if (folded && !isLineFeedOrReturn(text.at(c))) {
+                if (folded && EditorFolding::hidesGlyph(c, *storage)) {
                     property |= GlyphProperty::null;
                 } else if (!hidden) {
                     continue;
@@ -157,16 +156,8 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
                                                            QRectF &lineFragmentUsedRect, qreal &baselineOffset, TextContainer *,
                                                            TextRange glyphRange)
 {
-    const TextStorage *storage = layoutManager.textStorage();
-    if (storage && storage->length() > 0 && glyphRange.length > 0) {
-        const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
-        if (storage->attribute(EditorAttribute::foldedBody, character).isValid()) {
-            lineFragmentRect.setHeight(0);
-            lineFragmentUsedRect.setSize(QSizeF(0, 0));
-            baselineOffset = 0;
-            return true;
-        }
-    }
+    if (EditorFolding::collapse(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange))
+        return true;
     if (m_hidesMarkers)
         return HeadingAir::apply(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange);
     return false;

@@ -104,6 +104,12 @@ public:
     void unmarkText();
     // Ends the composition, keeping its text as typed.
     void commitMarkedText();
+    // While on, a straight quote or apostrophe (quotes) or a hyphen after a hyphen (dashes) typed
+    // through insertText() becomes typographic where Markdown allows, in the typing's undo step.
+    bool automaticQuoteSubstitutionEnabled() const { return m_quoteSubstitution; }
+    virtual void setAutomaticQuoteSubstitutionEnabled(bool enabled) { m_quoteSubstitution = enabled; }
+    bool automaticDashSubstitutionEnabled() const { return m_dashSubstitution; }
+    virtual void setAutomaticDashSubstitutionEnabled(bool enabled) { m_dashSubstitution = enabled; }
 
     // -- Undo
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -313,6 +319,8 @@ private:
     qreal m_scrollAnchorOffset = 0;
     bool m_restoringAnchor = false;
     bool m_typingEdit = false;
+    bool m_quoteSubstitution = false;
+    bool m_dashSubstitution = false;
     int m_clickCount = 0;
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;

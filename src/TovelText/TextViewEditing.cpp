@@ -6,6 +6,7 @@
 #include "TovelText/TextStorage.h"
 #include "TovelText/TextViewDelegate.h"
 #include "TovelText/TextViewPrivate.h"
+#include "TovelCore/Editing/SmartPunctuation.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/Pasteboard.h"
 
@@ -232,13 +233,21 @@ void TextView::insertText(const QString &text, std::optional<TextRange> replacem
 {
     if (!m_editable)
         return;
-    const TextRange range = replacementRange.value_or(selectedRange());
+    TextRange range = replacementRange.value_or(selectedRange());
+    QString typed = text;
+    std::optional<qsizetype> caret;
+    const bool substitutes = text == u"-" ? m_dashSubstitution : (text == u"\"" || text == u"'") && m_quoteSubstitution;
+    if (const std::optional<EditorEdit> smart = substitutes ? SmartPunctuation::edit(text, range, string()) : std::nullopt) {
+        range = smart->range;
+        typed = smart->replacement;
+        caret = smart->selection.location;
+    }
     m_typingEdit = true;
-    if (shouldChangeTextInRange(range, text)) {
+    if (shouldChangeTextInRange(range, typed)) {
         const TextRange r = range.clamped(string().size());
-        replaceCharacters(r, text);
-        m_anchor = r.location + text.size();
-        setSelectedRanges({TextRange{r.location + text.size(), 0}}, SelectionAffinity::downstream, false);
+        replaceCharacters(r, typed);
+        m_anchor = caret.value_or(r.location + typed.size());
+        setSelectedRanges({TextRange{m_anchor, 0}}, SelectionAffinity::downstream, false);
         didChangeText();
     }
     m_typingEdit = false;
