@@ -1,0 +1,311 @@
+#include "Tovel/Overlay/PopupMenuChrome.h"
+
+#include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/VisualEffectBackground.h"
+#include "Tovel/Overlay/PanelShadow.h"
+#include "TovelText/Font.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal hintSize = 10.5;
+constexpr qreal footerHeight = 25;
+constexpr qreal listPadding = 4;
+constexpr qreal thumbWidth = 4;
+constexpr qreal thumbTrailing = 3;
+
+QLabel *plainLabel(const QString &text, const Font &font, const Color &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font.qfont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.resolved());
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+// The position thumb over the list; clicks go through it.
+class PopupMenuChrome::Thumb : public QWidget {
+public:
+    explicit Thumb(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = ZanthTheme::textSecondary().resolved();
+        color.setAlphaF(color.alphaF() * 0.35f);
+        painter.fillPath(PanelShadow::roundedRect(QRectF(rect()), 2), color);
+    }
+};
+
+// The hairline edge over the popup; clicks go through it.
+class PopupMenuChrome::Border : public QWidget {
+public:
+    explicit Border(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal line = 0.5;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ZanthTheme::dividerColor().resolved(), line));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(PanelShadow::roundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2),
+                                                  PopupMenuChrome::cornerRadius - line / 2));
+    }
+};
+
+// A hint's label on one line, cut in its middle when the footer is too narrow.
+class PopupMenuChrome::HintLabel : public QWidget {
+public:
+    HintLabel(const PopupHint &hint, QWidget *parent) : QWidget(parent), m_hint(hint)
+    {
+        Font font = hint.mono ? Font::monospacedFont(hintSize) : Font::systemFont(hintSize);
+        setFont(font.qfont());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QString text() const { return m_hint.attributed ? m_hint.attributed->text : m_hint.label; }
+    QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideMiddle, width()); }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(text()) + 1, fontMetrics().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)), fontMetrics().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(ZanthTheme::textPrimary().resolved());
+        const QString shown = shownText();
+        if (m_hint.attributed && shown == m_hint.attributed->text) {
+            QTextLayout layout(shown, font());
+            layout.setFormats(m_hint.attributed->formats);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(width());
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, (height() - line.height()) / 2));
+            return;
+        }
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    PopupHint m_hint;
+};
+
+PopupMenuChrome::PopupMenuChrome(qreal width, int rowCount, int highlightedIndex, QList<PopupHint> hints,
+                                 std::optional<QString> trailingHint, QList<QWidget *> rows, QWidget *parent)
+    : QWidget(parent), m_width(width), m_rowCount(rowCount), m_highlightedIndex(highlightedIndex)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    // The editor beneath shows the text cursor; over the popup it is the arrow.
+    setCursor(Qt::ArrowCursor);
+
+    m_popup = new QWidget(this);
+    m_popup->setFixedWidth(int(std::round(width)));
+    m_material = new VisualEffectBackground(VisualEffectBackground::Material::popover,
+                                            VisualEffectBackground::BlendingMode::withinWindow,
+                                            VisualEffectBackground::State::followsWindowActiveState, m_popup);
+    m_material->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *column = new QVBoxLayout(m_popup);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_scroll = new QScrollArea(m_popup);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // The thumb stands in for the scroll bar, which would take room from the rows here.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(int(listPadding), int(listPadding), int(listPadding), int(listPadding));
+    m_listLayout->setSpacing(0);
+    m_listLayout->addStretch(1);
+    m_scroll->setWidget(m_list);
+    column->addWidget(m_scroll);
+
+    if (!hints.isEmpty()) {
+        m_divider = new QWidget(m_popup);
+        m_divider->setFixedHeight(1);
+        m_divider->setAutoFillBackground(true);
+        QPalette dividerPalette = m_divider->palette();
+        dividerPalette.setColor(QPalette::Window, ZanthTheme::dividerColor().resolved());
+        m_divider->setPalette(dividerPalette);
+        column->addWidget(m_divider);
+
+        m_footer = new QWidget(m_popup);
+        m_footer->setFixedHeight(int(footerHeight));
+        auto *bar = new QHBoxLayout(m_footer);
+        bar->setContentsMargins(8, 0, 8, 0);
+        bar->setSpacing(10);
+        for (const PopupHint &hint : hints) {
+            auto *group = new QHBoxLayout;
+            group->setSpacing(4);
+            auto *key = plainLabel(hint.key, Font::systemFont(hintSize, QFont::DemiBold), ZanthTheme::textSecondary(), m_footer);
+            key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            group->addWidget(key, 0, Qt::AlignVCenter);
+            auto *label = new HintLabel(hint, m_footer);
+            group->addWidget(label, 0, Qt::AlignVCenter);
+            m_hintLabels.append(label);
+            bar->addLayout(group);
+        }
+        bar->addStretch(1);
+        if (trailingHint)
+            bar->addWidget(plainLabel(*trailingHint, Font::systemFont(hintSize), ZanthTheme::textSecondary(), m_footer), 0,
+                           Qt::AlignVCenter);
+        column->addWidget(m_footer);
+    }
+
+    m_thumb = new Thumb(m_popup);
+    m_border = new Border(this);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(PanelShadow::margins(shadowRadius, shadowOffsetY).toMargins());
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->addWidget(m_popup);
+    setRows(rowCount, std::move(rows));
+}
+
+qreal PopupMenuChrome::listHeight(int rowCount)
+{
+    return rowHeight * std::clamp(rowCount, 1, visibleRows) + 2 * listPadding;
+}
+
+std::optional<qreal> PopupMenuChrome::thumbHeight(int rowCount)
+{
+    if (rowCount <= visibleRows)
+        return std::nullopt;
+    return std::max(1600.0 / rowCount, 24.0);
+}
+
+double PopupMenuChrome::thumbProgress(int rowCount, int highlightedIndex)
+{
+    if (highlightedIndex < 1 || rowCount < 2)
+        return 0;
+    return double(std::min(highlightedIndex, rowCount - 1)) / (rowCount - 1);
+}
+
+void PopupMenuChrome::setRows(int rowCount, QList<QWidget *> rows)
+{
+    for (QWidget *row : std::as_const(m_rows)) {
+        m_listLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows = std::move(rows);
+    m_rowCount = rowCount;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->setParent(m_list);
+        m_rows[i]->setFixedHeight(int(rowHeight));
+        m_listLayout->insertWidget(i, m_rows[i]);
+        m_rows[i]->show();
+    }
+    m_scroll->setFixedHeight(int(std::round(listHeight(rowCount))));
+    m_thumb->setVisible(thumbHeight(rowCount).has_value());
+    layoutOverlays();
+}
+
+void PopupMenuChrome::setHighlightedIndex(int index)
+{
+    if (index == m_highlightedIndex)
+        return;
+    m_highlightedIndex = index;
+    scrollToCentre(index);
+    layoutOverlays();
+}
+
+void PopupMenuChrome::scrollToCentre(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    if (QLayout *l = layout())
+        l->activate();
+    m_listLayout->activate();
+    m_list->resize(m_list->width(), std::max(m_list->height(), m_list->minimumSizeHint().height()));
+    const int centre = m_rows[index]->geometry().center().y();
+    m_scroll->verticalScrollBar()->setValue(centre - m_scroll->viewport()->height() / 2);
+}
+
+QRect PopupMenuChrome::popupRect() const
+{
+    return m_popup->geometry();
+}
+
+QRectF PopupMenuChrome::listRect() const
+{
+    return QRectF(m_scroll->geometry()).translated(m_popup->pos());
+}
+
+std::optional<QRectF> PopupMenuChrome::thumbRect() const
+{
+    const std::optional<qreal> h = thumbHeight(m_rowCount);
+    if (!h)
+        return std::nullopt;
+    const QRectF list = listRect();
+    const double p = thumbProgress(m_rowCount, m_highlightedIndex);
+    const qreal top = list.center().y() - trackLength / 2 + (trackLength - *h) * p;
+    return QRectF(list.right() - thumbTrailing - thumbWidth, top, thumbWidth, *h);
+}
+
+QStringList PopupMenuChrome::shownHintLabels() const
+{
+    QStringList shown;
+    for (const HintLabel *label : m_hintLabels)
+        shown.append(label->shownText());
+    return shown;
+}
+
+void PopupMenuChrome::layoutOverlays()
+{
+    m_material->setGeometry(m_popup->rect());
+    m_material->lower();
+    m_popup->setMask(PanelShadow::roundedRegion(QRectF(m_popup->rect()), cornerRadius));
+    if (const std::optional<QRectF> thumb = thumbRect())
+        m_thumb->setGeometry(thumb->translated(-QPointF(m_popup->pos())).toAlignedRect());
+    m_thumb->raise();
+    m_border->setGeometry(popupRect());
+    m_border->raise();
+    update();
+}
+
+void PopupMenuChrome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (QLayout *l = layout())
+        l->activate();
+    layoutOverlays();
+}
+
+void PopupMenuChrome::paintEvent(QPaintEvent *)
+{
+    const QRect popup = popupRect();
+    if (m_shadow.isNull() || m_shadowSize != popup.size()) {
+        m_shadow = PanelShadow::image(popup.size(), cornerRadius, shadowRadius, shadowOpacity);
+        m_shadowSize = popup.size();
+    }
+    const int pad = PanelShadow::imagePadding(shadowRadius);
+    QPainter painter(this);
+    painter.drawImage(QPointF(popup.left() - pad, popup.top() - pad + shadowOffsetY), m_shadow);
+}
