@@ -1,5 +1,6 @@
 #include "Tovel/Overlay/MoveNoteOverlay.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
+#include "Tovel/Overlay/SearchPalette.h"
 
 #include "common/VaultOnDisk.h"
 
@@ -183,4 +184,17 @@ TEST(MoveNoteOverlay, ALongFolderPathStaysOnOneLineCutAtItsEnd)
     EXPECT_EQ(longRow->height(), shortRow->height());
     EXPECT_EQ(shortRow->shownTitle(), QStringLiteral("Laptop"));
     EXPECT_EQ(m.panel->surface()->panelRect().width(), 460);
+}
+
+TEST(MoveNoteOverlay, TheRowsLieOnThePanelsSurface)
+{
+    MovePanel m(plan);
+    const QRect panel = m.panel->surface()->panelRect();
+    const MoveNoteRow *second = m.panel->rows().value(1);
+    ASSERT_NE(second, nullptr);
+    // The far end of a row that is not highlighted, away from its text.
+    const QPoint point = second->mapTo(m.panel.get(), QPoint(second->width() - 12, second->height() / 2));
+    ASSERT_TRUE(panel.contains(point));
+    const QColor surface = SearchPalette(SearchPalette::tokens(false)).surface.color();
+    EXPECT_EQ(m.panel->grab().toImage().pixelColor(point).rgb(), surface.rgb());
 }

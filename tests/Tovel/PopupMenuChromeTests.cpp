@@ -129,8 +129,11 @@ TEST(PopupMenuChrome, TheFooterShowsHintsOnOneLineCutInTheMiddle)
     EXPECT_EQ(popup.chrome.shownHintLabels(), (QStringList{QStringLiteral("heading"), QStringLiteral("block"), QStringLiteral("display text")}));
 
     const QString longLabel = QStringLiteral("a very long description of the syntax this command inserts at the caret");
-    Popup narrow(3, 0, {{QStringLiteral("/"), longLabel, true, std::nullopt}}, nullptr, 200);
-    const QString shown = narrow.chrome.shownHintLabels().value(0);
+    Popup narrow(3, 0, {{QStringLiteral("#"), QStringLiteral("heading"), false, std::nullopt}, {QStringLiteral("/"), longLabel, true, std::nullopt}},
+                 nullptr, 260);
+    // The long label gives way; the short one keeps its whole text.
+    EXPECT_EQ(narrow.chrome.shownHintLabels().value(0), QStringLiteral("heading"));
+    const QString shown = narrow.chrome.shownHintLabels().value(1);
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("a ")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("caret")));

@@ -142,12 +142,13 @@ MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(p
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 4, 0, 4);
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The scroll area makes its widget fill itself; the panel's surface shows through instead.
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scroll);
 
     m_surface = new OverlayPanelSurface(content, cornerRadius, this);

@@ -5,7 +5,6 @@
 #include "Tovel/Overlay/PanelShadow.h"
 #include "TovelText/Font.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -112,6 +112,71 @@ private:
     PopupHint m_hint;
 };
 
+// The footer row: key and label per hint, a spacer, then the trailing text. Labels keep their
+// whole width while the row has room; when it has not, the widest give way first, each down to
+// what the others leave, so that short labels stay readable.
+class PopupMenuChrome::HintBar : public QWidget {
+public:
+    explicit HintBar(QWidget *parent) : QWidget(parent) { setFixedHeight(int(footerHeight)); }
+
+    void add(QLabel *key, HintLabel *label) { m_groups.append({key, label}); }
+    void setTrailing(QLabel *trailing) { m_trailing = trailing; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        constexpr int padding = 8;
+        constexpr int spacing = 10;
+        constexpr int keyGap = 4;
+        int available = width() - 2 * padding;
+        if (m_trailing)
+            available -= m_trailing->sizeHint().width() + spacing;
+        QList<int> natural;
+        for (const auto &[key, label] : m_groups) {
+            available -= key->sizeHint().width() + keyGap;
+            natural.append(label->sizeHint().width());
+        }
+        available -= spacing * std::max<int>(0, int(m_groups.size()) - 1);
+        const int cap = widestAllowed(natural, std::max(0, available));
+        int x = padding;
+        for (int i = 0; i < m_groups.size(); ++i) {
+            auto [key, label] = m_groups[i];
+            const QSize keySize = key->sizeHint();
+            key->setGeometry(x, (height() - keySize.height()) / 2, keySize.width(), keySize.height());
+            x += keySize.width() + keyGap;
+            const int w = std::min(natural[i], cap);
+            const int h = label->sizeHint().height();
+            label->setGeometry(x, (height() - h) / 2, w, h);
+            x += w + spacing;
+        }
+        if (m_trailing) {
+            const QSize size = m_trailing->sizeHint();
+            m_trailing->setGeometry(width() - padding - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+        }
+    }
+
+private:
+    // The largest width w such that the labels, each cut to at most w, fit `room`.
+    static int widestAllowed(QList<int> widths, int room)
+    {
+        std::sort(widths.begin(), widths.end());
+        int used = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            const int left = int(widths.size()) - i;
+            if (used + widths[i] * left <= room) {
+                used += widths[i];
+                continue;
+            }
+            return (room - used) / left;
+        }
+        return std::numeric_limits<int>::max();
+    }
+
+    QList<std::pair<QLabel *, HintLabel *>> m_groups;
+    QLabel *m_trailing = nullptr;
+};
+
 PopupMenuChrome::PopupMenuChrome(qreal width, int rowCount, int highlightedIndex, QList<PopupHint> hints,
                                  std::optional<QString> trailingHint, QList<QWidget *> rows, QWidget *parent)
     : QWidget(parent), m_width(width), m_rowCount(rowCount), m_highlightedIndex(highlightedIndex)
@@ -138,12 +203,13 @@ PopupMenuChrome::PopupMenuChrome(qreal width, int rowCount, int highlightedIndex
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(int(listPadding), int(listPadding), int(listPadding), int(listPadding));
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The scroll area makes its widget fill itself; the material shows through instead.
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scroll);
 
     if (!hints.isEmpty()) {
@@ -155,26 +221,15 @@ PopupMenuChrome::PopupMenuChrome(qreal width, int rowCount, int highlightedIndex
         m_divider->setPalette(dividerPalette);
         column->addWidget(m_divider);
 
-        m_footer = new QWidget(m_popup);
-        m_footer->setFixedHeight(int(footerHeight));
-        auto *bar = new QHBoxLayout(m_footer);
-        bar->setContentsMargins(8, 0, 8, 0);
-        bar->setSpacing(10);
+        auto *bar = new HintBar(m_popup);
         for (const PopupHint &hint : hints) {
-            auto *group = new QHBoxLayout;
-            group->setSpacing(4);
-            auto *key = plainLabel(hint.key, Font::systemFont(hintSize, QFont::DemiBold), ZanthTheme::textSecondary(), m_footer);
-            key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            group->addWidget(key, 0, Qt::AlignVCenter);
-            auto *label = new HintLabel(hint, m_footer);
-            group->addWidget(label, 0, Qt::AlignVCenter);
+            auto *label = new HintLabel(hint, bar);
+            bar->add(plainLabel(hint.key, Font::systemFont(hintSize, QFont::DemiBold), ZanthTheme::textSecondary(), bar), label);
             m_hintLabels.append(label);
-            bar->addLayout(group);
         }
-        bar->addStretch(1);
         if (trailingHint)
-            bar->addWidget(plainLabel(*trailingHint, Font::systemFont(hintSize), ZanthTheme::textSecondary(), m_footer), 0,
-                           Qt::AlignVCenter);
+            bar->setTrailing(plainLabel(*trailingHint, Font::systemFont(hintSize), ZanthTheme::textSecondary(), bar));
+        m_footer = bar;
         column->addWidget(m_footer);
     }
 

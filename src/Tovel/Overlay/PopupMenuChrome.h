@@ -81,6 +81,7 @@ private:
     class Thumb;
     class Border;
     class HintLabel;
+    class HintBar;
     void layoutOverlays();
     void scrollToCentre(int index);
 
