@@ -4,6 +4,7 @@
 
 #include "common/VaultOnDisk.h"
 
+#include "Shared/Themes/SymbolIcon.h"
 #include "ShellTestSupport.h"
 #include "TovelCore/Daily/DailyNote.h"
 
@@ -85,6 +86,14 @@ TEST(MoveNoteOverlay, ANoteIsNotOfferedItsOwnFolder)
     MovePanel top(inbox);
     EXPECT_FALSE(top.titles().contains(QStringLiteral("Top of Vault")));
     EXPECT_TRUE(top.titles().contains(QStringLiteral("Projects")));
+    // The open panel follows the selection.
+    top.store->setSelectedNoteID(plan);
+    runQueued();
+    EXPECT_TRUE(top.titles().contains(QStringLiteral("Top of Vault")));
+    EXPECT_FALSE(top.titles().contains(QStringLiteral("Projects")));
+    // The row symbols are in the symbol table.
+    EXPECT_FALSE(SymbolIcon::named(QStringLiteral("tray")).isNull());
+    EXPECT_FALSE(SymbolIcon::named(QStringLiteral("folder")).isNull());
 
     MovePanel nested(plan);
     EXPECT_EQ(nested.titles().value(0), QStringLiteral("Top of Vault"));

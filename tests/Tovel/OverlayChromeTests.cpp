@@ -1,4 +1,5 @@
 #include "Tovel/Overlay/OverlayControlStyle.h"
+#include "Tovel/Overlay/OverlayPanelBackground.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
 #include "Tovel/Overlay/SearchPalette.h"
 
@@ -160,6 +161,9 @@ TEST(OverlayPanelSurface, BorderAndShadowFollowTheAppearance)
             EXPECT_TRUE(near(leftEdge, half, 4)) << shown(leftEdge) << " vs " << shown(half);
         }
         EXPECT_TRUE(near(image.pixelColor(panel.left() + 1, midY), surfaceColor));
+        OverlayPanelBackground background;
+        background.resize(10, 10);
+        EXPECT_TRUE(near(paintedImage(background).pixelColor(5, 5), surfaceColor));
 
         const int below = image.pixelColor(panel.center().x(), panel.bottom() + 3).alpha();
         const int above = image.pixelColor(panel.center().x(), panel.top() - 3).alpha();
