@@ -54,7 +54,6 @@ MoveNoteRow::MoveNoteRow(const QString &destination, QWidget *parent) : QAbstrac
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(QString());
 }
 
 void MoveNoteRow::setHighlighted(bool highlighted)

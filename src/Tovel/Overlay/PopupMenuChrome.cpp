@@ -78,7 +78,6 @@ public:
     {
         Font font = hint.mono ? Font::monospacedFont(hintSize) : Font::systemFont(hintSize);
         setFont(font.qfont());
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
     QString text() const { return m_hint.attributed ? m_hint.attributed->text : m_hint.label; }
