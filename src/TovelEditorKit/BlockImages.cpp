@@ -30,9 +30,10 @@ void mark(TextStorage &storage, TextRange range, const Picture &picture, BlockIm
 {
     storage.addAttribute(EditorAttribute::tovelHiddenMarker, true, range);
     const qsizetype anchor = range.end() - 1;
-    storage.addAttribute(EditorAttribute::tovelBlockImage, picture, {anchor, 1});
-    storage.addAttribute(EditorAttribute::tovelBlockImageSource, std::make_shared<const BlockImageSource>(std::move(kind), range),
-                         {anchor, 1});
+    // One change for both: every change copies the attributes of the runs it touches.
+    storage.addAttributes({{EditorAttribute::tovelBlockImage, picture},
+                           {EditorAttribute::tovelBlockImageSource, std::make_shared<const BlockImageSource>(std::move(kind), range)}},
+                          {anchor, 1});
     const TextRange paragraph = TextLines::paragraphRange(storage.string(), anchor);
     ParagraphStyle style = storage.attribute(TextAttribute::paragraphStyle, anchor).paragraphStyle().value_or(ParagraphStyle());
     style.minimumLineHeight = std::max(style.minimumLineHeight, picture->size().height() + air);
