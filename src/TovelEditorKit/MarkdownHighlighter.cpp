@@ -1,4 +1,5 @@
 #include "TovelEditorKit/MarkdownHighlighter.h"
+#include "TovelEditorKit/BlockImages.h"
 #include "TovelEditorKit/MarkdownHighlighterPass.h"
 #include "TovelEditorKit/SourceScan.h"
 
@@ -30,15 +31,17 @@ bool isSemiboldOrHeavier(QFont::Weight weight)
     return weight >= QFont::DemiBold;
 }
 
-// Block pictures stand in for the source of diagrams and embeds; the scans find their sources
-// over the whole text. The marking of each source comes with the block pictures themselves.
-void scanPictureSources(const Pass &pass)
+// Block pictures stand in for formulas, diagrams and embeds, each pass over the whole text and
+// only when the host can draw its kind.
+void markPictures(const Pass &pass)
 {
     const Options &options = pass.options;
+    if (options.mathImage)
+        BlockImages::markMath(pass.storage, pass.source, options.mathImage);
     if (options.diagramImage)
-        SourceScan::diagrams().forEachMatch(pass.source, [](const Regex::Match &) { return true; });
+        BlockImages::markDiagrams(pass.storage, pass.source, options.diagramImage);
     if (options.embedImage)
-        SourceScan::embeds().forEachMatch(pass.source, [](const Regex::Match &) { return true; });
+        BlockImages::markEmbeds(pass.storage, pass.source, options.embedImage);
 }
 
 // Block anchors over the whole text: tertiary, and hidden when they follow text on their line.
@@ -103,7 +106,7 @@ void apply(const MarkdownNode &node, TextStorage &storage, const QString &source
     walk(node, pass, root);
     styleBlockAnchors(pass);
     if (options.renderMarkdown)
-        scanPictureSources(pass);
+        markPictures(pass);
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include "BlockEmitter.h"
 #include "ReadingInline.h"
 
+#include "Shared/MarkdownRichContent/MarkdownRichContent.h"
 #include "TovelCore/Html/CalloutPalette.h"
 #include "TovelCore/Html/MarkdownHTMLRenderer.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
@@ -85,41 +86,33 @@ std::optional<Block> imageBlock(const MarkdownNode &paragraph)
 
 std::optional<MarkdownTable> tableOf(const MarkdownNode &node, const QString &source)
 {
-    const auto *table = node.kind.as<MarkdownNode::Table>();
+    const std::optional<MarkdownRichContent::Table> table = MarkdownRichContent::table(node, source);
+    if (!table)
+        return std::nullopt;
     std::optional<QStringList> header;
     QList<QStringList> rows;
-    for (const MarkdownNode &row : node.children) {
-        const auto *rowKind = row.kind.as<MarkdownNode::TableRow>();
-        if (!rowKind)
-            continue;
+    for (const MarkdownRichContent::Table::Row &row : table->rows) {
         QStringList cells;
-        for (const MarkdownNode &cell : row.children) {
-            const auto range = cell.range;
-            const bool inside = range.location >= 0 && range.end() <= source.size();
-            cells.append(inside ? source.mid(range.location, range.length).trimmed() : cell.plainText().trimmed());
-        }
-        if (rowKind->isHeader) {
-            if (!header)
-                header = cells;
-        } else {
+        for (const MarkdownRichContent::Table::Cell &cell : row.cells)
+            cells.append(cell.markdown);
+        if (!row.isHeader)
             rows.append(cells);
-        }
+        else if (!header)
+            header = cells;
     }
     if (!header)
         return std::nullopt;
     QList<MarkdownTable::Alignment> alignments;
-    if (table && !table->alignments.isEmpty()) {
-        for (const auto alignment : table->alignments) {
-            switch (alignment) {
-            case MarkdownNode::TableAlignment::none: alignments.append(MarkdownTable::Alignment::none); break;
-            case MarkdownNode::TableAlignment::left: alignments.append(MarkdownTable::Alignment::left); break;
-            case MarkdownNode::TableAlignment::center: alignments.append(MarkdownTable::Alignment::centre); break;
-            case MarkdownNode::TableAlignment::right: alignments.append(MarkdownTable::Alignment::right); break;
-            }
+    for (const auto alignment : table->alignments) {
+        switch (alignment) {
+        case MarkdownRichContent::Table::Alignment::none: alignments.append(MarkdownTable::Alignment::none); break;
+        case MarkdownRichContent::Table::Alignment::left: alignments.append(MarkdownTable::Alignment::left); break;
+        case MarkdownRichContent::Table::Alignment::center: alignments.append(MarkdownTable::Alignment::centre); break;
+        case MarkdownRichContent::Table::Alignment::right: alignments.append(MarkdownTable::Alignment::right); break;
         }
-    } else {
-        alignments = QList<MarkdownTable::Alignment>(header->size(), MarkdownTable::Alignment::none);
     }
+    if (alignments.isEmpty())
+        alignments = QList<MarkdownTable::Alignment>(header->size(), MarkdownTable::Alignment::none);
     return MarkdownTable(*header, alignments, rows);
 }
 

@@ -1,5 +1,7 @@
 #include "Shared/MermaidReading/Mermaid.h"
 
+#include "Shared/MarkdownSyntax/MarkdownDiagramSyntax.h"
+
 #include "Shared/MermaidReading/MermaidClass.h"
 #include "Shared/MermaidReading/MermaidER.h"
 #include "Shared/MermaidReading/MermaidFlowchart.h"
@@ -169,7 +171,5 @@ QString Mermaid::kind(const QString &source)
 
 bool Mermaid::isMermaid(const QString &language)
 {
-    // The same rule as the editor's fence syntax: the info string's first word.
-    const QString info = trimmedSpacesAndTabs(language).toLower();
-    return info.split(u' ', Qt::SkipEmptyParts).value(0) == u"mermaid";
+    return MarkdownDiagramSyntax::isMermaid(language);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TovelCore/Support/TextRange.h"
+
+#include <QList>
+#include <QString>
+
+// Where TeX math sits in a note's Markdown text. The reading view, the exporters, the editor's
+// pictures and the rich-content scan all ask here, so they agree on every span. Pure and
+// thread-safe; code is not special here (callers that skip math in code do so themselves).
+namespace MarkdownMathSyntax {
+
+struct Span {
+    TextRange range; // the whole span, delimiters included
+    QString latex;   // between the delimiters, trimmed; never empty
+    bool isDisplay = false;
+    friend bool operator==(const Span &, const Span &) = default;
+};
+
+// Every math span of `text`, in location order; spans never overlap. Display delimiters ($$ and
+// \[ \]) may run over lines and win over inline ones ($ and \( \)), which stay on one line and
+// are refused when glued to a word before or a digit after.
+QList<Span> spans(const QString &text);
+
+} // namespace MarkdownMathSyntax
