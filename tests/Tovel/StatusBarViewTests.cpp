@@ -269,7 +269,8 @@ TEST(StatusBarView, VimModeAndBlockFormatFollowTheirReports)
     EXPECT_EQ(f.bar->vimItem()->accessibleName(), QStringLiteral("Vim mode: normal"));
     EXPECT_GE(f.bar->vimItem()->font().weight(), QFont::DemiBold);
 
-    post(vimName);
+    // A payload that is no map at all counts as an empty one.
+    AppSignals::instance().post(vimName, QStringLiteral("NORMAL"));
     post(blockName, {{"format", "heading9"}});
     EXPECT_EQ(f.line(), QStringLiteral("1 note | 1 word | 1 character | under a minute"));
 }

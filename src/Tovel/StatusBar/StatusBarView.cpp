@@ -1,5 +1,6 @@
 #include "Tovel/StatusBar/StatusBarView.h"
 
+#include "Shared/Themes/ApplicationAppearance.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/SymbolView.h"
 #include "Shared/UIComponents/ZanthStatusBar.h"
@@ -138,10 +139,13 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
         if (key == writingAidsKey || key == readingSpeedKey)
             refresh();
     });
-    connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, this, [this] {
+    // Colours are resolved into the palette, so a new theme or appearance needs them again.
+    const auto recolor = [this] {
         applyColors();
         update();
-    });
+    };
+    connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, this, recolor);
+    connect(&ApplicationAppearance::shared(), &ApplicationAppearance::changed, this, recolor);
 
     AppSignals &signals_ = AppSignals::instance();
     connect(&signals_, &AppSignals::tovelBlockFormatChanged, this, [this](const QVariantMap &userInfo) {
