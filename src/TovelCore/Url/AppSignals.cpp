@@ -21,5 +21,22 @@ bool AppSignals::post(const QString &name, const QVariant &object)
             emit tovelCanvasZoom(object.toString());
         return true;
     }
+    const QVariantMap userInfo = object.typeId() == QMetaType::QVariantMap ? object.toMap() : QVariantMap();
+    if (name == blockFormatChangedName) {
+        emit tovelBlockFormatChanged(userInfo);
+        return true;
+    }
+    if (name == selectionCountChangedName) {
+        emit tovelSelectionCountChanged(userInfo);
+        return true;
+    }
+    if (name == vimModeChangedName) {
+        emit tovelVimModeChanged(userInfo);
+        return true;
+    }
+    if (name == writingAidsReadabilityName) {
+        emit tovelWritingAidsReadability(userInfo);
+        return true;
+    }
     return false;
 }
