@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <QMenu>
 #include <QPainter>
 #include <QSet>
@@ -112,35 +113,38 @@ QList<TovelNote> SplitPaneHeaderView::openCandidates() const
     return notes;
 }
 
-QList<TovelNote> SplitPaneHeaderView::vaultCandidates() const
-{
-    const QStringList &tabs = m_store.openTabs();
-    const QSet<QString> open(tabs.cbegin(), tabs.cend());
-    QList<TovelNote> notes;
-    for (const TovelNote &note : m_store.notesSortedByTitle()) {
-        if (note.id() != m_note.id() && !open.contains(note.id()))
-            notes.append(note);
-    }
-    return notes;
-}
-
 QMenu *SplitPaneHeaderView::makeMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
-    VaultStore *store = &m_store;
-    const auto addSection = [menu, store](const QString &title, const QList<TovelNote> &notes) {
-        if (notes.isEmpty())
-            return;
-        menu->addSection(title);
-        for (const TovelNote &note : notes) {
-            const QString id = note.id();
-            // Shown verbatim: a "&" in a name is no mnemonic.
-            QAction *item = menu->addAction(QString(note.title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            QObject::connect(item, &QAction::triggered, store, [store, id] { store->openInSplit(id); });
-        }
+    // Each item carries its note's id; one connection serves them all, which counts in a vault of
+    // tens of thousands of notes.
+    const auto addItem = [menu](const TovelNote &note) {
+        // Shown verbatim: a "&" in a name is no mnemonic.
+        QAction *item = menu->addAction(QString(note.title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(note.id());
     };
-    addSection(QStringLiteral("Open"), openCandidates());
-    addSection(QStringLiteral("Vault"), vaultCandidates());
+    const QList<TovelNote> open = openCandidates();
+    if (!open.isEmpty()) {
+        menu->addSection(QStringLiteral("Open"));
+        for (const TovelNote &note : open)
+            addItem(note);
+    }
+    const QStringList &tabs = m_store.openTabs();
+    const QSet<QString> openIDs(tabs.cbegin(), tabs.cend());
+    bool vaultSection = false;
+    for (const TovelNote &note : m_store.notesSortedByTitle()) {
+        if (note.id() == m_note.id() || openIDs.contains(note.id()))
+            continue;
+        if (!std::exchange(vaultSection, true))
+            menu->addSection(QStringLiteral("Vault"));
+        addItem(note);
+    }
+    VaultStore *store = &m_store;
+    QObject::connect(menu, &QMenu::triggered, store, [store](QAction *item) {
+        const QString id = item->data().toString();
+        if (!id.isEmpty())
+            store->openInSplit(id);
+    });
     return menu;
 }
 

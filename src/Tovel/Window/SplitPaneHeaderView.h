@@ -24,9 +24,8 @@ public:
 
     // The open tabs' notes in tab order, without the pane's note and tabs whose note is gone.
     QList<TovelNote> openCandidates() const;
-    // The vault's notes by title, without the pane's note and the open tabs' notes.
-    QList<TovelNote> vaultCandidates() const;
-    // The pane menu as it is when opened: an "Open" and a "Vault" section, each only when it
+    // The pane menu as it is when opened: "Open" with those notes, then "Vault" with the vault's
+    // notes by title without the pane's note and the open tabs' notes; each section only when it
     // has notes. The caller owns it.
     QMenu *makeMenu(QWidget *parent = nullptr) const;
 
