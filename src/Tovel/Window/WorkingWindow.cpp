@@ -16,6 +16,7 @@
 #include "Tovel/Window/SurfaceSlot.h"
 #include "Tovel/Window/TovelWindowChrome.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitter>
@@ -334,8 +335,29 @@ void WorkingWindow::refreshPanes()
         m_header->show(second->id(), [header, note = *second](QWidget *parent) { return header(note, parent); });
     }
     m_headerDivider->setVisible(m_header->view() != nullptr);
+    const bool appearing = m_secondPane->isHidden();
     m_paneDivider->show();
     m_secondPane->show();
+    if (appearing)
+        fadeInSecondPane();
+}
+
+void WorkingWindow::fadeInSecondPane()
+{
+    const Animation motion = ZanthTheme::panelMotion(reduceMotion());
+    if (motion.isNone() || !isVisible())
+        return;
+    // The effect draws the pane through a buffer, so it is there only while the pane fades in.
+    auto *effect = new QGraphicsOpacityEffect(m_secondPane);
+    effect->setOpacity(0);
+    m_secondPane->setGraphicsEffect(effect);
+    auto *fade = new QVariantAnimation(m_secondPane);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    motion.applyTo(*fade);
+    connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    connect(fade, &QVariantAnimation::finished, effect, [pane = m_secondPane] { pane->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void WorkingWindow::refreshPanels()

@@ -65,6 +65,8 @@ private:
     void refreshChrome();
     void refreshPanes();
     void refreshPanels();
+    // The second pane arrives with a fade, except under Reduce Motion.
+    void fadeInSecondPane();
     void refreshSidebar();
     void setSidebarSize(int width);
     void sidebarDividerMoved();
