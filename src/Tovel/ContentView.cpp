@@ -1,11 +1,11 @@
 #include "Tovel/ContentView.h"
 
+#include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/AppWindows.h"
 #include "Tovel/LaterEntryPoints.h"
 #include "Tovel/TovelAppDelegate.h"
 #include "Tovel/TovelWelcomeWindow.h"
 #include "Tovel/Window/WorkingWindow.h"
-#include "Shared/Themes/ZanthTheme.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelStore/VaultStore.h"
