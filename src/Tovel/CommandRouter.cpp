@@ -1,13 +1,46 @@
 #include "Tovel/CommandRouter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
+namespace {
+
+const char *const windowResponderProperty = "tovelWindowResponder";
+const char *const actionCommandProperty = "tovelCommand";
+
+} // namespace
+
 namespace CommandRouter {
+
+QObject *windowResponder(const QWidget *window)
+{
+    return window ? window->property(windowResponderProperty).value<QPointer<QObject>>().data() : nullptr;
+}
+
+void setWindowResponder(QWidget *window, QObject *responder)
+{
+    window->setProperty(windowResponderProperty, QVariant::fromValue(QPointer<QObject>(responder)));
+}
+
+QString actionCommand(const QAction *action)
+{
+    return action ? action->property(actionCommandProperty).toString() : QString();
+}
+
+void setActionCommand(QAction *action, const QString &command)
+{
+    action->setProperty(actionCommandProperty, command);
+}
 
 bool sendFrom(QWidget *start, const QString &command, const QVariant &payload)
 {
     for (QWidget *widget = start; widget; widget = widget->parentWidget()) {
+        if (widget->isWindow()) {
+            if (auto *responder = dynamic_cast<CommandResponder *>(windowResponder(widget)); responder && responder->respondToCommand(command, payload))
+                return true;
+        }
         if (auto *responder = dynamic_cast<CommandResponder *>(widget); responder && responder->respondToCommand(command, payload))
             return true;
     }

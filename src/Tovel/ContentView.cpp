@@ -1,14 +1,18 @@
 #include "Tovel/ContentView.h"
 
+#include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/AppWindows.h"
 #include "Tovel/LaterEntryPoints.h"
 #include "Tovel/TovelAppDelegate.h"
 #include "Tovel/TovelWelcomeWindow.h"
+#include "Tovel/Window/WorkingWindow.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -23,15 +27,77 @@ QString frameText(const QRect &r)
 
 } // namespace
 
-ContentView::ContentView(ShellContext context, QWidget *parent) : QWidget(parent), m_context(context)
+ContentView::ContentView(ShellContext context, QWidget *parent) : ContentView(context, ContentViewFactory(), parent) {}
+
+ContentView::ContentView(ShellContext context, const ContentViewFactory &factory, QWidget *parent)
+    : QWidget(parent), m_context(context), m_factory(factory.completed(context.store))
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_noVault = !hasVault();
     connect(&m_context.store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
+        switch (prop) {
+        case VaultStore::Prop::vault:
+        case VaultStore::Prop::isFocusing:
+        case VaultStore::Prop::overlay:
+        case VaultStore::Prop::isSidebarShown:
+        case VaultStore::Prop::sidebarWidth:
+        case VaultStore::Prop::isSplit:
+        case VaultStore::Prop::splitNoteID:
+        case VaultStore::Prop::openTabs:
+        case VaultStore::Prop::selectedNoteID:
+        case VaultStore::Prop::notesByID:
+        case VaultStore::Prop::isExploring:
+        case VaultStore::Prop::editorMode:
+        case VaultStore::Prop::isGraphShown:
+        case VaultStore::Prop::isInspectorShown:
+        case VaultStore::Prop::focusedPane:
+            refreshLayout();
+            break;
+        default:
+            return;
+        }
         if (prop != VaultStore::Prop::vault || m_noVault == !hasVault())
             return;
         m_noVault = !hasVault();
         syncWelcome();
     });
+    m_prompts = m_factory.prompts(this);
+    refreshLayout();
+}
+
+void ContentView::refreshLayout()
+{
+    if (!hasVault()) {
+        // Deleted on a later turn, as the change may come from inside one of its views; out of sight at once.
+        if (QWidget *old = m_working) {
+            m_working = nullptr;
+            layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+        return;
+    }
+    if (m_working) {
+        m_working->refresh();
+        return;
+    }
+    m_working = new WorkingWindow(m_context.store, m_factory, this);
+    layout()->addWidget(m_working);
+    if (m_prompts)
+        m_prompts->raise();
+}
+
+void ContentView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ZanthTheme::canvasBg().resolved());
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_prompts)
+        m_prompts->setGeometry(rect());
 }
 
 bool ContentView::hasVault() const

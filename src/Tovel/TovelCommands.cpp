@@ -141,7 +141,9 @@ void TovelCommands::buildFileMenu()
             window->close();
     });
     // Answered by the main window's close routing (a tab or the window); a window nobody answers for closes.
-    connect(add(file, QStringLiteral("close"), QStringLiteral("Close")), &QAction::triggered, this, [] {
+    QAction *close = add(file, QStringLiteral("close"), QStringLiteral("Close"));
+    CommandRouter::setActionCommand(close, QStringLiteral("performClose:"));
+    connect(close, &QAction::triggered, this, [] {
         if (!CommandRouter::send(QStringLiteral("performClose:")))
             if (QWidget *window = QApplication::activeWindow())
                 window->close();

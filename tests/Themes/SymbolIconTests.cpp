@@ -41,7 +41,8 @@ TEST(SymbolIcon, everyNameOfTheTableResolvesToAValidBundledIcon)
     const QStringList names = SymbolIcon::names();
     for (const char *used : {"bold", "italic", "underline", "strikethrough", "highlighter",
                              "chevron.left.forwardslash.chevron.right", "point.3.connected.trianglepath.dotted",
-                             "chevron.left", "chevron.right"})
+                             "chevron.left", "chevron.right", "note.text", "square.split.2x1", "chevron.down",
+                             "arrow.left.arrow.right", "xmark"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
     for (const QString &name : names) {
         const QString path = SymbolIcon::resourcePath(name);

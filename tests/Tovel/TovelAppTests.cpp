@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QAction>
 #include <QMenuBar>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,13 +136,14 @@ TEST(TovelApp, ThemeChangesRebuildTheContentWithoutRerunningTheStartUp)
     EXPECT_EQ(reopenings(), 1);
     EXPECT_EQ(f.hotKey.registrations, 1);
     EXPECT_EQ(f.app->themedRoot().identity(), QStringLiteral("theme-system-system"));
-    const QWidget *before = f.app->themedRoot().content();
+    // Watched, not compared by address: the new content may be allocated where the old one was.
+    const QPointer<QWidget> before = f.app->themedRoot().content();
 
     f.harness.preferences.setValue(QStringLiteral("TovelTheme"), QStringLiteral("paper"));
     f.harness.preferences.setValue(QStringLiteral("appearancePreference"), QStringLiteral("dark"));
     f.settle();
     EXPECT_EQ(f.app->themedRoot().identity(), QStringLiteral("theme-paper-dark"));
-    EXPECT_NE(f.app->themedRoot().content(), before);
+    EXPECT_TRUE(before.isNull());
     EXPECT_NE(qobject_cast<ContentView *>(f.app->themedRoot().content()), nullptr);
     EXPECT_EQ(reopenings(), 1);
     EXPECT_EQ(f.hotKey.registrations, 1);

@@ -1,0 +1,84 @@
+#include "Tovel/Window/ContentViewFactory.h"
+
+#include "Tovel/Window/SlotStandIn.h"
+#include "Tovel/Window/SplitPaneHeaderView.h"
+
+namespace {
+
+ContentViewFactory::View standIn(const QString &name, int height = 0)
+{
+    return [name, height](QWidget *parent) -> QWidget * { return new SlotStandIn(name, QString(), height, parent); };
+}
+
+ContentViewFactory::Surface surfaceStandIn(const QString &name)
+{
+    return [name](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new SlotStandIn(name, request.note.title(), 0, parent);
+    };
+}
+
+ContentViewFactory::NoteView panelStandIn(const QString &name)
+{
+    return [name](const TovelNote &note, QWidget *parent) -> QWidget * { return new SlotStandIn(name, note.title(), 0, parent); };
+}
+
+// A layer over the window has nothing to show until it is built, and must not take the clicks.
+ContentViewFactory::View noLayer()
+{
+    return [](QWidget *) -> QWidget * { return nullptr; };
+}
+
+template <typename F>
+void fill(F &slot, const F &fallback)
+{
+    if (!slot)
+        slot = fallback;
+}
+
+} // namespace
+
+ContentViewFactory ContentViewFactory::standard(VaultStore &store)
+{
+    ContentViewFactory f;
+    f.sidebar = standIn(QStringLiteral("Sidebar"));
+    f.toolbar = standIn(QStringLiteral("Toolbar"), 38);
+    f.tabStrip = standIn(QStringLiteral("Tab strip"), 34);
+    f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
+    f.statusBar = standIn(QStringLiteral("Status bar"), 24);
+    f.explore = standIn(QStringLiteral("Explore"));
+    f.overlayLayer = noLayer();
+    f.undoLayer = noLayer();
+    f.prompts = noLayer();
+    f.editor = surfaceStandIn(QStringLiteral("Editor"));
+    f.reading = surfaceStandIn(QStringLiteral("Reading view"));
+    f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
+    f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
+    f.graphPanel = panelStandIn(QStringLiteral("Graph panel"));
+    f.inspector = panelStandIn(QStringLiteral("Inspector"));
+    VaultStore *s = &store;
+    f.splitPaneHeader = [s](const TovelNote &note, QWidget *parent) -> QWidget * { return new SplitPaneHeaderView(*s, note, parent); };
+    return f;
+}
+
+ContentViewFactory ContentViewFactory::completed(VaultStore &store) const
+{
+    const ContentViewFactory s = standard(store);
+    ContentViewFactory f = *this;
+    fill(f.sidebar, s.sidebar);
+    fill(f.toolbar, s.toolbar);
+    fill(f.tabStrip, s.tabStrip);
+    fill(f.focusChromeRow, s.focusChromeRow);
+    fill(f.statusBar, s.statusBar);
+    fill(f.explore, s.explore);
+    fill(f.overlayLayer, s.overlayLayer);
+    fill(f.undoLayer, s.undoLayer);
+    fill(f.prompts, s.prompts);
+    fill(f.editor, s.editor);
+    fill(f.reading, s.reading);
+    fill(f.canvas, s.canvas);
+    fill(f.documentPreview, s.documentPreview);
+    fill(f.graphPanel, s.graphPanel);
+    fill(f.inspector, s.inspector);
+    fill(f.splitPaneHeader, s.splitPaneHeader);
+    return f;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TovelCore/Editing/FormatItem.h"
+#include "TovelCore/Vault/TovelNote.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Which note each pane of the main window shows and through which surface. Pure functions of the
+// store's values, so the layout's decisions can be checked without a window.
+namespace PaneChoice {
+
+// The view a note is shown in, decided by its file's extension in lower case and the editor mode.
+enum class Surface { canvas, documentPreview, reading, editor };
+
+Surface surface(const TovelNote &note, EditorViewMode mode);
+
+// The second pane's note: the split note when it is loaded; else, with two tabs or more and the
+// selection among them, the tab after the selected one (the last wraps to the first); else none.
+std::optional<TovelNote> secondPaneNote(const std::optional<QString> &splitNoteID, const QStringList &openTabs,
+                                        const std::optional<QString> &selectedNoteID, const QHash<QString, TovelNote> &notesByID);
+
+// The second pane's surface identity, so that a note shown in both panes gets two views.
+inline QString splitIdentity(const QString &id) { return QStringLiteral("split-") + id; }
+
+// Widths of the side panels; the newer presentation makes each 8 points wider.
+int graphPanelWidth(bool floating);
+int inspectorWidth(bool floating);
+
+} // namespace PaneChoice

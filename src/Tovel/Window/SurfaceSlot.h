@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// A place in the window that holds one view under an identity. Showing the same identity again
+// keeps the view; a new identity destroys the old view and makes a new one, so that a view never
+// carries its state (or unsaved text) over to another note. An empty slot hides itself.
+class SurfaceSlot : public QWidget {
+    Q_OBJECT
+public:
+    using Make = std::function<QWidget *(QWidget *parent)>;
+
+    explicit SurfaceSlot(QWidget *parent = nullptr);
+
+    // `make` runs only when `identity` differs from the one shown; it may return null.
+    void show(const QString &identity, const Make &make);
+    // Destroys the view, if any.
+    void clear();
+
+    const QString &identity() const { return m_identity; }
+    QWidget *view() const { return m_view; }
+
+private:
+    void dropView();
+
+    QString m_identity;
+    QPointer<QWidget> m_view;
+    bool m_hasIdentity = false;
+};
