@@ -7,6 +7,7 @@
 #include "Shared/UIComponents/SymbolView.h"
 #include "Tovel/SidebarSplitBridge.h"
 #include "Tovel/ThemedRoot.h"
+#include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/PaneChoice.h"
 #include "Tovel/Window/SidePanelFrame.h"
 #include "Tovel/Window/SlotStandIn.h"
@@ -75,15 +76,16 @@ TEST(MainWindowLayout, PageColourAloneWithoutAVaultAndTheWorkingLayoutWithOne)
     EXPECT_TRUE(near(page.pixelColor(5, 5), canvas)) << rgba(page.pixelColor(5, 5)).toStdString();
     EXPECT_TRUE(near(page.pixelColor(page.width() / 2, page.height() / 2), canvas));
 
-    // With a vault and no selection: sidebar, toolbar, tab strip, status bar and the empty state;
-    // neither graph panel nor inspector, whatever their flags.
+    // With a vault and no selection: sidebar, toolbar, tab strip, the status bar and the empty
+    // state; neither graph panel nor inspector, whatever their flags.
     f.store().setIsGraphShown(true);
     f.store().setIsInspectorShown(true);
     f.store().setVault(std::make_shared<Vault>(f.vault.root));
     f.vault.load();
     flush();
     ASSERT_NE(f.working(), nullptr);
-    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar", "Status bar", "Tab strip", "Toolbar"}));
+    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar", "Tab strip", "Toolbar"}));
+    EXPECT_NE(f.working()->findChild<StatusBarView *>(), nullptr);
     const auto *empty = f.working()->primarySlot()->findChild<EmptyStateView *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("All quiet"));

@@ -1,5 +1,6 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
 
@@ -44,7 +45,6 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.toolbar = standIn(QStringLiteral("Toolbar"), 38);
     f.tabStrip = standIn(QStringLiteral("Tab strip"), 34);
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
-    f.statusBar = standIn(QStringLiteral("Status bar"), 24);
     f.explore = standIn(QStringLiteral("Explore"));
     f.overlayLayer = noLayer();
     f.undoLayer = noLayer();
@@ -56,6 +56,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.graphPanel = panelStandIn(QStringLiteral("Graph panel"));
     f.inspector = panelStandIn(QStringLiteral("Inspector"));
     VaultStore *s = &store;
+    f.statusBar = [s](QWidget *parent) -> QWidget * { return new StatusBarView(*s, s->defaults(), parent); };
     f.splitPaneHeader = [s](const TovelNote &note, QWidget *parent) -> QWidget * { return new SplitPaneHeaderView(*s, note, parent); };
     return f;
 }
