@@ -32,10 +32,24 @@ struct EditorFixture {
     ~EditorFixture() { view.reset(); }
 };
 
+// The long note with a blank line after every fifth line, so that it falls into paragraphs as
+// notes do (a note without blank lines is one block group, re-styled whole on every keystroke).
+QString noteWithParagraphs(int lines)
+{
+    const QStringList source = BenchSupport::longNote(lines).split(u'\n');
+    QString note;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        note += source.at(i) + u'\n';
+        if (i % 5 == 4)
+            note += u'\n';
+    }
+    return note;
+}
+
 // A note of about `bytes` characters made of the long-note paragraphs.
 QString noteOfSize(qsizetype bytes)
 {
-    const QString block = BenchSupport::longNote(1000);
+    const QString block = noteWithParagraphs(1000);
     QString note;
     while (note.size() < bytes)
         note += block;
@@ -48,7 +62,7 @@ QString noteOfSize(qsizetype bytes)
 // binding and the re-styled scope, as the coordinator runs them.
 static void BM_EditorKeystroke(benchmark::State &state)
 {
-    EditorFixture editor(BenchSupport::longNote(int(state.range(0))));
+    EditorFixture editor(noteWithParagraphs(int(state.range(0))));
     const qsizetype middle = editor.view->string().indexOf(QStringLiteral("A long paragraph"), editor.view->string().size() / 2);
     editor.view->setSelectedRange({middle + 1, 0});
     for (auto _ : state)
@@ -63,7 +77,7 @@ static void BM_PlainTextViewKeystroke(benchmark::State &state)
 {
     TextView view;
     view.resize(800, 600);
-    view.setString(BenchSupport::longNote(int(state.range(0))));
+    view.setString(noteWithParagraphs(int(state.range(0))));
     const qsizetype middle = view.string().indexOf(QStringLiteral("A long paragraph"), view.string().size() / 2);
     view.setSelectedRange({middle + 1, 0});
     for (auto _ : state)
