@@ -20,8 +20,8 @@ class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
 
-// A key that an open completion popup may take before the editor does.
-enum class AutocompleteKey { up, down, accept, tab, escape };
+// A navigation key that an open completion popup may take before the editor does.
+enum class AutocompleteKey { up, down, commit, cancel };
 
 // The editor's text view, on the editor kit's layout manager. It carries what the editor host
 // copies onto it and the helpers it works with; the host and its coordinator drive it.
