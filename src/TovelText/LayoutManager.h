@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class Scheduler;
@@ -150,6 +151,11 @@ public:
     TextAttributes temporaryAttributes(qsizetype characterIndex, TextRange *effectiveRange = nullptr) const;
     const AttributedString &temporaryAttributeRuns() const { return m_temporary; }
 
+    // The foreground colour drawn for runs carrying a link, in place of their own; absent draws
+    // their own. A temporary foreground colour still wins.
+    std::optional<Color> linkForegroundColor() const { return m_linkForeground; }
+    void setLinkForegroundColor(const std::optional<Color> &color);
+
     // -- Drawing. `origin` is where the container's origin lies in the painter's coordinates.
     // The background pass fills background colours; the glyph pass draws glyphs, attachments,
     // underlines and strike-throughs. Subclasses add their own decorations by overriding.
@@ -215,5 +221,6 @@ private:
     Color m_defaultForegroundColor;
     bool m_darkAppearance = false;
     AttributedString m_temporary;
+    std::optional<Color> m_linkForeground;
     std::unique_ptr<Private> d;
 };

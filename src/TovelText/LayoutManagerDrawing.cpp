@@ -60,6 +60,13 @@ void LayoutManager::drawBackgroundForGlyphRange(QPainter &painter, TextRange gly
     });
 }
 
+void LayoutManager::setLinkForegroundColor(const std::optional<Color> &color)
+{
+    m_linkForeground = color;
+    if (m_textStorage)
+        invalidateDisplayForCharacterRange({0, m_textStorage->length()});
+}
+
 void LayoutManager::fillBackgroundRectArray(QPainter &painter, const QList<QRectF> &rects, TextRange, const QColor &color)
 {
     for (const QRectF &rect : rects)
@@ -86,16 +93,26 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
                 continue;
             const QTextLine ql = pl.qtLine(l);
             const QPointF lineOrigin = origin + QPointF(0, top + l.rect.y() + l.baselineOffset - l.qtAscent);
+            const auto drawPiece = [&](const Color *color, TextRange piece) {
+                const int from = pl.displayPosition(piece.location - start);
+                const int to = pl.displayPosition(piece.end() - start);
+                if (to <= from)
+                    return;
+                painter.setPen(resolvedColor(color ? *color : m_defaultForegroundColor));
+                for (const QGlyphRun &run : ql.glyphRuns(from, to - from))
+                    painter.drawGlyphRun(lineOrigin, run);
+            };
             enumerateDrawingAttribute(*m_textStorage, m_temporary, TextAttribute::foregroundColor, *visible,
                                       [&](const AttributeValue &value, TextRange piece) {
-                                          const int from = pl.displayPosition(piece.location - start);
-                                          const int to = pl.displayPosition(piece.end() - start);
-                                          if (to <= from)
+                                          if (!m_linkForeground) {
+                                              drawPiece(value.get<Color>(), piece);
                                               return;
-                                          const Color *color = value.get<Color>();
-                                          painter.setPen(resolvedColor(color ? *color : m_defaultForegroundColor));
-                                          for (const QGlyphRun &run : ql.glyphRuns(from, to - from))
-                                              painter.drawGlyphRun(lineOrigin, run);
+                                          }
+                                          // Links take the link colour unless a temporary colour is set.
+                                          m_textStorage->enumerateAttribute(TextAttribute::link, piece, [&](const AttributeValue &link, TextRange part, bool &) {
+                                              const bool temporary = m_temporary.attribute(TextAttribute::foregroundColor, part.location).isValid();
+                                              drawPiece(link.isValid() && !temporary ? &*m_linkForeground : value.get<Color>(), part);
+                                          });
                                       });
             for (const Anchor &a : pl.anchors) {
                 if (!a.attachment || !visible->contains(start + a.character))

@@ -89,6 +89,8 @@ inline const QString strikethroughColor = QStringLiteral("strikethroughColor");
 inline const QString kern = QStringLiteral("kern");
 // On an attachment character (U+FFFC): the QImage drawn in its place, sitting on the baseline.
 inline const QString attachment = QStringLiteral("attachment");
+// Number, a Qt::CursorShape: the pointer over a link (in a view's link text attributes only).
+inline const QString cursor = QStringLiteral("cursor");
 } // namespace TextAttribute
 
 // Underline and strike-through styles are bit sets stored as numbers: a line (single, thick,

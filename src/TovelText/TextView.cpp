@@ -129,7 +129,12 @@ void TextView::setString(const QString &text)
     if (!storage)
         return;
     unmarkText();
+    // A new text is no edit above the first visible line: the line at the same offset stays in
+    // view, so a text that only grew below keeps the reader where they were.
+    const qsizetype anchor = m_scrollAnchor;
     storage->replaceCharacters({0, storage->length()}, text, m_typingAttributes);
+    if (anchor >= 0)
+        m_scrollAnchor = std::min(anchor, storage->length());
     m_undoStack->clear();
     setSelectedRanges({TextRange{0, 0}}, SelectionAffinity::downstream, false);
 }

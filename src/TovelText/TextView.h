@@ -15,6 +15,7 @@ class LayoutManager;
 class LayoutManagerDelegate;
 class Pasteboard;
 class QAccessibleEvent;
+class SpellChecker;
 class QUndoStack;
 class TextContainer;
 class TextStorage;
@@ -201,6 +202,20 @@ public:
     // Stops the caret from blinking (tests, screenshots); it stays in its visible phase.
     void setCaretBlinks(bool blinks);
 
+    // -- Links and spelling
+    // How runs carrying a link look: their foreground colour, and the pointer shape over them
+    // (TextAttribute::cursor). Only drawing changes; the storage keeps its attributes.
+    TextAttributes linkTextAttributes() const { return m_linkTextAttributes; }
+    void setLinkTextAttributes(const TextAttributes &attributes);
+    // Misspelt words get a red wavy underline as a temporary attribute of the layout manager, so
+    // it never reaches the storage or the undo stack. After an edit only the paragraphs it
+    // touched are checked again.
+    bool isContinuousSpellCheckingEnabled() const { return m_spellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    // The shared checker unless one was set.
+    std::shared_ptr<SpellChecker> spellChecker() const;
+    void setSpellChecker(std::shared_ptr<SpellChecker> checker);
+
     // -- Accessibility
     // The text as assistive technology reads it.
     virtual QString accessibilityString(TextRange range) const;
@@ -328,4 +343,14 @@ private:
     QPointF m_lastDragPoint;
     mutable std::unique_ptr<AccessibilityProjection> m_accessibility;
     qsizetype m_dragOrigin = 0;
+
+    void updatePointerShape(QPointF viewportPoint);
+    void checkSpelling(TextRange range);
+    TextAttributes m_linkTextAttributes;
+    bool m_spellChecking = false;
+    mutable std::shared_ptr<SpellChecker> m_spellChecker;
+    // Edited since the last check; checked once the layout manager has moved its temporary
+    // attributes along with the edit.
+    std::optional<TextRange> m_uncheckedSpelling;
+    QList<QMetaObject::Connection> m_spellingConnections;
 };

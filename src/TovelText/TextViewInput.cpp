@@ -199,8 +199,10 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TextView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton)) {
+        updatePointerShape(event->position());
         return;
+    }
     if (m_dragStart) {
         if ((event->position() - *m_dragStart).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
             return;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TovelCore/Daily/SelectionCount.h"
+#include "TovelCore/Editing/BlockFormatCommand.h"
+#include "TovelEditorKit/EditorCaretBlinker.h"
+#include "TovelEditorKit/EditorFocusPainter.h"
+#include "TovelEditorKit/EditorFormattingState.h"
+#include "TovelEditorKit/EditorTypewriter.h"
+#include "TovelEditorKit/WritingAidsController.h"
+#include "TovelText/TextView.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EditorLayoutManager;
+class Pasteboard;
+class Preferences;
+
+// A navigation key that an open completion popup may take before the editor does.
+enum class AutocompleteKey { up, down, commit, cancel };
+
+// The editor's text view, on the editor kit's layout manager. It carries what the editor host
+// copies onto it and the helpers it works with; the host and its coordinator drive it.
+class TovelNSTextView : public TextView {
+    Q_OBJECT
+public:
+    // The view on a fresh text stack of its own: a storage, the editor layout manager (painting
+    // code backgrounds) and a container tracking the view's width.
+    static TovelNSTextView *withTovelLayoutManager(QWidget *parent = nullptr);
+    ~TovelNSTextView() override;
+
+    EditorLayoutManager *editorLayoutManager() const;
+
+    QString noteTitle;
+    QStringList noteTitles;
+    QStringList tags;
+    std::function<std::optional<QString>(const QUrl &)> onFileDrop;
+    bool autoPairsDelimiters = true;
+    bool focusViewDimsSentence = false;
+    bool focusViewTypewriter = false;
+    EditorFocusPainter focusPainter;
+    EditorTypewriter typewriter;
+    // Overrides the hiding of Markdown marks; absent follows the coordinator.
+    std::optional<bool> hidesMarksOverride;
+    EditorCaretBlinker caretBlinker;
+    WritingAidsController writingAids;
+    QPointer<EditorFormattingState> formattingState;
+    // Never published differs from published as "no selection".
+    std::optional<std::optional<SelectionCount>> lastPublishedSelection;
+    bool pointerIsSelecting = false;
+    bool findBarHostedByEditor = false;
+    std::function<bool(AutocompleteKey)> autocompleteKey;
+
+    // The vim key mode; the keys themselves come with the vim controller.
+    bool vimKeysEnabled() const { return m_vimKeys; }
+    void setVimKeys(bool on) { m_vimKeys = on; }
+
+    // Focus dimming follows the focus flags.
+    void applyFocus(bool animated);
+
+    // Applies a block-format result as one undoable edit of its edited range, then selects its
+    // selection; nothing when the view refuses the change.
+    void applyBlockResult(const BlockFormatCommand::Result &result);
+
+    // Whether the floating selection bar may show: "TovelFormatBar" when it holds a Bool, else false.
+    static bool showsFormatBar(const Preferences &defaults);
+    // The file URLs of a drag's pasteboard; none when it carries none.
+    static QList<QUrl> fileURLs(const Pasteboard &pasteboard);
+
+private:
+    struct Stack;
+    TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
+    // Owned by a child object, so that the stack outlives the text view's own teardown.
+    Stack *m_stack = nullptr;
+    bool m_vimKeys = false;
+};

@@ -1,0 +1,274 @@
+#include "Tovel/Editor/TovelTextViewCoordinator.h"
+
+#include "Shared/Themes/SystemColors.h"
+#include "Shared/UIComponents/LineNumberGutter.h"
+#include "Tovel/Editor/TovelSpacing.h"
+#include "Tovel/Theme/TovelThemeManager.h"
+#include "Tovel/TovelEditorFont.h"
+#include "TovelCore/Markdown/IncrementalHighlightScope.h"
+#include "TovelCore/Markdown/MarkdownOutline.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
+#include "TovelCore/Markdown/TovelParser.h"
+#include "TovelCore/Search/SearchOccurrences.h"
+#include "TovelCore/Support/CustomFontPreference.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/Regex.h"
+#include "TovelEditorKit/BlockTypography.h"
+#include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/EditorLayoutManager.h"
+#include "TovelEditorKit/EditorTypeface.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/SystemFonts.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+namespace {
+
+// What an inline image carries on its attachment character; a styling pass keeps it.
+const QStringList &carriedImageKeys()
+{
+    static const QStringList keys{EditorAttribute::tovelImageSource, TextAttribute::attachment};
+    return keys;
+}
+
+struct CarriedImage {
+    QString key;
+    AttributeValue value;
+    TextRange range;
+};
+
+QList<CarriedImage> carriedImages(const TextStorage &storage, TextRange range)
+{
+    QList<CarriedImage> images;
+    for (const QString &key : carriedImageKeys()) {
+        storage.enumerateAttribute(key, range, [&](const AttributeValue &value, TextRange run, bool &) {
+            if (value.isValid())
+                images.append({key, value, run});
+        });
+    }
+    return images;
+}
+
+TextRange clampedTo(TextRange range, qsizetype length)
+{
+    const qsizetype location = std::clamp<qsizetype>(range.location, 0, length);
+    return {location, std::clamp<qsizetype>(range.length, 0, length - location)};
+}
+
+} // namespace
+
+TovelTextViewCoordinator::TovelTextViewCoordinator(const TovelTextView &parent, Preferences &defaults)
+    : parent(parent), m_defaults(defaults)
+{
+}
+
+qreal TovelTextViewCoordinator::paragraphLineSpacing() const
+{
+    return TovelSpacing::editorLineSpacing(TovelSpacing::density(m_defaults));
+}
+
+QString TovelTextViewCoordinator::currentMarkdown() const
+{
+    if (!textView || !textView->textStorage())
+        return {};
+    const TextStorage &storage = *textView->textStorage();
+    const QString &display = storage.string();
+    if (!display.contains(QChar(attachmentCharacter)))
+        return display;
+    QString markdown;
+    markdown.reserve(display.size());
+    storage.enumerateAttribute(EditorAttribute::tovelImageSource, {0, storage.length()},
+                               [&](const AttributeValue &value, TextRange run, bool &) {
+                                   const std::optional<QString> source = value.string();
+                                   markdown += source ? *source : run.of(display);
+                               });
+    return markdown;
+}
+
+void TovelTextViewCoordinator::textDidChange(TextView &)
+{
+    if (!textView)
+        return;
+    if (LayoutManager *manager = textView->layoutManager())
+        manager->removeTemporaryAttribute(TextAttribute::backgroundColor, {0, textView->string().size()});
+    if (parent.text.set)
+        parent.text.set(currentMarkdown());
+    applyHighlighting();
+    if (gutter) {
+        gutter->textDidChange(textView->string());
+        gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
+    }
+}
+
+void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
+{
+    if (pendingSetextUnderline && textView) {
+        const qsizetype caret = textView->selectedRange().location;
+        if (!pendingSetextUnderline->touches(caret)) {
+            pendingSetextUnderline.reset();
+            lastHighlightedText.reset();
+            applyHighlighting();
+        }
+    }
+    if (textView && parent.onSelectionChange)
+        parent.onSelectionChange(textView->selectedRange());
+}
+
+void TovelTextViewCoordinator::applyHighlighting()
+{
+    if (!textView || !textView->textStorage())
+        return;
+    TextStorage &storage = *textView->textStorage();
+    const QString text = textView->string();
+    const bool sameMode = lastHighlightedRendered && *lastHighlightedRendered == renderMarkdown;
+    if (lastHighlightedText && *lastHighlightedText == text && sameMode)
+        return;
+    const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
+    const std::optional<TextRange> narrowed = IncrementalHighlightScope::range(previous, text);
+    const TextRange scope = narrowed.value_or(TextRange{0, text.size()});
+    if (plainSource)
+        styleSource(storage, scope);
+    else
+        styleLive(storage, text, scope);
+    // A whole-note pass leaves the census of this text, so the next keystroke need not rescan it.
+    if (!narrowed)
+        IncrementalHighlightScope::prime(textView->string());
+    lastHighlightedRendered = renderMarkdown;
+}
+
+void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope)
+{
+    ParagraphStyle paragraph;
+    paragraph.lineSpacing = paragraphLineSpacing();
+    const TextAttributes attributes{
+        {TextAttribute::font, SystemFonts::font(TovelEditorFont::storedSize(m_defaults), QFont::Normal, FontDesign::monospaced)},
+        {TextAttribute::foregroundColor, SystemColors::label()},
+        {TextAttribute::paragraphStyle, paragraph}};
+    storage.beginEditing();
+    storage.setAttributes(attributes, clampedTo(scope, storage.length()));
+    storage.endEditing();
+    textView->setTypingAttributes(attributes);
+    if (LayoutManager *manager = textView->layoutManager()) {
+        manager->invalidateGlyphsForCharacterRange(clampedTo(scope, storage.length()), 0);
+        manager->invalidateLayoutForCharacterRange(clampedTo(scope, storage.length()));
+    }
+    lastHighlightedText = textView->string();
+}
+
+void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope)
+{
+    const Font body = TovelEditorFont::body(m_defaults);
+    ParagraphStyle paragraph;
+    paragraph.lineSpacing = paragraphLineSpacing();
+    const TextRange inStorage = clampedTo(scope, storage.length());
+    const QList<CarriedImage> images = inStorage.isEmpty() ? QList<CarriedImage>() : carriedImages(storage, inStorage);
+
+    storage.beginEditing();
+    storage.setAttributes({{TextAttribute::font, body},
+                           {TextAttribute::foregroundColor, SystemColors::label()},
+                           {TextAttribute::paragraphStyle, paragraph}},
+                          inStorage);
+    for (const CarriedImage &image : images)
+        storage.addAttribute(image.key, image.value, image.range);
+
+    const MarkdownNode tree = scope.length == text.size() ? TovelMarkdown::parse(text)
+                                                          : TovelMarkdown::parse(scope.of(text)).shifted(scope.location);
+    pendingSetextUnderline.reset();
+
+    const Color accent = TovelThemeManager::accentNSColor();
+    MarkdownHighlighter::Options options;
+    options.renderMarkdown = renderMarkdown;
+    options.linkAttributesAreSafe = true;
+    options.accent = accent;
+    options.tiers = MarkdownHighlighter::Tiers::system();
+    options.heading = TovelSpacing::headingStyle(body.pointSize(), TovelSpacing::density(m_defaults));
+    options.bodyFont = body;
+    options.followsBodyFamily = false;
+    // Link destinations and the image providers come with link clicks and inline images.
+    options.link = [](const QString &) { return std::optional<QUrl>(); };
+    options.caret = textView->selectedRange().location;
+    QPointer<TovelNSTextView> view = textView;
+    options.onSetextDeferral = [this, view](TextRange underline) {
+        if (view)
+            pendingSetextUnderline = underline;
+    };
+    const EditorTypeface typeface(EditorFace::stored(m_defaults.stringValue(QStringLiteral("TovelEditorFace"))),
+                                  CustomFontPreference::stored(m_defaults.stringValue(CustomFontPreference::familyKey)));
+    options.typesetInBodyFace = typeface.typesetsHeadingsInFace();
+    options.wikilinkResolves = wikilinkResolves;
+    options.linkInk = TovelThemeManager::linkNSColor();
+    if (const TextContainer *container = textView->textContainer())
+        options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
+    MarkdownHighlighter::apply(tree, storage, text, options);
+
+    static const Regex tagPattern(TovelParser::tagPatternSource, Regex::MultiLine);
+    const TextRange tagScope = clampedTo(scope, storage.length());
+    tagPattern.forEachMatch(storage.string(), tagScope, Regex::WithTransparentBounds | Regex::WithoutAnchoringBounds,
+                            [&](const Regex::Match &match) {
+                                storage.addAttribute(TextAttribute::foregroundColor, accent, match.range());
+                                storage.addAttribute(EditorAttribute::tovelInlineBackground, accent.withAlpha(tagPillAlpha),
+                                                     match.range());
+                                return true;
+                            });
+
+    if (renderMarkdown)
+        BlockTypography::apply(storage, text, scope, body, TovelThemeManager::tertiaryNSColor(), accent,
+                               TovelThemeManager::secondaryNSColor(), SystemColors::label(), false,
+                               BlockTypography::Profile::markdownEditor);
+    storage.endEditing();
+
+    if (LayoutManager *manager = textView->layoutManager()) {
+        manager->invalidateGlyphsForCharacterRange(inStorage, 0);
+        manager->invalidateLayoutForCharacterRange(inStorage);
+    }
+    lastHighlightedText = textView->string();
+}
+
+void TovelTextViewCoordinator::applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence)
+{
+    if (!query) {
+        appliedHighlightKey.reset();
+        return;
+    }
+    const QString key = *query + QLatin1Char('#') + (occurrence ? QString::number(*occurrence) : QStringLiteral("-"));
+    if (appliedHighlightKey == key)
+        return;
+    if (!textView || !textView->layoutManager())
+        return;
+    LayoutManager &manager = *textView->layoutManager();
+    appliedHighlightKey = key;
+    const QString text = textView->string();
+    manager.removeTemporaryAttribute(TextAttribute::backgroundColor, {0, text.size()});
+    const QList<TextRange> matches = SearchOccurrences::matchRanges(*query, text);
+    const Color wash = TovelThemeManager::accentNSColor().withAlpha(searchWashAlpha);
+    for (const TextRange &match : matches)
+        manager.addTemporaryAttribute(TextAttribute::backgroundColor, wash, match);
+    if (matches.isEmpty())
+        return;
+    const TextRange target = occurrence && *occurrence >= 0 && *occurrence < matches.size() ? matches.at(*occurrence) : matches.first();
+    textView->setSelectedRange(target);
+    textView->scrollRangeToVisible(target);
+    // The find session takes the selected match as its query once the editor's find exists.
+}
+
+void TovelTextViewCoordinator::scrollToHeading(const std::optional<VaultStore::OutlineTarget> &target)
+{
+    if (!target || appliedOutlineRequest == target->request || !textView)
+        return;
+    const QList<MarkdownOutlineItem> items = MarkdownOutline::items(textView->string());
+    const QString heading = target->heading.normalized(QString::NormalizationForm_C);
+    const MarkdownOutlineItem *found = nullptr;
+    for (const MarkdownOutlineItem &item : items) {
+        if (item.title.normalized(QString::NormalizationForm_C) != heading)
+            continue;
+        if (target->headingIndex && item.id != *target->headingIndex)
+            continue;
+        found = &item;
+        break;
+    }
+    if (!found)
+        return;
+    appliedOutlineRequest = target->request;
+    textView->setSelectedRange({found->range.location, 0});
+    textView->scrollRangeToVisible(found->range);
+}

@@ -1,0 +1,104 @@
+#include <enchant.h>
+
+#include "TovelText/SpellChecker.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <unicode/ubrk.h>
+#include <unicode/utypes.h>
+
+namespace {
+
+class NullSpellChecker final : public SpellChecker {
+public:
+    QString language() const override { return {}; }
+    bool isMisspelled(const QString &) override { return false; }
+};
+
+class EnchantSpellChecker final : public SpellChecker {
+public:
+    EnchantSpellChecker(EnchantBroker *broker, EnchantDict *dictionary, QString language)
+        : m_broker(broker), m_dictionary(dictionary), m_language(std::move(language))
+    {
+    }
+    ~EnchantSpellChecker() override
+    {
+        enchant_broker_free_dict(m_broker, m_dictionary);
+        enchant_broker_free(m_broker);
+    }
+    QString language() const override { return m_language; }
+    bool isMisspelled(const QString &word) override
+    {
+        const QByteArray utf8 = word.toUtf8();
+        // 0 is a known word, a positive answer an unknown one; an error counts as known.
+        return enchant_dict_check(m_dictionary, utf8.constData(), utf8.size()) > 0;
+    }
+
+private:
+    EnchantBroker *m_broker;
+    EnchantDict *m_dictionary;
+    QString m_language;
+};
+
+} // namespace
+
+SpellChecker::~SpellChecker() = default;
+
+QList<TextRange> SpellChecker::misspelledWords(const QString &text, TextRange range)
+{
+    QList<TextRange> misspelled;
+    const TextRange within = range.clamped(text.size());
+    if (within.isEmpty() || language().isEmpty())
+        return misspelled;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator *words = ubrk_open(UBRK_WORD, "en", reinterpret_cast<const UChar *>(text.constData() + within.location),
+                                      int32_t(within.length), &status);
+    if (U_FAILURE(status))
+        return misspelled;
+    int32_t start = ubrk_first(words);
+    for (int32_t end = ubrk_next(words); end != UBRK_DONE; start = end, end = ubrk_next(words)) {
+        const int32_t kind = ubrk_getRuleStatus(words);
+        if (kind < UBRK_WORD_LETTER || kind >= UBRK_WORD_LETTER_LIMIT)
+            continue;
+        const TextRange word{within.location + start, end - start};
+        if (isMisspelled(word.of(text)))
+            misspelled.append(word);
+    }
+    ubrk_close(words);
+    return misspelled;
+}
+
+std::shared_ptr<SpellChecker> SpellChecker::null()
+{
+    return std::make_shared<NullSpellChecker>();
+}
+
+std::shared_ptr<SpellChecker> SpellChecker::enchant(const QStringList &languages)
+{
+    EnchantBroker *broker = enchant_broker_init();
+    if (!broker)
+        return null();
+    for (const QString &language : languages) {
+        const QByteArray tag = language.toUtf8();
+        if (!enchant_broker_dict_exists(broker, tag.constData()))
+            continue;
+        if (EnchantDict *dictionary = enchant_broker_request_dict(broker, tag.constData()))
+            return std::make_shared<EnchantSpellChecker>(broker, dictionary, language);
+    }
+    enchant_broker_free(broker);
+    return null();
+}
+
+std::shared_ptr<SpellChecker> SpellChecker::shared()
+{
+    static const std::shared_ptr<SpellChecker> checker = [] {
+        QStringList languages{QLocale::system().name()};
+        for (const QString &english : {QStringLiteral("en_US"), QStringLiteral("en_GB")}) {
+            if (!languages.contains(english))
+                languages.append(english);
+        }
+        return enchant(languages);
+    }();
+    return checker;
+}

@@ -1,0 +1,107 @@
+// Link text attributes and continuous spell checking.
+#include "TovelText/TextView.h"
+
+#include "TovelCore/Support/TextLines.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/SpellChecker.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+namespace {
+
+const Color &misspellingColor()
+{
+    static const Color red(QColor(255, 59, 48));
+    return red;
+}
+
+constexpr int misspellingStyle = UnderlineStyle::single | UnderlineStyle::patternWave;
+
+} // namespace
+
+void TextView::setLinkTextAttributes(const TextAttributes &attributes)
+{
+    m_linkTextAttributes = attributes;
+    if (LayoutManager *manager = layoutManager())
+        manager->setLinkForegroundColor(attributes.value(TextAttribute::foregroundColor).color());
+    // The pointer changes over links only while the view hears of moves without a button.
+    viewport()->setMouseTracking(attributes.contains(TextAttribute::cursor));
+}
+
+void TextView::updatePointerShape(QPointF viewportPoint)
+{
+    const std::optional<double> shape = m_linkTextAttributes.value(TextAttribute::cursor).number();
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    if (!shape || !manager || !storage || storage->length() == 0)
+        return;
+    const QPointF point = documentPoint(viewportPoint);
+    const qsizetype character = manager->characterIndexForPoint(point - textContainerOrigin(), m_container);
+    bool overLink = false;
+    if (character >= 0 && character < storage->length() && storage->attribute(TextAttribute::link, character).isValid()) {
+        const QRectF box = manager->boundingRectForGlyphRange({character, 1}, m_container).translated(textContainerOrigin());
+        overLink = box.contains(point);
+    }
+    viewport()->setCursor(overLink ? Qt::CursorShape(int(*shape)) : Qt::IBeamCursor);
+}
+
+std::shared_ptr<SpellChecker> TextView::spellChecker() const
+{
+    if (!m_spellChecker)
+        m_spellChecker = SpellChecker::shared();
+    return m_spellChecker;
+}
+
+void TextView::setSpellChecker(std::shared_ptr<SpellChecker> checker)
+{
+    m_spellChecker = std::move(checker);
+    if (m_spellChecking && textStorage())
+        checkSpelling({0, textStorage()->length()});
+}
+
+void TextView::setContinuousSpellCheckingEnabled(bool enabled)
+{
+    if (m_spellChecking == enabled)
+        return;
+    m_spellChecking = enabled;
+    TextStorage *storage = textStorage();
+    LayoutManager *manager = layoutManager();
+    if (!storage || !manager)
+        return;
+    if (enabled) {
+        checkSpelling({0, storage->length()});
+        m_spellingConnections.append(connect(storage, &TextStorage::didProcessEditing, this, [this, storage] {
+            if (storage->editedMask() & TextStorage::editedCharacters) {
+                const TextRange edited = storage->editedRange();
+                m_uncheckedSpelling = m_uncheckedSpelling ? m_uncheckedSpelling->united(edited) : edited;
+            }
+        }));
+        m_spellingConnections.append(connect(manager, &LayoutManager::layoutInvalidated, this, [this] {
+            if (const std::optional<TextRange> edited = std::exchange(m_uncheckedSpelling, std::nullopt))
+                checkSpelling(*edited);
+        }));
+    } else {
+        for (const QMetaObject::Connection &connection : std::exchange(m_spellingConnections, {}))
+            disconnect(connection);
+        m_uncheckedSpelling.reset();
+        manager->removeTemporaryAttribute(TextAttribute::underlineStyle, {0, storage->length()});
+        manager->removeTemporaryAttribute(TextAttribute::underlineColor, {0, storage->length()});
+    }
+}
+
+void TextView::checkSpelling(TextRange range)
+{
+    TextStorage *storage = textStorage();
+    LayoutManager *manager = layoutManager();
+    if (!storage || !manager)
+        return;
+    const QString &text = storage->string();
+    const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
+    manager->removeTemporaryAttribute(TextAttribute::underlineStyle, paragraphs);
+    manager->removeTemporaryAttribute(TextAttribute::underlineColor, paragraphs);
+    for (const TextRange &word : spellChecker()->misspelledWords(text, paragraphs)) {
+        manager->addTemporaryAttributes({{TextAttribute::underlineStyle, misspellingStyle},
+                                         {TextAttribute::underlineColor, misspellingColor()}},
+                                        word);
+    }
+}
