@@ -103,7 +103,8 @@ TEST(SecondaryClick, TakesSecondaryClicksAndLetsPlainClicksThrough)
     };
     for (const Click &click : clicks) {
         performed = 0;
-        QTest::mouseClick(click.target, click.button, click.modifiers, click.at);
+        // Through the window, as the window system delivers clicks (and context-menu requests).
+        QTest::mouseClick(view.windowHandle(), click.button, click.modifiers, click.target->mapTo(&view, click.at));
         EXPECT_EQ(performed, 1) << click.name;
     }
     EXPECT_EQ(buttonClicks, 1) << "secondary clicks never press the control";
@@ -117,7 +118,7 @@ TEST(SecondaryClick, TakesSecondaryClicksAndLetsPlainClicksThrough)
     int replaced = 0;
     performed = 0;
     onSecondaryClick(&view, [&] { ++replaced; });
-    QTest::mouseClick(late, Qt::RightButton);
+    QTest::mouseClick(view.windowHandle(), Qt::RightButton, {}, QPoint(120, 20));
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(performed, 0);
 }
