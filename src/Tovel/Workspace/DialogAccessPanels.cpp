@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace {
 
@@ -17,11 +19,18 @@ std::optional<QString> run(QFileDialog &dialog)
 
 void describe(QFileDialog &dialog, const AccessPanels::Request &request)
 {
-    dialog.setWindowTitle(request.message);
+    dialog.setWindowTitle(request.prompt);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setDirectory(request.startFolder);
-    // The message must be readable in full; the desktop's own dialog shows the title only.
+    // The message must be readable in full, so the dialog is our own with the message under the
+    // file list; a title bar would cut it short.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+        auto *message = new QLabel(request.message, &dialog);
+        message->setWordWrap(true);
+        message->setTextFormat(Qt::PlainText);
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 } // namespace
