@@ -1,5 +1,8 @@
 #include "Tovel/DialogNoteExportServices.h"
 
+#include "Tovel/Workspace/ExternalEditor.h"
+#include "TovelCore/Support/Preferences.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -14,4 +17,9 @@ std::optional<QString> DialogNoteExportServices::chooseExportFile(const QString 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
+}
+
+ExternalEditor::Target DialogNoteExportServices::openExternally(const QString &fileUrl)
+{
+    return ExternalEditor::open(fileUrl, m_defaults ? *m_defaults : Preferences::standard());
 }

@@ -2,6 +2,8 @@
 
 #include "TovelStore/NoteExportServices.h"
 
+class Preferences;
+
 // The store's export services with the application's save panel, which asks before replacing a
 // file. Rendering, printing and the rest stay with the system services until the reading view
 // brings its renderer.
@@ -12,8 +14,11 @@ public:
     std::optional<QString> chooseExportFile(const QString &title, const QString &proposedName) override;
     bool print(const QByteArray &pdf, const QString &jobTitle) override { return m_system.print(pdf, jobTitle); }
     std::optional<QString> downloadsFolder() override { return m_system.downloadsFolder(); }
-    ExternalEditor::Target openExternally(const QString &fileUrl) override { return m_system.openExternally(fileUrl); }
+    // In the external editor chosen in these preferences (the standard ones until set).
+    ExternalEditor::Target openExternally(const QString &fileUrl) override;
+    void setDefaults(Preferences *defaults) { m_defaults = defaults; }
 
 private:
     SystemNoteExportServices m_system;
+    Preferences *m_defaults = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "Tovel/TovelWelcomeWindow.h"
 #include "Tovel/Theme/TovelAppearance.h"
 #include "Tovel/Theme/TovelThemeManager.h"
+#include "Tovel/Workspace/TovelExternalAccess.h"
 #include "Tovel/X11GlobalHotKey.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelStore/VaultStore.h"
@@ -29,6 +30,7 @@ namespace {
 struct OwnedParts {
     DialogVaultPanels panels;
     DialogNoteExportServices exporting;
+    TovelExternalFolderAccess externalAccess;
     QtAppWindows windows;
     TimerScheduler scheduler;
     std::unique_ptr<GlobalHotKey> hotKey;
@@ -56,7 +58,10 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
         env.services.panels = &owned->panels;
     if (!env.services.exporting)
         env.services.exporting = &owned->exporting;
+    if (!env.services.externalAccess)
+        env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
+    owned->exporting.setDefaults(env.services.defaults);
     if (!env.windows)
         env.windows = &owned->windows;
     if (!env.scheduler)

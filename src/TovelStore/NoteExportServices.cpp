@@ -1,5 +1,7 @@
 #include "TovelStore/NoteExportServices.h"
 
+#include "TovelCore/Support/RunnableFile.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,6 +36,8 @@ std::optional<QString> SystemNoteExportServices::downloadsFolder()
 
 ExternalEditor::Target SystemNoteExportServices::openExternally(const QString &fileUrl)
 {
+    if (RunnableFile::isRunnable(fileUrl))
+        return ExternalEditor::Target::refused();
     QProcess::startDetached(QStringLiteral("xdg-open"), {fileUrl});
     return ExternalEditor::Target::systemDefault();
 }

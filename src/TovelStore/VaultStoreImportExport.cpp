@@ -172,5 +172,8 @@ std::optional<ExternalEditor::Target> VaultStore::openSelectedNoteExternally(con
     const ExternalEditor::Target target = open ? open(fileUrl) : m_services.exporting->openExternally(fileUrl);
     if (target.kind == ExternalEditor::Target::Kind::wouldReopenTovel)
         setErrorMessage(QStringLiteral("Tovel is the default app for this file. Pick an external editor in Settings > General."));
+    else if (target.kind == ExternalEditor::Target::Kind::refused)
+        setErrorMessage(QStringLiteral("Tovel didn't open ") + note->title()
+                        + QStringLiteral(" in another app: the file is a program or script, and opening it could run it."));
     return target;
 }

@@ -238,6 +238,13 @@ TEST(VaultStoreExport, OpeningExternallySavesFirstAndWarnsWhenItWouldReopenTovel
     EXPECT_TRUE(seen.endsWith("Typed but not saved.\n"));
     EXPECT_EQ(f.message(), QStringLiteral("Tovel is the default app for this file. Pick an external editor in Settings > General."));
 
+    // A file that opening could run was refused: the user hears why nothing opened.
+    f.store->setErrorMessage(std::nullopt);
+    f.exporting.target = ExternalEditor::Target::refused();
+    EXPECT_EQ(f.store->openSelectedNoteExternally(), ExternalEditor::Target::refused());
+    EXPECT_EQ(f.message(), QStringLiteral("Tovel didn't open Plan in another app: the file is a program or script, and "
+                                          "opening it could run it."));
+
     // By default the export services open it.
     f.store->setErrorMessage(std::nullopt);
     f.exporting.target = ExternalEditor::Target::chosen(QStringLiteral("/opt/editor"));

@@ -21,6 +21,9 @@ const QString keyName = QStringLiteral("name");
 const QString keyVolume = QStringLiteral("volume");
 const QString keyDevice = QStringLiteral("device");
 const QString keyInode = QStringLiteral("inode");
+// Present, as "file", only in records of a single file; records without it are of folders.
+const QString keyKind = QStringLiteral("kind");
+const QString kindFile = QStringLiteral("file");
 
 std::optional<QJsonObject> record(const QByteArray &bookmark)
 {
@@ -36,7 +39,7 @@ struct Identity {
     quint64 inode = 0;
 };
 
-std::optional<Identity> identityOf(const QString &path, int *errorNumber = nullptr)
+std::optional<Identity> identityOf(const QString &path, int *errorNumber = nullptr, bool isFile = false)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
@@ -44,9 +47,9 @@ std::optional<Identity> identityOf(const QString &path, int *errorNumber = nullp
             *errorNumber = errno;
         return std::nullopt;
     }
-    if (!S_ISDIR(info.st_mode)) {
+    if (isFile ? !S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode)) {
         if (errorNumber)
-            *errorNumber = ENOTDIR;
+            *errorNumber = isFile ? EISDIR : ENOTDIR;
         return std::nullopt;
     }
     return Identity{quint64(info.st_dev), quint64(info.st_ino)};
@@ -54,10 +57,12 @@ std::optional<Identity> identityOf(const QString &path, int *errorNumber = nullp
 
 } // namespace
 
-std::optional<QByteArray> makeBookmark(const QString &folderUrl)
+namespace {
+
+std::optional<QByteArray> makeRecord(const QString &url, bool isFile)
 {
-    const QString path = QDir::cleanPath(QFileInfo(folderUrl).absoluteFilePath());
-    const auto identity = identityOf(path);
+    const QString path = QDir::cleanPath(QFileInfo(url).absoluteFilePath());
+    const auto identity = identityOf(path, nullptr, isFile);
     if (!identity)
         return std::nullopt;
     QJsonObject object{{keyPath, path},
@@ -66,7 +71,21 @@ std::optional<QByteArray> makeBookmark(const QString &folderUrl)
                        // As text: JSON numbers lose precision beyond 2^53.
                        {keyDevice, QString::number(identity->device)},
                        {keyInode, QString::number(identity->inode)}};
+    if (isFile)
+        object.insert(keyKind, kindFile);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+std::optional<QByteArray> makeBookmark(const QString &folderUrl)
+{
+    return makeRecord(folderUrl, false);
+}
+
+std::optional<QByteArray> makeFileBookmark(const QString &fileUrl)
+{
+    return makeRecord(fileUrl, true);
 }
 
 Resolved resolve(const QByteArray &bookmark)
@@ -76,7 +95,7 @@ Resolved resolve(const QByteArray &bookmark)
         throw FileError::fromErrno(QString(), EINVAL);
     const QString path = object->value(keyPath).toString();
     int errorNumber = 0;
-    const auto identity = identityOf(path, &errorNumber);
+    const auto identity = identityOf(path, &errorNumber, object->value(keyKind).toString() == kindFile);
     if (!identity)
         throw FileError::fromErrno(path, errorNumber);
     const bool sameFolder = object->value(keyDevice).toString() == QString::number(identity->device)

@@ -26,6 +26,10 @@ struct Label {
 // The bookmark of the folder at `folderUrl`; nothing when it cannot be read.
 std::optional<QByteArray> makeBookmark(const QString &folderUrl);
 
+// The same record of a single regular file (an application's desktop entry); `resolve` then
+// leads to that file.
+std::optional<QByteArray> makeFileBookmark(const QString &fileUrl);
+
 // The folder the bookmark leads to. Throws FileError with the system's description when the
 // bookmark is unreadable or the folder is gone.
 Resolved resolve(const QByteArray &bookmark);

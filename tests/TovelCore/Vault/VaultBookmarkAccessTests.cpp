@@ -66,3 +66,23 @@ TEST(VaultBookmarkAccess, ReachabilityProbeAnswersWithinTheLimit)
     EXPECT_LT(timer.elapsed(), 2000);
     *release = true;
 }
+
+TEST(VaultBookmarkAccess, FileRecordsLeadToTheFileAndFolderRecordsToFoldersOnly)
+{
+    QTemporaryDir dir;
+    const QString entry = dir.filePath(QStringLiteral("writer.desktop"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(VaultBookmarkAccess::makeBookmark(entry));
+    EXPECT_FALSE(VaultBookmarkAccess::makeFileBookmark(dir.path()));
+    EXPECT_FALSE(VaultBookmarkAccess::makeFileBookmark(dir.filePath(QStringLiteral("missing.desktop"))));
+    const auto bookmark = VaultBookmarkAccess::makeFileBookmark(entry);
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(VaultBookmarkAccess::resolve(*bookmark), (VaultBookmarkAccess::Resolved{entry, false}));
+
+    // A folder now standing where the file was does not resolve.
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_TRUE(QDir().mkpath(entry));
+    EXPECT_THROW(VaultBookmarkAccess::resolve(*bookmark), FileError);
+}
