@@ -6,6 +6,7 @@
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
 #include "TovelCore/Html/CodeHighlighter.h"
+#include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextStorage.h"
 
 #include <cmath>
@@ -150,21 +151,35 @@ void styleCodeBlock(const QString &info, const NodeScope &scope, Style &childSty
     }
 }
 
+// The parser ends a table without body rows one character into its delimiter row; a table is
+// styled to the end of the line its range ends in, never shorter than the range.
+TextRange wholeTableLines(TextRange range, const QString &source)
+{
+    if (range.length == 0)
+        return range;
+    const TextRange last = TextLines::lineRange(source, range.end() - 1);
+    qsizetype end = last.end();
+    while (end > last.location && TextLines::isLineSeparator(source.at(end - 1)))
+        --end;
+    return {range.location, std::max(range.end(), end) - range.location};
+}
+
 void styleTable(int columns, const NodeScope &scope, Style &childStyle)
 {
     // Live preview with a width to fill sets the table as a grid; where the grid declines, or
     // without either, a table stays aligned monospaced source.
     const Pass &pass = scope.pass;
     const Options &options = pass.options;
+    const TextRange range = wholeTableLines(scope.range, pass.source);
     if (options.renderMarkdown && options.tableWidthLimit
-        && TableGrid::apply(scope.range, columns, pass.storage, pass.source, childStyle.font(), options.tiers.secondary,
+        && TableGrid::apply(range, columns, pass.storage, pass.source, childStyle.font(), options.tiers.secondary,
                             options.tiers.quaternary, options.tableWidthLimit)) {
-        setsAsTyped(scope.range, pass);
+        setsAsTyped(range, pass);
         return;
     }
     childStyle.mono = true;
-    scope.set({{TextAttribute::font, childStyle.font()}});
-    setsAsTyped(scope.range, scope.pass);
+    scope.set({{TextAttribute::font, childStyle.font()}}, range);
+    setsAsTyped(range, scope.pass);
 }
 
 // The run of ">", spaces and tabs at every line start of a quote.
