@@ -173,7 +173,7 @@ TEST(TableGrid, CellsAreSplitAndMeasuredAsShown)
         EXPECT_TRUE(parsed.has(EditorAttribute::tovelTableRow, i)) << i;
     }
     EXPECT_TRUE(parsed.has(EditorAttribute::tovelTableHeaderRule, parsed.at("\n\nAfter") - 1));
-    EXPECT_EQ(parsed.visible(), QStringLiteral("ab\n\nAfter\n").insert(2, QString()));
+    EXPECT_EQ(parsed.visible(), QStringLiteral("ab\n\n\nAfter\n"));
     EXPECT_FALSE(parsed.has(EditorAttribute::tovelTableRow, parsed.at("After")));
 
     // Splitting rows: blank cells and a lone leading pipe.
