@@ -6,6 +6,7 @@
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
 #include "TovelCore/Html/CodeHighlighter.h"
+#include "TovelCore/Editing/MarkdownTable.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextStorage.h"
 
@@ -151,17 +152,32 @@ void styleCodeBlock(const QString &info, const NodeScope &scope, Style &childSty
     }
 }
 
-// The parser ends a table without body rows one character into its delimiter row; a table is
-// styled to the end of the line its range ends in, never shorter than the range.
+qsizetype lineContentsEnd(const QString &source, TextRange line)
+{
+    qsizetype end = line.end();
+    while (end > line.location && TextLines::isLineSeparator(source.at(end - 1)))
+        --end;
+    return end;
+}
+
+// The parser's range of a table without body rows covers only its delimiter row: a range of one
+// delimiter row is widened to the header line above it. Every table is styled to the end of the line its
+// range ends in, never less than the range.
 TextRange wholeTableLines(TextRange range, const QString &source)
 {
     if (range.length == 0)
         return range;
-    const TextRange last = TextLines::lineRange(source, range.end() - 1);
-    qsizetype end = last.end();
-    while (end > last.location && TextLines::isLineSeparator(source.at(end - 1)))
-        --end;
-    return {range.location, std::max(range.end(), end) - range.location};
+    qsizetype start = range.location;
+    const TextRange first = TextLines::lineRange(source, start);
+    const bool oneLine = range.end() <= lineContentsEnd(source, first);
+    if (oneLine && first.location == start && start > 0
+        && MarkdownTable::isDelimiterRow(source.mid(first.location, lineContentsEnd(source, first) - first.location))) {
+        const TextRange header = TextLines::lineRange(source, start - 1);
+        if (lineContentsEnd(source, header) > header.location)
+            start = header.location;
+    }
+    const qsizetype end = std::max(range.end(), lineContentsEnd(source, TextLines::lineRange(source, range.end() - 1)));
+    return TextRange::fromBounds(start, end);
 }
 
 void styleTable(int columns, const NodeScope &scope, Style &childStyle)

@@ -200,7 +200,7 @@ QList<TableChrome::VisiblePart> TableChrome::visibleParts() const
                           QRectF(std::max(caret.frame.left() - 18, bounds.left() + 1), row.center().y() - 10, 8, 20), caret});
         }
         if (caret.caretColumn && *caret.caretColumn < caret.columns.size()) {
-            const Column &column = caret.columns[*caret.caretColumn];
+            const Layout::Column &column = caret.columns[*caret.caretColumn];
             parts.append({Part::columnHandle, QRectF((column.minX + column.maxX) / 2 - 10, caret.frame.top() - 15, 20, 12), caret});
         }
     }

@@ -292,8 +292,19 @@ TEST(TableChrome, ClicksOutsideThePartsReachTheTextView)
     note.hoverTable();
     ASSERT_FALSE(note.parts().isEmpty());
     const qsizetype target = note.at("After") + 2;
-    note.click(note.view->firstRectForCharacterRange({target, 1}).center());
+    const QRectF character = note.view->firstRectForCharacterRange({target, 1});
+    note.click({character.left() + 1, character.center().y()});
     EXPECT_EQ(note.view->selectedRange().location, target);
     EXPECT_TRUE(note.performed.isEmpty());
     EXPECT_EQ(TableChrome::install(*note.view), note.chrome);
+}
+
+TEST(TableChrome, DISABLED_ScratchShot)
+{
+    ChromeView note(table);
+    note.select({note.at("two"), 0});
+    note.hoverTable();
+    note.moveTo(note.rect(Part::addRow)->center());
+    QTest::qWait(100);
+    note.view->grab().save(QStringLiteral("/tmp/chrome_shot.png"));
 }
