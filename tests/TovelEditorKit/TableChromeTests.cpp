@@ -235,9 +235,13 @@ TEST(TableChrome, MenusOfferTheCommandsTheRowAndColumnAllow)
         delete menu;
     }
     EXPECT_EQ(note.view->string(), table); // the chrome itself changes no text
+}
 
-    ChromeView single(QStringLiteral("| Only |\n| --- |\n| a |\n| b |\n"));
+TEST(TableChrome, OneColumnTableCannotLoseItsColumn)
+{
+    ChromeView single(QStringLiteral("Above\n\n| Only |\n| --- |\n| a |\n| b |\n"));
     single.select({single.at("a"), 0});
+    ASSERT_TRUE(single.rect(Part::columnHandle));
     single.click(single.rect(Part::columnHandle)->center());
     ASSERT_TRUE(single.menu());
     EXPECT_FALSE(entries(single.menu()).contains(QStringLiteral("Delete Column")));
@@ -297,14 +301,4 @@ TEST(TableChrome, ClicksOutsideThePartsReachTheTextView)
     EXPECT_EQ(note.view->selectedRange().location, target);
     EXPECT_TRUE(note.performed.isEmpty());
     EXPECT_EQ(TableChrome::install(*note.view), note.chrome);
-}
-
-TEST(TableChrome, DISABLED_ScratchShot)
-{
-    ChromeView note(table);
-    note.select({note.at("two"), 0});
-    note.hoverTable();
-    note.moveTo(note.rect(Part::addRow)->center());
-    QTest::qWait(100);
-    note.view->grab().save(QStringLiteral("/tmp/chrome_shot.png"));
 }
