@@ -421,10 +421,9 @@ void TableChrome::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.translate(mapFrom(parentWidget(), m_textView->viewportPoint({0, 0}).toPoint()));
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    const QColor accent = SystemColors::controlAccent().resolved(dark);
-    const QColor label = SystemColors::label().resolved(dark);
-    const QColor secondary = SystemColors::secondaryLabel().resolved(dark);
+    const QColor accent = SystemColors::controlAccent().resolved();
+    const QColor label = SystemColors::label().resolved();
+    const QColor secondary = SystemColors::secondaryLabel().resolved();
     for (const VisiblePart &part : parts) {
         const bool highlighted = part.part == m_hoverPart;
         const QRectF rect = part.rect;
