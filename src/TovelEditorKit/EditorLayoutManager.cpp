@@ -40,6 +40,22 @@ Font EditorLayoutManager::fontAtRun(qsizetype character, qreal fallbackSize) con
 
 qreal EditorLayoutManager::padding() const { return textContainer() ? textContainer()->lineFragmentPadding() : 0; }
 
+bool EditorLayoutManager::isFolded(qsizetype character) const
+{
+    const TextStorage *storage = textStorage();
+    return storage && character >= 0 && character < storage->length() && storage->attribute(EditorAttribute::foldedBody, character).isValid();
+}
+
+QList<TextRange> EditorLayoutManager::withoutFolds(TextRange run) const
+{
+    QList<TextRange> pieces;
+    textStorage()->enumerateAttribute(EditorAttribute::foldedBody, run, [&](const AttributeValue &value, TextRange piece, bool &) {
+        if (!value.isValid() && piece.length > 0)
+            pieces.append(piece);
+    });
+    return pieces;
+}
+
 qsizetype EditorLayoutManager::firstLaidOutGlyph(qsizetype characterIndex)
 {
     const TextStorage *storage = textStorage();
@@ -86,12 +102,14 @@ void EditorLayoutManager::drawBackgroundForGlyphRange(QPainter &painter, TextRan
         storage->enumerateAttribute(*key, characters, [&](const AttributeValue &value, TextRange run, bool &) {
             if (!value.isValid() || run.length <= 0)
                 return;
-            painter.save();
-            if (paint)
-                (this->*paint)(painter, value, run, origin);
-            else
-                drawLabel(painter, *key, value, run, origin);
-            painter.restore();
+            for (const TextRange piece : withoutFolds(run)) {
+                painter.save();
+                if (paint)
+                    (this->*paint)(painter, value, piece, origin);
+                else
+                    drawLabel(painter, *key, value, piece, origin);
+                painter.restore();
+            }
         });
     }
 }
@@ -113,7 +131,7 @@ void EditorLayoutManager::drawBlockBackgrounds(QPainter &painter, TextRange glyp
         // The whole block, even when only part of it is being drawn.
         TextRange block;
         const std::optional<Color> color = storage->attribute(EditorAttribute::tovelBlockBackground, run.location, &block, whole).color();
-        if (!color || block.length <= 0 || painted.contains(block.location))
+        if (!color || block.length <= 0 || painted.contains(block.location) || isFolded(block.location))
             return;
         painted.insert(block.location);
         while (block.length > 0 && !text.at(block.end() - 1).isSurrogate() && isNewline(text.at(block.end() - 1)))
@@ -155,7 +173,7 @@ void EditorLayoutManager::drawInlineBackgrounds(QPainter &painter, TextRange gly
             return;
         TextRange run;
         const std::optional<Color> color = storage->attribute(EditorAttribute::tovelInlineBackground, piece.location, &run, whole).color();
-        if (!color || run.length <= 0 || painted.contains(run.location))
+        if (!color || run.length <= 0 || painted.contains(run.location) || isFolded(run.location))
             return;
         painted.insert(run.location);
         const Font font = fontAtRun(run.location, Font::systemFontSize());

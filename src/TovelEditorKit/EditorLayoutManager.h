@@ -38,6 +38,10 @@ private:
     void drawThematicRule(QPainter &painter, const AttributeValue &value, TextRange run, QPointF origin);
     void drawFootnoteRule(QPainter &painter, const AttributeValue &value, TextRange run, QPointF origin);
 
+    // A folded section's body shows nothing: its decorations are skipped like its glyphs.
+    bool isFolded(qsizetype character) const;
+    QList<TextRange> withoutFolds(TextRange run) const;
+
     Font fontAtRun(qsizetype character, qreal fallbackSize) const;
     qreal padding() const;
 

@@ -6,6 +6,8 @@
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Editing/TovelInlineHTML.h"
 #include "TovelCore/Html/CodeHighlighter.h"
+#include "TovelCore/Editing/MarkdownTable.h"
+#include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextStorage.h"
 
 #include <cmath>
@@ -150,21 +152,50 @@ void styleCodeBlock(const QString &info, const NodeScope &scope, Style &childSty
     }
 }
 
+qsizetype lineContentsEnd(const QString &source, TextRange line)
+{
+    qsizetype end = line.end();
+    while (end > line.location && TextLines::isLineSeparator(source.at(end - 1)))
+        --end;
+    return end;
+}
+
+// The parser's range of a table without body rows covers only its delimiter row: a range of one
+// delimiter row is widened to the header line above it. Every table is styled to the end of the line its
+// range ends in, never less than the range.
+TextRange wholeTableLines(TextRange range, const QString &source)
+{
+    if (range.length == 0)
+        return range;
+    qsizetype start = range.location;
+    const TextRange first = TextLines::lineRange(source, start);
+    const bool oneLine = range.end() <= lineContentsEnd(source, first);
+    if (oneLine && first.location == start && start > 0
+        && MarkdownTable::isDelimiterRow(source.mid(first.location, lineContentsEnd(source, first) - first.location))) {
+        const TextRange header = TextLines::lineRange(source, start - 1);
+        if (lineContentsEnd(source, header) > header.location)
+            start = header.location;
+    }
+    const qsizetype end = std::max(range.end(), lineContentsEnd(source, TextLines::lineRange(source, range.end() - 1)));
+    return TextRange::fromBounds(start, end);
+}
+
 void styleTable(int columns, const NodeScope &scope, Style &childStyle)
 {
     // Live preview with a width to fill sets the table as a grid; where the grid declines, or
     // without either, a table stays aligned monospaced source.
     const Pass &pass = scope.pass;
     const Options &options = pass.options;
+    const TextRange range = wholeTableLines(scope.range, pass.source);
     if (options.renderMarkdown && options.tableWidthLimit
-        && TableGrid::apply(scope.range, columns, pass.storage, pass.source, childStyle.font(), options.tiers.secondary,
+        && TableGrid::apply(range, columns, pass.storage, pass.source, childStyle.font(), options.tiers.secondary,
                             options.tiers.quaternary, options.tableWidthLimit)) {
-        setsAsTyped(scope.range, pass);
+        setsAsTyped(range, pass);
         return;
     }
     childStyle.mono = true;
-    scope.set({{TextAttribute::font, childStyle.font()}});
-    setsAsTyped(scope.range, scope.pass);
+    scope.set({{TextAttribute::font, childStyle.font()}}, range);
+    setsAsTyped(range, scope.pass);
 }
 
 // The run of ">", spaces and tabs at every line start of a quote.

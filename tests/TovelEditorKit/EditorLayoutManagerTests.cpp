@@ -277,3 +277,29 @@ TEST(EditorLayoutManager, SelectionLiesOverTheCodeFill)
     ASSERT_GE(selection, 0);
     EXPECT_GT(selection, codeFill);
 }
+
+TEST(EditorLayoutManager, FoldedBodiesDrawNoDecorations)
+{
+    Drawn note(QStringLiteral("# Open\n\n> kept\n\n# Folded\n\n> quote\n\n```\ncode\n```\n\nsome `inline` text\n\n| a |\n| - |\n| b |\n\n***\n\n"
+                              "- item\n\nword[^1]\n\n[^1]: the note\n"));
+    const qsizetype body = note.at("\n", note.at("# Folded")) + 1;
+    const TextRange folded = TextRange::fromBounds(body, note.storage.length());
+    note.draw();
+    const auto below = [&](qreal y) {
+        qsizetype count = 0;
+        for (const auto &fill : note.device.fills)
+            count += fill.rect.bottom() > y;
+        for (const auto &stroke : note.device.strokes)
+            count += stroke.path.boundingRect().bottom() > y;
+        for (const auto &text : note.device.texts)
+            count += text.baseline.y() > y;
+        return count;
+    };
+    const qreal headingTop = note.fragment(note.at("# Folded")).top();
+    ASSERT_GT(below(headingTop), 5); // the body's bars, fills, grid, rule, bullet and numbers
+
+    note.set(EditorAttribute::foldedBody, true, folded);
+    note.draw();
+    EXPECT_EQ(below(note.fragment(note.at("# Folded")).top()), 0);
+    EXPECT_FALSE(note.device.fills.isEmpty()); // the open section's quote bar stays
+}

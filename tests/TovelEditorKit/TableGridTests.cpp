@@ -160,6 +160,22 @@ TEST(TableGrid, CellsAreSplitAndMeasuredAsShown)
     ASSERT_TRUE(only);
     EXPECT_TRUE(only->isFirst() && only->isLast() && only->isHeader());
 
+    // The same through the highlighter, whose table ends inside the delimiter row; what
+    // follows the table stays untouched.
+    const Highlighted parsed = gridded(QStringLiteral("| a | b |\n| --- | --- |\n\nAfter\n"));
+    const auto parsedHeader = geometry(parsed, 0);
+    ASSERT_TRUE(parsedHeader);
+    EXPECT_TRUE(parsedHeader->isFirst() && parsedHeader->isLast() && parsedHeader->isHeader());
+    EXPECT_EQ(parsedHeader->dividers().size(), 1);
+    const qsizetype rule = parsed.at("| ---");
+    for (qsizetype i = rule; i < parsed.at("\n\nAfter"); ++i) {
+        EXPECT_TRUE(parsed.hidden(i)) << i;
+        EXPECT_TRUE(parsed.has(EditorAttribute::tovelTableRow, i)) << i;
+    }
+    EXPECT_TRUE(parsed.has(EditorAttribute::tovelTableHeaderRule, parsed.at("\n\nAfter") - 1));
+    EXPECT_EQ(parsed.visible(), QStringLiteral("ab\n\n\nAfter\n"));
+    EXPECT_FALSE(parsed.has(EditorAttribute::tovelTableRow, parsed.at("After")));
+
     // Splitting rows: blank cells and a lone leading pipe.
     const QString lone = QStringLiteral("| a");
     const TableGrid::Row loneRow = TableGrid::row({0, lone.size()}, lone);
