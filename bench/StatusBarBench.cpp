@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
