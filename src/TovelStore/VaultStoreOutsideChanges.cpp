@@ -160,6 +160,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
     QList<TovelNote> copy = m_notes;
     int replaced = 0;
     int touched = 0;
+    QString replacedUrl;
     for (const QString &url : changedFiles) {
         std::optional<TovelNote> fresh = m_vault->loadNote(url);
         if (!fresh)
@@ -180,9 +181,13 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
             continue; // the next save finds the file changed and keeps both texts
         *entry = std::move(*fresh);
         ++replaced;
+        replacedUrl = url;
     }
     if (replaced > 0) {
         bump(m_externalReloadCount, Prop::externalReloadCount);
+        // One note edited elsewhere (the common case) is changed in place in the note set.
+        if (replaced == 1 && touched == 0 && adoptChangedFiles({}, {replacedUrl}, true, false))
+            return;
         setNotes(sorted(copy), true);
         scheduleDerivedRebuild();
     } else if (touched > 0) {
