@@ -112,10 +112,12 @@ bool VaultStore::isKnownFolder(const QString &folder) const
 void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
                                   bool foldersChanged)
 {
+    // Only the vanished notes are paired by what their files were.
     QHash<QString, FileIdentity> identities;
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        if (note.fileIdentity)
-            identities.insert(note.id(), *note.fileIdentity);
+    for (const QString &id : vanished) {
+        const auto note = m_notesByID.constFind(id);
+        if (note != m_notesByID.constEnd() && note->fileIdentity)
+            identities.insert(id, *note->fileIdentity);
     }
     const QString root = m_vault->rootUrl();
     const QList<RenameDetection::Rename> pairs = RenameDetection::pair(
