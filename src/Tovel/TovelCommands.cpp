@@ -37,9 +37,8 @@ TovelCommands::TovelCommands(VaultStore &store, QuickCaptureController &capture,
     buildFileMenu();
     buildEditMenu();
     connect(&m_store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
-        // A new note set announces its generation before the notes are in place; reading the
-        // daily notes then would keep the old ones under the new generation. The notes follow.
-        if (prop != VaultStore::Prop::notesGeneration && prop != VaultStore::Prop::journalScanCount)
+        // Reading the daily notes counts a scan; the count changes no command.
+        if (prop != VaultStore::Prop::journalScanCount)
             refresh();
     });
     connect(&m_store.defaults(), &Preferences::changed, this, &TovelCommands::refresh);

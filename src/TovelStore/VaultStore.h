@@ -1070,18 +1070,34 @@ protected:
         if (field == value)
             return;
         field = std::move(value);
-        emit changed(prop);
+        announce(prop);
     }
     template <typename T> void assignAlways(T &field, T value, Prop prop)
     {
         field = std::move(value);
-        emit changed(prop);
+        announce(prop);
     }
     template <typename T> void bump(T &counter, Prop prop)
     {
         ++counter;
-        emit changed(prop);
+        announce(prop);
     }
+    // Emits `changed(prop)` now, or, inside an AnnouncementBatch, when the outermost batch ends.
+    void announce(Prop prop);
+
+    // Holds back the announcements of a change that assigns several properties until all of them
+    // are assigned, so that an observer of any one of them reads a consistent store. They are
+    // emitted in the order they were made.
+    class AnnouncementBatch {
+    public:
+        explicit AnnouncementBatch(VaultStore &store);
+        ~AnnouncementBatch();
+        AnnouncementBatch(const AnnouncementBatch &) = delete;
+        AnnouncementBatch &operator=(const AnnouncementBatch &) = delete;
+
+    private:
+        VaultStore &m_store;
+    };
 
 private:
     void loadRecentVaults();
@@ -1092,6 +1108,9 @@ private:
     void selectionDidChange(const std::optional<QString> &previous);
     void splitNoteDidChange(const std::optional<QString> &previous);
     void splitDidChange(bool wasSplit);
+
+    int m_announcementBatchDepth = 0;
+    QList<Prop> m_heldAnnouncements;
 
     StoreServices m_services;
     std::shared_ptr<const Vault> m_vault;

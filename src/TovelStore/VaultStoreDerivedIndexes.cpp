@@ -2,9 +2,25 @@
 
 #include <QPointer>
 
+namespace {
+
+// Hands the last reference to a replaced value to a background job: freeing an index of 10,000
+// notes takes longer than a frame. Whoever else still holds it keeps it as before.
+template <typename T>
+void releaseInBackground(Executor *executor, std::shared_ptr<T> replaced)
+{
+    if (!executor || !replaced || replaced.use_count() > 1) // another holder frees it, not us
+        return;
+    executor->runInBackground([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+}
+
+} // namespace
+
 void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
 {
+    std::shared_ptr<const NoteIndex> replaced = m_index;
     assignAlways(m_index, std::move(index), Prop::index);
+    releaseInBackground(m_services.executor, std::move(replaced));
     ++m_indexGeneration;
     if (m_sidebarTagFilter)
         rebuildTreeNodes();

@@ -70,6 +70,10 @@ void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
         if (FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
             continue;
         try {
+            // Most boards have no card of the note: looked at first without the write lock, which
+            // costs a lock file per board.
+            if (!CanvasDocument(FileAccess::readAll(note.fileUrl)).retargetFileNodes(oldId, newId))
+                continue;
             const FileCoordinator::WriteLock lock(note.fileUrl, writeLockWaitMs);
             CanvasDocument board(FileAccess::readAll(note.fileUrl));
             if (!board.retargetFileNodes(oldId, newId))

@@ -5,9 +5,37 @@
 #include "TovelCore/Support/NaturalSort.h"
 
 #include <algorithm>
+#include <utility>
+
+void VaultStore::announce(Prop prop)
+{
+    if (m_announcementBatchDepth > 0)
+        m_heldAnnouncements.append(prop);
+    else
+        emit changed(prop);
+}
+
+VaultStore::AnnouncementBatch::AnnouncementBatch(VaultStore &store)
+    : m_store(store)
+{
+    ++m_store.m_announcementBatchDepth;
+}
+
+VaultStore::AnnouncementBatch::~AnnouncementBatch()
+{
+    if (--m_store.m_announcementBatchDepth > 0)
+        return;
+    // Taken first: an observer may start another change, whose announcements are its own.
+    const QList<Prop> held = std::exchange(m_store.m_heldAnnouncements, {});
+    for (const Prop prop : held)
+        emit m_store.changed(prop);
+}
 
 void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
 {
+    // The generation, the list, its lookup table, the titles and the tree describe one note set:
+    // an observer of any of them (a cache keyed by the generation) must find all of them new.
+    const AnnouncementBatch batch(*this);
     bump(m_notesGeneration, Prop::notesGeneration);
     assignNotes(notes);
     QHash<QString, TovelNote> byId;

@@ -112,10 +112,12 @@ bool VaultStore::isKnownFolder(const QString &folder) const
 void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
                                   bool foldersChanged)
 {
+    // Only the vanished notes are paired by what their files were.
     QHash<QString, FileIdentity> identities;
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        if (note.fileIdentity)
-            identities.insert(note.id(), *note.fileIdentity);
+    for (const QString &id : vanished) {
+        const auto note = m_notesByID.constFind(id);
+        if (note != m_notesByID.constEnd() && note->fileIdentity)
+            identities.insert(id, *note->fileIdentity);
     }
     const QString root = m_vault->rootUrl();
     const QList<RenameDetection::Rename> pairs = RenameDetection::pair(
@@ -160,6 +162,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
     QList<TovelNote> copy = m_notes;
     int replaced = 0;
     int touched = 0;
+    QString replacedUrl;
     for (const QString &url : changedFiles) {
         std::optional<TovelNote> fresh = m_vault->loadNote(url);
         if (!fresh)
@@ -180,9 +183,13 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
             continue; // the next save finds the file changed and keeps both texts
         *entry = std::move(*fresh);
         ++replaced;
+        replacedUrl = url;
     }
     if (replaced > 0) {
         bump(m_externalReloadCount, Prop::externalReloadCount);
+        // One note edited elsewhere (the common case) is changed in place in the note set.
+        if (replaced == 1 && touched == 0 && adoptChangedFiles({}, {replacedUrl}, true, false))
+            return;
         setNotes(sorted(copy), true);
         scheduleDerivedRebuild();
     } else if (touched > 0) {

@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/NoteSetEdit.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,8 +73,35 @@ bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringLis
             return false;
         read.append(std::move(*note));
     }
-    QList<TovelNote> notes = m_notes;
     const QSet<QString> removed(removing.begin(), removing.end());
+    // One note in, a few out (a save, a rename, a property): changed in place rather than sorted
+    // and built again, when that gives the same note set. A tree filtered by a tag is built again.
+    const auto editedInPlace = [&] {
+        const AnnouncementBatch batch(*this);
+        NoteSetEdit edit{m_notes, m_notesByID, m_noteTitles, rebuildTree ? &m_treeNodes : nullptr, m_vaultFolderPaths, m_sortOrder};
+        if (const auto result = edit.apply(removed, read.isEmpty() ? std::nullopt : std::optional<TovelNote>(read.first()))) {
+            bump(m_notesGeneration, Prop::notesGeneration);
+            if (result->notesChanged)
+                announce(Prop::notes);
+            if (result->notesByIdChanged)
+                announce(Prop::notesByID);
+            if (result->titlesChanged)
+                announce(Prop::noteTitles);
+            if (rebuildTree)
+                announce(Prop::treeNodes);
+            bump(m_notesRevision, Prop::notesRevision);
+            return true;
+        }
+        return false;
+    };
+    if (read.size() <= 1 && !(rebuildTree && m_sidebarTagFilter) && editedInPlace()) {
+        if (rebuildIndexNow)
+            rebuildDerivedIndexes();
+        else
+            scheduleDerivedRebuild();
+        return true;
+    }
+    QList<TovelNote> notes = m_notes;
     notes.removeIf([&](const TovelNote &note) { return removed.contains(note.id()); });
     for (TovelNote &note : read) {
         auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });

@@ -58,9 +58,23 @@ void LayoutManager::textStorageChanged()
 
 void LayoutManager::textContainerChangedGeometry(TextContainer *)
 {
-    // Every paragraph keeps its height at the old width as its estimate until laid out again.
-    for (qsizetype i = 0; i < d->count(); ++i)
+    // A paragraph laid out keeps its height at the old width as its estimate until laid out
+    // again. One never laid out is estimated again: its estimate at the old width (a view not
+    // yet shown has none to speak of) says nothing about the new one.
+    bool estimatesChanged = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < d->count(); ++i) {
+        Private::Paragraph &p = d->paragraphs[size_t(i)];
         d->invalidate(i);
+        if (!p.measured) {
+            const qreal estimate = estimatedHeight(start, p.length);
+            estimatesChanged = estimatesChanged || estimate != p.height;
+            p.height = estimate;
+        }
+        start += p.length;
+    }
+    if (estimatesChanged)
+        d->rebuildSums();
     d->extraValid = false;
     scheduleBackgroundLayout();
     emit layoutInvalidated({0, numberOfGlyphs()});
@@ -127,7 +141,12 @@ void LayoutManager::processEditing(TextStorage *storage, int mask, TextRange ran
             Private::Paragraph p;
             p.length = lengths[k];
             // Keep the old heights as estimates until the new paragraphs are laid out.
-            p.height = k < size_t(removed) ? d->paragraphs[size_t(first) + k].height : estimatedHeight(at, lengths[k]);
+            if (k < size_t(removed)) {
+                p.height = d->paragraphs[size_t(first) + k].height;
+                p.measured = d->paragraphs[size_t(first) + k].measured;
+            } else {
+                p.height = estimatedHeight(at, lengths[k]);
+            }
             replacement.push_back(std::move(p));
             at += lengths[k];
         }
@@ -283,8 +302,10 @@ qreal LayoutManager::estimatedHeight(qsizetype start, qsizetype length) const
         d->estimateCharWidth = m_defaultFont.metrics().averageCharWidth();
         d->estimateLineHeight = m_defaultFont.defaultLineHeight();
     }
-    const qreal width = std::max<qreal>(1, (m_textContainer ? m_textContainer->width() : 0) - 2 * (m_textContainer ? m_textContainer->lineFragmentPadding() : 0));
-    const qreal lines = std::max<qreal>(1, std::ceil(qreal(length) * d->estimateCharWidth / width));
+    const qreal width = (m_textContainer ? m_textContainer->width() : 0) - 2 * (m_textContainer ? m_textContainer->lineFragmentPadding() : 0);
+    // A line holds at least one character, however narrow the container.
+    const qreal charactersPerLine = std::max<qreal>(1, std::floor(width / std::max<qreal>(d->estimateCharWidth, 1)));
+    const qreal lines = std::max<qreal>(1, std::ceil(qreal(length) / charactersPerLine));
     return lines * d->estimateLineHeight;
 }
 

@@ -384,6 +384,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         paragraph.valid = true;
         --d->invalidCount;
     }
+    paragraph.measured = true;
     d->setHeight(index, y);
     d->setUsedRight(index, usedRight);
 }

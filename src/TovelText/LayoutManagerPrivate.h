@@ -139,6 +139,9 @@ struct LayoutManager::Private {
         // Whether `height` is the laid-out height; otherwise it is an estimate (or the height at
         // the previous width or before the last edit).
         bool valid = false;
+        // Whether `height` came from laying the paragraph out (at this width or an earlier one);
+        // otherwise it is only an estimate from its length, made again when the width changes.
+        bool measured = false;
         qreal height = 0;
         // The right edge of the widest used rectangle, once laid out.
         qreal usedRight = 0;

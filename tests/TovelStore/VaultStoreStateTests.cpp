@@ -23,6 +23,39 @@ TEST(VaultStoreState, EqualNoteListAdvancesCountersWithoutAnnouncingNotes)
     EXPECT_EQ(announced(spy), (QList<Prop>{Prop::notesGeneration, Prop::notes, Prop::notesByID, Prop::notesRevision}));
 }
 
+// Every property of a new note set is in place before any of them is announced: an observer of
+// the generation (or any other) reads the new notes, and a cache it fills under that generation
+// holds them rather than the previous set's.
+TEST(VaultStoreState, ObserversOfANewNoteSetReadItWhole)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("old.md"))}, true);
+
+    QHash<Prop, QStringList> seen; // what each announcement found: ids of notes, lookup table, sorted cache, tree
+    QObject::connect(store.get(), &VaultStore::changed, store.get(), [&](Prop prop) {
+        QStringList ids;
+        for (const TovelNote &note : store->notes())
+            ids << note.id();
+        ids << QStringLiteral("|") << store->notesByID().keys() << QStringLiteral("|") << store->noteTitles();
+        ids << QStringLiteral("|");
+        for (const TovelNote &note : store->notesSortedByTitle())
+            ids << note.id();
+        ids << QStringLiteral("|") << QString::number(store->treeNodes().size());
+        seen.insert(prop, ids);
+    });
+    store->setNotes({makeNote(QStringLiteral("new.md"))}, true);
+
+    const QStringList expected{QStringLiteral("new.md"), QStringLiteral("|"), QStringLiteral("new.md"), QStringLiteral("|"),
+                               QStringLiteral("new"),    QStringLiteral("|"), QStringLiteral("new.md"), QStringLiteral("|"),
+                               QStringLiteral("1")};
+    for (const Prop prop : {Prop::notesGeneration, Prop::notes, Prop::notesByID, Prop::noteTitles, Prop::treeNodes, Prop::notesRevision})
+        EXPECT_EQ(seen.value(prop), expected) << QMetaEnum::fromType<Prop>().valueToKey(int(prop));
+    // The cache filled while the generation was announced still describes the current notes.
+    ASSERT_EQ(store->notesSortedByTitle().size(), 1);
+    EXPECT_EQ(store->notesSortedByTitle().first().id(), QStringLiteral("new.md"));
+}
+
 TEST(VaultStoreState, LaterDuplicateIdWinsInTheMapButBothStayListed)
 {
     StoreHarness harness;

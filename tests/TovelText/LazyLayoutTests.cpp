@@ -179,6 +179,43 @@ TEST(LazyLayoutView, FirstVisibleLineStaysInPlaceWhenEstimatesAreReplacedOrTheWi
     EXPECT_EQ(v.firstVisibleCharacter(), afterResize);
 }
 
+// The document height a view shows before layout finishes is an estimate; on a long note it stays
+// close to the laid-out height whether the text came before the view had a width or after.
+TEST(LazyLayoutView, EstimatedHeightOfALongNoteIsCloseToItsLaidOutHeight)
+{
+    QString text;
+    text.reserve(100000 * 40);
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral("- item %1 with a few words of text\n").arg(i);
+
+    for (const bool textFirst : {true, false}) {
+        SCOPED_TRACE(textFirst ? "text set before the view is shown" : "text set in a shown view");
+        VirtualClock clock;
+        ManualScheduler scheduler{clock};
+        TextView view;
+        const Font font{TestEnvironment::loadDejaVuSans(), 15};
+        view.layoutManager()->setScheduler(&scheduler);
+        view.layoutManager()->setDefaultFont(font);
+        view.setTypingAttributes({{TextAttribute::font, font}});
+        view.setCaretBlinks(false);
+        if (textFirst)
+            view.setString(text);
+        view.resize(700, 500);
+        view.show();
+        if (!textFirst)
+            view.setString(text);
+        QCoreApplication::processEvents();
+        LayoutManager &manager = *view.layoutManager();
+        ASSERT_FALSE(manager.hasLaidOutAll());
+        const qreal estimated = manager.usedRectForTextContainer(view.textContainer()).height();
+        manager.ensureLayoutForTextContainer(view.textContainer());
+        const qreal laidOut = manager.usedRectForTextContainer(view.textContainer()).height();
+        EXPECT_GT(laidOut, 100000 * 10.0) << "one line per item";
+        EXPECT_LT(estimated, laidOut * 1.5);
+        EXPECT_GT(estimated, laidOut / 1.5);
+    }
+}
+
 TEST(LazyLayoutView, SelectionIsPaintedOverTextBackgroundsAndOnlyWhereDirty)
 {
     LazyView v(QStringLiteral("code span here\nplain\n"));

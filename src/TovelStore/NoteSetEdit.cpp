@@ -1,0 +1,248 @@
+#include "TovelStore/NoteSetEdit.h"
+
+#include "TovelCore/Support/LocalizedCompare.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QStringList components(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool byName(NoteSortOrder order)
+{
+    return order == NoteSortOrder::nameAscending || order == NoteSortOrder::nameDescending;
+}
+
+// The order of names in a name-ordered level: negative when `a` comes first, 0 for a tie.
+int nameOrder(const QString &a, const QString &b, NoteSortOrder order)
+{
+    const int compared = LocalizedCompare::standardCompare(a, b);
+    return order == NoteSortOrder::nameDescending ? -compared : compared;
+}
+
+QDateTime sortDate(const TovelNote &note)
+{
+    // A note without a date counts as the distant past, as in the store's sort.
+    return note.loadedModificationDate.value_or(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2));
+}
+
+// The store's order of the list: whether the note of `a` (title `aTitle`) comes before that of `b`.
+bool listLess(const TovelNote &a, const QString &aTitle, const TovelNote &b, const QString &bTitle, NoteSortOrder order)
+{
+    switch (NoteSortOrder::Case(order)) {
+    case NoteSortOrder::nameAscending: return LocalizedCompare::standardCompare(aTitle, bTitle) < 0;
+    case NoteSortOrder::nameDescending: return LocalizedCompare::standardCompare(aTitle, bTitle) > 0;
+    case NoteSortOrder::modifiedNewest: return sortDate(a) > sortDate(b);
+    case NoteSortOrder::modifiedOldest: return sortDate(a) < sortDate(b);
+    }
+    return false;
+}
+
+bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
+                const QSet<QString> &listedFolders)
+{
+    if (depth == parts.size() - 1) {
+        const auto note = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) {
+            return !node.isFolder() && node.noteValue() && node.noteValue()->id() == id;
+        });
+        if (note == level.end())
+            return false;
+        level.erase(note);
+        return true;
+    }
+    const auto folder = std::find_if(level.begin(), level.end(),
+                                     [&](const TovelTreeNode &node) { return node.isFolder() && node.name() == parts[depth]; });
+    if (folder == level.end())
+        return false;
+    QList<TovelTreeNode> children = folder->childNodes();
+    if (!removeFrom(children, parts, depth + 1, id, listedFolders))
+        return false;
+    // A folder is shown for the notes below it, or because the vault has it.
+    if (children.isEmpty() && !listedFolders.contains(folder->path()))
+        level.erase(folder);
+    else
+        *folder = TovelTreeNode::folder(folder->path(), folder->name(), std::move(children));
+    return true;
+}
+
+bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
+                NoteSortOrder order)
+{
+    const auto firstNote = std::find_if(level.begin(), level.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
+    if (depth == parts.size() - 1) {
+        const QString title = note.title();
+        const auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) {
+            return nameOrder(node.noteValue()->title(), title, order) < 0;
+        });
+        if (at != level.end() && nameOrder(at->noteValue()->title(), title, order) == 0)
+            return false;
+        level.insert(at, TovelTreeNode::note(note));
+        return true;
+    }
+    const QString &name = parts[depth];
+    auto folder = std::find_if(level.begin(), firstNote, [&](const TovelTreeNode &node) { return node.name() == name; });
+    if (folder == firstNote) {
+        const auto at = std::partition_point(level.begin(), firstNote,
+                                             [&](const TovelTreeNode &node) { return nameOrder(node.name(), name, order) < 0; });
+        if (at != firstNote && nameOrder(at->name(), name, order) == 0)
+            return false;
+        folder = level.insert(at, TovelTreeNode::folder(parts.mid(0, depth + 1).join(QLatin1Char('/')), name, {}));
+    }
+    QList<TovelTreeNode> children = folder->childNodes();
+    if (!insertInto(children, parts, depth + 1, note, order))
+        return false;
+    *folder = TovelTreeNode::folder(folder->path(), folder->name(), std::move(children));
+    return true;
+}
+
+} // namespace
+
+namespace NoteTreeEdit {
+
+std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders)
+{
+    const QStringList parts = components(id);
+    if (parts.isEmpty())
+        return std::nullopt;
+    QSet<QString> listed;
+    for (const QString &folder : folders)
+        listed.insert(components(folder).join(QLatin1Char('/')));
+    if (!removeFrom(tree, parts, 0, id, listed))
+        return std::nullopt;
+    return tree;
+}
+
+std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order)
+{
+    const QStringList parts = components(note.relativePath);
+    if (!byName(order) || parts.isEmpty())
+        return std::nullopt;
+    if (!insertInto(tree, parts, 0, note, order))
+        return std::nullopt;
+    return tree;
+}
+
+} // namespace NoteTreeEdit
+
+std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &removed, const std::optional<TovelNote> &note)
+{
+    if (titles.size() != notes.size())
+        return std::nullopt;
+    // Where the notes to take out are; an id listed twice is left to a rebuild (the table keeps
+    // the later one).
+    QList<qsizetype> removing;
+    std::optional<qsizetype> replacing;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QString &id = notes[i].id();
+        const bool isRemoved = removed.contains(id);
+        const bool isReplaced = note && !isRemoved && id == note->id();
+        if (!isRemoved && !isReplaced)
+            continue;
+        if (seen.contains(id))
+            return std::nullopt;
+        seen.insert(id);
+        if (isRemoved)
+            removing.append(i);
+        else
+            replacing = i;
+    }
+    // Ordered by date, a list whose dates moved in place (a touched file) is no longer in order:
+    // only a sort puts it right. By name, titles don't change in place.
+    if (!byName(order)) {
+        for (qsizetype i = 1; i < notes.size(); ++i) {
+            if (listLess(notes[i], titles[i], notes[i - 1], titles[i - 1], order))
+                return std::nullopt;
+        }
+    }
+
+    std::optional<QList<TovelTreeNode>> newTree;
+    if (tree) {
+        newTree = *tree;
+        for (const qsizetype i : std::as_const(removing)) {
+            newTree = NoteTreeEdit::removingNote(std::move(*newTree), notes[i].id(), folders);
+            if (!newTree)
+                return std::nullopt;
+        }
+        if (note) {
+            if (replacing)
+                newTree = NoteTreeEdit::removingNote(std::move(*newTree), note->id(), folders);
+            if (newTree)
+                newTree = NoteTreeEdit::insertingNote(std::move(*newTree), *note, order);
+            if (!newTree)
+                return std::nullopt;
+        }
+    }
+
+    // Nothing declines from here on.
+    Result result;
+    const std::optional<TovelNote> previous = replacing ? std::optional<TovelNote>(notes[*replacing]) : std::nullopt;
+    // Where the replaced note stood among those that stay.
+    std::optional<qsizetype> place;
+    if (replacing)
+        place = *replacing - std::count_if(removing.cbegin(), removing.cend(), [&](qsizetype i) { return i < *replacing; });
+    QList<qsizetype> outgoing = removing;
+    if (replacing)
+        outgoing.append(*replacing);
+    std::sort(outgoing.begin(), outgoing.end(), std::greater<>());
+    for (const qsizetype i : std::as_const(outgoing)) {
+        notes.removeAt(i);
+        titles.removeAt(i);
+    }
+    for (const QString &id : std::as_const(seen)) {
+        if (!note || id != note->id())
+            notesById.remove(id);
+    }
+    result.notesChanged = !removing.isEmpty();
+    result.notesByIdChanged = !removing.isEmpty();
+    result.titlesChanged = !removing.isEmpty();
+
+    if (note) {
+        const QString title = note->title();
+        // The tie range of the note among those that stay; a stable sort keeps the replaced note
+        // where it stood within it, and puts a new one after it.
+        qsizetype lo = 0;
+        qsizetype hi = notes.size();
+        {
+            qsizetype first = 0;
+            qsizetype count = notes.size();
+            while (count > 0) {
+                const qsizetype step = count / 2;
+                if (listLess(notes[first + step], titles[first + step], *note, title, order)) {
+                    first += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            lo = first;
+            first = lo;
+            count = notes.size() - lo;
+            while (count > 0) {
+                const qsizetype step = count / 2;
+                if (!listLess(*note, title, notes[first + step], titles[first + step], order)) {
+                    first += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            hi = first;
+        }
+        const qsizetype at = place ? std::clamp(*place, lo, hi) : hi;
+        notes.insert(at, *note);
+        titles.insert(at, title);
+        notesById.insert(note->id(), *note);
+        const bool same = previous && *previous == *note;
+        result.notesChanged = result.notesChanged || !same || at != *place;
+        result.notesByIdChanged = result.notesByIdChanged || !same;
+        result.titlesChanged = result.titlesChanged || !previous || at != *place || previous->title() != title;
+    }
+    if (tree)
+        *tree = std::move(*newTree);
+    return result;
+}

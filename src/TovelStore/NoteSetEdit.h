@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TovelCore/Vault/NoteSortOrder.h"
+#include "TovelCore/Vault/TovelNote.h"
+#include "TovelCore/Vault/TovelTreeNode.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+// Changing a few notes of a sorted note set in place, with the same result as building it again:
+// the list as a stable sort would leave it, the lookup table, the titles and the folder tree. At
+// 10,000 notes a rebuild (sort, table, tree) holds the main thread for tens of milliseconds; the
+// edit touches what changed. Where the edit could differ from a rebuild (notes of equal names
+// side by side, a tree ordered by date, a list not in order), it declines and changes nothing.
+struct NoteSetEdit {
+    QList<TovelNote> &notes; // sorted by `order`
+    QHash<QString, TovelNote> &notesById;
+    QStringList &titles; // the notes' titles, in the list's order
+    QList<TovelTreeNode> *tree = nullptr; // the tree of the notes and `folders`; null to leave it
+    const QStringList &folders;
+    NoteSortOrder order;
+
+    struct Result {
+        bool notesChanged = false;
+        bool notesByIdChanged = false;
+        bool titlesChanged = false;
+    };
+
+    // Removes the notes with the ids in `removed` and puts `note` in (in place of the note with its
+    // id, if there is one not removed). Returns nothing and changes nothing when it cannot be done
+    // exactly as a rebuild would do it.
+    std::optional<Result> apply(const QSet<QString> &removed, const std::optional<TovelNote> &note);
+};
+
+namespace NoteTreeEdit {
+
+// The tree with the note of `id` taken out (and folders left empty that are not in `folders`), or
+// nothing when it is not found where its id says.
+std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders);
+
+// The tree with `note` put in by name, or nothing when the tree is ordered by date or a name
+// compares equal to another on the way (a rebuild orders those by their place in the list).
+std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order);
+
+} // namespace NoteTreeEdit

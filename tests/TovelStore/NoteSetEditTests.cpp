@@ -1,0 +1,149 @@
+#include "TovelStore/NoteSetEdit.h"
+#include "TovelStore/VaultStore.h"
+#include "common/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime day(int d)
+{
+    return QDateTime(QDate(2024, 1, d), QTime(12, 0), Qt::UTC);
+}
+
+struct Set {
+    QList<TovelNote> notes;
+    QHash<QString, TovelNote> byId;
+    QStringList titles;
+    QList<TovelTreeNode> tree;
+};
+
+// The note set as the store builds it from scratch.
+Set rebuilt(const QList<TovelNote> &unsorted, const QStringList &folders, NoteSortOrder order)
+{
+    Set set;
+    set.notes = VaultStore::sortedBy(unsorted, order);
+    for (const TovelNote &note : std::as_const(set.notes)) {
+        set.byId.insert(note.id(), note);
+        set.titles.append(note.title());
+    }
+    set.tree = TovelTreeBuilder::build(set.notes, folders, order);
+    return set;
+}
+
+QStringList ids(const QList<TovelNote> &notes)
+{
+    QStringList result;
+    for (const TovelNote &note : notes)
+        result.append(note.id());
+    return result;
+}
+
+// The tree as lines: each node's id (a folder's path), indented by its depth.
+QStringList outline(const QList<TovelTreeNode> &level, int depth = 0)
+{
+    QStringList lines;
+    for (const TovelTreeNode &node : level) {
+        lines.append(QString(depth, QLatin1Char(' ')) + node.id() + (node.isFolder() ? QLatin1Char('|') + node.name() : QString()));
+        lines.append(outline(node.childNodes(), depth + 1));
+    }
+    return lines;
+}
+
+} // namespace
+
+// An edit in place gives exactly the note set a rebuild gives: the list's order (ties between equal
+// titles included), the table, the titles and the tree, folders appearing and disappearing.
+TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
+{
+    const QList<TovelNote> vault{
+        makeNote(QStringLiteral("Alpha.md"), {}, day(3)),      makeNote(QStringLiteral("beta.md"), {}, day(1)),
+        makeNote(QStringLiteral("Plan.md"), {}, day(5)),       makeNote(QStringLiteral("Work/Plan.md"), {}, day(2)),
+        makeNote(QStringLiteral("Work/Zeta.md"), {}, day(4)),  makeNote(QStringLiteral("Old/Only.md"), {}, day(6)),
+        makeNote(QStringLiteral("Kept/Lone.md"), {}, day(7)),  makeNote(QStringLiteral("Archive/Plan.md"), {}, day(8)),
+        makeNote(QStringLiteral("Gamma 10.md"), {}, day(9)),   makeNote(QStringLiteral("Gamma 9.md"), {}, day(9)),
+    };
+    const QStringList folders{QStringLiteral("Work"), QStringLiteral("Kept"), QStringLiteral("Empty")};
+    struct Case {
+        const char *what;
+        QStringList removed;
+        std::optional<TovelNote> added;
+        NoteSortOrder order;
+        bool withTree = true;
+    };
+    const QList<Case> cases{
+        {"a rename at the top", {QStringLiteral("Alpha.md")}, makeNote(QStringLiteral("Omega.md"), {}, day(3)), NoteSortOrder::nameAscending},
+        {"a move into a new folder", {QStringLiteral("beta.md")}, makeNote(QStringLiteral("New/Deep/beta.md")), NoteSortOrder::nameAscending},
+        {"the last note of a folder the vault doesn't list", {QStringLiteral("Old/Only.md")}, std::nullopt, NoteSortOrder::nameAscending},
+        {"the last note of a listed folder", {QStringLiteral("Kept/Lone.md")}, std::nullopt, NoteSortOrder::nameDescending},
+        {"a note changed in place", {}, makeNote(QStringLiteral("Work/Zeta.md"), QStringLiteral("new text"), day(4)), NoteSortOrder::nameAscending},
+        {"a title equal to others elsewhere", {}, makeNote(QStringLiteral("Work/Plan.md"), QStringLiteral("x"), day(2)), NoteSortOrder::nameAscending},
+        {"a new note among equal titles", {}, makeNote(QStringLiteral("Old/Plan.md")), NoteSortOrder::nameDescending},
+        {"numbers in names", {QStringLiteral("Gamma 9.md")}, makeNote(QStringLiteral("Gamma 11.md")), NoteSortOrder::nameAscending},
+        {"a date that moves the note, list only", {}, makeNote(QStringLiteral("Plan.md"), {}, day(1)), NoteSortOrder::modifiedNewest, false},
+        {"equal dates, list only", {}, makeNote(QStringLiteral("Gamma 9.md"), QStringLiteral("y"), day(9)), NoteSortOrder::modifiedOldest, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Set set = rebuilt(vault, folders, c.order);
+        NoteSetEdit edit{set.notes, set.byId, set.titles, c.withTree ? &set.tree : nullptr, folders, c.order};
+        const QSet<QString> removed(c.removed.begin(), c.removed.end());
+        const auto result = edit.apply(removed, c.added);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->notesChanged);
+
+        // The store sorts the list it had, in its order, with the changed note in its old place.
+        Set before = rebuilt(vault, folders, c.order);
+        QList<TovelNote> inPlace = before.notes;
+        inPlace.removeIf([&](const TovelNote &n) { return removed.contains(n.id()); });
+        if (c.added) {
+            const auto same = std::find_if(inPlace.begin(), inPlace.end(), [&](const TovelNote &n) { return n.id() == c.added->id(); });
+            if (same != inPlace.end())
+                *same = *c.added;
+            else
+                inPlace.append(*c.added);
+        }
+        const Set want = rebuilt(inPlace, folders, c.order);
+        EXPECT_EQ(ids(set.notes), ids(want.notes));
+        EXPECT_TRUE(set.notes == want.notes) << "the notes themselves";
+        EXPECT_TRUE(set.byId == want.byId);
+        EXPECT_EQ(set.titles, want.titles);
+        if (c.withTree)
+            EXPECT_EQ(outline(set.tree), outline(want.tree));
+    }
+}
+
+// Where a rebuild would order by something the edit can't see, it declines and leaves all as it was.
+TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
+{
+    const QList<TovelNote> vault{makeNote(QStringLiteral("Plan.md"), {}, day(1)), makeNote(QStringLiteral("Plan.canvas"), {}, day(2)),
+                                 makeNote(QStringLiteral("Other.md"), {}, day(3))};
+    struct Case {
+        const char *what;
+        std::optional<TovelNote> added;
+        NoteSortOrder order;
+        QList<TovelNote> notes; // empty: the vault sorted
+    };
+    const QList<Case> cases{
+        {"a tree ordered by date", makeNote(QStringLiteral("New.md"), {}, day(4)), NoteSortOrder::modifiedNewest, {}},
+        {"an equal name in the same folder of the tree", makeNote(QStringLiteral("Plan.markdown")), NoteSortOrder::nameAscending, {}},
+        {"an id listed twice", makeNote(QStringLiteral("Other.md"), QStringLiteral("x")), NoteSortOrder::nameAscending,
+         {makeNote(QStringLiteral("Other.md")), makeNote(QStringLiteral("Other.md"))}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Set set = rebuilt(c.notes.isEmpty() ? vault : c.notes, {}, c.order);
+        const Set before = set;
+        NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, c.order};
+        EXPECT_FALSE(edit.apply({}, c.added));
+        EXPECT_TRUE(set.notes == before.notes);
+        EXPECT_TRUE(set.byId == before.byId);
+        EXPECT_EQ(set.titles, before.titles);
+        EXPECT_EQ(outline(set.tree), outline(before.tree));
+    }
+    // A date order whose dates moved in place is no longer sorted: only a sort puts it right.
+    Set set = rebuilt(vault, {}, NoteSortOrder::modifiedNewest);
+    set.notes[0].loadedModificationDate = day(0);
+    NoteSetEdit edit{set.notes, set.byId, set.titles, nullptr, {}, NoteSortOrder::modifiedNewest};
+    EXPECT_FALSE(edit.apply({}, makeNote(QStringLiteral("New.md"), {}, day(5))));
+}
