@@ -1,4 +1,5 @@
 #include "Shared/MarkdownReading/MarkdownRenderer.h"
+#include "Shared/Themes/SymbolIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,14 @@ TEST(CalloutKindTests, NamesRawValuesSymbolsAndColours)
     }
     EXPECT_EQ(CalloutKind(CalloutKind::tip).tint().light(), QColor(0x17, 0x72, 0x32));
     EXPECT_NEAR(CalloutKind(CalloutKind::tip).fill().light().alphaF(), 0.12, 0.01);
+}
+
+// The reading view draws each kind's symbol through the shared symbol table; a kind whose symbol
+// the table lacks would show no icon at all.
+TEST(CalloutKindTests, EverySymbolDrawsFromTheSymbolTable)
+{
+    for (const CalloutKind &kind : CalloutKind::allCases())
+        EXPECT_FALSE(SymbolIcon::named(kind.symbol()).isNull()) << kind.rawValue().toStdString();
 }
 
 TEST(EmbedSizeTests, EmptinessAndSizeSuffixes)

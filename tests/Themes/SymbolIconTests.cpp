@@ -42,7 +42,12 @@ TEST(SymbolIcon, everyNameOfTheTableResolvesToAValidBundledIcon)
     for (const char *used : {"bold", "italic", "underline", "strikethrough", "highlighter",
                              "chevron.left.forwardslash.chevron.right", "point.3.connected.trianglepath.dotted",
                              "chevron.left", "chevron.right", "note.text", "square.split.2x1", "chevron.down",
-                             "arrow.left.arrow.right", "xmark"})
+                             "arrow.left.arrow.right", "xmark",
+                             // The callout kinds and the reading blocks.
+                             "info.circle", "list.bullet.clipboard", "info.circle.fill", "checkmark.circle",
+                             "lightbulb", "exclamationmark.bubble", "checkmark.circle.fill", "questionmark.circle.fill",
+                             "exclamationmark.triangle", "exclamationmark.octagon", "xmark.circle.fill", "bolt.fill",
+                             "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
     for (const QString &name : names) {
         const QString path = SymbolIcon::resourcePath(name);
