@@ -1,10 +1,15 @@
 #include "Tovel/Editor/TovelNSTextView.h"
 
 #include "TovelCore/Support/Preferences.h"
+#include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
+#include "TovelEditorKit/MarkdownSmartPunctuation.h"
 #include "TovelText/Pasteboard.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 struct TovelNSTextView::Stack : QObject {
     // Members go in reverse: the container first, then the layout manager, then the storage.
@@ -38,6 +43,71 @@ TovelNSTextView::~TovelNSTextView() = default;
 EditorLayoutManager *TovelNSTextView::editorLayoutManager() const
 {
     return m_stack->layoutManager.get();
+}
+
+EditorFolding &TovelNSTextView::folding()
+{
+    if (!m_folding)
+        m_folding = std::make_unique<EditorFolding>(this);
+    return *m_folding;
+}
+
+Preferences &TovelNSTextView::defaults() const
+{
+    return m_defaults ? *m_defaults : Preferences::standard();
+}
+
+void TovelNSTextView::tovelFoldSection()
+{
+    if (!folding().toggleSection())
+        QApplication::beep();
+}
+
+void TovelNSTextView::tovelUnfoldSection()
+{
+    if (!folding().unfoldSection())
+        QApplication::beep();
+}
+
+void TovelNSTextView::tovelUnfoldAll()
+{
+    folding().unfoldAll();
+}
+
+void TovelNSTextView::insertText(const QString &text, std::optional<TextRange> replacementRange)
+{
+    const qsizetype location = replacementRange ? replacementRange->location : selectedRange().location;
+    const bool enabled = MarkdownSmartPunctuation::enabled(MarkdownSmartPunctuation::tovelDefaultsKey, defaults());
+    MarkdownSmartPunctuation::prepare(*this, text, location, enabled);
+    TextView::insertText(text, replacementRange);
+}
+
+void TovelNSTextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffinity affinity, bool stillSelecting)
+{
+    TextView::setSelectedRanges(folding().adjust(ranges), affinity, stillSelecting);
+}
+
+bool TovelNSTextView::shouldChangeTextInRange(TextRange range, const std::optional<QString> &replacement)
+{
+    folding().unfoldIfEdited(range);
+    return TextView::shouldChangeTextInRange(range, replacement);
+}
+
+void TovelNSTextView::drawBackground(QPainter &painter, const QRectF &rect)
+{
+    TextView::drawBackground(painter, rect);
+    folding().drawMarkers(painter, rect);
+}
+
+void TovelNSTextView::mousePressEvent(QMouseEvent *event)
+{
+    // Only a single click opens a fold; repeated clicks select as usual.
+    if (event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress &&
+        folding().markerHit(documentPoint(event->position()))) {
+        event->accept();
+        return;
+    }
+    TextView::mousePressEvent(event);
 }
 
 void TovelNSTextView::applyFocus(bool animated)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class EditorFolding;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
@@ -59,6 +60,25 @@ public:
     bool vimKeysEnabled() const { return m_vimKeys; }
     void setVimKeys(bool on) { m_vimKeys = on; }
 
+    // Heading-section folding for this view, made on first use.
+    EditorFolding &folding();
+    // The preferences read while typing; the application's own unless the host gives others.
+    Preferences &defaults() const;
+    void setDefaults(Preferences *defaults) { m_defaults = defaults; }
+
+    // Folds or unfolds the heading section at the caret; beeps when there is none.
+    void tovelFoldSection();
+    // Unfolds the section at the caret; beeps when nothing there is folded.
+    void tovelUnfoldSection();
+    void tovelUnfoldAll();
+
+    // Typed text first sets the quote and dash substitution for where it lands.
+    void insertText(const QString &text, std::optional<TextRange> replacementRange = std::nullopt) override;
+    // A caret never rests inside a folded body.
+    void setSelectedRanges(const QList<TextRange> &ranges, SelectionAffinity affinity, bool stillSelecting) override;
+    // An edit that touches a folded section unfolds it first.
+    bool shouldChangeTextInRange(TextRange range, const std::optional<QString> &replacement) override;
+
     // Focus dimming follows the focus flags.
     void applyFocus(bool animated);
 
@@ -71,10 +91,16 @@ public:
     // The file URLs of a drag's pasteboard; none when it carries none.
     static QList<QUrl> fileURLs(const Pasteboard &pasteboard);
 
+protected:
+    void drawBackground(QPainter &painter, const QRectF &rect) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     struct Stack;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;
     bool m_vimKeys = false;
+    std::unique_ptr<EditorFolding> m_folding;
+    Preferences *m_defaults = nullptr;
 };

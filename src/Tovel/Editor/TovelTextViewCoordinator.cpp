@@ -15,6 +15,7 @@
 #include "TovelCore/Support/Regex.h"
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/EditorTypeface.h"
 #include "TovelText/LayoutManager.h"
@@ -217,6 +218,8 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
                                BlockTypography::Profile::markdownEditor);
     storage.endEditing();
 
+    // The pass replaced every attribute of the scope, the folded bodies' marks with them.
+    textView->folding().reapply();
     if (LayoutManager *manager = textView->layoutManager()) {
         manager->invalidateGlyphsForCharacterRange(inStorage, 0);
         manager->invalidateLayoutForCharacterRange(inStorage);

@@ -9,6 +9,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
+#include "TovelEditorKit/MarkdownSmartPunctuation.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SystemFonts.h"
 #include "TovelText/TextContainer.h"
@@ -80,6 +81,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     TovelTextViewCoordinator &coordinator = *m_coordinator;
     TovelNSTextView *view = TovelNSTextView::withTovelLayoutManager();
     m_textView = view;
+    view->setDefaults(&m_defaults);
     view->layoutManager()->setScheduler(&m_mainQueue);
     view->textContainer()->setWidthTracksTextView(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,6 +95,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     typing.insert(TextAttribute::paragraphStyle, paragraph);
     view->setTypingAttributes(typing);
 
+    MarkdownSmartPunctuation::apply(parent.smartPunctuationEnabled, *view);
     view->setContinuousSpellCheckingEnabled(parent.spellCheckEnabled && !parent.plainSource);
 
     view->setBackgroundColor(Qt::transparent);
@@ -175,6 +178,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
         else
             view.typewriter.centre(view, minimumVerticalInset, false);
     }
+    MarkdownSmartPunctuation::apply(parent.smartPunctuationEnabled, view);
     view.setVimKeys(parent.vimKeys);
 
     if (parent.renderMarkdown != coordinator.renderMarkdown) {

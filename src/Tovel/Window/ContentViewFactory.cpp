@@ -3,6 +3,7 @@
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
+#include "TovelStore/VaultStore.h"
 
 namespace {
 
