@@ -1,3 +1,4 @@
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "BoardGenerator.h"
 #include "Tovel/StatusBar/StatusBarView.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -27,33 +27,17 @@ const QString boardId = QStringLiteral("Large board.canvas");
 // A real store on a generated vault of its own on disk, with a 10,000-line note and a board of
 // 5,000 cards added, and a shown status bar over it. The store's background work is run by hand
 // until it is done, so that only the bar's own refresh is timed.
-struct StatusBarRig {
-    QTemporaryDir folder;
+struct StatusBarRig : BenchStore {
     QString root;
-    std::unique_ptr<Preferences> preferences;
-    VirtualClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    std::unique_ptr<VaultStore> store;
     std::unique_ptr<StatusBarView> bar;
 
     StatusBarRig()
     {
-        qputenv("TOVEL_SUPPORT_DIR", folder.filePath(QStringLiteral("support")).toLocal8Bit());
         root = folder.filePath(QStringLiteral("vault"));
         VaultGenerator::generate(root, vaultNotes);
         write(longNoteId, BenchSupport::longNote(10000).toUtf8());
         write(boardId, BoardGenerator::board(5000));
-
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.json")));
-        StoreServices services;
-        services.defaults = preferences.get();
-        services.clock = &clock;
-        services.scheduler = &scheduler;
-        services.executor = &executor;
-        store = std::make_unique<VaultStore>(services);
-        store->resetPerVaultState();
-        store->setVault(std::make_shared<Vault>(root));
+        open(root);
         store->reloadNotes();
         executor.runAll();
 

@@ -1,37 +1,17 @@
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "TovelStore/VaultStore.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-// A store on its own preferences and support folder, with the background work run by hand so that
-// the two moments of a staged first load can be timed apart.
-struct StoreFixture {
-    QTemporaryDir folder;
-    std::unique_ptr<Preferences> preferences;
-    VirtualClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    std::unique_ptr<VaultStore> store;
-
-    explicit StoreFixture(const QString &root)
-    {
-        qputenv("TOVEL_SUPPORT_DIR", folder.filePath(QStringLiteral("support")).toLocal8Bit());
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.json")));
-        StoreServices services;
-        services.defaults = preferences.get();
-        services.clock = &clock;
-        services.scheduler = &scheduler;
-        services.executor = &executor;
-        store = std::make_unique<VaultStore>(services);
-        store->resetPerVaultState();
-        store->setVault(std::make_shared<Vault>(root));
-    }
+// The two moments of a staged first load are timed apart.
+struct StoreFixture : BenchStore {
+    explicit StoreFixture(const QString &root) { open(root); }
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "TovelStore/VaultStore.h"
 #include "VaultGenerator.h"
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -16,30 +16,15 @@ namespace {
 // A store on a generated vault of its own (the benchmark writes into it), with the background
 // work run by hand: every call into the store and every job it posts back to the main thread is
 // timed apart, and the background jobs between them are not.
-struct MainThreadRig {
-    QTemporaryDir folder;
+struct MainThreadRig : BenchStore {
     QString root;
-    std::unique_ptr<Preferences> preferences;
-    VirtualClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    std::unique_ptr<VaultStore> store;
     double longestMs = 0;
 
     explicit MainThreadRig(int noteCount)
     {
-        qputenv("TOVEL_SUPPORT_DIR", folder.filePath(QStringLiteral("support")).toLocal8Bit());
         root = folder.filePath(QStringLiteral("vault"));
         VaultGenerator::generate(root, noteCount);
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.json")));
-        StoreServices services;
-        services.defaults = preferences.get();
-        services.clock = &clock;
-        services.scheduler = &scheduler;
-        services.executor = &executor;
-        store = std::make_unique<VaultStore>(services);
-        store->resetPerVaultState();
-        store->setVault(std::make_shared<Vault>(root));
+        open(root);
         store->beginInitialLoad();
         settle();
         longestMs = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The statement patterns of the state, class and entity-relationship parsers: compiled with a time
@@ -23,5 +25,17 @@ struct Result {
 
 // The first match of `regex` in the whole of `text`.
 Result match(const Regex &regex, const QString &text);
+
+// Feeds each line after the header to `reader.read`, trimmed of spaces and tabs. False when there is
+// no such line or the lines made no node: such a diagram is not drawn.
+template <typename Reader>
+bool readStatements(const QStringList &lines, Reader &reader)
+{
+    if (lines.size() < 2)
+        return false;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        reader.read(TextRules::trimmedSpacesAndTabs(lines[i]));
+    return !reader.graph.nodes.isEmpty();
+}
 
 } // namespace MermaidPattern

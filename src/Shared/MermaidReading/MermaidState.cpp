@@ -178,12 +178,8 @@ struct Reader {
 
 std::optional<MermaidGraph> MermaidState::parse(const QStringList &lines)
 {
-    if (lines.size() < 2)
-        return std::nullopt;
     Reader reader;
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        reader.read(trimmedSpacesAndTabs(lines[i]));
-    if (reader.graph.nodes.isEmpty())
+    if (!MermaidPattern::readStatements(lines, reader))
         return std::nullopt;
     return std::move(reader.graph);
 }
