@@ -218,8 +218,8 @@ void CanvasBoardView::paintEvent(QPaintEvent *event)
     draw(painter, dirty);
 }
 
-// A plain pass (background, straight links with their labels, cards as boxes) until the board's
-// full drawing replaces it.
+// A plain pass (background, groups, cards as boxes, then straight links over them with their
+// labels) until the board's full drawing replaces it.
 void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
 {
     const bool dark = Color::currentAppearance() == Appearance::dark;
@@ -250,6 +250,27 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
         painter.setPen(pen);
         painter.setBrush(fill);
         painter.drawRoundedRect(rect, m_look.groupRadius, m_look.groupRadius);
+    }
+
+    for (const CanvasDocument::Node &node : m_document.nodes()) {
+        if (node.type() == CanvasDocument::NodeType::group)
+            continue;
+        const QRectF rect = viewRect(node);
+        if (!rect.intersects(dirty.adjusted(-4, -4, 4, 4)))
+            continue;
+        if (nodePainter && nodePainter({node, rect, m_hoveredNode == node.id(), dark, &painter}))
+            continue;
+        const std::optional<QColor> own = CanvasColor::resolved(node.color(), dark);
+        const double radius = m_look.cardCornerRadius.value_or(8);
+        painter.setPen(QPen(own.value_or(dark ? QColor(70, 70, 70) : QColor(210, 210, 210)), 1));
+        painter.setBrush(m_palette.card);
+        painter.drawRoundedRect(rect, radius, radius);
+        if (m_selection.contains(node.id())) {
+            painter.setPen(QPen(m_look.accent ? m_look.accent->resolved(dark) : m_palette.accent,
+                                m_look.selectionRingWidth.value_or(2) * s));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(rect.adjusted(-3 * s, -3 * s, 3 * s, 3 * s), m_look.cardRadius, m_look.cardRadius);
+        }
     }
 
     const QFont pillFont = Font::systemFont(m_look.pillFontSize, m_look.pillWeight).qfont();
@@ -287,27 +308,6 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
                               pillMetrics.height() + 2 * m_look.pillPadding.height());
             requests.append({edge.id(), *segment, size});
             labelTexts.insert(edge.id(), *label);
-        }
-    }
-
-    for (const CanvasDocument::Node &node : m_document.nodes()) {
-        if (node.type() == CanvasDocument::NodeType::group)
-            continue;
-        const QRectF rect = viewRect(node);
-        if (!rect.intersects(dirty.adjusted(-4, -4, 4, 4)))
-            continue;
-        if (nodePainter && nodePainter({node, rect, m_hoveredNode == node.id(), dark, &painter}))
-            continue;
-        const std::optional<QColor> own = CanvasColor::resolved(node.color(), dark);
-        const double radius = m_look.cardCornerRadius.value_or(8);
-        painter.setPen(QPen(own.value_or(dark ? QColor(70, 70, 70) : QColor(210, 210, 210)), 1));
-        painter.setBrush(m_palette.card);
-        painter.drawRoundedRect(rect, radius, radius);
-        if (m_selection.contains(node.id())) {
-            painter.setPen(QPen(m_look.accent ? m_look.accent->resolved(dark) : m_palette.accent,
-                                m_look.selectionRingWidth.value_or(2) * s));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(rect.adjusted(-3 * s, -3 * s, 3 * s, 3 * s), m_look.cardRadius, m_look.cardRadius);
         }
     }
 
