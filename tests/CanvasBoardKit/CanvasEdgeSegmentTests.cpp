@@ -99,6 +99,41 @@ TEST(CanvasEdgeSegment, CrossingSamplesEvenlyAndReportsInListOrder)
     EXPECT_EQ(CanvasEdgeSegment({5, 0}, {5, 40}).crossing({QRectF(0, 18, 10, 4)}).size(), 1);
 }
 
+TEST(CanvasEdgeSegment, CrossingMatchesTestingEverySample)
+{
+    // The samples one by one, as the rule states them: crossing skips only samples that cannot
+    // fall inside, so it must report exactly the same cards on segments short and long.
+    const auto sampled = [](const CanvasEdgeSegment &segment, const QList<QRectF> &rects) {
+        const long long n = std::max(8LL, (long long)(segment.length() / 6));
+        QList<QRectF> result;
+        for (const QRectF &rect : rects)
+            for (long long j = 0; j <= n; ++j) {
+                const QPointF p = segment.point(double(j) / double(n));
+                if (p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top() && p.y() < rect.bottom()) {
+                    result.append(rect);
+                    break;
+                }
+            }
+        return result;
+    };
+    quint64 state = 99;
+    const auto next = [&state](double range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(state >> 33) / double(1ULL << 31) * range;
+    };
+    QList<QRectF> rects;
+    for (int i = 0; i < 400; ++i)
+        rects.append(QRectF(next(2000), next(2000), 1 + next(40), 1 + next(8)));
+    rects.append(QRectF(0, 0, 2000, 0.5)); // thin strips along the axes
+    rects.append(QRectF(1000, 0, 0.7, 2000));
+    for (int i = 0; i < 40; ++i) {
+        const QPointF from(next(2000), next(2000));
+        const QPointF to = i % 4 == 0 ? QPointF(from.x(), next(2000)) : QPointF(next(2000), next(2000));
+        const CanvasEdgeSegment segment(from, to);
+        EXPECT_EQ(segment.crossing(rects), sampled(segment, rects)) << i;
+    }
+}
+
 TEST(CanvasEdgeSegment, Arrowhead)
 {
     const auto head = CanvasEdgeSegment({0, 0}, {10, 0}).arrowhead(7);

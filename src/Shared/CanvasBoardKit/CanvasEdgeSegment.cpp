@@ -67,7 +67,10 @@ QRectF placePill(const CanvasEdgeSegment &segment, const QSizeF &size, double cl
     if (cards(grown(middle, c)) == 0 && labels(grown(middle, c)) == 0)
         return middle;
     const double length = std::max(segment.length(), 0.001);
-    const long long n = (long long)(length / 4);
+    // Every 2 units out to both ends; a link longer than any board (a damaged file) stops after a
+    // million places each way rather than hanging the drawing.
+    const double steps = length / 4;
+    const long long n = std::isfinite(steps) ? (long long)std::min(steps, 1e6) : 0;
 
     struct Scores {
         double a, b, c, d;
@@ -264,13 +267,37 @@ QList<QRectF> CanvasEdgeSegment::crossing(const QList<QRectF> &rects) const
     if (rects.isEmpty())
         return result;
     const QRectF box = boundingBox(*this);
-    const double l = length();
-    const double samples = l / 6;
+    const double samples = length() / 6;
+    if (!std::isfinite(samples))
+        return result;
     const long long n = samples < 9 ? 8 : (long long)samples;
+    const QPointF d = end - start;
     for (const QRectF &rect : rects) {
         if (!CanvasRectMath::meets(grown(rect, 1), box))
             continue;
-        for (long long j = 0; j <= n; ++j) {
+        // Only samples whose parameter lies where the line is within the rectangle can fall inside
+        // it; those are tested exactly as they are, from a step before that stretch to a step
+        // after, so that long links cost a few tests per card instead of one per 6 units.
+        double t0 = 0, t1 = 1;
+        const auto clip = [&](double from, double delta, double low, double high) {
+            if (delta == 0) {
+                if (from < low || from > high)
+                    t1 = -1;
+                return;
+            }
+            double a = (low - from) / delta, b = (high - from) / delta;
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        };
+        clip(start.x(), d.x(), rect.left(), rect.right());
+        clip(start.y(), d.y(), rect.top(), rect.bottom());
+        if (!(t0 <= t1))
+            continue;
+        const long long first = std::max(0LL, (long long)std::floor(t0 * double(n)) - 1);
+        const long long last = std::min(n, (long long)std::ceil(t1 * double(n)) + 1);
+        for (long long j = first; j <= last; ++j) {
             if (CanvasRectMath::contains(rect, point(double(j) / double(n)))) {
                 result.append(rect);
                 break;
