@@ -8,6 +8,7 @@
 #include "Shared/CanvasBoardKit/CanvasStrokeColour.h"
 
 #include <QDesktopServices>
+#include <QDragEnterEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -204,6 +205,21 @@ void CanvasBoardView::leaveEvent(QEvent *event)
     QWidget::update();
     if (cardWasHovered && onHoverChange)
         onHoverChange(std::nullopt);
+}
+
+void CanvasBoardView::dragEnterEvent(QDragEnterEvent *event)
+{
+    answerDrag(event);
+}
+
+void CanvasBoardView::dragMoveEvent(QDragMoveEvent *event)
+{
+    answerDrag(event);
+}
+
+void CanvasBoardView::answerDrag(QDragMoveEvent *event)
+{
+    event->ignore();
 }
 
 void CanvasBoardView::paintEvent(QPaintEvent *event)

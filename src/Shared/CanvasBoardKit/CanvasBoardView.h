@@ -176,6 +176,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // A drag moving over the board is answered exactly like its entry.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    // What the board says to a drag over it, with its drop highlight; it accepts nothing yet.
+    virtual void answerDrag(QDragMoveEvent *event);
 
     // Draws the board's part within `dirty` (view coordinates) with a painter already mapping view
     // coordinates to the widget.
