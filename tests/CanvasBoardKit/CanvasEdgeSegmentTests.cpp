@@ -230,6 +230,9 @@ TEST(CanvasEdgeSegment, PlaceLabelsSizesItsRegionWithTheGivenClearance)
     // the card is not near, and the pill stays on the middle.
     EXPECT_NE(CanvasEdgeSegment::placeLabels({{"e", a, {10, 10}}}, cards, {}, 0).value("e"), QRectF(45, -5, 10, 10));
     EXPECT_EQ(CanvasEdgeSegment::placeLabels({{"e", a, {10, 10}}}, cards, {}, -5).value("e"), QRectF(45, -5, 10, 10));
+    // Shrunk past nothing, the region holds nothing, not even a card lying across the whole link.
+    EXPECT_EQ(CanvasEdgeSegment::placeLabels({{"e", a, {10, 10}}}, {QRectF(-50, -50, 200, 100)}, {}, -6).value("e"),
+              QRectF(45, -5, 10, 10));
 }
 
 TEST(CanvasEdgeSegment, IndexedPlacementGivesTheSameRectangles)
@@ -249,7 +252,7 @@ TEST(CanvasEdgeSegment, IndexedPlacementGivesTheSameRectangles)
         const QPointF to = i % 50 == 0 ? QPointF(next(3000), next(2000)) : from + QPointF(next(300), next(300));
         requests.append({QStringLiteral("e%1").arg(i), CanvasEdgeSegment(from, to), QSizeF(30 + next(60), 18)});
     }
-    for (const double clearance : {-4.0, 0.0, 6.0}) {
+    for (const double clearance : {-40.0, -4.0, 0.0, 6.0}) {
         const auto plain = CanvasEdgeSegment::placeLabels(requests, cards, {QRectF(100, 100, 50, 20)}, clearance);
         const auto indexed =
             CanvasEdgeSegment::placeLabelsIndexed(requests, cards, {QRectF(100, 100, 50, 20)}, clearance);

@@ -118,17 +118,24 @@ QList<qsizetype> shortestFirst(const QList<CanvasEdgeSegment::LabelRequest> &req
     return order;
 }
 
-QRectF searchRegion(const CanvasEdgeSegment::LabelRequest &request, double clearance)
+// The link's box grown by the pill's larger side and twice the clearance. A negative clearance
+// may shrink it past nothing: then no region, and nothing is near.
+std::optional<QRectF> searchRegion(const CanvasEdgeSegment::LabelRequest &request, double clearance)
 {
     const double margin = std::max(request.size.width(), request.size.height()) + 2 * clearance;
-    return grown(boundingBox(request.segment), margin);
+    const QRectF region = grown(boundingBox(request.segment), margin);
+    if (!(region.width() >= 0) || !(region.height() >= 0))
+        return std::nullopt;
+    return region;
 }
 
-QList<QRectF> meeting(const QList<QRectF> &rects, const QRectF &region)
+QList<QRectF> meeting(const QList<QRectF> &rects, const std::optional<QRectF> &region)
 {
     QList<QRectF> result;
+    if (!region)
+        return result;
     for (const QRectF &rect : rects)
-        if (CanvasRectMath::meets(rect, region))
+        if (CanvasRectMath::meets(rect, *region))
             result.append(rect);
     return result;
 }
@@ -330,7 +337,7 @@ QHash<QString, QRectF> CanvasEdgeSegment::placeLabels(const QList<LabelRequest> 
     QHash<QString, QRectF> result;
     for (const qsizetype index : shortestFirst(requests)) {
         const LabelRequest &request = requests[index];
-        const QRectF region = searchRegion(request, clearance);
+        const std::optional<QRectF> region = searchRegion(request, clearance);
         const QRectF pill = request.segment.labelPill(request.size, meeting(cards, region), meeting(placed, region),
                                                       clearance);
         placed.append(pill);
@@ -349,15 +356,17 @@ QHash<QString, QRectF> CanvasEdgeSegment::placeLabelsIndexed(const QList<LabelRe
     QList<qsizetype> found;
     for (const qsizetype index : shortestFirst(requests)) {
         const LabelRequest &request = requests[index];
-        const QRectF region = searchRegion(request, clearance);
+        const std::optional<QRectF> region = searchRegion(request, clearance);
         const QList<QRectF> nearPlaced = meeting(placed, region);
         // The cards a pill may meet are those of the grid that also meet the search region, summed
         // in list order: the very sum the plain search makes over its near cards.
         const auto cardOverlap = [&](const QRectF &r) {
+            if (!region)
+                return 0.0;
             grid.query(r, found);
             double sum = 0;
             for (const qsizetype i : found)
-                if (CanvasRectMath::meets(grid.card(i), region))
+                if (CanvasRectMath::meets(grid.card(i), *region))
                     sum += CanvasRectMath::sharedArea(r, grid.card(i));
             return sum;
         };
