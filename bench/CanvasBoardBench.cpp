@@ -1,0 +1,114 @@
+#include "BoardGenerator.h"
+#include "Shared/CanvasBoardKit/CanvasEdgeLabelPlacement.h"
+#include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
+#include "Shared/CanvasKit/CanvasDocument.h"
+
+#include <QHash>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The card rectangles (groups left out) of a generated board, made once per size.
+const QList<QRectF> &cardRects(int nodeCount)
+{
+    static QHash<int, QList<QRectF>> cache;
+    auto found = cache.find(nodeCount);
+    if (found == cache.end()) {
+        const CanvasDocument document(BoardGenerator::board(nodeCount));
+        QList<QRectF> rects;
+        for (const CanvasDocument::Node &node : document.nodes())
+            if (node.type() != CanvasDocument::NodeType::group)
+                rects.append(node.frame());
+        found = cache.insert(nodeCount, rects);
+    }
+    return *found;
+}
+
+// 300 labelled straight links of the board: 299 of its own edges and one long diagonal from the
+// first card to the last, whose search region holds every card.
+const QList<CanvasEdgeSegment::LabelRequest> &labelRequests(int nodeCount)
+{
+    static QHash<int, QList<CanvasEdgeSegment::LabelRequest>> cache;
+    auto found = cache.find(nodeCount);
+    if (found == cache.end()) {
+        const CanvasDocument document(BoardGenerator::board(nodeCount));
+        QHash<QString, QRectF> frames;
+        for (const CanvasDocument::Node &node : document.nodes())
+            frames.insert(node.id(), node.frame());
+        QList<CanvasEdgeSegment::LabelRequest> requests;
+        for (const CanvasDocument::Edge &edge : document.edges()) {
+            if (requests.size() == 299)
+                break;
+            const std::optional<CanvasEdgeSegment> segment =
+                CanvasEdgeSegment::between(frames.value(edge.fromNode()), frames.value(edge.toNode()), 0);
+            if (segment)
+                requests.append({edge.id(), *segment, QSizeF(64, 21)});
+        }
+        const QList<QRectF> &cards = cardRects(nodeCount);
+        requests.append({QStringLiteral("diagonal"), *CanvasEdgeSegment::between(cards.first(), cards.last(), 0),
+                         QSizeF(64, 21)});
+        found = cache.insert(nodeCount, requests);
+    }
+    return *found;
+}
+
+} // namespace
+
+// The labels of one drawing pass: 300 straight links among the board's cards. Argument 2 picks
+// the plain search (0, the reference) or the one through a grid of the cards (1).
+static void BM_CanvasPlaceLabels(benchmark::State &state)
+{
+    const int nodeCount = int(state.range(0));
+    const QList<QRectF> &cards = cardRects(nodeCount);
+    const QList<CanvasEdgeSegment::LabelRequest> &requests = labelRequests(nodeCount);
+    const bool indexed = state.range(1) == 1;
+    for (auto _ : state) {
+        if (indexed)
+            benchmark::DoNotOptimize(CanvasEdgeSegment::placeLabelsIndexed(requests, cards, {}, 4));
+        else
+            benchmark::DoNotOptimize(CanvasEdgeSegment::placeLabels(requests, cards, {}, 4));
+    }
+    state.SetLabel(indexed ? "grid" : "plain");
+}
+BENCHMARK(BM_CanvasPlaceLabels)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One curved edge's pill among the 200 cards nearest its middle, where the middle is covered and
+// most places around it are too.
+static void BM_CanvasCurvePill(benchmark::State &state)
+{
+    const QList<QRectF> &cards = cardRects(5000);
+    const QPointF middle = cards.at(cards.size() / 2).center();
+    QList<QRectF> near = cards;
+    std::sort(near.begin(), near.end(), [&](const QRectF &a, const QRectF &b) {
+        const QPointF da = a.center() - middle, db = b.center() - middle;
+        return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
+    });
+    near.resize(200);
+    const CanvasEdgeLabelPlacement::Curve curve{middle - QPointF(300, 0), middle - QPointF(100, 80),
+                                                middle + QPointF(100, 80), middle + QPointF(300, 0)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CanvasEdgeLabelPlacement::pill(QSizeF(64, 21), curve, near, {}, 4));
+}
+BENCHMARK(BM_CanvasCurvePill)->Unit(benchmark::kMicrosecond);
+
+// A link 10,000 units long across the board, tested against every card.
+static void BM_CanvasCrossing(benchmark::State &state)
+{
+    const QList<QRectF> &cards = cardRects(5000);
+    const QPointF start = cards.first().center();
+    const CanvasEdgeSegment segment(start, start + QPointF(8000, 6000));
+    qsizetype crossed = 0;
+    for (auto _ : state) {
+        const QList<QRectF> result = segment.crossing(cards);
+        crossed = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["crossed"] = double(crossed);
+}
+BENCHMARK(BM_CanvasCrossing)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Shared/CanvasBoardKit/CanvasShape.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+
+class CanvasBoardView;
+
+// The link between a board and the chrome floating over it: the board publishes a summary of its
+// selection and its zoom here; the chrome reads them. Neither side keeps the other alive.
+class CanvasController : public QObject {
+    Q_OBJECT
+public:
+    // What the selection toolbar needs to know about the selected cards.
+    struct Selection {
+        // Relative to the visible area, in screen points.
+        QRectF frame;
+        std::optional<QString> colour;
+        CanvasShape shape = CanvasShape::rectangle;
+        bool canReshape = false;
+        bool canEdit = false;
+        bool canConnect = false;
+        bool canGroup = false;
+        bool isGroup = false;
+        QSizeF viewport;
+
+        int buttonCount() const { return 3 + canReshape + canEdit + canConnect + canGroup + isGroup; }
+        friend bool operator==(const Selection &, const Selection &) = default;
+    };
+
+    explicit CanvasController(QObject *parent = nullptr);
+
+    const std::optional<Selection> &selection() const { return m_selection; }
+    void setSelection(const std::optional<Selection> &selection);
+    int zoomPercent() const { return m_zoomPercent; }
+    CanvasBoardView *board() const { return m_board; }
+
+    // Binds this controller and the board to each other, both weakly.
+    void bind(CanvasBoardView *board);
+
+signals:
+    void selectionChanged();
+    void zoomPercentChanged(int percent);
+
+private:
+    std::optional<Selection> m_selection;
+    int m_zoomPercent = 100;
+    QPointer<CanvasBoardView> m_board;
+};
