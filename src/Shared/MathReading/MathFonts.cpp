@@ -1,8 +1,7 @@
 #include "Shared/MathReading/MathFonts.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include "Shared/MathReading/MathBundle.h"
+
 #include <QResource>
 
 #include <hb-ot.h>
@@ -10,7 +9,6 @@
 
 namespace {
 
-const char *const bundleName = "TovelMath.rcc";
 const char *const facePaths[2] = {":/TovelMath/latinmodern-math.otf", ":/TovelMath/lmroman10-regular.otf"};
 
 QByteArray resourceBytes(const QString &path)
@@ -41,9 +39,8 @@ const MathFonts *MathFonts::shared()
 bool MathFonts::load()
 {
     if (QResource(QString::fromLatin1(facePaths[math])).isValid() == false) {
-        const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-        const QString bundle = QDir(dir).filePath(QString::fromLatin1(bundleName));
-        if (!QFile::exists(bundle) || !QResource::registerResource(bundle))
+        const QString bundle = MathBundle::path();
+        if (bundle.isEmpty() || !QResource::registerResource(bundle))
             return false;
     }
     for (int face = 0; face < 2; ++face) {

@@ -7,8 +7,8 @@ struct hb_face_t;
 struct hb_font_t;
 
 // The two faces math is set in: Latin Modern Math for formulas and Latin Modern Roman for `\text`.
-// Both come from the "TovelMath.rcc" bundle beside the executable, registered and parsed once per
-// process and then shared read-only by every thread.
+// Both come from the "TovelMath.rcc" bundle wherever `MathBundle` finds it, registered and parsed
+// once per process and then shared read-only by every thread.
 class MathFonts
 {
 public:

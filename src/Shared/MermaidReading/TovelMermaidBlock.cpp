@@ -1,0 +1,48 @@
+#include "Shared/MermaidReading/TovelMermaidBlock.h"
+
+#include "Shared/MermaidReading/Mermaid.h"
+#include "Shared/MermaidReading/MermaidColourSource.h"
+
+namespace {
+
+QColor inSrgb(const QColor &colour)
+{
+    return colour.isValid() ? colour.toRgb() : colour;
+}
+
+} // namespace
+
+std::optional<MermaidPicture> TovelMermaidBlock::picture(const QString &source, const QString &themeKey, bool dark)
+{
+    const QString cacheKey = key(source, themeKey, dark);
+    if (std::optional<MermaidPicture> cached = cache().picture(cacheKey))
+        return cached;
+    const MermaidStyle drawing = style(dark);
+    const std::optional<MermaidScene> scene = Mermaid::scene(source, drawing);
+    if (!scene)
+        return std::nullopt;
+    MermaidPicture drawn = scene->image(drawing, pictureScale);
+    // A scene too odd to rasterise shows like one that is not drawn, and is tried again next time.
+    if (!drawn.hasBitmap())
+        return std::nullopt;
+    cache().insert(cacheKey, drawn);
+    return drawn;
+}
+
+QString TovelMermaidBlock::key(const QString &source, const QString &themeKey, bool dark)
+{
+    return themeKey + u'|' + (dark ? QStringLiteral("true") : QStringLiteral("false")) + u'|' + source;
+}
+
+MermaidStyle TovelMermaidBlock::style(bool dark)
+{
+    const MermaidColours colours = MermaidColourSource::colours(dark);
+    return MermaidStyle{inSrgb(colours.ink), inSrgb(colours.secondary), inSrgb(colours.page), inSrgb(colours.accent),
+                        fontSize};
+}
+
+MermaidPictureCache &TovelMermaidBlock::cache()
+{
+    static MermaidPictureCache shared;
+    return shared;
+}
