@@ -38,6 +38,9 @@ const QList<Binding> &bindings()
         // Shared by the link under the caret (View) and the table's new row (Format).
         {QStringLiteral("openLink"), K(Qt::CTRL | Qt::Key_Return)},
         {QStringLiteral("insertRowBelow"), K(Qt::CTRL | Qt::Key_Return)},
+        // View.
+        {QStringLiteral("toggleInspector"), K(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {QStringLiteral("toggleGraph"), K(Qt::CTRL | Qt::ALT | Qt::Key_G)},
     };
     return table;
 }

@@ -1,8 +1,12 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/Overlay/OverlayLayer.h"
+#include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
+#include "Tovel/Window/SurfaceSlot.h"
+#include "Tovel/Window/WorkingWindow.h"
 #include "TovelStore/VaultStore.h"
 
 namespace {
@@ -47,8 +51,16 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.tabStrip = standIn(QStringLiteral("Tab strip"), 34);
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
     f.explore = standIn(QStringLiteral("Explore"));
-    f.overlayLayer = noLayer();
-    f.undoLayer = noLayer();
+    f.overlayLayer = [s = &store](QWidget *parent) -> QWidget * {
+        // The dimming begins under the toolbar row, which stands for the title bar.
+        QPointer<WorkingWindow> window = qobject_cast<WorkingWindow *>(parent);
+        const auto topInset = [window]() -> int {
+            QWidget *toolbar = window ? window->toolbarSlot() : nullptr;
+            return toolbar && toolbar->isVisible() ? toolbar->mapTo(window, QPoint(0, toolbar->height())).y() : 0;
+        };
+        return new OverlayLayer(*s, *s->services().scheduler, topInset, parent);
+    };
+    f.undoLayer = [s = &store](QWidget *parent) -> QWidget * { return new UndoLayer(*s, *s->services().scheduler, parent); };
     f.prompts = noLayer();
     f.editor = surfaceStandIn(QStringLiteral("Editor"));
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));

@@ -1,0 +1,58 @@
+#include "Tovel/Overlay/OverlayTransition.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+void OverlayTransitionEffect::setState(double opacity, double scale, qreal offsetY)
+{
+    if (opacity == m_opacity && scale == m_scale && offsetY == m_offsetY)
+        return;
+    m_opacity = opacity;
+    m_scale = scale;
+    m_offsetY = offsetY;
+    updateBoundingRect();
+    update();
+}
+
+QRectF OverlayTransitionEffect::boundingRectFor(const QRectF &rect) const
+{
+    return rect.adjusted(0, 0, 0, std::max<qreal>(0, m_offsetY));
+}
+
+void OverlayTransitionEffect::draw(QPainter *painter)
+{
+    if (m_opacity >= 1 && m_scale == 1 && m_offsetY == 0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (picture.isNull())
+        return;
+    const QRectF bounds = boundingRect();
+    painter->save();
+    painter->setOpacity(painter->opacity() * std::clamp(m_opacity, 0.0, 1.0));
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // About the top centre: the panel grows into place from just under its top edge.
+    const QPointF anchor(bounds.center().x(), bounds.top());
+    painter->translate(anchor.x(), anchor.y() + m_offsetY);
+    painter->scale(m_scale, m_scale);
+    painter->translate(-anchor.x(), -anchor.y());
+    painter->drawPixmap(offset, picture);
+    painter->restore();
+}
+
+OverlayGhost::OverlayGhost(QWidget *original, QWidget *parent)
+    : QWidget(parent), m_picture(original->grab()), m_effect(new OverlayTransitionEffect(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGeometry(QRect(original->mapTo(parent, QPoint(0, 0)), original->size()));
+    setGraphicsEffect(m_effect);
+}
+
+void OverlayGhost::paintEvent(QPaintEvent *)
+{
+    QPainter(this).drawPixmap(0, 0, m_picture);
+}
