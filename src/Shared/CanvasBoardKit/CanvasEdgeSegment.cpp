@@ -191,6 +191,13 @@ public:
             return;
         }
         const auto [x0, x1, y0, y1] = span(rect);
+        if (x0 == x1 && y0 == y1 && m_everywhere.isEmpty()) {
+            // One cell: its list is already ascending and without repeats.
+            for (const qsizetype i : m_buckets[qsizetype(y0) * m_columns + x0])
+                if (CanvasRectMath::meets(m_cards[i], rect))
+                    out.append(i);
+            return;
+        }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 for (const qsizetype i : m_buckets[qsizetype(y) * m_columns + x])
@@ -370,8 +377,22 @@ QHash<QString, QRectF> CanvasEdgeSegment::placeLabelsIndexed(const QList<LabelRe
                     sum += CanvasRectMath::sharedArea(r, grid.card(i));
             return sum;
         };
-        const QRectF pill = placePill(request.segment, request.size, clearance, cardOverlap,
-                                      [&](const QRectF &r) { return overlap(r, nearPlaced); });
+        // Many placed pills near one link (a long one across the board): a grid of them too, its
+        // sums again in list order.
+        std::optional<CardGrid> placedGrid;
+        if (nearPlaced.size() > 32)
+            placedGrid.emplace(nearPlaced);
+        QList<qsizetype> foundPlaced;
+        const auto labelOverlap = [&](const QRectF &r) {
+            if (!placedGrid)
+                return overlap(r, nearPlaced);
+            placedGrid->query(r, foundPlaced);
+            double sum = 0;
+            for (const qsizetype i : foundPlaced)
+                sum += CanvasRectMath::sharedArea(r, placedGrid->card(i));
+            return sum;
+        };
+        const QRectF pill = placePill(request.segment, request.size, clearance, cardOverlap, labelOverlap);
         placed.append(pill);
         result.insert(request.id, pill);
     }
