@@ -2,7 +2,6 @@
 #include "Shared/MathReading/MarkdownMath.h"
 #include "Shared/MathReading/MathBundle.h"
 
-#include <QBuffer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -277,6 +276,26 @@ TEST(MarkdownMath, RealTypesetterEndToEnd)
     const QImage png = decodedPng(found[0].png);
     EXPECT_EQ(png.size(), QSize(qCeil(formula->size.width()), qCeil(formula->size.height())));
     EXPECT_EQ(found[0].alt, QStringLiteral("\\frac{1}{2}"));
+}
+
+TEST(MarkdownMath, RealBitmapsAreReusedOnlyForTheSameSourceSizeColourAndStyle)
+{
+    const QString latex = QStringLiteral("\\sqrt{y_1}");
+    const QImage first = MarkdownMath::image(latex, 15, Qt::black, false);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(MarkdownMath::image(latex, 15, Qt::black, false).constBits(), first.constBits());
+    for (const QImage &other : {MarkdownMath::image(latex, 16, Qt::black, false),
+                                MarkdownMath::image(latex, 15, Qt::red, false),
+                                MarkdownMath::image(latex, 15, Qt::black, true),
+                                MarkdownMath::image(latex + QStringLiteral("^2"), 15, Qt::black, false)}) {
+        ASSERT_FALSE(other.isNull());
+        EXPECT_NE(other.constBits(), first.constBits());
+    }
+    // A typesetter handed in is asked every time.
+    FakeTypesetter fake;
+    MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
+    MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
+    EXPECT_EQ(fake.calls->size(), 2);
 }
 
 namespace {
