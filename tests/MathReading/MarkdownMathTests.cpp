@@ -1,6 +1,12 @@
 #include "Shared/MarkdownReading/ReadingAttribute.h"
 #include "Shared/MathReading/MarkdownMath.h"
 #include "Shared/MathReading/MathBundle.h"
+#include "common/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 
 #include <QRegularExpression>
 
@@ -296,6 +302,26 @@ TEST(MarkdownMath, RealBitmapsAreReusedOnlyForTheSameSourceSizeColourAndStyle)
     MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
     MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
     EXPECT_EQ(fake.calls->size(), 2);
+}
+
+TEST(MathBundle, LooksBesideTheExecutableThenInTheDataFolders)
+{
+    const QStringList candidates = MathBundle::candidates();
+    ASSERT_GE(candidates.size(), 2);
+    EXPECT_EQ(candidates.first(), QCoreApplication::applicationDirPath() + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(candidates.at(1), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(MathBundle::path(), candidates.first());
+
+    // A folder named by the environment is the only place searched.
+    const QString folder = TestEnvironment::root() + QStringLiteral("/math-bundle");
+    QDir().mkpath(folder);
+    qputenv(MathBundle::folderVariable, folder.toLocal8Bit());
+    EXPECT_EQ(MathBundle::candidates(), QStringList{folder + QStringLiteral("/TovelMath.rcc")});
+    EXPECT_TRUE(MathBundle::path().isEmpty());
+    QFile::copy(candidates.first(), folder + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(MathBundle::path(), folder + QStringLiteral("/TovelMath.rcc"));
+    qunsetenv(MathBundle::folderVariable);
 }
 
 namespace {
