@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 // The picture providers of the reading view, the editor and the HTML export: a paragraph of 20
-// formulas substituted as the reading view does on every update, a note of 200 formulas embedded
+// distinct formulas substituted as the reading view does on every update (with and without cached bitmaps), a note of 200 formulas embedded
 // as the export does, and a diagram picture asked for again (the cache hit every redraw makes).
 namespace {
 
@@ -20,7 +20,7 @@ QString paragraph(int count)
 {
     QString text;
     for (int i = 0; i < count; ++i)
-        text += QStringLiteral("Step %1 gives $%2$ and so on. ").arg(i + 1).arg(formulas[i % formulas.size()]);
+        text += QStringLiteral("Step %1 gives $%2 + %1$ and so on. ").arg(i + 1).arg(formulas[i % formulas.size()]);
     return text;
 }
 
@@ -28,7 +28,7 @@ QString noteHtml(int count)
 {
     QString html;
     for (int i = 0; i < count; ++i) {
-        QString latex = formulas[i % formulas.size()];
+        QString latex = formulas[i % formulas.size()] + QStringLiteral(" + %1").arg(i + 1);
         latex.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;"));
         html += i % 4 == 3 ? QStringLiteral("<p>$$%1$$</p>\n").arg(latex)
                            : QStringLiteral("<p>Line %1 holds $%2$ inline.</p>\n").arg(i + 1).arg(latex);
@@ -52,6 +52,24 @@ static void BM_MathSubstituteParagraph20(benchmark::State &state)
 }
 BENCHMARK(BM_MathSubstituteParagraph20)->Unit(benchmark::kMillisecond);
 
+// The same without the help of the bitmap cache: a colour not used before on every pass.
+static void BM_MathSubstituteParagraph20Uncached(benchmark::State &state)
+{
+    if (!MarkdownMath::fontsAvailable()) {
+        state.SkipWithError("math fonts not found");
+        return;
+    }
+    const AttributedString text(paragraph(20));
+    // Counted across repetitions too, so that no pass finds the bitmaps of an earlier one.
+    static int pass = 0;
+    for (auto _ : state) {
+        ++pass;
+        AttributedString result = MarkdownMath::substituting(text, 15, QColor::fromRgb(pass % 256, pass / 256 % 256, pass / 65536 % 256));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MathSubstituteParagraph20Uncached)->Unit(benchmark::kMillisecond);
+
 // The reference: the same 20 formulas typeset and drawn at the same scale, with nothing around it.
 static void BM_MathTypesetAndDraw20(benchmark::State &state)
 {
@@ -61,7 +79,8 @@ static void BM_MathTypesetAndDraw20(benchmark::State &state)
     }
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
-            auto result = MathTypesetter::typeset(formulas[i % formulas.size()], 15, Qt::black, MathStyle::text);
+            const QString latex = formulas[i % formulas.size()] + QStringLiteral(" + %1").arg(i + 1);
+            auto result = MathTypesetter::typeset(latex, 15, Qt::black, MathStyle::text);
             if (auto *image = std::get_if<MathImage>(&result)) {
                 QImage bitmap = image->toImage(MarkdownMath::textImageScale);
                 benchmark::DoNotOptimize(bitmap.constBits());

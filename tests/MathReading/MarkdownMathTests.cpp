@@ -1,8 +1,13 @@
 #include "Shared/MarkdownReading/ReadingAttribute.h"
 #include "Shared/MathReading/MarkdownMath.h"
 #include "Shared/MathReading/MathBundle.h"
+#include "common/TestEnvironment.h"
 
-#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -277,6 +282,46 @@ TEST(MarkdownMath, RealTypesetterEndToEnd)
     const QImage png = decodedPng(found[0].png);
     EXPECT_EQ(png.size(), QSize(qCeil(formula->size.width()), qCeil(formula->size.height())));
     EXPECT_EQ(found[0].alt, QStringLiteral("\\frac{1}{2}"));
+}
+
+TEST(MarkdownMath, RealBitmapsAreReusedOnlyForTheSameSourceSizeColourAndStyle)
+{
+    const QString latex = QStringLiteral("\\sqrt{y_1}");
+    const QImage first = MarkdownMath::image(latex, 15, Qt::black, false);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(MarkdownMath::image(latex, 15, Qt::black, false).constBits(), first.constBits());
+    for (const QImage &other : {MarkdownMath::image(latex, 16, Qt::black, false),
+                                MarkdownMath::image(latex, 15, Qt::red, false),
+                                MarkdownMath::image(latex, 15, Qt::black, true),
+                                MarkdownMath::image(latex + QStringLiteral("^2"), 15, Qt::black, false)}) {
+        ASSERT_FALSE(other.isNull());
+        EXPECT_NE(other.constBits(), first.constBits());
+    }
+    // A typesetter handed in is asked every time.
+    FakeTypesetter fake;
+    MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
+    MarkdownMath::image(latex, 15, Qt::black, false, fake.function());
+    EXPECT_EQ(fake.calls->size(), 2);
+}
+
+TEST(MathBundle, LooksBesideTheExecutableThenInTheDataFolders)
+{
+    const QStringList candidates = MathBundle::candidates();
+    ASSERT_GE(candidates.size(), 2);
+    EXPECT_EQ(candidates.first(), QCoreApplication::applicationDirPath() + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(candidates.at(1), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                    + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(MathBundle::path(), candidates.first());
+
+    // A folder named by the environment is the only place searched.
+    const QString folder = TestEnvironment::root() + QStringLiteral("/math-bundle");
+    QDir().mkpath(folder);
+    qputenv(MathBundle::folderVariable, folder.toLocal8Bit());
+    EXPECT_EQ(MathBundle::candidates(), QStringList{folder + QStringLiteral("/TovelMath.rcc")});
+    EXPECT_TRUE(MathBundle::path().isEmpty());
+    QFile::copy(candidates.first(), folder + QStringLiteral("/TovelMath.rcc"));
+    EXPECT_EQ(MathBundle::path(), folder + QStringLiteral("/TovelMath.rcc"));
+    qunsetenv(MathBundle::folderVariable);
 }
 
 namespace {

@@ -5,11 +5,53 @@
 #include "Shared/MathReading/MathHtmlText.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QResource>
 
 namespace MarkdownMath {
 
 namespace {
+
+// Text bitmaps of the real typesetter by source, size, colour and style: the reading view substitutes
+// the same paragraph's formulas again on every update. Costed in pixels, 4 million (16 MB) in all.
+class TextImageCache {
+public:
+    static TextImageCache &shared()
+    {
+        static TextImageCache cache;
+        return cache;
+    }
+    static QString key(const QString &latex, qreal fontSize, const QColor &color, bool isDisplay)
+    {
+        const QRgba64 rgba = color.rgba64();
+        return QString::number(fontSize, 'g', 17) + u'|' + QString::number(quint64(rgba)) + u'|'
+               + QString::number(int(color.spec())) + (isDisplay ? u'D' : u'T') + latex;
+    }
+    QImage find(const QString &key)
+    {
+        const QMutexLocker locker(&m_mutex);
+        const QImage *image = m_images.object(key);
+        return image ? *image : QImage();
+    }
+    void insert(const QString &key, const QImage &image)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_images.insert(key, new QImage(image), qsizetype(image.width()) * image.height());
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<QString, QImage> m_images{4'000'000};
+};
+
+bool isRealTypesetter(const Typesetter &typesetter)
+{
+    using Function = MathTypesetResult (*)(const QString &, qreal, const QColor &, MathStyle);
+    const Function *function = typesetter.target<Function>();
+    return !typesetter || (function && *function == &MathTypesetter::typeset);
+}
 
 // The bit of the reading text's inline intent that marks code.
 constexpr int codeIntent = 4;
@@ -102,8 +144,18 @@ std::optional<MathImage> rendered(const QString &latex, qreal fontSize, const QC
 
 QImage image(const QString &latex, qreal fontSize, const QColor &color, bool isDisplay, const Typesetter &typesetter)
 {
+    // Only the real typesetter's pictures are kept: another one may answer differently each time.
+    const bool cached = fontsAvailable() && isRealTypesetter(typesetter);
+    const QString key = cached ? TextImageCache::key(latex, fontSize, color, isDisplay) : QString();
+    if (cached) {
+        if (QImage found = TextImageCache::shared().find(key); !found.isNull())
+            return found;
+    }
     const std::optional<MathImage> formula = rendered(latex, fontSize, color, isDisplay, typesetter);
-    return formula ? formula->toImage(textImageScale) : QImage();
+    QImage bitmap = formula ? formula->toImage(textImageScale) : QImage();
+    if (cached && !bitmap.isNull())
+        TextImageCache::shared().insert(key, bitmap);
+    return bitmap;
 }
 
 AttributedString substituting(const AttributedString &text, qreal fontSize, const QColor &color,

@@ -43,7 +43,8 @@ bool bracesBalanced(const QString &latex);
 std::optional<MathImage> rendered(const QString &latex, qreal fontSize, const QColor &color, bool isDisplay,
                                   const Typesetter &typesetter = &MathTypesetter::typeset);
 
-// The formula's bitmap at `textImageScale`, or a null image when `rendered` gives nothing.
+// The formula's bitmap at `textImageScale`, or a null image when `rendered` gives nothing. The real
+// typesetter's bitmaps are kept in a small process-wide cache, keyed by all four arguments.
 QImage image(const QString &latex, qreal fontSize, const QColor &color, bool isDisplay,
              const Typesetter &typesetter = &MathTypesetter::typeset);
 
