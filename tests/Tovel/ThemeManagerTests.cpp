@@ -1,3 +1,4 @@
+#include "Shared/MermaidReading/MermaidColourSource.h"
 #include "Shared/Themes/ApplicationAppearance.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthWritingPalette.h"
@@ -83,6 +84,22 @@ TEST_F(ThemeManager, SlotsOfTheSystemAndTheBlackTheme)
 
     apply(QStringLiteral("paper"));
     EXPECT_EQ(linkNSColor(), ZanthWritingPalettes::paper().accent);
+}
+
+TEST_F(ThemeManager, DiagramsTakeTheAppliedThemesColoursForEachAppearance)
+{
+    apply(QStringLiteral("black"));
+    const ZanthWritingPalette ink = ZanthWritingPalettes::ink();
+    const MermaidColours dark = MermaidColourSource::colours(true);
+    EXPECT_EQ(dark.page, windowNSColor()->resolved(Appearance::dark));
+    EXPECT_EQ(dark.secondary, ink.secondary.resolved(Appearance::dark));
+    EXPECT_EQ(dark.ink, SystemColors::label().resolved(Appearance::dark));
+
+    // Another theme replaces them at once.
+    apply(QStringLiteral("paper"));
+    EXPECT_EQ(MermaidColourSource::colours(false).page, windowNSColor()->resolved(Appearance::light));
+    EXPECT_NE(MermaidColourSource::colours(false).page, dark.page);
+    EXPECT_EQ(MermaidColourSource::colours(true).accent, SystemColors::controlAccent().resolved(Appearance::dark));
 }
 
 TEST_F(ThemeManager, CustomThemeFillsOverrideAndSlots)

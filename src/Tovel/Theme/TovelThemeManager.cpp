@@ -1,5 +1,6 @@
 #include "Tovel/Theme/TovelThemeManager.h"
 
+#include "Shared/MermaidReading/MermaidColourSource.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/Themes/ZanthWritingPalette.h"
@@ -162,6 +163,27 @@ std::optional<QString> lastApplied()
     return lastAppliedSlot();
 }
 
+namespace {
+
+MermaidColours diagramColours(Appearance appearance)
+{
+    const auto srgb = [appearance](const Color &colour) { return colour.toSrgb(appearance).value_or(colour.resolved(appearance)); };
+    const ColourSlots &current = colourSlots();
+    return {srgb(SystemColors::label()), srgb(current.secondary), srgb(current.window.value_or(SystemColors::textBackground())),
+            srgb(current.accent)};
+}
+
+// Diagrams may be drawn away from the main thread, where the slots must not be read: they get both
+// appearances' colours resolved now, by value.
+void installDiagramColours()
+{
+    const MermaidColours light = diagramColours(Appearance::light);
+    const MermaidColours dark = diagramColours(Appearance::dark);
+    MermaidColourSource::install([light, dark](bool isDark) { return isDark ? dark : light; });
+}
+
+} // namespace
+
 void apply(const QString &rawValue)
 {
     lastAppliedSlot() = rawValue;
@@ -188,6 +210,7 @@ void apply(const QString &rawValue)
         installSystem();
         break;
     }
+    installDiagramColours();
     TovelAppearance::applyIfPossible(qobject_cast<QApplication *>(QCoreApplication::instance()));
     emit Events::shared().applied(rawValue);
 }
