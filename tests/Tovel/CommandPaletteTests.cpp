@@ -86,6 +86,13 @@ TEST(CommandPalette, QueriesNarrowTheTableByTitleInTableOrder)
         EXPECT_EQ(p.titles(), c.titles);
         EXPECT_EQ(p.view()->emptyText()->isVisible(), c.titles.isEmpty());
         EXPECT_EQ(p.view()->list()->isVisible(), !c.titles.isEmpty());
+        if (!c.titles.isEmpty()) {
+            // The rows and their 4-point margins, at most 300 points, inside the panel.
+            const int rowsHeight = int(c.titles.size()) * p.view()->rows().first()->sizeHint().height() + 8;
+            EXPECT_EQ(p.view()->list()->height(), std::min(rowsHeight, CommandPaletteView::listMaximumHeight));
+            const QRect listInPanel(p.view()->list()->mapTo(p.view(), QPoint(0, 0)), p.view()->list()->size());
+            EXPECT_TRUE(p.view()->rect().contains(listInPanel));
+        }
     }
     EXPECT_EQ(p.view()->emptyText()->text(), QStringLiteral("No matching commands"));
 

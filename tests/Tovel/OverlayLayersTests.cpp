@@ -140,11 +140,16 @@ TEST(UndoBannerView, UndoCallsOnlyUndoAndTheCardStaysWithin420Points)
     EXPECT_EQ(b.undone, 1);
     EXPECT_EQ(b.dismissed, 0);
 
-    // A short card is narrower than the limit.
+    // A short card is narrower than the limit and keeps each text on one line.
     Banner small;
-    small.show(small.content(QStringLiteral("delete-b"), QStringLiteral("Deleted B")));
+    UndoBannerView::Content c = small.content(QStringLiteral("delete-b"), QStringLiteral("Deleted B"));
+    c.subtitle = QStringLiteral("Moved to the Trash. Undo puts it back.");
+    small.show(c);
     small.view->adjustSize();
+    small.view->layout()->activate();
     EXPECT_LT(small.view->width(), UndoBannerView::maximumWidth);
+    QLabel *subtitle = small.view->subtitleLabel();
+    EXPECT_LT(subtitle->height(), 2 * subtitle->fontMetrics().lineSpacing());
 }
 
 TEST(UndoLayer, TheFirstPendingRecordGivesTheBannerTexts)

@@ -430,6 +430,8 @@ void CommandPaletteView::rebuild()
                 setHighlightedIndex(i);
         });
         m_listLayout->insertWidget(i, row);
+        // At once: the layout would show it on a later turn, after the list has been measured.
+        row->show();
         m_rows.append(row);
     }
     const bool empty = list.isEmpty();

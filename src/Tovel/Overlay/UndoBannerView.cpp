@@ -56,12 +56,14 @@ UndoBannerView::UndoBannerView(Content content, Scheduler &scheduler, QWidget *p
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(12);
+    // 12 points between the parts, and at least 16 before the action.
+    row->setSpacing(0);
 
     m_symbol = new QLabel(this);
     m_symbol->setFixedSize(16, 16);
     m_symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +85,7 @@ UndoBannerView::UndoBannerView(Content content, Scheduler &scheduler, QWidget *p
     m_action->setFocusPolicy(Qt::NoFocus);
     m_action->setFont(Font::systemFont(11, QFont::Medium).qfont());
     row->addWidget(m_action, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
 
     m_close = new CloseButton(this);
     row->addWidget(m_close, 0, Qt::AlignVCenter);
@@ -172,11 +175,15 @@ void UndoBannerView::changeEvent(QEvent *event)
 
 QSize UndoBannerView::sizeHint() const
 {
-    QSize hint = QWidget::sizeHint();
-    hint.setWidth(std::min(hint.width(), maximumWidth));
-    if (QLayout *l = layout(); l && l->hasHeightForWidth())
-        hint.setHeight(l->totalHeightForWidth(hint.width()));
-    return hint;
+    // As wide as the texts on one line, up to the limit; the texts wrap only beyond it.
+    const auto natural = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 1;
+    };
+    const QMargins margins = layout()->contentsMargins();
+    const int width = margins.left() + m_symbol->width() + 12 + std::max(natural(m_title), natural(m_subtitle)) + 16
+                      + m_action->sizeHint().width() + 12 + m_close->width() + margins.right();
+    const int w = std::min(width, maximumWidth);
+    return QSize(w, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : QWidget::sizeHint().height());
 }
 
 void UndoBannerView::paintEvent(QPaintEvent *)
