@@ -67,7 +67,8 @@ ViewSettingsMenu::ViewSettingsMenu(TovelCommands &commands, VaultStore &store, Q
     m_caret = view->addMenu(QStringLiteral("Caret"));
     buildCaretMenu();
     // The tone names follow the accent and the appearance, which the menu does not observe.
-    connect(m_caret, &QMenu::aboutToShow, this, &ViewSettingsMenu::refreshCaret);
+    nameColours();
+    connect(m_caret, &QMenu::aboutToShow, this, &ViewSettingsMenu::nameColours);
     view->addSeparator();
 }
 
@@ -167,10 +168,17 @@ void ViewSettingsMenu::refreshCaret()
     const bool customShown = colourValue == QLatin1String("custom");
     for (const CaretRow &row : std::as_const(m_caretRows)) {
         row.action->setChecked(current.value(row.key) == row.rawValue);
-        if (row.key == colourKey) {
-            const auto colour = TovelCaret::Colour::fromRawValue(row.rawValue);
-            row.action->setText(colour ? colour->label() : row.rawValue);
-            row.action->setVisible(*colour != TovelCaret::Colour::custom || customShown);
-        }
+        if (row.key == colourKey)
+            row.action->setVisible(row.rawValue != TovelCaret::Colour(TovelCaret::Colour::custom).rawValue() || customShown);
+    }
+}
+
+void ViewSettingsMenu::nameColours()
+{
+    for (const CaretRow &row : std::as_const(m_caretRows)) {
+        if (row.key != colourKey)
+            continue;
+        if (const std::optional<TovelCaret::Colour> colour = TovelCaret::Colour::fromRawValue(row.rawValue))
+            row.action->setText(colour->label());
     }
 }

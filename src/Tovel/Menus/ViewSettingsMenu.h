@@ -42,6 +42,7 @@ private:
     void toggle(const QString &key);
     void buildCaretMenu();
     void refreshCaret();
+    void nameColours();
 
     TovelCommands &m_commands;
     VaultStore &m_store;
