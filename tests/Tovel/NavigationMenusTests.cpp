@@ -212,3 +212,21 @@ TEST(HelpMenu, HelpCanvasShortcutsAndDiagnostics)
     ASSERT_EQ(m.panels.shown.size(), 1);
     EXPECT_EQ(m.panels.shown[0].title, QStringLiteral("Save Diagnostics"));
 }
+
+TEST(NavigationMenus, OpenLinkFollowsTheCaretAtTheKeyPress)
+{
+    MenuFixture m;
+    writeVaultFile(m.root, QStringLiteral("A.md"), QStringLiteral("See [[B]] and more.\n"));
+    m.open({QStringLiteral("B.md")});
+    m.store->setIndex(std::make_shared<NoteIndex>(m.store->notes()));
+    m.select(QStringLiteral("A.md"));
+    EXPECT_FALSE(m.enabled("openLink"));
+    m.activate();
+    m.press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m.store->selectedNoteID(), QStringLiteral("A.md"));
+    // The caret moves onto the link without the store announcing anything.
+    m.store->editorPositions()[QStringLiteral("A.md")] = TextRange{6, 0};
+    m.press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m.store->selectedNoteID(), QStringLiteral("B.md"));
+    EXPECT_EQ(ShortcutTable::text(m.action("openLink")->shortcut()), QStringLiteral("Ctrl+Return"));
+}

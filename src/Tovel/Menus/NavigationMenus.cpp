@@ -9,7 +9,9 @@
 #include "TovelStore/VaultStore.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -80,6 +82,31 @@ NavigationMenus::NavigationMenus(TovelCommands &commands, VaultStore &store, QMe
     help->addSeparator();
     connect(commands.add(help, QStringLiteral("saveDiagnostics"), QStringLiteral("Save Diagnostics...")), &QAction::triggered, this,
             [s] { TovelDiagnostics::save(*s); });
+    connect(view, &QMenu::aboutToShow, this, &NavigationMenus::refreshLinkItems);
+    // Before a key reaches the shortcuts, so that the link items are enabled for the caret as it is.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool NavigationMenus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence keys(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const char *name : {"openLink", "nextLinkedNote", "previousLinkedNote"}) {
+            if (m_commands.action(QString::fromLatin1(name))->shortcuts().contains(keys)) {
+                refreshLinkItems();
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NavigationMenus::refreshLinkItems()
+{
+    const auto item = [this](const char *name) { return m_commands.action(QString::fromLatin1(name)); };
+    item("openLink")->setEnabled(m_store.canOpenLinkUnderCaret());
+    item("nextLinkedNote")->setEnabled(m_store.canStepLinkedNote());
+    item("previousLinkedNote")->setEnabled(m_store.canStepLinkedNote());
 }
 
 void NavigationMenus::setMode(EditorViewMode mode)
@@ -114,9 +141,7 @@ void NavigationMenus::refresh()
     item("goForward")->setText(QStringLiteral("Forward") + pane);
     item("goBack")->setEnabled(m_store.canGoBack());
     item("goForward")->setEnabled(m_store.canGoForward());
-    item("openLink")->setEnabled(m_store.canOpenLinkUnderCaret());
-    item("nextLinkedNote")->setEnabled(m_store.canStepLinkedNote());
-    item("previousLinkedNote")->setEnabled(m_store.canStepLinkedNote());
+    refreshLinkItems();
 
     item("toggleSidebar")->setText(titled(m_store.isSidebarShown(), "Hide Sidebar", "Show Sidebar"));
     const bool syntaxShown = m_store.defaults().boolValue(markdownSyntaxKey).value_or(false);

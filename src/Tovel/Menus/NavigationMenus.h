@@ -16,9 +16,14 @@ public:
     NavigationMenus(TovelCommands &commands, VaultStore &store, QMenu *view, QMenu *window, QMenu *help);
 
     void refresh();
+    // The items that follow the caret, which moves without the store announcing it.
+    void refreshLinkItems();
     // Raises the window the window choice picks (the launcher while it is up), or opens the main
     // window when there is none.
     void showMainWindow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setMode(EditorViewMode mode);

@@ -6,6 +6,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -90,7 +91,7 @@ QString report(const VaultStore &store, const Facts &facts)
     const auto canvases = std::count_if(notes.cbegin(), notes.cend(), [](const TovelNote &note) {
         return QFileInfo(note.fileUrl).suffix().toLower() == QLatin1String("canvas");
     });
-    lines << QStringLiteral("Vault name: ") + QFileInfo(vault->rootUrl()).fileName();
+    lines << QStringLiteral("Vault name: ") + QFileInfo(QDir::cleanPath(vault->rootUrl())).fileName();
     lines << QStringLiteral("Notes: ") + QString::number(notes.size()) + QStringLiteral(" (") + QString::number(canvases)
                  + QStringLiteral(" canvases)");
     lines << QStringLiteral("Folders: ") + QString::number(store.vaultFolderPaths().size());
