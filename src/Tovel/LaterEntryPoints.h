@@ -6,11 +6,6 @@
 // Entry points the start-up calls into parts of the shell that come later. Each is a stand-in that
 // does nothing until its part lands and replaces it here.
 
-// Measures main-thread stalls from launch on.
-namespace TovelWatchdog {
-inline void start(const QDateTime &now) { Q_UNUSED(now); }
-} // namespace TovelWatchdog
-
 // Offers to import the version history an older build kept, once.
 namespace TovelHistoryImport {
 inline void runIfNeeded() {}

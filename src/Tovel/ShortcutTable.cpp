@@ -38,9 +38,33 @@ const QList<Binding> &bindings()
         // Shared by the link under the caret (View) and the table's new row (Format).
         {QStringLiteral("openLink"), K(Qt::CTRL | Qt::Key_Return)},
         {QStringLiteral("insertRowBelow"), K(Qt::CTRL | Qt::Key_Return)},
-        // View.
+        // View: text size and canvas zoom, focus, folding, writing aids.
+        {QStringLiteral("zoomIn"), K(Qt::CTRL | Qt::Key_Plus)},
+        {QStringLiteral("zoomOut"), K(Qt::CTRL | Qt::Key_Minus)},
+        {QStringLiteral("actualSize"), K(Qt::CTRL | Qt::Key_0)},
+        {QStringLiteral("zoomToFit"), K(Qt::CTRL | Qt::Key_9)},
+        {QStringLiteral("toggleFocus"), K(Qt::META | Qt::CTRL | Qt::Key_F)},
+        {QStringLiteral("typewriterMode"), K(Qt::META | Qt::CTRL | Qt::Key_T)},
+        {QStringLiteral("foldSection"), K(Qt::CTRL | Qt::ALT | Qt::Key_BracketLeft)},
+        {QStringLiteral("unfoldSection"), K(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight)},
+        {QStringLiteral("unfoldAll"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BracketRight)},
+        {QStringLiteral("writingAids"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D)},
+        // View: history, links, panels, search and editor modes.
+        {QStringLiteral("goBack"), K(Qt::CTRL | Qt::Key_BracketLeft)},
+        {QStringLiteral("goForward"), K(Qt::CTRL | Qt::Key_BracketRight)},
+        {QStringLiteral("nextLinkedNote"), K(Qt::CTRL | Qt::ALT | Qt::Key_Down)},
+        {QStringLiteral("previousLinkedNote"), K(Qt::CTRL | Qt::ALT | Qt::Key_Up)},
+        {QStringLiteral("toggleSidebar"), K(Qt::CTRL | Qt::Key_Backslash)},
+        {QStringLiteral("searchVault"), K(Qt::META | Qt::Key_F)},
+        {QStringLiteral("searchAllNotes"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+        {QStringLiteral("writeMode"), K(Qt::CTRL | Qt::Key_1)},
+        {QStringLiteral("readMode"), K(Qt::CTRL | Qt::Key_2)},
+        {QStringLiteral("sourceMode"), K(Qt::CTRL | Qt::Key_3)},
+        {QStringLiteral("markdownSyntax"), K(Qt::CTRL | Qt::ALT | Qt::Key_E)},
+        {QStringLiteral("formattingBar"), K(Qt::META | Qt::CTRL | Qt::Key_B)},
         {QStringLiteral("toggleInspector"), K(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {QStringLiteral("toggleGraph"), K(Qt::CTRL | Qt::ALT | Qt::Key_G)},
+        {QStringLiteral("explore"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G)},
     };
     return table;
 }
@@ -52,6 +76,30 @@ const QList<std::pair<QString, QString>> &exclusivePairs()
         {QStringLiteral("exportAsPDF"), QStringLiteral("canvasAsPDF")},
     };
     return pairs;
+}
+
+const QList<Binding> &alternates()
+{
+    using K = QKeySequence;
+    // Where the key's character needs Shift, Qt may report the shifted character instead of the
+    // key ("+" for Shift and "=", "}" for Shift and "]"); both forms fire the command.
+    static const QList<Binding> table{
+        {QStringLiteral("zoomIn"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+        {QStringLiteral("unfoldAll"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BraceRight)},
+    };
+    return table;
+}
+
+QList<QKeySequence> allKeys(const QString &command)
+{
+    QList<QKeySequence> all;
+    for (const QList<Binding> *table : {&bindings(), &alternates()}) {
+        for (const Binding &binding : *table) {
+            if (binding.command == command)
+                all.append(binding.keys);
+        }
+    }
+    return all;
 }
 
 QKeySequence keys(const QString &command)

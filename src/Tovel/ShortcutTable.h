@@ -22,6 +22,10 @@ struct Binding {
 const QList<Binding> &bindings();
 // Empty when the command has no shortcut.
 QKeySequence keys(const QString &command);
+// Further keys of a command, never shown: the forms a keyboard may report for the same keys.
+const QList<Binding> &alternates();
+// The shown keys first, then the alternates.
+QList<QKeySequence> allKeys(const QString &command);
 // "Ctrl+Shift+D"; empty without a shortcut.
 QString text(const QString &command);
 QString text(const QKeySequence &keys);

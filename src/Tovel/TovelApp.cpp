@@ -93,6 +93,8 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     m_mainWindow->setCentralWidget(m_root);
     m_commands = std::make_unique<TovelCommands>(*m_store, *m_capture);
     m_mainWindow->setMenuBar(m_commands->makeMenuBar());
+    m_commands->shell().windows = env.windows;
+    m_commands->shell().openMainWindow = [this] { m_mainWindow->show(); };
     m_welcome->prepare = [this](QWidget *window) { m_commands->attachShortcuts(window); };
     m_mainWindow->onAppear = [this] {
         // A content shown again after a close is a new content, and the start-up runs again.

@@ -2,6 +2,7 @@
 
 #include "Tovel/AppWindows.h"
 #include "Tovel/LaterEntryPoints.h"
+#include "Tovel/Menus/TovelWatchdog.h"
 #include "Tovel/QuickCaptureController.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Url/OpenRequestRouter.h"
@@ -39,7 +40,7 @@ void TovelAppDelegate::willFinishLaunching()
 {
     // The only default the application registers; every other preference has its default where it is read.
     m_preferences.registerDefaults({{QStringLiteral("TovelDailyNoteFolder"), QStringLiteral("Daily")}});
-    TovelWatchdog::start(QDateTime::currentDateTimeUtc());
+    TovelWatchdog::shared().start();
     if (applyAppearance)
         applyAppearance();
     ShortcutKeyLayout::installEventNormalizer(QStringLiteral("TovelShortcutsUseQWERTYKeyPositions"));

@@ -1,6 +1,8 @@
 #include "Tovel/TovelCommands.h"
 
 #include "Tovel/CommandRouter.h"
+#include "Tovel/Menus/NavigationMenus.h"
+#include "Tovel/Menus/ViewSettingsMenu.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/SettingsOpener.h"
 #include "Tovel/ShortcutTable.h"
@@ -36,6 +38,10 @@ TovelCommands::TovelCommands(VaultStore &store, QuickCaptureController &capture,
     buildApplicationMenu();
     buildFileMenu();
     buildEditMenu();
+    const QString view = QStringLiteral("View");
+    m_viewSettings = new ViewSettingsMenu(*this, m_store, m_menus.value(view));
+    m_navigation = new NavigationMenus(*this, m_store, m_menus.value(view), m_menus.value(QStringLiteral("Window")),
+                                       m_menus.value(QStringLiteral("Help")));
     connect(&m_store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         // Reading the daily notes counts a scan; the count changes no command.
         if (prop != VaultStore::Prop::journalScanCount)
@@ -82,7 +88,7 @@ QAction *TovelCommands::add(QMenu *menu, const QString &command, const QString &
 {
     auto *action = new QAction(title, this);
     action->setObjectName(command);
-    action->setShortcut(ShortcutTable::keys(command));
+    action->setShortcuts(ShortcutTable::allKeys(command));
     if (menu)
         menu->addAction(action);
     m_actions.insert(command, action);
@@ -272,6 +278,8 @@ void TovelCommands::refresh()
         enable(command, hasNote);
     }
     m_export->menuAction()->setEnabled(hasNote);
+    m_viewSettings->refresh();
+    m_navigation->refresh();
 }
 
 void TovelCommands::toggleOverlay(int overlay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tovel/Menus/MenuShell.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
@@ -10,7 +12,9 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class NavigationMenus;
 class QuickCaptureController;
+class ViewSettingsMenu;
 class VaultStore;
 
 // The application's menu bar: one set of actions built from the store and the preferences, shown
@@ -45,8 +49,11 @@ public:
     // Re-reads titles, enabled states and the Export submenu.
     void refresh();
 
-private:
+    // Makes an item under its name, with its keys from the shortcut table, in `menu` when given.
     QAction *add(QMenu *menu, const QString &command, const QString &title);
+    MenuShell &shell() { return m_shell; }
+
+private:
     void buildApplicationMenu();
     void buildFileMenu();
     void buildEditMenu();
@@ -63,4 +70,7 @@ private:
     QMenu *m_export = nullptr;
     QMenuBar *m_menuBar = nullptr;
     bool m_refreshing = false;
+    MenuShell m_shell;
+    ViewSettingsMenu *m_viewSettings = nullptr;
+    NavigationMenus *m_navigation = nullptr;
 };
