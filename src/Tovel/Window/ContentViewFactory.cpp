@@ -1,8 +1,10 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
 #include "Tovel/StatusBar/StatusBarView.h"
+#include "Tovel/Window/Prompts/PromptsLayer.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
+#include "TovelCore/Url/AppSignals.h"
 #include "TovelStore/VaultStore.h"
 
 namespace {
@@ -49,7 +51,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.explore = standIn(QStringLiteral("Explore"));
     f.overlayLayer = noLayer();
     f.undoLayer = noLayer();
-    f.prompts = noLayer();
+    f.prompts = [s = &store](QWidget *parent) -> QWidget * { return new PromptsLayer(*s, nullptr, AppSignals::instance(), {}, parent); };
     f.editor = surfaceStandIn(QStringLiteral("Editor"));
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
