@@ -715,4 +715,39 @@ TEST(WindowDialogs, theMainWindowShowsTheStoresErrorAndEscapeClearsIt)
     EXPECT_FALSE(f.window.findChild<QDialog *>(QStringLiteral("tovelPromptDialog")));
 }
 
+TEST(WindowDialogs, sheetsTakeTheirKeysInsideTheWindowsDialogs)
+{
+    PromptsVault v(false);
+    AppSignals appSignals;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto *layer = new PromptsLayer(*v.store, nullptr, appSignals, {}, &window);
+    flush();
+    const auto shown = [&] { return window.findChild<QDialog *>(QStringLiteral("tovelPromptDialog")); };
+
+    v.store->setPendingTemplate(v.note(QStringLiteral("templates/Meeting.md")));
+    ASSERT_TRUE(shown());
+    QTest::keyClicks(shown()->focusWidget(), QStringLiteral("Kickoff"));
+    QTest::keyClick(shown()->focusWidget(), Qt::Key_Return);
+    flush();
+    auto *sheet = shown() ? shown()->findChild<TemplateQuestionsSheet *>() : nullptr;
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->fields().first(), QStringLiteral("Budget"));
+    QTest::keyClick(sheet->fields().first(), Qt::Key_Return);
+    flush();
+    EXPECT_TRUE(v.read(QStringLiteral("Kickoff.md")).contains("topic: Budget"));
+    EXPECT_FALSE(shown());
+
+    emit appSignals.tovelGoToDate();
+    ASSERT_TRUE(shown());
+    auto *calendar = shown()->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(calendar);
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Escape);
+    flush();
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(layer->prompts().texts().isGoingToDate);
+    EXPECT_EQ(v.store->selectedNoteID(), QStringLiteral("Kickoff.md"));
+}
+
 } // namespace

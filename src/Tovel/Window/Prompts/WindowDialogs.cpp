@@ -52,6 +52,7 @@ void WindowDialogs::presentAlert(const AlertSpec &alert, Answer answer)
     dismiss();
     QDialog *dialog = makeDialog();
     dialog->setWindowTitle(alert.title);
+    dialog->setMinimumWidth(alertMinimumWidth);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(10);
@@ -68,7 +69,6 @@ void WindowDialogs::presentAlert(const AlertSpec &alert, Answer answer)
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setFont(Font::systemFont(11).qfont());
-        message->setMinimumWidth(260);
         layout->addWidget(message);
     }
     QLineEdit *field = nullptr;

@@ -11,6 +11,8 @@
 // that has no cancel role; Escape and the window manager's close run its cancel-role button.
 class WindowDialogs final : public Dialogs {
 public:
+    static constexpr int alertMinimumWidth = 300;
+
     explicit WindowDialogs(QWidget *anchor);
     ~WindowDialogs() override;
 
