@@ -385,7 +385,7 @@ TEST(WindowPrompts, aVanishedNoteMakesAddAndRenameCallNothing)
     }
 }
 
-TEST(WindowPrompts, versionHistorySheetForTheNoteOrEmptyAndClosingClearsTheField)
+TEST(WindowPrompts, historyAndGoalSheetsShowTheirViewAndClosingClearsTheField)
 {
     PromptsVault v;
     v.store->setHistoryNoteID(QStringLiteral("Alpha.md"));
@@ -400,6 +400,11 @@ TEST(WindowPrompts, versionHistorySheetForTheNoteOrEmptyAndClosingClearsTheField
     // The sheet's own close (through the store) takes it down.
     v.store->setHistoryNoteID(std::nullopt);
     EXPECT_FALSE(v.fake().isOpen());
+
+    v.store->setWritingGoalPrompt(VaultStore::WritingGoalPrompt::folder(QStringLiteral("Projects")));
+    ASSERT_TRUE(v.fake().sheet);
+    v.fake().closeSheet();
+    EXPECT_FALSE(v.store->writingGoalPrompt());
 }
 
 TEST(WindowPrompts, journalMoveClearsItsPromptBeforeMovingAndCancelKeepsTheNote)
