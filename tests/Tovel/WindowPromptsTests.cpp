@@ -29,7 +29,7 @@ using Role = DialogButton::Role;
 // Records every alert and sheet the prompts present and answers them as the test says.
 struct FakeDialogs final : Dialogs {
     struct Shown {
-        AlertSpec alert;
+        AlertRequest alert;
         QPointer<QWidget> sheet;
     };
     QList<Shown> shown;
@@ -38,7 +38,7 @@ struct FakeDialogs final : Dialogs {
     std::function<void()> sheetDismissed;
     int dismissals = 0;
 
-    void presentAlert(const AlertSpec &alert, Answer answer) override
+    void presentAlert(const AlertRequest &alert, Answer answer) override
     {
         EXPECT_FALSE(isOpen()) << "a second dialog over " << qPrintable(title());
         shown.append(Shown{alert, nullptr});
@@ -48,7 +48,7 @@ struct FakeDialogs final : Dialogs {
     {
         EXPECT_FALSE(isOpen()) << "a second dialog over " << qPrintable(title());
         content->show();
-        shown.append(Shown{AlertSpec(), content});
+        shown.append(Shown{AlertRequest(), content});
         sheet = content;
         sheetDismissed = std::move(dismissed);
     }
@@ -62,7 +62,7 @@ struct FakeDialogs final : Dialogs {
     }
 
     bool isOpen() const { return pending || sheet; }
-    const AlertSpec &alert() const { return shown.last().alert; }
+    const AlertRequest &alert() const { return shown.last().alert; }
     QString title() const { return shown.isEmpty() ? QString() : shown.last().sheet ? shown.last().sheet->windowTitle() : alert().title; }
     // Presses the open alert's button with that label, its field holding `text`.
     void press(const QString &label, const QString &text = QString())
@@ -127,10 +127,10 @@ struct PromptsVault : DiskVault {
 struct AlertCase {
     const char *name;
     std::function<void(PromptsVault &)> raise;
-    AlertSpec expected;
+    AlertRequest expected;
 };
 
-AlertSpec fieldAlert(const QString &title, const QString &placeholder, const QString &text, const QString &action,
+AlertRequest fieldAlert(const QString &title, const QString &placeholder, const QString &text, const QString &action,
                      std::optional<QString> message = std::nullopt)
 {
     return {title, std::move(message), DialogField{placeholder, text}, {{QStringLiteral("Cancel"), Role::cancel}, {action, Role::action}}};
@@ -656,7 +656,7 @@ TEST(OpeningNotice, fadesInAtTheBottomCentreWhileAStatusIsSetAndOutWhenItGoes)
 
 TEST(WindowDialogs, escapeRunsTheCancelButtonOfEveryAlertAndReturnTheAction)
 {
-    const QList<AlertSpec> alerts = {PromptAlerts::error(QStringLiteral("x")),
+    const QList<AlertRequest> alerts = {PromptAlerts::error(QStringLiteral("x")),
                                      PromptAlerts::newTag(QString()),
                                      PromptAlerts::newNoteFromTemplate(QStringLiteral("T"), QString()),
                                      PromptAlerts::saveAsTemplate(QStringLiteral("templates"), QString()),
@@ -670,7 +670,7 @@ TEST(WindowDialogs, escapeRunsTheCancelButtonOfEveryAlertAndReturnTheAction)
     window.resize(600, 400);
     window.show();
     WindowDialogs dialogs(&window);
-    for (const AlertSpec &alert : alerts) {
+    for (const AlertRequest &alert : alerts) {
         std::optional<int> answered;
         dialogs.presentAlert(alert, [&](int button, const QString &) { answered = button; });
         QDialog *dialog = dialogs.current();

@@ -1,6 +1,6 @@
 #include "Tovel/Window/Prompts/Dialogs.h"
 
-int AlertSpec::cancelIndex() const
+int AlertRequest::cancelIndex() const
 {
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttons.at(i).role == DialogButton::Role::cancel)

@@ -24,7 +24,7 @@ struct DialogField {
 };
 
 // An alert as the window presents it: title, optional message and field, buttons left to right.
-struct AlertSpec {
+struct AlertRequest {
     QString title;
     std::optional<QString> message;
     std::optional<DialogField> field;
@@ -32,7 +32,7 @@ struct AlertSpec {
 
     // The index of the button with the cancel role; -1 when there is none.
     int cancelIndex() const;
-    friend bool operator==(const AlertSpec &, const AlertSpec &) = default;
+    friend bool operator==(const AlertRequest &, const AlertRequest &) = default;
 };
 
 // Presents the window's modal questions, one at a time. The window's own implementation opens
@@ -45,7 +45,7 @@ public:
     virtual ~Dialogs() = default;
 
     // Shows the alert; `answer` runs once, when it closes.
-    virtual void presentAlert(const AlertSpec &alert, Answer answer) = 0;
+    virtual void presentAlert(const AlertRequest &alert, Answer answer) = 0;
     // Shows `content` as a sheet and takes it over. `dismissed` runs when something other than
     // `dismiss()` closes the sheet (the window manager, or Escape when the content leaves it).
     virtual void presentSheet(QWidget *content, std::function<void()> dismissed) = 0;

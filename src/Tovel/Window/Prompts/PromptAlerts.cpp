@@ -9,9 +9,9 @@ DialogButton cancel()
     return {QStringLiteral("Cancel"), DialogButton::Role::cancel};
 }
 
-AlertSpec withField(const QString &title, const QString &placeholder, const QString &text, const QString &action)
+AlertRequest withField(const QString &title, const QString &placeholder, const QString &text, const QString &action)
 {
-    AlertSpec alert;
+    AlertRequest alert;
     alert.title = title;
     alert.field = DialogField{placeholder, text};
     alert.buttons = {cancel(), {action, DialogButton::Role::action}};
@@ -20,73 +20,73 @@ AlertSpec withField(const QString &title, const QString &placeholder, const QStr
 
 } // namespace
 
-AlertSpec error(const QString &message)
+AlertRequest error(const QString &message)
 {
-    AlertSpec alert;
+    AlertRequest alert;
     alert.title = QStringLiteral("Something went wrong");
     alert.message = message;
     alert.buttons = {{QStringLiteral("OK"), DialogButton::Role::cancel}};
     return alert;
 }
 
-AlertSpec newTag(const QString &text)
+AlertRequest newTag(const QString &text)
 {
-    AlertSpec alert = withField(QStringLiteral("New Tag"), QStringLiteral("Tag name"), text, QStringLiteral("Add"));
+    AlertRequest alert = withField(QStringLiteral("New Tag"), QStringLiteral("Tag name"), text, QStringLiteral("Add"));
     alert.message = QStringLiteral("Tags are written into the note's frontmatter as plain text.");
     return alert;
 }
 
-AlertSpec newNoteFromTemplate(const QString &templateTitle, const QString &text)
+AlertRequest newNoteFromTemplate(const QString &templateTitle, const QString &text)
 {
-    AlertSpec alert = withField(QStringLiteral("New Note From Template"), QStringLiteral("Note name"), text, QStringLiteral("Create"));
+    AlertRequest alert = withField(QStringLiteral("New Note From Template"), QStringLiteral("Note name"), text, QStringLiteral("Create"));
     alert.message = QStringLiteral("Using the “") + templateTitle + QStringLiteral("” template.");
     return alert;
 }
 
-AlertSpec saveAsTemplate(const QString &templateFolder, const QString &text)
+AlertRequest saveAsTemplate(const QString &templateFolder, const QString &text)
 {
-    AlertSpec alert = withField(QStringLiteral("Save as Template"), QStringLiteral("Template name"), text, QStringLiteral("Save"));
+    AlertRequest alert = withField(QStringLiteral("Save as Template"), QStringLiteral("Template name"), text, QStringLiteral("Save"));
     alert.message = QStringLiteral("Copied into your “") + templateFolder
                     + QStringLiteral("” folder. Use {{date}}, {{time}} or {{title}} for placeholders.");
     return alert;
 }
 
-AlertSpec renameTag(const QString &text)
+AlertRequest renameTag(const QString &text)
 {
-    AlertSpec alert = withField(QStringLiteral("Rename Tag"), QStringLiteral("Tag"), text, QStringLiteral("Rename"));
+    AlertRequest alert = withField(QStringLiteral("Rename Tag"), QStringLiteral("Tag"), text, QStringLiteral("Rename"));
     alert.message = QStringLiteral("Renames the tag everywhere it appears, including inside frontmatter. Nested tags come with it.");
     return alert;
 }
 
-AlertSpec newCanvas(const QString &text)
+AlertRequest newCanvas(const QString &text)
 {
     return withField(QStringLiteral("New Canvas"), QStringLiteral("Canvas name"), text, QStringLiteral("Create"));
 }
 
-AlertSpec rename(const QString &text)
+AlertRequest rename(const QString &text)
 {
     return withField(QStringLiteral("Rename"), QStringLiteral("Name"), text, QStringLiteral("Rename"));
 }
 
-AlertSpec newFolder(const QString &parent, const QString &text)
+AlertRequest newFolder(const QString &parent, const QString &text)
 {
-    AlertSpec alert = withField(QStringLiteral("New Folder"), QStringLiteral("Folder name"), text, QStringLiteral("Create"));
+    AlertRequest alert = withField(QStringLiteral("New Folder"), QStringLiteral("Folder name"), text, QStringLiteral("Create"));
     alert.message = parent.isEmpty() ? QStringLiteral("At the top of the vault.") : QStringLiteral("Inside ") + parent + QLatin1Char('.');
     return alert;
 }
 
-AlertSpec moveJournalEntry(const QString &message)
+AlertRequest moveJournalEntry(const QString &message)
 {
-    AlertSpec alert;
+    AlertRequest alert;
     alert.title = QStringLiteral("Move this journal entry?");
     alert.message = message;
     alert.buttons = {cancel(), {QStringLiteral("Move"), DialogButton::Role::action}};
     return alert;
 }
 
-AlertSpec folderDelete(const std::optional<QString> &path, qsizetype noteCount)
+AlertRequest folderDelete(const std::optional<QString> &path, qsizetype noteCount)
 {
-    AlertSpec alert;
+    AlertRequest alert;
     alert.title = QStringLiteral("Move this folder to the Trash?");
     if (path)
         alert.message = folderDeleteMessage(*path, noteCount);

@@ -11,19 +11,19 @@ namespace PromptAlerts {
 inline constexpr int cancelButton = 0;
 inline constexpr int actionButton = 1;
 
-AlertSpec error(const QString &message);
-AlertSpec newTag(const QString &text);
+AlertRequest error(const QString &message);
+AlertRequest newTag(const QString &text);
 // `templateTitle`: the template note's file name without its extension.
-AlertSpec newNoteFromTemplate(const QString &templateTitle, const QString &text);
+AlertRequest newNoteFromTemplate(const QString &templateTitle, const QString &text);
 // `templateFolder`: the folder templates live in, as the preference gives it.
-AlertSpec saveAsTemplate(const QString &templateFolder, const QString &text);
-AlertSpec renameTag(const QString &text);
-AlertSpec newCanvas(const QString &text);
-AlertSpec rename(const QString &text);
+AlertRequest saveAsTemplate(const QString &templateFolder, const QString &text);
+AlertRequest renameTag(const QString &text);
+AlertRequest newCanvas(const QString &text);
+AlertRequest rename(const QString &text);
 // `parent`: vault-relative, empty for the top of the vault.
-AlertSpec newFolder(const QString &parent, const QString &text);
-AlertSpec moveJournalEntry(const QString &message);
-AlertSpec folderDelete(const std::optional<QString> &path, qsizetype noteCount);
+AlertRequest newFolder(const QString &parent, const QString &text);
+AlertRequest moveJournalEntry(const QString &message);
+AlertRequest folderDelete(const std::optional<QString> &path, qsizetype noteCount);
 
 // What moving the folder to the Trash takes with it.
 QString folderDeleteMessage(const QString &path, qsizetype noteCount);

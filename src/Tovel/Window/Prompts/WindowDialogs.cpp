@@ -19,7 +19,7 @@ constexpr const char *dismissedKey = "tovelDismissed";
 
 // The button Return presses: the first plain action, else the only way out when that is the
 // cancel button. A destructive button is never pressed by Return.
-int defaultIndex(const AlertSpec &alert)
+int defaultIndex(const AlertRequest &alert)
 {
     for (int i = 0; i < alert.buttons.size(); ++i) {
         if (alert.buttons.at(i).role == DialogButton::Role::action)
@@ -47,7 +47,7 @@ QDialog *WindowDialogs::makeDialog()
     return dialog;
 }
 
-void WindowDialogs::presentAlert(const AlertSpec &alert, Answer answer)
+void WindowDialogs::presentAlert(const AlertRequest &alert, Answer answer)
 {
     dismiss();
     QDialog *dialog = makeDialog();

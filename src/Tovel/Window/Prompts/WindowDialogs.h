@@ -16,7 +16,7 @@ public:
     explicit WindowDialogs(QWidget *anchor);
     ~WindowDialogs() override;
 
-    void presentAlert(const AlertSpec &alert, Answer answer) override;
+    void presentAlert(const AlertRequest &alert, Answer answer) override;
     void presentSheet(QWidget *content, std::function<void()> dismissed) override;
     void dismiss() override;
 

@@ -168,7 +168,7 @@ QDateTime WindowPrompts::now() const
     return clock ? clock->now() : QDateTime::currentDateTime();
 }
 
-void WindowPrompts::presentAlert(const AlertSpec &alert, std::function<void(bool action, const QString &text)> run)
+void WindowPrompts::presentAlert(const AlertRequest &alert, std::function<void(bool action, const QString &text)> run)
 {
     const Prompt prompt = *m_shown;
     const int cancel = alert.cancelIndex();

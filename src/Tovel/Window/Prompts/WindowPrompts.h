@@ -44,7 +44,7 @@ private:
     // Shows the first raised prompt when nothing is shown.
     void pump();
     void present(Prompt prompt);
-    void presentAlert(const AlertSpec &alert, std::function<void(bool action, const QString &text)> run);
+    void presentAlert(const AlertRequest &alert, std::function<void(bool action, const QString &text)> run);
     void presentTemplateQuestions();
     void presentGoToDate();
     // Ends the shown prompt: runs `work` with presentation held back, then shows what waits.
