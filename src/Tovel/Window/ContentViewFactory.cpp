@@ -3,10 +3,12 @@
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/StatusBar/StatusBarView.h"
+#include "Tovel/Window/Prompts/PromptsLayer.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
 #include "Tovel/Window/SurfaceSlot.h"
 #include "Tovel/Window/WorkingWindow.h"
+#include "TovelCore/Url/AppSignals.h"
 #include "TovelStore/VaultStore.h"
 
 namespace {
@@ -61,7 +63,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
         return new OverlayLayer(*s, *s->services().scheduler, topInset, parent);
     };
     f.undoLayer = [s = &store](QWidget *parent) -> QWidget * { return new UndoLayer(*s, *s->services().scheduler, parent); };
-    f.prompts = noLayer();
+    f.prompts = [s = &store](QWidget *parent) -> QWidget * { return new PromptsLayer(*s, nullptr, AppSignals::instance(), {}, parent); };
     f.editor = surfaceStandIn(QStringLiteral("Editor"));
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));

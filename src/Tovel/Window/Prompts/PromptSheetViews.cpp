@@ -1,0 +1,35 @@
+#include "Tovel/Window/Prompts/PromptSheetViews.h"
+
+#include "Tovel/Window/SlotStandIn.h"
+
+PromptSheetViews PromptSheetViews::standard(VaultStore &)
+{
+    PromptSheetViews views;
+    views.writingGoal = [](const VaultStore::WritingGoalPrompt &prompt) -> QWidget * {
+        auto *view = new SlotStandIn(QStringLiteral("Writing goal"), prompt.target);
+        view->setFixedSize(360, 220);
+        return view;
+    };
+    views.versionHistory = [](const std::optional<TovelNote> &note) -> QWidget * {
+        if (!note) {
+            auto *empty = new QWidget;
+            empty->setFixedSize(360, 120);
+            return empty;
+        }
+        auto *view = new SlotStandIn(QStringLiteral("Version history"), note->title());
+        view->setFixedSize(640, 420);
+        return view;
+    };
+    return views;
+}
+
+PromptSheetViews PromptSheetViews::completed(VaultStore &store) const
+{
+    const PromptSheetViews fallback = standard(store);
+    PromptSheetViews views = *this;
+    if (!views.writingGoal)
+        views.writingGoal = fallback.writingGoal;
+    if (!views.versionHistory)
+        views.versionHistory = fallback.versionHistory;
+    return views;
+}
