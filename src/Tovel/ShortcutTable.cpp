@@ -38,6 +38,16 @@ const QList<Binding> &bindings()
         // Shared by the link under the caret (View) and the table's new row (Format).
         {QStringLiteral("openLink"), K(Qt::CTRL | Qt::Key_Return)},
         {QStringLiteral("insertRowBelow"), K(Qt::CTRL | Qt::Key_Return)},
+        // View.
+        {QStringLiteral("goBack"), K(Qt::CTRL | Qt::Key_BracketLeft)},
+        {QStringLiteral("goForward"), K(Qt::CTRL | Qt::Key_BracketRight)},
+        {QStringLiteral("toggleSidebar"), K(Qt::CTRL | Qt::Key_Backslash)},
+        {QStringLiteral("writeMode"), K(Qt::CTRL | Qt::Key_1)},
+        {QStringLiteral("readMode"), K(Qt::CTRL | Qt::Key_2)},
+        {QStringLiteral("sourceMode"), K(Qt::CTRL | Qt::Key_3)},
+        {QStringLiteral("toggleInspector"), K(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {QStringLiteral("toggleGraph"), K(Qt::CTRL | Qt::ALT | Qt::Key_G)},
+        {QStringLiteral("toggleFocus"), K(Qt::CTRL | Qt::META | Qt::Key_F)},
     };
     return table;
 }
