@@ -396,7 +396,10 @@ TEST(TabStrip, EachTabIsAnAccessibleChildThatSelectsAndCloses)
     Strip s(1008, ids(3), id(1));
     QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(s.strip.get());
     ASSERT_NE(strip, nullptr);
-    ASSERT_EQ(strip->childCount(), 3);
+    // The three tabs, then the new-note button.
+    ASSERT_EQ(strip->childCount(), 4);
+    EXPECT_EQ(strip->child(3)->text(QAccessible::Name), QStringLiteral("New Note"));
+    EXPECT_EQ(strip->child(3)->role(), QAccessible::Button);
     QAccessibleInterface *second = strip->child(1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("n02"));
@@ -411,5 +414,5 @@ TEST(TabStrip, EachTabIsAnAccessibleChildThatSelectsAndCloses)
     EXPECT_TRUE(second->state().selected);
     actions->doAction(QStringLiteral("Close Tab"));
     EXPECT_EQ(s.store->openTabs(), (QStringList{id(1), id(3)}));
-    EXPECT_EQ(strip->childCount(), 2);
+    EXPECT_EQ(strip->childCount(), 3);
 }

@@ -10,11 +10,26 @@
 
 namespace {
 
+// A tab (named by its id), or one of the icon buttons after the tabs (the ids below, which no
+// note id can be: note ids are relative paths).
+const QString newNoteButtonID = QStringLiteral("/new-note");
+const QString allTabsButtonID = QStringLiteral("/all-tabs");
+
 class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     TabAccessible(TabStripView *strip, QString id) : m_strip(strip), m_id(std::move(id)) {}
 
-    bool isValid() const override { return m_strip && entry(); }
+    bool isButton() const { return m_id == newNoteButtonID || m_id == allTabsButtonID; }
+    bool isValid() const override
+    {
+        if (!m_strip)
+            return false;
+        if (m_id == newNoteButtonID)
+            return true;
+        if (m_id == allTabsButtonID)
+            return m_strip->allTabsButtonRect().has_value();
+        return entry().has_value();
+    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_strip ? m_strip->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return m_strip ? QAccessible::queryAccessibleInterface(m_strip.data()) : nullptr; }
@@ -26,6 +41,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name && m_strip && m_id == newNoteButtonID)
+            return m_strip->newNoteHelp();
+        if (t == QAccessible::Name && m_id == allTabsButtonID)
+            return QStringLiteral("All open tabs");
         const auto e = entry();
         return t == QAccessible::Name && e ? TabStripView::tabTitle(e->note) : QString();
     }
@@ -34,16 +53,29 @@ public:
     {
         if (!m_strip)
             return {};
-        const std::optional<QRectF> r = m_strip->tabRect(m_id);
+        std::optional<QRectF> r = m_strip->tabRect(m_id);
+        if (m_id == newNoteButtonID)
+            r = m_strip->newNoteButtonRect();
+        else if (m_id == allTabsButtonID)
+            r = m_strip->allTabsButtonRect();
         if (!r)
             return {};
+        if (isButton())
+            return QRect(m_strip->mapToGlobal(r->toAlignedRect().topLeft()), r->toAlignedRect().size());
         const QRect clipped = r->intersected(m_strip->regionRect()).toAlignedRect();
         return QRect(m_strip->mapToGlobal(clipped.topLeft()), clipped.size());
     }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::Role role() const override
+    {
+        if (m_id == allTabsButtonID)
+            return QAccessible::ButtonMenu;
+        return isButton() ? QAccessible::Button : QAccessible::PageTab;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s;
+        if (isButton())
+            return s;
         s.selectable = true;
         s.selected = m_strip && m_strip->isActiveTab(m_id);
         s.invisible = rect().isEmpty();
@@ -54,12 +86,23 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction(), QString::fromLatin1(TabStripAccessibility::closeTabAction)}; }
+    QStringList actionNames() const override
+    {
+        if (isButton())
+            return {pressAction()};
+        return {pressAction(), QString::fromLatin1(TabStripAccessibility::closeTabAction)};
+    }
     void doAction(const QString &name) override
     {
         if (!m_strip)
             return;
-        if (name == pressAction())
+        if (m_id == newNoteButtonID && name == pressAction())
+            m_strip->createNote();
+        else if (m_id == allTabsButtonID && name == pressAction())
+            m_strip->popUpMenu();
+        else if (isButton())
+            return;
+        else if (name == pressAction())
             m_strip->selectTab(m_id);
         else if (name == QLatin1String(TabStripAccessibility::closeTabAction))
             m_strip->closeTab(m_id);
@@ -93,13 +136,13 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return int(strip()->entries().size()); }
+    int childCount() const override { return int(childIDs().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QList<TabStripView::Entry> entries = strip()->entries();
-        if (index < 0 || index >= entries.size())
+        const QStringList ids = childIDs();
+        if (index < 0 || index >= ids.size())
             return nullptr;
-        const QString &id = entries[index].id;
+        const QString &id = ids[index];
         const auto found = m_children.constFind(id);
         if (found != m_children.cend())
             return QAccessible::accessibleInterface(*found);
@@ -112,12 +155,7 @@ public:
         const auto *tab = dynamic_cast<const TabAccessible *>(child);
         if (!tab)
             return -1;
-        const QList<TabStripView::Entry> entries = strip()->entries();
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries[i].id == tab->id())
-                return i;
-        }
-        return -1;
+        return int(childIDs().indexOf(tab->id()));
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -131,6 +169,16 @@ public:
 
 private:
     TabStripView *strip() const { return static_cast<TabStripView *>(widget()); }
+    QStringList childIDs() const
+    {
+        QStringList ids;
+        for (const TabStripView::Entry &e : strip()->entries())
+            ids.append(e.id);
+        ids.append(newNoteButtonID);
+        if (strip()->allTabsButtonRect())
+            ids.append(allTabsButtonID);
+        return ids;
+    }
     mutable QHash<QString, QAccessible::Id> m_children;
 };
 

@@ -645,6 +645,11 @@ bool TabStripView::isActiveTab(const QString &id) const
     return m_store.selectedNoteID() == id;
 }
 
+QString TabStripView::newNoteHelp() const
+{
+    return m_store.newNoteMenuTitle();
+}
+
 void TabStripView::createNote()
 {
     m_store.createNote(QStringLiteral("Untitled"), m_store.newNoteFolder());

@@ -95,6 +95,10 @@ public:
     void selectTab(const QString &id);
     void closeTab(const QString &id);
     bool isActiveTab(const QString &id) const;
+    // What the new-note button does, and its help tag; the all-tabs button opens the menu.
+    void createNote();
+    QString newNoteHelp() const;
+    void popUpMenu();
 
     // The menu of every open tab as it is when opened; the caller owns it.
     QMenu *makeAllTabsMenu(QWidget *parent = nullptr) const;
@@ -123,12 +127,9 @@ private:
     void scrollTo(qreal offset, bool animate);
     void clampScroll();
     void setHovered(const std::optional<QString> &id);
-    void setHoverTarget(QString id, qreal value);
     void pointerAt(const QPointF &point);
     // The button (a Button) and the tab under `point`, as things show now.
     std::pair<int, std::optional<QString>> hitTest(const QPointF &point) const;
-    void popUpMenu();
-    void createNote();
 
     Tab *tab(const QString &id) const;
     // The x of each shown tab's leading edge in the scrolled row (before the inset and offset).
