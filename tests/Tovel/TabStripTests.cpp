@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -415,4 +416,30 @@ TEST(TabStrip, EachTabIsAnAccessibleChildThatSelectsAndCloses)
     actions->doAction(QStringLiteral("Close Tab"));
     EXPECT_EQ(s.store->openTabs(), (QStringList{id(1), id(3)}));
     EXPECT_EQ(strip->childCount(), 3);
+}
+
+TEST(TabStrip, TheWheelScrollsOverflowingTabsWithinTheirRow)
+{
+    ScopedReduceMotion reduce(true);
+    const auto wheel = [](TabStripView &strip, QPoint angle) {
+        QWheelEvent event(QPointF(100, 17), strip.mapToGlobal(QPointF(100, 17)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&strip, &event);
+    };
+    Strip s(916, ids(12), id(1));
+    s.settle();
+    // A vertical wheel scrolls sideways too; the row never scrolls past either end.
+    wheel(*s.strip, QPoint(0, -120));
+    EXPECT_LT(s.strip->scrollOffset(), 0);
+    for (int i = 0; i < 20; ++i)
+        wheel(*s.strip, QPoint(-120, 0));
+    EXPECT_EQ(s.strip->scrollOffset(), 848 - 12 * 96);
+    for (int i = 0; i < 20; ++i)
+        wheel(*s.strip, QPoint(0, 120));
+    EXPECT_EQ(s.strip->scrollOffset(), 0);
+
+    // Tabs that fit do not scroll.
+    Strip fits(1008, ids(3), id(1));
+    wheel(*fits.strip, QPoint(0, -120));
+    EXPECT_EQ(fits.strip->scrollOffset(), 0);
 }

@@ -100,6 +100,8 @@ TabStripView::TabStripView(VaultStore &store, QWidget *parent)
         m_scrollOffset = value.toDouble();
         update();
     });
+    for (auto &hover : m_buttonHover)
+        hover = std::make_unique<TabTween>(this, 0, [this] { update(); });
     connect(&store, &VaultStore::changed, this, [this](VaultStore::Prop prop) { storeChanged(int(prop)); });
     syncTabs(false);
 }
@@ -217,6 +219,10 @@ bool TabStripView::isAnimating() const
 {
     if (m_scroll->state() == QAbstractAnimation::Running)
         return true;
+    for (const auto &hover : m_buttonHover) {
+        if (hover->isRunning())
+            return true;
+    }
     return std::any_of(m_tabs.cbegin(), m_tabs.cend(), [](const Tab *t) {
         return t->presence.isRunning() || t->active.isRunning() || t->hoverFill.isRunning() || t->preview.isRunning();
     });
@@ -308,7 +314,7 @@ void TabStripView::syncTabs(bool animate)
     // The pointer no longer rests on a tab that went away.
     if (m_hoveredID && std::none_of(now.cbegin(), now.cend(), [&](const Entry &e) { return e.id == *m_hoveredID; })) {
         m_hoveredID.reset();
-        m_hoveredButton = Button::none;
+        setHoveredButton(int(Button::none));
     }
 
     const Animation decoration = ZanthTheme::Motion::decoration(ZanthTheme::Motion::hover(), reduce || !animate);
@@ -548,10 +554,37 @@ std::pair<int, std::optional<QString>> TabStripView::hitTest(const QPointF &poin
 void TabStripView::pointerAt(const QPointF &point)
 {
     setHovered(tabAt(point));
-    const Button button = Button(hitTest(point).first);
-    if (button != m_hoveredButton) {
-        m_hoveredButton = button;
-        update();
+    setHoveredButton(hitTest(point).first);
+}
+
+void TabStripView::setHoveredButton(int value)
+{
+    const Button button = Button(value);
+    if (button == m_hoveredButton)
+        return;
+    m_hoveredButton = button;
+    const Animation hover = ZanthTheme::Motion::decoration(ZanthTheme::Motion::hover(), reduceMotion());
+    const Button order[] = {Button::newNote, Button::allTabs, Button::close};
+    for (int i = 0; i < 3; ++i) {
+        // The close square starts afresh on each tab.
+        if (order[i] == Button::close && button == Button::close)
+            m_buttonHover[i]->go(0, Animation::none());
+        m_buttonHover[i]->go(order[i] == button ? 1 : 0, hover);
+    }
+    update();
+}
+
+qreal TabStripView::buttonHover(int value) const
+{
+    switch (Button(value)) {
+    case Button::newNote:
+        return m_buttonHover[0]->value();
+    case Button::allTabs:
+        return m_buttonHover[1]->value();
+    case Button::close:
+        return m_buttonHover[2]->value();
+    default:
+        return 0;
     }
 }
 
@@ -564,7 +597,7 @@ void TabStripView::mouseMoveEvent(QMouseEvent *event)
 void TabStripView::leaveEvent(QEvent *event)
 {
     setHovered(std::nullopt);
-    m_hoveredButton = Button::none;
+    setHoveredButton(int(Button::none));
     update();
     QWidget::leaveEvent(event);
 }
@@ -761,8 +794,8 @@ void TabStripView::paintTab(QPainter &painter, const Tab &t, qreal x, qreal widt
 
     if (showsCloseButton(t.id) && !t.leaving) {
         const QRectF close(x + full - closeInset - closeSize, (stripHeight - closeSize) / 2, closeSize, closeSize);
-        if (m_hoveredButton == Button::close && hovered)
-            painter.fillPath(rounded(close, 4), withAlpha(primary, 0.12));
+        if (hovered && buttonHover(int(Button::close)) > 0)
+            painter.fillPath(rounded(close, 4), withAlpha(primary, 0.12 * buttonHover(int(Button::close))));
         const qreal glyph = 8.5;
         SymbolIcon::named(QStringLiteral("xmark"))
             .paint(painter, QRectF(close.center().x() - glyph / 2, close.center().y() - glyph / 2, glyph, glyph), secondary);
@@ -811,15 +844,15 @@ void TabStripView::paintEvent(QPaintEvent *)
         painter.drawImage(region.topLeft(), row);
     }
 
-    const auto iconButton = [&](const QRectF &frame, const QString &name, bool hovered) {
+    const auto iconButton = [&](const QRectF &frame, const QString &name, qreal hovered) {
         const QRectF square(frame.center().x() - 12, frame.center().y() - 12, 24, 24);
-        if (hovered)
-            painter.fillPath(rounded(square, 6), withAlpha(ZanthTheme::textPrimary().resolved(), 0.08));
+        if (hovered > 0)
+            painter.fillPath(rounded(square, 6), withAlpha(ZanthTheme::textPrimary().resolved(), 0.08 * hovered));
         const qreal glyph = 12;
         SymbolIcon::named(name).paint(painter, QRectF(frame.center().x() - glyph / 2, frame.center().y() - glyph / 2, glyph, glyph),
                                       ZanthTheme::textSecondary().resolved());
     };
-    iconButton(newNoteButtonRect(), QStringLiteral("plus"), m_hoveredButton == Button::newNote);
+    iconButton(newNoteButtonRect(), QStringLiteral("plus"), buttonHover(int(Button::newNote)));
     if (const auto menu = allTabsButtonRect())
-        iconButton(*menu, QStringLiteral("chevron.down"), m_hoveredButton == Button::allTabs);
+        iconButton(*menu, QStringLiteral("chevron.down"), buttonHover(int(Button::allTabs)));
 }

@@ -9,10 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QVariantAnimation;
+class TabTween;
 class VaultStore;
 
 // The row of open notes over the detail column: one tab per open note in the store's tab order,
@@ -136,6 +138,9 @@ private:
     QList<qreal> rowPositions() const;
     qreal rowWidth() const;
     std::optional<QString> tabAt(const QPointF &point) const;
+    void setHoveredButton(int button);
+    // 0 to 1: how far the button's hover square has faded in.
+    qreal buttonHover(int button) const;
     void paintTab(QPainter &painter, const Tab &tab, qreal x, qreal width, bool divider) const;
     bool reduceMotion() const;
 
@@ -147,9 +152,8 @@ private:
     QPointer<QMenu> m_menu;
     enum class Button { none, newNote, allTabs, close };
     Button m_hoveredButton = Button::none;
-    qreal m_newNoteHover = 0;
-    qreal m_allTabsHover = 0;
-    qreal m_closeHover = 0;
+    // The hover squares of the new-note button, the all-tabs button and the hovered tab's close button.
+    std::unique_ptr<TabTween> m_buttonHover[3];
     QString m_pressedID;
     Button m_pressedButton = Button::none;
 };
