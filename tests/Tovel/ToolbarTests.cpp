@@ -115,6 +115,24 @@ TEST(WindowTitle, TitleAndSubtitleFollowTheSelection)
     EXPECT_EQ(TovelWindowTitle::subtitle(*v.store), vault);
 }
 
+TEST(Toolbar, KeepsTheWindowTitleAndLeavesItRightWhenItGoes)
+{
+    DiskVault v(files());
+    QWidget window;
+    auto *toolbar = new TovelToolbar(*v.store, &window);
+    window.show();
+    v.store->setSelectedNoteID(QStringLiteral("Projects/Plan.md"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plan — Projects"));
+    // Dropped in focus mode: the title stays the note's. Dropped when the vault closes: "Tovel".
+    delete toolbar;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Plan — Projects"));
+    toolbar = new TovelToolbar(*v.store, &window);
+    v.store->setVault(nullptr);
+    v.store->assignSelectedNoteID(std::nullopt);
+    delete toolbar;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tovel"));
+}
+
 TEST(Toolbar, ItemsAndHelpTagsFollowTheStore)
 {
     Bar b;

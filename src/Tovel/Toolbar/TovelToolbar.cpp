@@ -88,7 +88,7 @@ private:
     TovelToolbar *m_toolbar;
 };
 
-TovelToolbar::TovelToolbar(VaultStore &store, QWidget *parent) : QToolBar(parent), m_store(store)
+TovelToolbar::TovelToolbar(VaultStore &store, QWidget *parent) : QToolBar(parent), m_store(store), m_storeGuard(&store)
 {
     setObjectName(QStringLiteral("TovelToolbar"));
     setMovable(false);
@@ -161,6 +161,13 @@ TovelToolbar::TovelToolbar(VaultStore &store, QWidget *parent) : QToolBar(parent
         }
     });
     refresh();
+}
+
+TovelToolbar::~TovelToolbar()
+{
+    QWidget *top = window();
+    if (m_storeGuard && top && top != this)
+        top->setWindowTitle(TovelWindowTitle::windowTitle(*m_storeGuard));
 }
 
 bool TovelToolbar::shows(QWidget *item) const

@@ -18,6 +18,9 @@ class TovelToolbar : public QToolBar {
     Q_OBJECT
 public:
     explicit TovelToolbar(VaultStore &store, QWidget *parent = nullptr);
+    // Leaves the window's title as the store stands: the toolbar goes in focus mode and when the
+    // vault closes, and the title must still follow.
+    ~TovelToolbar() override;
 
     void refresh();
 
@@ -45,6 +48,7 @@ private:
     void refreshTitle();
 
     VaultStore &m_store;
+    QPointer<VaultStore> m_storeGuard;
     TovelToolbarToggle *m_sidebar;
     QWidget *m_navigation;
     QToolButton *m_back;
