@@ -47,7 +47,10 @@ TEST(SymbolIcon, everyNameOfTheTableResolvesToAValidBundledIcon)
                              "info.circle", "list.bullet.clipboard", "info.circle.fill", "checkmark.circle",
                              "lightbulb", "exclamationmark.bubble", "checkmark.circle.fill", "questionmark.circle.fill",
                              "exclamationmark.triangle", "exclamationmark.octagon", "xmark.circle.fill", "bolt.fill",
-                             "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square"})
+                             "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square",
+                             // The tab strip and the toolbar.
+                             "square.grid.2x2", "doc.richtext", "plus", "checkmark", "sidebar.left", "sidebar.right", "rays",
+                             "magnifyingglass", "command"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
     for (const QString &name : names) {
         const QString path = SymbolIcon::resourcePath(name);

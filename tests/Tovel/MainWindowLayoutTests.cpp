@@ -7,6 +7,8 @@
 #include "Shared/UIComponents/SymbolView.h"
 #include "Tovel/SidebarSplitBridge.h"
 #include "Tovel/ThemedRoot.h"
+#include "Tovel/TabStrip/TabStripView.h"
+#include "Tovel/Toolbar/TovelToolbar.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/PaneChoice.h"
 #include "Tovel/Window/SidePanelFrame.h"
@@ -84,8 +86,10 @@ TEST(MainWindowLayout, PageColourAloneWithoutAVaultAndTheWorkingLayoutWithOne)
     f.vault.load();
     flush();
     ASSERT_NE(f.working(), nullptr);
-    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar", "Tab strip", "Toolbar"}));
+    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar"}));
     EXPECT_NE(f.working()->findChild<StatusBarView *>(), nullptr);
+    EXPECT_NE(f.working()->findChild<TovelToolbar *>(), nullptr);
+    EXPECT_NE(f.working()->findChild<TabStripView *>(), nullptr);
     const auto *empty = f.working()->primarySlot()->findChild<EmptyStateView *>();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("All quiet"));

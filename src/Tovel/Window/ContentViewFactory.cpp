@@ -4,6 +4,8 @@
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/Prompts/PromptsLayer.h"
+#include "Tovel/TabStrip/TabStripView.h"
+#include "Tovel/Toolbar/TovelToolbar.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
 #include "Tovel/Window/SurfaceSlot.h"
@@ -49,8 +51,6 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
 {
     ContentViewFactory f;
     f.sidebar = standIn(QStringLiteral("Sidebar"));
-    f.toolbar = standIn(QStringLiteral("Toolbar"), 38);
-    f.tabStrip = standIn(QStringLiteral("Tab strip"), 34);
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
     f.explore = standIn(QStringLiteral("Explore"));
     f.overlayLayer = [s = &store](QWidget *parent) -> QWidget * {
@@ -73,6 +73,8 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     VaultStore *s = &store;
     f.statusBar = [s](QWidget *parent) -> QWidget * { return new StatusBarView(*s, s->defaults(), parent); };
     f.splitPaneHeader = [s](const TovelNote &note, QWidget *parent) -> QWidget * { return new SplitPaneHeaderView(*s, note, parent); };
+    f.toolbar = [s](QWidget *parent) -> QWidget * { return new TovelToolbar(*s, parent); };
+    f.tabStrip = [s](QWidget *parent) -> QWidget * { return new TabStripView(*s, parent); };
     return f;
 }
 
