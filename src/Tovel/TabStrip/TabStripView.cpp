@@ -91,9 +91,10 @@ TabStripView::TabStripView(VaultStore &store, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Tabs"));
+    // Before anything that may ask for the strip's accessible interface: the first answer is kept.
     static const bool accessible = (QAccessible::installFactory(&TabStripAccessibility::factory), true);
     (void)accessible;
+    setAccessibleName(QStringLiteral("Tabs"));
     if (!floatingAvailable())
         zanthDivider(this, Edge::bottom);
     connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
