@@ -5,6 +5,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/EmptyStateView.h"
 #include "Shared/UIComponents/SymbolView.h"
+#include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/SidebarSplitBridge.h"
 #include "Tovel/ThemedRoot.h"
 #include "Tovel/StatusBar/StatusBarView.h"
@@ -84,7 +85,8 @@ TEST(MainWindowLayout, PageColourAloneWithoutAVaultAndTheWorkingLayoutWithOne)
     f.vault.load();
     flush();
     ASSERT_NE(f.working(), nullptr);
-    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar", "Tab strip", "Toolbar"}));
+    EXPECT_EQ(standInNames(f.working()), (QStringList{"Tab strip", "Toolbar"}));
+    EXPECT_NE(f.working()->findChild<SidebarView *>(), nullptr);
     EXPECT_NE(f.working()->findChild<StatusBarView *>(), nullptr);
     const auto *empty = f.working()->primarySlot()->findChild<EmptyStateView *>();
     ASSERT_NE(empty, nullptr);

@@ -1,5 +1,6 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
@@ -42,7 +43,7 @@ void fill(F &slot, const F &fallback)
 ContentViewFactory ContentViewFactory::standard(VaultStore &store)
 {
     ContentViewFactory f;
-    f.sidebar = standIn(QStringLiteral("Sidebar"));
+    f.sidebar = [s = &store](QWidget *parent) -> QWidget * { return new SidebarView(*s, parent); };
     f.toolbar = standIn(QStringLiteral("Toolbar"), 38);
     f.tabStrip = standIn(QStringLiteral("Tab strip"), 34);
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
