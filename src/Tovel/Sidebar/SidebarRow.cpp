@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 namespace SidebarRow {
@@ -89,9 +90,15 @@ void Painter::paint(QPainter &painter, const QRect &rect, const SidebarRowLook &
     if (look.goal) {
         m_ring->setProgress(*look.goal);
         const QRectF ring = ringRect(rect);
+        // Drawn through an image: a widget rendered straight into another widget's painter lands
+        // where the other widget sits in its window, not where the painter points.
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
         const QSize size = m_ring->size();
-        m_ring->render(&painter, QPointF(ring.center().x() - size.width() / 2.0, ring.center().y() - size.height() / 2.0).toPoint(),
-                       QRegion(), QWidget::DrawChildren);
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        m_ring->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.drawImage(QPointF(ring.center().x() - size.width() / 2.0, ring.center().y() - size.height() / 2.0), image);
         right = ring.left() - iconSpacing;
     }
 
