@@ -165,6 +165,9 @@ TEST(SidebarView, RowsShowTheirKindTitleAndGoal)
         return count;
     };
     EXPECT_GT(inked(ring), 10);
+    // Its help tag tells the progress; the rest of the row has none.
+    EXPECT_EQ(f.view->helpTag(ring.center().toPoint()), WritingGoalProgress(3, 500).label());
+    EXPECT_EQ(f.view->helpTag(f.content(QStringLiteral("Goal.md"))), QString());
     const QRect plain = f.tree()->visualRect(f.index(QStringLiteral("Plain.md")));
     EXPECT_EQ(inked(ring.translated(0, plain.top() - row.top())), 0);
 }

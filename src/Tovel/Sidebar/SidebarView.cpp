@@ -24,7 +24,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +60,7 @@ SidebarView::SidebarView(VaultStore &store, QWidget *parent)
     m_tree = new TovelOutlineSidebar(store.defaults(), inputs(), this);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SidebarView::openRowMenu);
+    m_tree->viewport()->installEventFilter(this);
     m_linked = new LinkedFolderPrompts(store, this);
     stack->addWidget(m_tree, 1);
     stack->addWidget(m_linked);
@@ -273,6 +276,32 @@ void SidebarView::openRowMenu(const QPoint &at)
     const OutlineTreeModel::Item *item = m_tree->outlineModel().item(m_tree->indexAt(at));
     if (item && m_rowMenu)
         m_rowMenu(item->node, m_tree->viewport()->mapToGlobal(at));
+}
+
+QString SidebarView::helpTag(const QPoint &at)
+{
+    const QModelIndex index = m_tree->indexAt(at);
+    const OutlineTreeModel::Item *item = m_tree->outlineModel().item(index);
+    if (!item)
+        return QString();
+    const SidebarRowLook look = SidebarRow::look(m_store, item->node, false);
+    const QRect content = m_tree->visualRect(index);
+    const QRect row(content.left(), content.top(), m_tree->viewport()->width() - content.left(), content.height());
+    return look.goal && SidebarRow::Painter::ringRect(row).contains(at) ? look.goal->label() : QString();
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tag = helpTag(help->pos());
+        if (tag.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tag, m_tree->viewport());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::paintEvent(QPaintEvent *)

@@ -33,6 +33,9 @@ public:
     // The rows' context menus open through this hook; without one a right click shows nothing.
     void setRowMenu(RowMenu menu) { m_rowMenu = std::move(menu); }
 
+    // The help tag at a point of the tree's viewport: the goal's progress over a goal ring.
+    QString helpTag(const QPoint &at);
+
     // The expansion key of the tree: the vault folder's name or "none", with "#tag:" and the
     // filter's tag appended while one is set.
     static QString expansionKey(const VaultStore &store);
@@ -50,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader();
