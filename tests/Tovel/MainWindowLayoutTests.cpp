@@ -5,6 +5,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/EmptyStateView.h"
 #include "Shared/UIComponents/SymbolView.h"
+#include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/SidebarSplitBridge.h"
 #include "Tovel/ThemedRoot.h"
 #include "Tovel/TabStrip/TabStripView.h"
@@ -86,7 +87,8 @@ TEST(MainWindowLayout, PageColourAloneWithoutAVaultAndTheWorkingLayoutWithOne)
     f.vault.load();
     flush();
     ASSERT_NE(f.working(), nullptr);
-    EXPECT_EQ(standInNames(f.working()), (QStringList{"Sidebar"}));
+    EXPECT_EQ(standInNames(f.working()), QStringList());
+    EXPECT_NE(f.working()->findChild<SidebarView *>(), nullptr);
     EXPECT_NE(f.working()->findChild<StatusBarView *>(), nullptr);
     EXPECT_NE(f.working()->findChild<TovelToolbar *>(), nullptr);
     EXPECT_NE(f.working()->findChild<TabStripView *>(), nullptr);

@@ -106,7 +106,10 @@ TEST(VaultStoreFolderChanges, NewNotesGoToTheInboxThenTheSelection)
 {
     using TovelNewNoteDestination::folder;
     EXPECT_EQ(folder(QStringLiteral(" /Inbox/ "), QStringLiteral("Ideas"), QStringLiteral("A/b.md")), QStringLiteral("Inbox"));
+    // Blanks go before the slashes: those just inside them stay.
+    EXPECT_EQ(folder(QStringLiteral("  / Inbox /  "), std::nullopt, std::nullopt), QStringLiteral(" Inbox "));
     EXPECT_EQ(folder(QStringLiteral(" / "), QStringLiteral("Ideas"), QStringLiteral("A/b.md")), QStringLiteral("Ideas"));
+    EXPECT_EQ(folder(QStringLiteral("//"), std::nullopt, QStringLiteral("A/b.md")), QStringLiteral("A"));
     EXPECT_EQ(folder(std::nullopt, QString(), QStringLiteral("A/B/c.md")), QStringLiteral("A/B"));
     EXPECT_EQ(folder(std::nullopt, std::nullopt, QStringLiteral("c.md")), QString());
     EXPECT_EQ(folder(std::nullopt, std::nullopt, std::nullopt), QString());

@@ -2,6 +2,7 @@
 
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/Overlay/UndoLayer.h"
+#include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/Prompts/PromptsLayer.h"
 #include "Tovel/TabStrip/TabStripView.h"
@@ -50,7 +51,7 @@ void fill(F &slot, const F &fallback)
 ContentViewFactory ContentViewFactory::standard(VaultStore &store)
 {
     ContentViewFactory f;
-    f.sidebar = standIn(QStringLiteral("Sidebar"));
+    f.sidebar = [s = &store](QWidget *parent) -> QWidget * { return new SidebarView(*s, parent); };
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
     f.explore = standIn(QStringLiteral("Explore"));
     f.overlayLayer = [s = &store](QWidget *parent) -> QWidget * {

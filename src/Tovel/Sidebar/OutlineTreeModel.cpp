@@ -1,0 +1,111 @@
+#include "Tovel/Sidebar/OutlineTreeModel.h"
+
+#include <QSize>
+
+namespace {
+
+void build(const QList<TovelTreeNode> &nodes, OutlineTreeModel::Item *parent,
+           std::vector<std::unique_ptr<OutlineTreeModel::Item>> &into, QHash<QString, OutlineTreeModel::Item *> &byID)
+{
+    into.reserve(size_t(nodes.size()));
+    for (const TovelTreeNode &node : nodes) {
+        auto item = std::make_unique<OutlineTreeModel::Item>();
+        item->id = node.id();
+        item->node = node;
+        item->parent = parent;
+        item->row = int(into.size());
+        item->isFolder = node.isFolder();
+        if (node.isFolder()) {
+            // The children live on as items; the copy in the node would only double the tree.
+            build(node.childNodes(), item.get(), item->children, byID);
+            item->node = TovelTreeNode::folder(node.path(), node.name(), {});
+        }
+        byID.insert(item->id, item.get());
+        into.push_back(std::move(item));
+    }
+}
+
+} // namespace
+
+OutlineTreeModel::OutlineTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+OutlineTreeModel::~OutlineTreeModel() = default;
+
+void OutlineTreeModel::reset(const QList<TovelTreeNode> &nodes)
+{
+    beginResetModel();
+    m_roots.clear();
+    m_byID.clear();
+    m_byID.reserve(nodes.size());
+    build(nodes, nullptr, m_roots, m_byID);
+    endResetModel();
+}
+
+const OutlineTreeModel::Item *OutlineTreeModel::item(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this ? static_cast<const Item *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex OutlineTreeModel::indexOf(const Item *item) const
+{
+    return item ? createIndex(item->row, 0, const_cast<Item *>(item)) : QModelIndex();
+}
+
+QString OutlineTreeModel::idAt(const QModelIndex &index) const
+{
+    const Item *i = item(index);
+    return i ? i->id : QString();
+}
+
+QModelIndex OutlineTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    const auto &list = parent.isValid() ? item(parent)->children : m_roots;
+    if (size_t(row) >= list.size())
+        return {};
+    return createIndex(row, 0, list[size_t(row)].get());
+}
+
+QModelIndex OutlineTreeModel::parent(const QModelIndex &child) const
+{
+    const Item *i = item(child);
+    return i ? indexOf(i->parent) : QModelIndex();
+}
+
+int OutlineTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_roots.size());
+    const Item *i = item(parent);
+    return i ? int(i->children.size()) : 0;
+}
+
+int OutlineTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool OutlineTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return !m_roots.empty();
+    const Item *i = item(parent);
+    // Every folder shows its disclosure triangle, an empty one too.
+    return i && i->isFolder;
+}
+
+QVariant OutlineTreeModel::data(const QModelIndex &index, int role) const
+{
+    const Item *i = item(index);
+    if (!i)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return i->isFolder ? i->node.name() : i->node.noteValue() ? i->node.noteValue()->title() : QString();
+    case Qt::SizeHintRole:
+        return QSize(0, rowHeight);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TovelCore/Vault/TovelTreeNode.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <memory>
+#include <vector>
+
+// The sidebar tree's rows: one item per node, folders holding their children in order. Items are
+// rebuilt whole on every `reset`; an item is known by its node's id, so rows of a rebuilt tree
+// with the same ids stand for the same folders and notes.
+class OutlineTreeModel : public QAbstractItemModel {
+public:
+    static constexpr int rowHeight = 32;
+
+    struct Item {
+        QString id;
+        TovelTreeNode node;
+        Item *parent = nullptr;
+        int row = 0;
+        bool isFolder = false; // a folder can be expanded, an empty one too
+        std::vector<std::unique_ptr<Item>> children;
+    };
+
+    explicit OutlineTreeModel(QObject *parent = nullptr);
+    ~OutlineTreeModel() override;
+
+    void reset(const QList<TovelTreeNode> &nodes);
+
+    const Item *item(const QModelIndex &index) const;
+    const Item *item(const QString &id) const { return m_byID.value(id); }
+    QModelIndex indexOf(const Item *item) const;
+    QModelIndex indexOf(const QString &id) const { return indexOf(item(id)); }
+    QString idAt(const QModelIndex &index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<std::unique_ptr<Item>> m_roots;
+    QHash<QString, Item *> m_byID;
+};
