@@ -1,5 +1,6 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/Editor/EditorView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/SlotStandIn.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
@@ -50,7 +51,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.overlayLayer = noLayer();
     f.undoLayer = noLayer();
     f.prompts = noLayer();
-    f.editor = surfaceStandIn(QStringLiteral("Editor"));
+    f.editor = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new EditorView(*s, request.note, request.draft, parent);
+    };
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
