@@ -1,5 +1,6 @@
 #include "EditorHostFixture.h"
 
+#include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/EditorPasteboard.h"
 #include "TovelText/Pasteboard.h"
 
@@ -198,4 +199,46 @@ TEST_F(EditorKeysTest, LivePreviewReadsAsShown)
         p.renderMarkdown = false;
     });
     EXPECT_EQ(view->accessibilityString({0, 8}), "## Title");
+}
+
+TEST_F(EditorKeysTest, VimKeysComeFirst)
+{
+    place("- a^");
+    int popupAsked = 0;
+    view->autocompleteKey = [&](AutocompleteKey) { return ++popupAsked, false; };
+    view->vim = [](const QKeyEvent &event) { return event.key() == Qt::Key_Return; };
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(withCaret(*view), "- a^");
+    EXPECT_EQ(popupAsked, 0);
+    QTest::keyClicks(view.get(), "b");
+    EXPECT_EQ(withCaret(*view), "- ab^");
+}
+
+TEST_F(EditorKeysTest, WritePathsKeepImagesFrameBlocksAndSkipEmptyChanges)
+{
+    const QString image{QChar(attachmentCharacter)};
+    place("a" + image + "b^", true);
+    storage().addAttribute(EditorAttribute::tovelImageSource, "![x](x.png)", {1, 1});
+    view->setSelectedRange({0, 3});
+    view->replaceSelection("A" + image + "B");
+    EXPECT_EQ(draft, "A![x](x.png)B");
+
+    place("ab^", true);
+    view->setSelectedRange({1, 0});
+    view->insertAsBlock("X");
+    EXPECT_EQ(view->string(), "a\nX\nb");
+
+    place("ab^", true);
+    const int steps = view->undoStack()->count();
+    view->applyTableEdit([](const QString &text, TextRange) {
+        return std::optional<TovelNSTextView::TableEditResult>({text, {1, 0}});
+    });
+    EXPECT_EQ(withCaret(*view), "a^b");
+    EXPECT_EQ(view->undoStack()->count(), steps);
+
+    EXPECT_TRUE(view->replaceMinimally("aXb", {2, 0}));
+    EXPECT_EQ(withCaret(*view), "aX^b");
+    view->setEditable(false);
+    EXPECT_FALSE(view->replaceMinimally("zzz", {0, 0}));
+    EXPECT_EQ(view->string(), "aXb");
 }
