@@ -1,10 +1,11 @@
 #pragma once
 
-#include "TovelCore/Editing/FormatItem.h"
-
 #include <QList>
 #include <QString>
 #include <optional>
+
+// How the selected note is shown: live preview, the rendered reading view, or plain Markdown.
+enum class EditorViewMode { write, read, source };
 
 namespace EditorViewModes {
 // write, read, source.
