@@ -204,6 +204,8 @@ const QHash<QKeyCombination, QString> &TextView::standardKeyBindings()
         bind(none, Qt::Key_Enter, "insertNewline:");
         bind(shift, Qt::Key_Return, "insertLineBreak:");
         bind(shift, Qt::Key_Enter, "insertLineBreak:");
+        bind(Qt::MetaModifier, Qt::Key_Return, "insertLineBreak:");
+        bind(Qt::MetaModifier, Qt::Key_Enter, "insertLineBreak:");
         bind(none, Qt::Key_Tab, "insertTab:");
         bind(shift, Qt::Key_Backtab, "insertBacktab:");
         bind(none, Qt::Key_Backtab, "insertBacktab:");

@@ -28,7 +28,11 @@ TEST_F(EditorHostTest, TypedQuotesFollowTheSmartPunctuationPreferenceAtEachKeyst
         defaults.remove(smartKey);
         if (c.stored)
             defaults.setValue(smartKey, *c.stored);
-        make(QString(), [&](TovelTextView &p) { p.smartPunctuationEnabled = c.hostSwitch; });
+        // Pairing would type the closing quote along; this is about the substitution alone.
+        make(QString(), [&](TovelTextView &p) {
+            p.smartPunctuationEnabled = c.hostSwitch;
+            p.autoPairDelimiters = false;
+        });
         QTest::keyClicks(view.get(), QStringLiteral("\"hi\" it's"));
         EXPECT_EQ(draft, QString::fromUtf16(c.typed)) << (c.stored ? int(*c.stored) : -1) << c.hostSwitch;
     }

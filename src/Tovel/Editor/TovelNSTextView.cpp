@@ -74,14 +74,6 @@ void TovelNSTextView::tovelUnfoldAll()
     folding().unfoldAll();
 }
 
-void TovelNSTextView::insertText(const QString &text, std::optional<TextRange> replacementRange)
-{
-    const qsizetype location = replacementRange ? replacementRange->location : selectedRange().location;
-    const bool enabled = MarkdownSmartPunctuation::enabled(MarkdownSmartPunctuation::tovelDefaultsKey, defaults());
-    MarkdownSmartPunctuation::prepare(*this, text, location, enabled);
-    TextView::insertText(text, replacementRange);
-}
-
 void TovelNSTextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffinity affinity, bool stillSelecting)
 {
     TextView::setSelectedRanges(folding().adjust(ranges), affinity, stillSelecting);
@@ -113,16 +105,6 @@ void TovelNSTextView::mousePressEvent(QMouseEvent *event)
 void TovelNSTextView::applyFocus(bool animated)
 {
     focusPainter.apply(focusViewDimsSentence, animated);
-}
-
-void TovelNSTextView::applyBlockResult(const BlockFormatCommand::Result &result)
-{
-    const TextRange edited = result.editedRange.clamped(string().size());
-    if (!shouldChangeTextInRange(edited, result.replacement))
-        return;
-    replaceCharacters(edited, result.replacement);
-    didChangeText();
-    setSelectedRange(result.selection.clamped(string().size()));
 }
 
 bool TovelNSTextView::showsFormatBar(const Preferences &defaults)

@@ -2,10 +2,13 @@
 
 #include "TovelCore/Daily/SelectionCount.h"
 #include "TovelCore/Editing/BlockFormatCommand.h"
+#include "TovelCore/Editing/EditorEdit.h"
 #include "TovelEditorKit/EditorCaretBlinker.h"
+#include "TovelEditorKit/EditorEditing.h"
 #include "TovelEditorKit/EditorFocusPainter.h"
 #include "TovelEditorKit/EditorFormattingState.h"
 #include "TovelEditorKit/EditorTypewriter.h"
+#include "TovelEditorKit/TypingMarks.h"
 #include "TovelEditorKit/WritingAidsController.h"
 #include "TovelText/TextView.h"
 
@@ -20,13 +23,14 @@ class EditorFolding;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
+class TovelTextViewCoordinator;
 
 // A navigation key that an open completion popup may take before the editor does.
 enum class AutocompleteKey { up, down, commit, cancel };
 
 // The editor's text view, on the editor kit's layout manager. It carries what the editor host
 // copies onto it and the helpers it works with; the host and its coordinator drive it.
-class TovelNSTextView : public TextView {
+class TovelNSTextView : public TextView, public ParagraphKeyAccepting {
     Q_OBJECT
 public:
     // The view on a fresh text stack of its own: a storage, the editor layout manager (painting
@@ -55,6 +59,18 @@ public:
     bool pointerIsSelecting = false;
     bool findBarHostedByEditor = false;
     std::function<bool(AutocompleteKey)> autocompleteKey;
+    // Marks armed with an empty selection for the next typed text.
+    TypingMarks typingMarks;
+
+    // The vim controller's key handler, present while vim keys are on; true consumes the key.
+    std::function<bool(const QKeyEvent &)> vim;
+    // Whether a typed character only steps over the equal hidden mark at the caret.
+    std::function<bool(const QString &typed, qsizetype caret)> overtypesHiddenMark;
+    // Tells the editor's reports about the block format at the caret after each change.
+    std::function<void()> publishBlockFormat;
+
+    // The slash command's typed text after "/", set by the command's sender and taken by its action.
+    static inline std::optional<QString> pendingSlashPartial;
 
     // The vim key mode; the keys themselves come with the vim controller.
     bool vimKeysEnabled() const { return m_vimKeys; }
@@ -82,9 +98,53 @@ public:
     // Focus dimming follows the focus flags.
     void applyFocus(bool animated);
 
+    // Live preview: marks hidden and the Markdown typing rules on; off in plain source.
+    bool isLivePreview() const;
+
+    // -- Keys. An open popup, then table navigation, then the typing rules see each key.
+    bool doCommandBySelector(const QString &selector) override;
+    void insertNewline() override;
+    void insertLineBreak() override;
+    void insertTab() override;
+    void insertBacktab() override;
+    void undo() override;
+    void redo() override;
+    // Pasted text with CR LF or CR line endings arrives with LF only.
+    bool readSelectionFromPasteboard(const Pasteboard &pasteboard) override;
+    // The base's bracket close, then focus, typewriter, block-format report and writing aids.
+    void didChangeText() override;
+
+    // Insert > Footnote: goes to the footnote at the caret or inserts a new one.
+    void tovelFootnote();
+    void tovelSlashFootnote();
+    void tovelSlashLineBreak();
+    // Removes "/" and the partial typed just before the caret; nothing when they aren't there.
+    void eatSlashTrigger(const QString &partial);
+
+    // -- Write paths shared by keys and commands. Each unfolds what it touches, asks the base
+    // view's permission (so the typing rules don't run) and changes nothing on refusal; inline
+    // images inside a rewritten range keep showing where their source survives.
+    void replaceSelection(const QString &text);
+    // The whole text becomes `text` by its smallest differing middle; then selects `selection`.
+    bool replaceMinimally(const QString &text, TextRange selection);
+    // Replaces the selection with `text` on lines of its own.
+    void insertAsBlock(const QString &text);
     // Applies a block-format result as one undoable edit of its edited range, then selects its
     // selection; nothing when the view refuses the change.
     void applyBlockResult(const BlockFormatCommand::Result &result);
+    struct TableEditResult {
+        QString text;
+        TextRange selection;
+    };
+    using TableTransform = std::function<std::optional<TableEditResult>(const QString &text, TextRange selection)>;
+    // A whole-table edit written as the smallest change; an unchanged text only moves the selection.
+    void applyTableEdit(const TableTransform &transform);
+
+    // Accessibility reads the text as shown while marks are hidden.
+    QString accessibilityString(TextRange range) const override;
+    QList<QObject *> accessibilityChildren() const override;
+    // The floating selection bar, when one is shown over the text.
+    QPointer<QWidget> selectionBar;
 
     // Whether the floating selection bar may show: "TovelFormatBar" when it holds a Bool, else false.
     static bool showsFormatBar(const Preferences &defaults);
@@ -92,11 +152,17 @@ public:
     static QList<QUrl> fileURLs(const Pasteboard &pasteboard);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void drawBackground(QPainter &painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     struct Stack;
+    bool exitCodeBlock();
+    bool guardedReplace(TextRange range, const QString &text);
+    void afterChange();
+    void setPendingSelection(TextRange selection);
+    TovelTextViewCoordinator *coordinator() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;

@@ -36,6 +36,9 @@ public:
     int wikilinkRevision = 0;
     std::optional<bool> lastHighlightedRendered;
     std::optional<TextRange> pendingSetextUnderline;
+    // Silences the completion popups until the caret leaves their trigger; Escape calls it before
+    // an open popup sees the key. Set by the completion triggers.
+    std::function<void()> suppressActivePopups;
 
     // The display text with each inline image's Markdown source put back.
     QString currentMarkdown() const;

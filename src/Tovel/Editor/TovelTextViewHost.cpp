@@ -120,6 +120,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
 
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     copyCommonInputs(parent);
+    view->autoPairsDelimiters = parent.autoPairDelimiters;
 
     coordinator.textView = view;
     coordinator.plainSource = parent.plainSource;

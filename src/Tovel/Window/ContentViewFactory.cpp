@@ -3,6 +3,7 @@
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/Sidebar/SidebarView.h"
+#include "Tovel/Editor/EditorView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/Window/Prompts/PromptsLayer.h"
 #include "Tovel/TabStrip/TabStripView.h"
@@ -65,7 +66,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     };
     f.undoLayer = [s = &store](QWidget *parent) -> QWidget * { return new UndoLayer(*s, *s->services().scheduler, parent); };
     f.prompts = [s = &store](QWidget *parent) -> QWidget * { return new PromptsLayer(*s, nullptr, AppSignals::instance(), {}, parent); };
-    f.editor = surfaceStandIn(QStringLiteral("Editor"));
+    f.editor = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new EditorView(*s, request.note, request.draft, parent);
+    };
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));

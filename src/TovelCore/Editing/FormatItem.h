@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TovelCore/Editing/EditorViewMode.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -19,6 +21,3 @@ std::optional<FormatItem> fromRawValue(const QString &raw);
 // The bar a new user sees.
 const QList<FormatItem> &defaultBar();
 } // namespace FormatItems
-
-// How the selected note is shown: live preview, the rendered reading view, or plain Markdown.
-enum class EditorViewMode { write, read, source };

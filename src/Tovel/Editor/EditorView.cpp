@@ -1,0 +1,455 @@
+#include "Tovel/Editor/EditorView.h"
+
+#include "Shared/Themes/ViewHelpers.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Editor/PropertiesCardView.h"
+#include "Tovel/Editor/TovelTextViewCoordinator.h"
+#include "Tovel/Editor/TovelTextWidth.h"
+#include "Tovel/TovelEditorFont.h"
+#include "TovelCore/Editing/EditorViewMode.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Vault/Vault.h"
+#include "TovelEditorKit/EditorFormattingState.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Holds one view in a column at most `measure` wide, with side margins, centred in its width.
+class ColumnBox : public QWidget {
+public:
+    ColumnBox(QWidget *content, QMargins margins, QWidget *parent) : QWidget(parent), m_content(content), m_margins(margins)
+    {
+        content->setParent(this);
+    }
+
+    void setColumn(qreal measure, int side)
+    {
+        m_measure = measure;
+        m_margins.setLeft(side);
+        m_margins.setRight(side);
+        place();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = m_content->sizeHint();
+        return {inner.width() + m_margins.left() + m_margins.right(), inner.height() + m_margins.top() + m_margins.bottom()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize inner = m_content->minimumSizeHint();
+        return {m_margins.left() + m_margins.right(), std::max(0, inner.height()) + m_margins.top() + m_margins.bottom()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    void place()
+    {
+        const int sides = m_margins.left() + m_margins.right();
+        const qreal wanted = std::isfinite(m_measure) ? m_measure + sides : std::numeric_limits<qreal>::max();
+        const int frame = int(std::min<qreal>(wanted, width()));
+        const int x = (width() - frame) / 2 + m_margins.left();
+        m_content->setGeometry(x, m_margins.top(), std::max(0, frame - sides), std::max(0, height() - m_margins.top() - m_margins.bottom()));
+    }
+
+    QWidget *m_content;
+    QMargins m_margins;
+    qreal m_measure = std::numeric_limits<qreal>::infinity();
+};
+
+QString nameWithoutExtension(const TovelNote &note)
+{
+    return note.title();
+}
+
+} // namespace
+
+struct EditorView::Prefs {
+    bool spellCheck = true;
+    bool smartPunctuation = true;
+    double autosaveDelay = defaultAutosaveDelay;
+    QString editorFace = QStringLiteral("sans");
+    QString customFamily;
+    qreal editorSize = TovelEditorFont::defaultSize;
+    bool showMarkdownSyntax = false;
+    bool autoPair = true;
+    bool vimKeys = false;
+    bool focusDimSentence = true;
+    bool focusTypewriter = false;
+    bool showPropertiesCard = true;
+    bool showFormattingBar = true;
+};
+
+EditorView::Prefs EditorView::prefs() const
+{
+    const Preferences &d = m_defaults;
+    Prefs p;
+    p.spellCheck = d.boolValue(spellCheckKey).value_or(true);
+    p.smartPunctuation = d.boolValue(QStringLiteral("TovelSmartPunctuation")).value_or(true);
+    p.autosaveDelay = d.doubleValue(autosaveDelayKey).value_or(defaultAutosaveDelay);
+    p.editorFace = d.stringValue(editorFaceKey).value_or(QStringLiteral("sans"));
+    p.customFamily = d.stringValue(customFamilyKey).value_or(QString());
+    p.editorSize = d.doubleValue(TovelEditorFont::sizeKey).value_or(TovelEditorFont::defaultSize);
+    p.showMarkdownSyntax = d.boolValue(showMarkdownSyntaxKey).value_or(false);
+    p.autoPair = d.boolValue(autoPairKey).value_or(true);
+    p.vimKeys = d.boolValue(vimKeysKey).value_or(false);
+    p.focusDimSentence = d.boolValue(focusDimSentenceKey).value_or(true);
+    p.focusTypewriter = d.boolValue(focusTypewriterKey).value_or(false);
+    p.showPropertiesCard = d.boolValue(showPropertiesCardKey).value_or(true);
+    p.showFormattingBar = d.boolValue(showFormattingBarKey).value_or(true);
+    return p;
+}
+
+EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::optional<QString> &draft, QWidget *parent)
+    : QWidget(parent), m_store(&store), m_scheduler(*store.services().scheduler), m_defaults(store.defaults()), m_note(note),
+      m_draftBody(draft.value_or(note.body))
+{
+    m_formattingState = new EditorFormattingState(m_scheduler, this);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *headerContent = new QWidget;
+    auto *headerRows = new QVBoxLayout(headerContent);
+    headerRows->setContentsMargins(0, 0, 0, 0);
+    headerRows->setSpacing(10);
+    m_pathLabel = new QLabel(m_note.relativePath);
+    m_pathLabel->setAccessibleName(QStringLiteral("Note path"));
+    tovelDocumentPathStyle(m_pathLabel);
+    m_titleField = new QLineEdit(nameWithoutExtension(m_note));
+    m_titleField->setFrame(false);
+    m_titleField->setPlaceholderText(QStringLiteral("Untitled"));
+    m_titleField->setAccessibleName(QStringLiteral("Note name"));
+    m_titleField->setToolTip(m_note.relativePath);
+    tovelDocumentTitleStyle(m_titleField);
+    // Qt reports Return, and a focus loss after an edit, once each.
+    connect(m_titleField, &QLineEdit::editingFinished, this, &EditorView::commitRename);
+    headerRows->addWidget(m_pathLabel);
+    headerRows->addWidget(m_titleField);
+    m_header = new ColumnBox(headerContent, {int(horizontalMargin), 52, int(horizontalMargin), 6}, this);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    stack->addWidget(m_header);
+
+    m_propertiesCard = new PropertiesCardView(m_note, false);
+    m_cardColumn = new ColumnBox(m_propertiesCard, {int(horizontalMargin), 0, int(horizontalMargin), 10}, this);
+    m_cardColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    stack->addWidget(m_cardColumn);
+
+    m_textColumn = new QWidget;
+    auto *textLayout = new QVBoxLayout(m_textColumn);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    auto *textBox = new ColumnBox(m_textColumn, {int(horizontalMargin), 0, int(horizontalMargin), 20}, this);
+    textBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    stack->addWidget(textBox, 1);
+
+    // The formatting bar comes with the editor's command surfaces; its slot keeps the place.
+    m_formattingBarSlot = new QWidget(this);
+    m_formattingBarSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_formattingBarSlot->setFixedHeight(0);
+    stack->addWidget(m_formattingBarSlot);
+
+    buildTextView();
+    applyLayout();
+
+    connect(&store, &VaultStore::changed, this, &EditorView::storeChanged);
+    connect(&m_defaults, &Preferences::changed, this, &EditorView::preferenceChanged);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_scheduler.cancel(std::exchange(m_saveTask, 0));
+        saveNow();
+    });
+}
+
+EditorView::~EditorView()
+{
+    m_scheduler.cancel(std::exchange(m_saveTask, 0));
+    if (m_textView)
+        m_textView->setDelegate(nullptr);
+    if (!m_store)
+        return;
+    // What the save announces must not reach a pane that is going away.
+    disconnect(m_store, nullptr, this, nullptr);
+    saveNow();
+    const QString &id = m_note.id();
+    const std::optional<QString> live = m_store->liveDraft(id);
+    const auto stored = m_store->notesByID().constFind(id);
+    if (live == m_draftBody && stored != m_store->notesByID().constEnd() && stored->body == m_draftBody)
+        m_store->clearLiveDraft(id);
+    // The host goes before the view it made, which its window owns.
+    m_host.reset();
+}
+
+void EditorView::saveNow()
+{
+    if (m_store && m_draftBody != m_note.body) {
+        TovelNote copy = m_note;
+        copy.body = m_draftBody;
+        m_store->save(copy);
+    }
+}
+
+QString EditorView::draftTitle() const
+{
+    return m_titleField->text();
+}
+
+TovelNSTextView *EditorView::textView() const
+{
+    return m_textView;
+}
+
+EditorViewMode EditorView::mode() const
+{
+    return m_store ? m_store->editorMode() : EditorViewMode::write;
+}
+
+bool EditorView::isFocusing() const
+{
+    return m_store && m_store->isFocusing();
+}
+
+qreal EditorView::measure() const
+{
+    const Prefs p = prefs();
+    return TovelTextWidth::measure(p.editorFace, p.customFamily, p.editorSize, m_defaults);
+}
+
+QString EditorView::textViewIdentity() const
+{
+    const Prefs p = prefs();
+    return QStringLiteral("editor-font-%1-%2-%3-%4")
+        .arg(p.editorFace, p.customFamily, QString::number(p.editorSize), EditorViewModes::rawValue(mode()));
+}
+
+void EditorView::setDraftBody(const QString &text)
+{
+    if (text == m_draftBody)
+        return;
+    m_draftBody = text;
+    draftChanged();
+}
+
+void EditorView::draftChanged()
+{
+    if (!m_store)
+        return;
+    m_store->registerLiveDraft(m_draftBody, m_note.id());
+    scheduleSave(m_draftBody);
+    m_store->focusTyped();
+}
+
+void EditorView::scheduleSave(const QString &text)
+{
+    m_scheduler.cancel(std::exchange(m_saveTask, 0));
+    double delay = prefs().autosaveDelay;
+    if (!(delay > 0))
+        delay = 0;
+    // The scheduler takes whole milliseconds; a huge delay waits the longest time a timer can,
+    // rather than overflowing the conversion.
+    constexpr double longestMs = double(std::numeric_limits<int>::max());
+    const qint64 delayMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
+    QPointer<EditorView> self(this);
+    const TovelNote note = m_note;
+    m_saveTask = m_scheduler.schedule(delayMs, [self, text, note] {
+        if (!self)
+            return;
+        self->m_saveTask = 0;
+        if (text == note.body || !self->m_store)
+            return;
+        TovelNote copy = note;
+        copy.body = text;
+        self->m_store->save(copy);
+    });
+}
+
+void EditorView::commitRename()
+{
+    const QString trimmed = TextRules::trimmedHorizontally(m_titleField->text());
+    const QString current = nameWithoutExtension(m_note);
+    if (trimmed == current) {
+        m_titleField->setText(current);
+        return;
+    }
+    m_scheduler.cancel(std::exchange(m_saveTask, 0));
+    saveNow();
+    if (m_store)
+        m_store->renameNote(m_note, trimmed);
+}
+
+void EditorView::noteStored(const TovelNote &stored)
+{
+    const QString oldBody = m_note.body;
+    m_note = stored;
+    if (stored.body == oldBody || m_draftBody == stored.body)
+        return;
+    // Unsaved typing stays; the next save meets the store's conflict check.
+    if (m_draftBody != oldBody)
+        return;
+    m_draftBody = stored.body;
+    draftChanged();
+    refresh();
+}
+
+void EditorView::storeChanged(VaultStore::Prop prop)
+{
+    using P = VaultStore::Prop;
+    switch (prop) {
+    case P::notesByID:
+    case P::notes: {
+        const auto stored = m_store->notesByID().constFind(m_note.id());
+        if (stored != m_store->notesByID().constEnd())
+            noteStored(*stored);
+        break;
+    }
+    case P::editorMode:
+        if (m_identity != textViewIdentity())
+            buildTextView();
+        applyLayout();
+        refresh();
+        break;
+    case P::isFocusing:
+        applyLayout();
+        refresh();
+        break;
+    case P::notesGeneration:
+    case P::vault:
+    case P::pendingHighlightQuery:
+    case P::pendingHighlightOccurrence:
+    case P::outlineTarget:
+        refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void EditorView::preferenceChanged(const QString &key)
+{
+    if (m_identity != textViewIdentity())
+        buildTextView();
+    applyLayout();
+    refresh();
+    Q_UNUSED(key);
+}
+
+TovelTextView EditorView::inputs()
+{
+    const Prefs p = prefs();
+    const bool focusing = isFocusing();
+    const EditorViewMode m = mode();
+    const QString id = m_note.id();
+    VaultStore *store = m_store;
+    QPointer<EditorView> self(this);
+
+    TovelTextView parent;
+    parent.text = {[self] { return self ? self->m_draftBody : QString(); },
+                   [self](const QString &text) {
+                       if (self)
+                           self->setDraftBody(text);
+                   }};
+    parent.noteTitle = nameWithoutExtension(m_note);
+    if (store) {
+        parent.noteTitles = store->noteTitles(id);
+        parent.tags = store->allTags();
+        parent.wikilinkRevision = int(store->notesGeneration());
+        if (store->vault())
+            parent.vaultRoot = store->vault()->rootUrl();
+        parent.highlightQuery = store->pendingHighlightQuery();
+        parent.highlightOccurrence = store->pendingHighlightOccurrence();
+        parent.outlineTarget = store->outlineTarget(id);
+        parent.restoreSelection = store->editorPosition(id);
+    }
+    QPointer<VaultStore> weakStore = store;
+    parent.wikilinkResolves = [weakStore](const QString &target) { return weakStore && weakStore->note(target).has_value(); };
+    parent.embedBody = [weakStore](const QString &target) -> std::optional<QString> {
+        if (!weakStore)
+            return std::nullopt;
+        const std::optional<TovelNote> found = weakStore->note(target);
+        return found ? std::optional<QString>(found->body) : std::nullopt;
+    };
+    parent.noteFolder = QFileInfo(m_note.fileUrl).path();
+    parent.onFileDrop = [weakStore](const QUrl &url) -> std::optional<QString> {
+        return weakStore ? weakStore->importAttachment(url.isLocalFile() ? url.toLocalFile() : url.toString()) : std::nullopt;
+    };
+    parent.spellCheckEnabled = p.spellCheck;
+    parent.smartPunctuationEnabled = p.smartPunctuation;
+    parent.autoPairDelimiters = p.autoPair;
+    parent.vimKeys = p.vimKeys;
+    parent.focusViewDimsSentence = focusing && p.focusDimSentence;
+    parent.focusViewTypewriter = focusing && p.focusTypewriter;
+    parent.renderMarkdown = !p.showMarkdownSyntax && m != EditorViewMode::source;
+    parent.plainSource = m == EditorViewMode::source;
+    parent.sourceLineOffset = m_note.frontmatterRaw ? int(m_note.frontmatterRaw->split(QLatin1Char('\n')).size()) : 0;
+    parent.onSelectionChange = [weakStore, id](TextRange range) {
+        if (weakStore)
+            weakStore->rememberEditorPosition(range, id);
+    };
+    parent.onExternalLinkRefused = [weakStore](const QString &message) {
+        if (weakStore)
+            weakStore->setErrorMessage(message);
+    };
+    parent.formattingState = m_formattingState;
+    return parent;
+}
+
+void EditorView::buildTextView()
+{
+    if (m_textView) {
+        m_textView->setDelegate(nullptr);
+        m_host.reset();
+        delete m_textView.data();
+    }
+    m_identity = textViewIdentity();
+    m_host = std::make_unique<TovelTextViewHost>(m_scheduler, m_defaults);
+    const TovelTextView parent = inputs();
+    m_textView = m_host->makeNSView(parent);
+    m_host->updateNSView(parent);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setAccessibleName(QStringLiteral("Note text"));
+    m_textColumn->layout()->addWidget(m_textView);
+}
+
+void EditorView::refresh()
+{
+    if (!m_host || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_host->updateNSView(inputs());
+    m_refreshing = false;
+}
+
+void EditorView::applyLayout()
+{
+    const Prefs p = prefs();
+    const bool focusing = isFocusing();
+    const qreal column = measure();
+    m_header->setVisible(!focusing);
+    m_cardColumn->setVisible(p.showPropertiesCard && !focusing);
+    m_formattingBarSlot->setVisible(p.showFormattingBar && !focusing);
+    static_cast<ColumnBox *>(m_header)->setColumn(column, int(horizontalMargin));
+    static_cast<ColumnBox *>(m_cardColumn)->setColumn(column, int(horizontalMargin));
+    auto *textBox = static_cast<ColumnBox *>(m_textColumn->parentWidget());
+    if (mode() == EditorViewMode::source) {
+        const qreal reserve = TovelTextViewHost::sourceGutterReserve();
+        textBox->setColumn(column + 2 * reserve, int(std::max<qreal>(horizontalMargin - reserve, 0)));
+    } else {
+        textBox->setColumn(column, int(horizontalMargin));
+    }
+}
+
+void EditorView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ZanthTheme::canvasBg().resolved());
+}

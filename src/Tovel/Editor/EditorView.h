@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Tovel/Editor/TovelTextView.h"
+#include "TovelCore/Support/Scheduler.h"
+#include "TovelCore/Vault/TovelNote.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class EditorFormattingState;
+class PropertiesCardView;
+class QLabel;
+class QLineEdit;
+
+// The editor pane of one note: its path and title, the properties card and the live Markdown text
+// view. It owns the user's unsaved text: every change becomes the store's live draft and restarts
+// a debounced save; the text is saved at once when the pane goes away or the application quits.
+// Editing the title renames the note, and an outside change of the note is taken over while the
+// user has no unsaved typing.
+class EditorView : public QWidget {
+    Q_OBJECT
+public:
+    // `draft` is the store's live draft of the note, resumed instead of the stored body.
+    EditorView(VaultStore &store, const TovelNote &note, const std::optional<QString> &draft, QWidget *parent = nullptr);
+    // Saves unsaved text at once and drops the live draft once the store holds exactly that text.
+    ~EditorView() override;
+
+    // Preference keys and their defaults.
+    static inline const QString spellCheckKey = QStringLiteral("TovelSpellCheck");
+    static inline const QString autosaveDelayKey = QStringLiteral("TovelAutosaveDelay");
+    static inline const QString editorFaceKey = QStringLiteral("TovelEditorFace");
+    static inline const QString customFamilyKey = QStringLiteral("TovelEditorFontFamily");
+    static inline const QString showMarkdownSyntaxKey = QStringLiteral("TovelShowMarkdownSyntax");
+    static inline const QString autoPairKey = QStringLiteral("TovelAutoPair");
+    static inline const QString vimKeysKey = QStringLiteral("TovelVimKeys");
+    static inline const QString focusDimSentenceKey = QStringLiteral("TovelFocusDimSentence");
+    static inline const QString focusTypewriterKey = QStringLiteral("TovelFocusTypewriter");
+    static inline const QString showPropertiesCardKey = QStringLiteral("TovelShowPropertiesCard");
+    static inline const QString showFormattingBarKey = QStringLiteral("TovelShowFormattingBar");
+    static constexpr double defaultAutosaveDelay = 0.5;
+    static constexpr qreal horizontalMargin = 40;
+
+    const TovelNote &note() const { return m_note; }
+    const QString &draftBody() const { return m_draftBody; }
+    // The change handler runs as for typing: live draft, autosave, focus typing.
+    void setDraftBody(const QString &text);
+    QString draftTitle() const;
+    bool hasPendingSave() const { return m_saveTask != 0; }
+
+    // The text column's width: the chosen width for the face, family and size; infinite when unlimited.
+    qreal measure() const;
+    // The inputs the text view gets now.
+    TovelTextView inputs();
+    // "editor-font-<face>-<family>-<size>-<mode>": a new identity builds a fresh text view.
+    QString textViewIdentity() const;
+
+    QLineEdit *titleField() const { return m_titleField; }
+    QLabel *pathLabel() const { return m_pathLabel; }
+    QWidget *header() const { return m_header; }
+    PropertiesCardView *propertiesCard() const { return m_propertiesCard; }
+    // The slot of the formatting bar along the bottom edge; shown when the bar would be.
+    QWidget *formattingBarSlot() const { return m_formattingBarSlot; }
+    TovelNSTextView *textView() const;
+    // The column holding the text view, and the pane's reserve for the source gutter in it.
+    QWidget *textColumn() const { return m_textColumn; }
+    EditorFormattingState *formattingState() const { return m_formattingState; }
+
+    // Applies the edited title: trims it, renames the note when it differs from the name.
+    void commitRename();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Prefs;
+    Prefs prefs() const;
+    void scheduleSave(const QString &text);
+    void saveNow();
+    void draftChanged();
+    void storeChanged(VaultStore::Prop prop);
+    void preferenceChanged(const QString &key);
+    void noteStored(const TovelNote &stored);
+    void refresh();
+    void buildTextView();
+    void applyLayout();
+    EditorViewMode mode() const;
+    bool isFocusing() const;
+
+    QPointer<VaultStore> m_store;
+    Scheduler &m_scheduler;
+    Preferences &m_defaults;
+    TovelNote m_note;
+    QString m_draftBody;
+    Scheduler::TaskId m_saveTask = 0;
+    bool m_refreshing = false;
+
+    EditorFormattingState *m_formattingState = nullptr;
+    QWidget *m_header = nullptr;
+    QLabel *m_pathLabel = nullptr;
+    QLineEdit *m_titleField = nullptr;
+    QWidget *m_cardColumn = nullptr;
+    PropertiesCardView *m_propertiesCard = nullptr;
+    QWidget *m_textColumn = nullptr;
+    QWidget *m_formattingBarSlot = nullptr;
+    std::unique_ptr<TovelTextViewHost> m_host;
+    QPointer<TovelNSTextView> m_textView;
+    QString m_identity;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TovelCore/Support/TextRange.h"
+#include "TovelText/TextAttributes.h"
+
+#include <QList>
+#include <QString>
+
+class AttributedString;
+
+// An inline image shown as one attachment character that carries its Markdown source. Edits that
+// rewrite a range collect the range's images first and put them back afterwards, so that an image
+// whose source survives the edit keeps showing as an image.
+struct CarriedImage {
+    QString source;
+    // The picture on its character; invalid when it has none.
+    AttributeValue attachment;
+    friend bool operator==(const CarriedImage &, const CarriedImage &) = default;
+};
+
+namespace TovelImageSources {
+
+// One entry per character carrying a source, in text order.
+QList<CarriedImage> collect(const AttributedString &storage, TextRange range);
+// Drops the sources within the range, then hands the images out in order to its attachment
+// characters; a character keeps a picture it has already.
+void reattach(AttributedString &storage, const QList<CarriedImage> &images, TextRange range);
+
+} // namespace TovelImageSources

@@ -1,0 +1,265 @@
+#include "Tovel/Editor/EditorView.h"
+
+#include "Tovel/Editor/PropertiesCardView.h"
+#include "Tovel/TovelEditorFont.h"
+#include "common/DiskVault.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// A vault with one note and an editor pane on it, on the manual scheduler.
+struct PaneTest : ::testing::Test {
+    DiskVault vault{{{QStringLiteral("Plan.md"), "Hello"}}};
+    ManualScheduler &queue = vault.harness.scheduler;
+    std::unique_ptr<EditorView> pane;
+
+    EditorView &open(const std::optional<QString> &draft = std::nullopt)
+    {
+        pane = std::make_unique<EditorView>(*vault.store, vault.note("Plan.md"), draft);
+        pane->resize(900, 700);
+        return *pane;
+    }
+    QByteArray file() const { return vault.read("Plan.md"); }
+    void setDelay(double seconds) { vault.harness.preferences.setValue(EditorView::autosaveDelayKey, seconds); }
+    void TearDown() override { pane.reset(); }
+};
+
+} // namespace
+
+TEST_F(PaneTest, ABurstOfChangesWritesOnceWithTheLastText)
+{
+    open();
+    pane->setDraftBody("Hello w");
+    queue.advance(300);
+    pane->setDraftBody("Hello wo");
+    queue.advance(300);
+    pane->setDraftBody("Hello world");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Hello world");
+    queue.advance(499);
+    EXPECT_EQ(file(), "Hello");
+    queue.advance(1);
+    EXPECT_EQ(file(), "Hello world");
+    EXPECT_FALSE(pane->hasPendingSave());
+}
+
+TEST_F(PaneTest, TypingThroughTheTextViewReachesTheFile)
+{
+    open();
+    pane->textView()->setSelectedRange({5, 0});
+    QTest::keyClicks(pane->textView(), "!!");
+    EXPECT_EQ(pane->draftBody(), "Hello!!");
+    queue.advance(500);
+    EXPECT_EQ(file(), "Hello!!");
+}
+
+TEST_F(PaneTest, NoDelaySavesOnTheNextTurnAndALaterChangeReplacesIt)
+{
+    for (double delay : {0.0, -3.0}) {
+        SCOPED_TRACE(delay);
+        setDelay(delay);
+        open();
+        const QString stored = pane->draftBody();
+        pane->setDraftBody(stored + "a");
+        pane->setDraftBody(stored + "ab");
+        queue.runDue();
+        EXPECT_EQ(QString::fromUtf8(file()), stored + "ab");
+        // Back to the stored text before the turn: the pending save of "x" is replaced and nothing is written.
+        pane->setDraftBody(stored + "x");
+        pane->setDraftBody(stored + "ab");
+        vault.write("Plan.md", "outside");
+        queue.runDue();
+        EXPECT_EQ(file(), "outside");
+        EXPECT_FALSE(pane->hasPendingSave());
+        pane.reset();
+        vault.write("Plan.md", "Hello");
+        vault.load();
+    }
+}
+
+TEST_F(PaneTest, AHugeDelayWaitsTheLongestTimeInsteadOfOverflowing)
+{
+    setDelay(1e300);
+    open();
+    pane->setDraftBody("x");
+    queue.advance(std::numeric_limits<int>::max() - 1);
+    EXPECT_EQ(file(), "Hello");
+    queue.advance(1);
+    EXPECT_EQ(file(), "x");
+    setDelay(std::numeric_limits<double>::quiet_NaN());
+    pane->setDraftBody("y");
+    queue.runDue();
+    EXPECT_EQ(file(), "y");
+}
+
+TEST_F(PaneTest, TextEditedBackToTheStoredBodyWritesNothing)
+{
+    open();
+    pane->setDraftBody("Hello there");
+    pane->setDraftBody("Hello");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
+    // An outside write the store hasn't read: a save now would be taken for a conflict.
+    vault.write("Plan.md", "outside");
+    queue.advance(1000);
+    EXPECT_EQ(file(), "outside");
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+TEST_F(PaneTest, LeavingSavesAtOnceAndClearsTheDraftOnlyWhenStored)
+{
+    open();
+    pane->setDraftBody("Goodbye");
+    pane.reset();
+    EXPECT_EQ(file(), "Goodbye");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
+
+    // A save that meets an outside edit becomes a conflict copy: the draft stays for the next pane.
+    open();
+    pane->setDraftBody("Mine");
+    vault.write("Plan.md", "Theirs, written later");
+    QTest::qWait(20);
+    pane.reset();
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Mine");
+    EXPECT_EQ(open(vault.store->liveDraft("Plan.md")).draftBody(), "Mine");
+}
+
+TEST_F(PaneTest, QuittingSavesAtOnceAndKeepsTheDraft)
+{
+    open();
+    pane->setDraftBody("Late words");
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(file(), "Late words");
+    EXPECT_FALSE(pane->hasPendingSave());
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Late words");
+}
+
+TEST_F(PaneTest, OutsideChangeIsTakenOnlyWithoutUnsavedTyping)
+{
+    open();
+    vault.write("Plan.md", "Changed outside");
+    vault.load();
+    EXPECT_EQ(pane->draftBody(), "Changed outside");
+    EXPECT_EQ(pane->textView()->string(), "Changed outside");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
+
+    pane->setDraftBody("My typing");
+    vault.write("Plan.md", "Again outside");
+    vault.load();
+    EXPECT_EQ(pane->draftBody(), "My typing");
+    EXPECT_EQ(pane->textView()->string(), "My typing");
+}
+
+TEST_F(PaneTest, RenameTrimsAndSavesFirst)
+{
+    open();
+    QLineEdit *title = pane->titleField();
+    EXPECT_EQ(title->text(), "Plan");
+    EXPECT_EQ(title->placeholderText(), "Untitled");
+    EXPECT_EQ(title->accessibleName(), "Note name");
+    EXPECT_EQ(pane->pathLabel()->accessibleName(), "Note path");
+
+    title->setText(" \tPlan\t ");
+    pane->commitRename();
+    EXPECT_EQ(title->text(), "Plan");
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+
+    pane->setDraftBody("Unsaved");
+    title->setText("   ");
+    pane->commitRename();
+    EXPECT_EQ(vault.store->errorMessage(), "A note needs a name.");
+    EXPECT_EQ(title->text(), "   ");
+    EXPECT_EQ(file(), "Unsaved");
+    EXPECT_FALSE(pane->hasPendingSave());
+
+    pane->setDraftBody("Unsaved too");
+    title->setText("Project ");
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(vault.read("Project.md"), "Unsaved too");
+    EXPECT_FALSE(QFile::exists(vault.path("Plan.md")));
+}
+
+TEST_F(PaneTest, FocusModeHidesChromeAndPassesItsSwitches)
+{
+    vault.harness.preferences.setValue(EditorView::focusTypewriterKey, true);
+    open();
+    pane->show();
+    TovelTextView in = pane->inputs();
+    EXPECT_FALSE(in.focusViewDimsSentence);
+    EXPECT_FALSE(in.focusViewTypewriter);
+    EXPECT_TRUE(pane->header()->isVisible());
+    EXPECT_TRUE(pane->propertiesCard()->parentWidget()->isVisible());
+    EXPECT_TRUE(pane->formattingBarSlot()->isVisible());
+
+    vault.store->setIsFocusing(true);
+    in = pane->inputs();
+    EXPECT_TRUE(in.focusViewDimsSentence);
+    EXPECT_TRUE(in.focusViewTypewriter);
+    EXPECT_TRUE(pane->textView()->focusViewTypewriter);
+    EXPECT_FALSE(pane->header()->isVisible());
+    EXPECT_FALSE(pane->propertiesCard()->parentWidget()->isVisible());
+    EXPECT_FALSE(pane->formattingBarSlot()->isVisible());
+
+    vault.harness.preferences.setValue(EditorView::focusDimSentenceKey, false);
+    EXPECT_FALSE(pane->inputs().focusViewDimsSentence);
+    EXPECT_FALSE(pane->textView()->focusViewDimsSentence);
+}
+
+TEST_F(PaneTest, ModesAndSyntaxSwitchShapeTheTextView)
+{
+    open();
+    pane->show();
+    TovelTextView in = pane->inputs();
+    EXPECT_TRUE(in.renderMarkdown);
+    EXPECT_FALSE(in.plainSource);
+    EXPECT_EQ(in.sourceLineOffset, 0);
+    const qreal measure = pane->measure();
+    EXPECT_EQ(pane->textColumn()->width(), int(measure));
+
+    vault.harness.preferences.setValue(EditorView::showMarkdownSyntaxKey, true);
+    EXPECT_FALSE(pane->inputs().renderMarkdown);
+    vault.harness.preferences.setValue(EditorView::showMarkdownSyntaxKey, false);
+
+    pane->setDraftBody("kept");
+    QPointer<TovelNSTextView> before = pane->textView();
+    const QString identity = pane->textViewIdentity();
+    vault.store->setEditorMode(EditorViewMode::source);
+    EXPECT_NE(pane->textViewIdentity(), identity);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(pane->textView()->string(), "kept");
+    EXPECT_TRUE(pane->hasPendingSave());
+    in = pane->inputs();
+    EXPECT_FALSE(in.renderMarkdown);
+    EXPECT_TRUE(in.plainSource);
+    const qreal reserve = TovelTextViewHost::sourceGutterReserve();
+    EXPECT_EQ(pane->textColumn()->width(), int(measure + 2 * reserve));
+    EXPECT_EQ(pane->textColumn()->x(), (pane->width() - int(measure + 2 * reserve) - 2 * int(std::max<qreal>(40 - reserve, 0))) / 2 +
+                                           int(std::max<qreal>(40 - reserve, 0)));
+}
+
+TEST_F(PaneTest, SourceLineOffsetCountsTheFrontmatterLines)
+{
+    vault.write("Plan.md", "---\ntitle: x\ntags: [a]\n---\nBody");
+    vault.load();
+    open();
+    EXPECT_EQ(pane->inputs().sourceLineOffset, 4);
+    EXPECT_EQ(pane->draftBody(), vault.note("Plan.md").body);
+}
+
+TEST_F(PaneTest, FontSizeChangeRebuildsTheTextViewKeepingTheDraft)
+{
+    open();
+    pane->setDraftBody("draft");
+    pane->titleField()->setText("Typed title");
+    QPointer<TovelNSTextView> before = pane->textView();
+    vault.harness.preferences.setValue(TovelEditorFont::sizeKey, 18.0);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(pane->textView()->string(), "draft");
+    EXPECT_EQ(pane->titleField()->text(), "Typed title");
+    queue.advance(500);
+    EXPECT_EQ(file(), "draft");
+}
