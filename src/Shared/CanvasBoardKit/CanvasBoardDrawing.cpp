@@ -205,14 +205,19 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
     const double x0 = std::floor(dirty.left() / p) * p;
     const double y0 = std::floor(dirty.top() / p) * p;
     const double m = painter.worldTransform().m11();
-    // Many dots on screen: one tiled pattern, aligned to the lattice, when a tile is a whole
-    // number of pixels so that the pattern cannot drift from the lattice across the area.
+    // Many dots on screen: one tiled pattern, aligned to the lattice, of as many pitches as make a
+    // whole number of pixels, so that the pattern cannot drift from the lattice across the area.
     const double columns = (dirty.right() - x0) / p;
     const double rows = (dirty.bottom() - y0) / p;
-    const double tilePixels = p * m;
-    if (columns * rows > 4096 && painter.worldTransform().isScaling() && !painter.worldTransform().isRotating()
-        && std::abs(tilePixels - std::round(tilePixels)) < 1e-6 && tilePixels >= 1) {
-        const int across = std::max(1, int(std::ceil(64 / tilePixels)));
+    int across = 0;
+    for (int n = 1; n <= 64 && !across; ++n) {
+        const double pixels = p * m * n;
+        if (pixels >= 1 && std::abs(pixels - std::round(pixels)) < 1e-6)
+            across = n;
+    }
+    if (columns * rows > 4096 && across && painter.worldTransform().type() <= QTransform::TxScale) {
+        while (p * m * across < 64 && across < 256)
+            across *= 2;
         const QString key = QStringLiteral("grid|%1|%2|%3|%4").arg(p).arg(m).arg(colour.rgba()).arg(across);
         auto tile = m_shadows.constFind(key);
         if (tile == m_shadows.constEnd())
