@@ -66,10 +66,17 @@ bool CanvasBoardView::isOverviewZoom() const
 
 const CanvasDocument::Node *CanvasBoardView::findNode(const QString &id) const
 {
-    for (const CanvasDocument::Node &node : m_document.nodes())
-        if (node.id() == id)
-            return &node;
-    return nullptr;
+    const QList<CanvasDocument::Node> &nodes = m_document.nodes();
+    if (!m_nodeIndexValid) {
+        m_nodeIndex.clear();
+        m_nodeIndex.reserve(nodes.size());
+        // Walking backwards, the first node of an id is written last and wins.
+        for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+            m_nodeIndex.insert(nodes[i].id(), i);
+        m_nodeIndexValid = true;
+    }
+    const auto found = m_nodeIndex.constFind(id);
+    return found == m_nodeIndex.constEnd() ? nullptr : &nodes[*found];
 }
 
 const CanvasDocument::Edge *CanvasBoardView::findEdge(const QString &id) const

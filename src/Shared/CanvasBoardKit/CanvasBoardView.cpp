@@ -54,6 +54,7 @@ void CanvasBoardView::setLiveFrames(const QHash<QString, QRectF> &frames)
 void CanvasBoardView::apply(const CanvasDocument &document)
 {
     m_document = document;
+    m_nodeIndexValid = false;
     QSet<QString> files;
     for (const CanvasDocument::Node &node : m_document.nodes())
         if (const std::optional<QString> file = node.file())
@@ -70,6 +71,7 @@ void CanvasBoardView::apply(const CanvasDocument &document)
 void CanvasBoardView::update(const CanvasDocument &document)
 {
     m_document = document;
+    m_nodeIndexValid = false;
     QSet<QString> kept;
     for (const QString &id : std::as_const(m_selection))
         if (m_document.node(id))

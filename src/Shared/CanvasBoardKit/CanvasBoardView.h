@@ -321,6 +321,9 @@ private:
     void drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge, CanvasDocument::Endpoint end,
                               QPointF to, bool dark);
     void drawPendingEdge(QPainter &painter, const QString &from, Side side, QPointF to, bool dark);
+    std::optional<std::pair<QPointF, QRectF>> clearLabelPoint(const CanvasDocument::Edge &edge, const QString &label,
+                                                              const QList<QRectF> &avoiding,
+                                                              const QList<QRectF> &cards) const;
     Side sideOf(const CanvasDocument::Edge &edge, bool fromEnd, const QRectF &from, const QRectF &to) const;
     QPointF anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const;
 
@@ -347,6 +350,9 @@ private:
         quint64 pass = 0;
     };
     QHash<QString, TextEntry> m_textBlocks;
+    // The first node of each id, built on first need after the document changes.
+    mutable QHash<QString, qsizetype> m_nodeIndex;
+    mutable bool m_nodeIndexValid = false;
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
     QHash<QString, QImage> m_shadows;

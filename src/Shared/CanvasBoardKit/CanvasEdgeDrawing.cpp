@@ -323,6 +323,14 @@ std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const
                                                                            const QString &label,
                                                                            const QList<QRectF> &avoiding) const
 {
+    return clearLabelPoint(edge, label, avoiding, cardRects());
+}
+
+std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const CanvasDocument::Edge &edge,
+                                                                           const QString &label,
+                                                                           const QList<QRectF> &avoiding,
+                                                                           const QList<QRectF> &cards) const
+{
     const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
     const CanvasDocument::Node *toNode = findNode(edge.toNode());
     if (!fromNode || !toNode)
@@ -344,14 +352,14 @@ std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const
     if (segment) {
         const double grow = 2 * (size.width() + c);
         const QRectF area = region.adjusted(-grow, -grow, grow, grow);
-        pill = segment->labelPill(size, within(cardRects(), area), within(avoiding, area), c);
+        pill = segment->labelPill(size, within(cards, area), within(avoiding, area), c);
     } else {
         const std::optional<EdgeCurve> cv = curve(edge);
         if (!cv)
             return std::nullopt;
         const double grow = 5 * (size.height() + c);
         const QRectF area = region.adjusted(-grow, -grow, grow, grow);
-        pill = CanvasEdgeLabelPlacement::pill(size, {cv->start, cv->c1, cv->c2, cv->end}, within(cardRects(), area),
+        pill = CanvasEdgeLabelPlacement::pill(size, {cv->start, cv->c1, cv->c2, cv->end}, within(cards, area),
                                               within(avoiding, area), c);
     }
     return std::pair{pill.center(), pill};
@@ -360,6 +368,7 @@ std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const
 void CanvasBoardView::drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &dirty, bool dark, QList<QRectF> occupied)
 {
     const double c = std::max(m_look.labelClearance, 0.0);
+    const QList<QRectF> cards = cardRects();
     QHash<QString, QRectF> placed;
     if (m_look.straightLinksOverCards) {
         QList<CanvasEdgeSegment::LabelRequest> requests;
@@ -371,7 +380,7 @@ void CanvasBoardView::drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &di
                 requests.append({edge.id(), *s, pillSize(*label)});
         }
         if (!requests.isEmpty())
-            placed = CanvasEdgeSegment::placeLabelsIndexed(requests, cardRects(), occupied, c);
+            placed = CanvasEdgeSegment::placeLabelsIndexed(requests, cards, occupied, c);
         for (const CanvasDocument::Edge &edge : m_document.edges()) {
             const std::optional<QString> label = edge.label();
             const auto pill = placed.constFind(edge.id());
@@ -386,7 +395,7 @@ void CanvasBoardView::drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &di
         const std::optional<QString> label = edge.label();
         if (!label || label->isEmpty() || placed.contains(edge.id()))
             continue;
-        const std::optional<std::pair<QPointF, QRectF>> r = clearLabelPoint(edge, *label, occupied);
+        const std::optional<std::pair<QPointF, QRectF>> r = clearLabelPoint(edge, *label, occupied, cards);
         if (!r)
             continue;
         occupied.append(r->second);
