@@ -247,9 +247,11 @@ void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::
     const QColor colour = edgeColour(edge, dark);
     const QRectF F = viewRect(*fromNode);
     const QRectF T = viewRect(*toNode);
+    // Only cards the link's bounding box meets can be crossed.
+    const QRectF reach = QRectF(segment->start, segment->end).normalized().adjusted(-1, -1, 1, 1);
     QList<QRectF> obstacles;
     for (const QRectF &card : cards)
-        if (card != F && card != T)
+        if (card.intersects(reach) && card != F && card != T)
             obstacles.append(card);
     QPainterPath path(segment->start);
     path.lineTo(segment->end);
