@@ -51,34 +51,12 @@ Rendered renderAll(CanvasBoardView &view)
     return render(view, QRectF(QPointF(0, 0), view.frameSize()));
 }
 
-bool isDark(const QColor &colour)
-{
-    return colour.alpha() > 100 && colour.lightness() < 120;
-}
-
-int darkPixels(const Rendered &r, const QRectF &viewRect)
-{
-    int count = 0;
-    for (double x = viewRect.left(); x < viewRect.right(); x += 1)
-        for (double y = viewRect.top(); y < viewRect.bottom(); y += 1)
-            count += isDark(r.at({x, y}));
-    return count;
-}
-
 QStringList allText(const CanvasBoardView &view)
 {
     QStringList lines;
     for (const CanvasBoardView::DrawnText &text : view.drawnText())
         lines += text.lines;
     return lines;
-}
-
-QStringList symbolNames(const CanvasBoardView &view)
-{
-    QStringList names;
-    for (const CanvasBoardView::DrawnSymbol &symbol : view.drawnSymbols())
-        names.append(symbol.name);
-    return names;
 }
 
 struct ScrolledBoard {
