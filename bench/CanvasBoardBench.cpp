@@ -1,9 +1,12 @@
 #include "BoardGenerator.h"
+#include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeLabelPlacement.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
+#include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/CanvasKit/CanvasDocument.h"
 
 #include <QHash>
+#include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -112,3 +115,69 @@ static void BM_CanvasCrossing(benchmark::State &state)
     state.counters["crossed"] = double(crossed);
 }
 BENCHMARK(BM_CanvasCrossing)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A generated board in a scroll view of a 2,560 x 1,600 viewport at magnification m.
+struct BenchBoard {
+    CanvasScrollView scroll;
+    CanvasBoardView *view;
+    BenchBoard(int nodeCount, double m, bool overCards)
+        : view(new CanvasBoardView(nodeCount > 0 ? CanvasDocument(BoardGenerator::board(nodeCount)) : CanvasDocument()))
+    {
+        scroll.setMagnificationRange(0.05, 4);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setBoard(view);
+        scroll.resize(2560, 1600);
+        scroll.setMagnification(m);
+        CanvasBoardLook look;
+        look.labelsAboveCards = overCards;
+        look.straightLinksOverCards = overCards;
+        view->setLook(look);
+    }
+    QRectF viewport() const { return scroll.clipBounds(); }
+};
+
+} // namespace
+
+// A full repaint of the viewport. Arguments: cards, magnification in hundredths, labels above
+// cards and straight links (1) or neither (0). The first pass (pictures, text layout) runs before
+// timing, so this is the pass after a hover change.
+static void BM_CanvasBoardRepaint(benchmark::State &state)
+{
+    BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
+    board.view->renderImage(board.viewport());
+    const QList<CanvasDocument::Node> &nodes = board.view->document().nodes();
+    qsizetype hover = 0;
+    for (auto _ : state) {
+        board.view->setHover(nodes[hover++ % nodes.size()].id(), std::nullopt);
+        benchmark::DoNotOptimize(board.view->renderImage(board.viewport()));
+    }
+}
+BENCHMARK(BM_CanvasBoardRepaint)
+    ->ArgsProduct({{100, 1000, 5000}, {100, 50, 10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The dot grid alone over the viewport at magnification 0.1 (about 700,000 dots): batched (1) or
+// dot by dot through strips too small to batch (0, the reference).
+static void BM_CanvasDotGrid(benchmark::State &state)
+{
+    BenchBoard board(0, 0.1, false);
+    const QRectF area = board.viewport();
+    for (auto _ : state) {
+        if (state.range(0)) {
+            benchmark::DoNotOptimize(board.view->renderImage(area));
+        } else {
+            // Strips five dots wide, about 3,300 dots each.
+            QImage image(QSize(2560, 1600), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            for (double x = area.left(); x < area.right(); x += 120)
+                painter.drawImage(QPointF((x - area.left()) * 0.1, 0),
+                                  board.view->renderImage(QRectF(x, area.top(), 120, area.height())));
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+BENCHMARK(BM_CanvasDotGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

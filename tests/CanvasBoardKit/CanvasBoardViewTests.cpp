@@ -374,11 +374,16 @@ TEST(CanvasBoardView, PaintsViewCoordinatesThroughTheMagnification)
     const qreal ratio = image.devicePixelRatio();
     const auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
     const QColor canvas = f.view->palette().canvas;
-    EXPECT_EQ(at(20, 20), canvas);
-    EXPECT_NE(at(40, 60), canvas); // the card's outline, 2 pixels wide at this magnification
-    EXPECT_EQ(at(38, 60), canvas);
-    EXPECT_NE(at(239, 60), canvas);
-    EXPECT_EQ(at(242, 60), canvas);
+    // Beside the card only its faint shadow tints the canvas.
+    const auto isCanvas = [&](const QColor &colour) {
+        return std::abs(colour.red() - canvas.red()) <= 8 && std::abs(colour.green() - canvas.green()) <= 8
+               && std::abs(colour.blue() - canvas.blue()) <= 8;
+    };
+    EXPECT_TRUE(isCanvas(at(20, 20)));
+    EXPECT_FALSE(isCanvas(at(40, 60))); // the card's outline, 2 pixels wide at this magnification
+    EXPECT_TRUE(isCanvas(at(38, 60)));
+    EXPECT_FALSE(isCanvas(at(239, 60)));
+    EXPECT_TRUE(isCanvas(at(242, 60)));
 }
 
 TEST(CanvasDropCleanup, DeletesOnlyFilesInsideTheTemporaryFolder)

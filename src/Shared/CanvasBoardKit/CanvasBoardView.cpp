@@ -54,12 +54,14 @@ void CanvasBoardView::setLiveFrames(const QHash<QString, QRectF> &frames)
 void CanvasBoardView::apply(const CanvasDocument &document)
 {
     m_document = document;
+    m_nodeIndexValid = false;
     QSet<QString> files;
     for (const CanvasDocument::Node &node : m_document.nodes())
         if (const std::optional<QString> file = node.file())
             files.insert(*file);
     for (QHash<QString, QImage> *cache : {&m_imageCache, &m_pdfPageCache})
         cache->removeIf([&files](const QHash<QString, QImage>::iterator it) { return !files.contains(it.key()); });
+    m_pictureUse.removeIf([&files](const QHash<QString, quint64>::iterator it) { return !files.contains(it.key().mid(1)); });
     applyBounds();
     QWidget::update();
     if (onCommit)
@@ -69,6 +71,7 @@ void CanvasBoardView::apply(const CanvasDocument &document)
 void CanvasBoardView::update(const CanvasDocument &document)
 {
     m_document = document;
+    m_nodeIndexValid = false;
     QSet<QString> kept;
     for (const QString &id : std::as_const(m_selection))
         if (m_document.node(id))
@@ -102,6 +105,42 @@ void CanvasBoardView::setHover(const std::optional<QString> &node, const std::op
         return;
     m_hoveredNode = node;
     m_hoveredEdge = edge;
+    QWidget::update();
+}
+
+void CanvasBoardView::setSelectedEdge(const std::optional<QString> &edge)
+{
+    if (edge == m_selectedEdge)
+        return;
+    m_selectedEdge = edge;
+    QWidget::update();
+}
+
+void CanvasBoardView::setGesture(const Gesture &gesture)
+{
+    m_gesture = gesture;
+    QWidget::update();
+}
+
+void CanvasBoardView::setEditing(const std::optional<EditTarget> &target)
+{
+    if (target == m_editing)
+        return;
+    m_editing = target;
+    QWidget::update();
+}
+
+void CanvasBoardView::setActiveGuides(const QList<CanvasSnapping::Guide> &guides)
+{
+    m_activeGuides = guides;
+    QWidget::update();
+}
+
+void CanvasBoardView::setFocusedMatch(const std::optional<QString> &id)
+{
+    if (id == m_focusedMatch)
+        return;
+    m_focusedMatch = id;
     QWidget::update();
 }
 
@@ -230,112 +269,25 @@ void CanvasBoardView::paintEvent(QPaintEvent *event)
     const QPointF clip = toView(QPointF(0, 0));
     painter.scale(m, m);
     painter.translate(-clip);
-    const QRectF dirty(QRectF(event->rect()).topLeft() / m + clip, QRectF(event->rect()).size() / m);
+    const QRectF region = event->region().boundingRect();
+    const QRectF dirty(region.topLeft() / m + clip, region.size() / m);
+    // The pass paints no background: the board's canvas colour stands behind it, as the scroll
+    // view's would.
+    const bool dark = Color::currentAppearance() == Appearance::dark;
+    painter.fillRect(dirty, CanvasPalette::resolve(dark).canvas);
     draw(painter, dirty);
 }
 
-// A plain pass (background, groups, cards as boxes, then straight links over them with their
-// labels) until the board's full drawing replaces it.
-void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
+QImage CanvasBoardView::renderImage(const QRectF &area)
 {
-    const bool dark = Color::currentAppearance() == Appearance::dark;
-    m_palette = CanvasPalette::resolve(dark);
-    painter.fillRect(dirty, m_palette.canvas);
-
-    QHash<QString, QRectF> frames;
-    QList<QRectF> cards;
-    for (const CanvasDocument::Node &node : m_document.nodes()) {
-        const QRectF rect = viewRect(node);
-        frames.insert(node.id(), rect);
-        if (node.type() != CanvasDocument::NodeType::group)
-            cards.append(rect);
-    }
-    const double s = scale();
-
-    for (const CanvasDocument::Node &node : m_document.nodes()) {
-        if (node.type() != CanvasDocument::NodeType::group)
-            continue;
-        const QRectF rect = viewRect(node);
-        const QColor tint = CanvasColor::resolved(node.color(), dark).value_or(m_palette.accent);
-        QColor fill = tint;
-        fill.setAlphaF(float(m_look.groupFillAlpha));
-        QColor line = tint;
-        line.setAlphaF(float(m_look.groupStrokeAlpha));
-        QPen pen(line, m_look.groupLineWidth);
-        pen.setDashPattern(m_look.groupDash);
-        painter.setPen(pen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(rect, m_look.groupRadius, m_look.groupRadius);
-    }
-
-    for (const CanvasDocument::Node &node : m_document.nodes()) {
-        if (node.type() == CanvasDocument::NodeType::group)
-            continue;
-        const QRectF rect = viewRect(node);
-        if (!rect.intersects(dirty.adjusted(-4, -4, 4, 4)))
-            continue;
-        if (nodePainter && nodePainter({node, rect, m_hoveredNode == node.id(), dark, &painter}))
-            continue;
-        const std::optional<QColor> own = CanvasColor::resolved(node.color(), dark);
-        const double radius = m_look.cardCornerRadius.value_or(8);
-        painter.setPen(QPen(own.value_or(dark ? QColor(70, 70, 70) : QColor(210, 210, 210)), 1));
-        painter.setBrush(m_palette.card);
-        painter.drawRoundedRect(rect, radius, radius);
-        if (m_selection.contains(node.id())) {
-            painter.setPen(QPen(m_look.accent ? m_look.accent->resolved(dark) : m_palette.accent,
-                                m_look.selectionRingWidth.value_or(2) * s));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(rect.adjusted(-3 * s, -3 * s, 3 * s, 3 * s), m_look.cardRadius, m_look.cardRadius);
-        }
-    }
-
-    const QFont pillFont = Font::systemFont(m_look.pillFontSize, m_look.pillWeight).qfont();
-    const QFontMetricsF pillMetrics(pillFont);
-    QList<CanvasEdgeSegment::LabelRequest> requests;
-    QHash<QString, QString> labelTexts;
-    const QColor defaultEdge = m_look.edge ? m_look.edge->resolved(dark) : QColor(dark ? 0x8a8a8a : 0x9a9a9a);
-    for (const CanvasDocument::Edge &edge : m_document.edges()) {
-        const auto from = frames.constFind(edge.fromNode());
-        const auto to = frames.constFind(edge.toNode());
-        if (from == frames.constEnd() || to == frames.constEnd())
-            continue;
-        const std::optional<CanvasEdgeSegment> segment = CanvasEdgeSegment::between(*from, *to, m_look.edgeEndGap);
-        if (!segment)
-            continue;
-        QList<QRectF> others;
-        for (const QRectF &card : std::as_const(cards))
-            if (card != *from && card != *to)
-                others.append(card);
-        QColor colour = CanvasColor::resolved(edge.color(), dark).value_or(defaultEdge);
-        colour = CanvasStrokeColour::legible(colour, {m_palette.canvas}, dark).resolved(dark);
-        if (edgeOpacity)
-            colour.setAlphaF(float(colour.alphaF() * std::clamp(edgeOpacity(edge), 0.0, 1.0)));
-        QPainterPath path(segment->start);
-        path.lineTo(segment->end);
-        const std::optional<QColor> halo =
-            m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
-        CanvasStraightLink::stroke(painter, path, colour, 2 * s, halo, 4 * s, segment->crossing(others));
-        if (edge.toEnd() == CanvasDocument::EndShape::arrow)
-            CanvasStraightLink::arrow(painter, *segment, colour, 9 * s);
-        if (edge.fromEnd() == CanvasDocument::EndShape::arrow)
-            CanvasStraightLink::arrow(painter, CanvasEdgeSegment(segment->end, segment->start), colour, 9 * s);
-        if (const std::optional<QString> label = edge.label(); label && !label->isEmpty()) {
-            const QSizeF size(pillMetrics.horizontalAdvance(*label) + 2 * m_look.pillPadding.width(),
-                              pillMetrics.height() + 2 * m_look.pillPadding.height());
-            requests.append({edge.id(), *segment, size});
-            labelTexts.insert(edge.id(), *label);
-        }
-    }
-
-    const QHash<QString, QRectF> pills = CanvasEdgeSegment::placeLabelsIndexed(requests, cards, {}, m_look.labelClearance);
-    painter.setFont(pillFont);
-    for (auto it = pills.constBegin(); it != pills.constEnd(); ++it) {
-        const QRectF pill = *it;
-        const double radius = m_look.pillCornerRadius.value_or(pill.height() / 2);
-        painter.setPen(QPen(m_look.pillStroke ? m_look.pillStroke->resolved(dark) : defaultEdge, 1));
-        painter.setBrush(m_look.pillFill ? m_look.pillFill->resolved(dark) : m_palette.card);
-        painter.drawRoundedRect(pill, radius, radius);
-        painter.setPen(m_look.pillText ? m_look.pillText->resolved(dark) : (dark ? Qt::white : Qt::black));
-        painter.drawText(pill, Qt::AlignCenter, labelTexts.value(it.key()));
-    }
+    const double m = std::max(magnification(), 0.05);
+    QImage image(QSize(int(std::ceil(area.width() * m)), int(std::ceil(area.height() * m))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m, m);
+    painter.translate(-area.topLeft());
+    draw(painter, area);
+    return image;
 }

@@ -4,7 +4,9 @@
 #include "Shared/CanvasBoardKit/CanvasBoardLook.h"
 #include "Shared/CanvasBoardKit/CanvasBoardPaint.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
+#include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
 #include "Shared/CanvasBoardKit/CanvasPalette.h"
+#include "Shared/CanvasKit/CanvasConnectionTarget.h"
 #include "Shared/CanvasKit/CanvasDocument.h"
 #include "Shared/CanvasKit/CanvasSnapping.h"
 
@@ -14,11 +16,16 @@
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
+#include "TovelCore/Canvas/CanvasCardMarkdown.h"
+#include "TovelCore/Canvas/CanvasFileKind.h"
+#include "TovelText/AttributedString.h"
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
 class CanvasScrollView;
+class CanvasTextBlock;
 class QKeyEvent;
 
 // The board editor: one view per open board, drawing its document. View coordinates are board
@@ -102,19 +109,34 @@ public:
     const std::optional<QString> &hoveredEdge() const { return m_hoveredEdge; }
     void setHover(const std::optional<QString> &node, const std::optional<QString> &edge);
     const std::optional<QString> &selectedEdge() const { return m_selectedEdge; }
+    void setSelectedEdge(const std::optional<QString> &edge);
     const Gesture &gesture() const { return m_gesture; }
+    void setGesture(const Gesture &gesture);
     const std::optional<EditTarget> &editing() const { return m_editing; }
+    void setEditing(const std::optional<EditTarget> &target);
     const QList<CanvasSnapping::Guide> &activeGuides() const { return m_activeGuides; }
+    void setActiveGuides(const QList<CanvasSnapping::Guide> &guides);
     const QSet<QString> &searchMatches() const { return m_searchMatches; }
     void setSearchMatches(const QSet<QString> &matches);
     const std::optional<QString> &focusedMatch() const { return m_focusedMatch; }
+    void setFocusedMatch(const std::optional<QString> &id);
     int panCount() const { return m_panCount; }
 
     // Pictures of image and PDF cards by their `file` value.
     const QHash<QString, QImage> &imageCache() const { return m_imageCache; }
     const QHash<QString, QImage> &pdfPageCache() const { return m_pdfPageCache; }
-    void cacheImage(const QString &file, const QImage &image) { m_imageCache.insert(file, image); }
-    void cachePdfPage(const QString &file, const QImage &image) { m_pdfPageCache.insert(file, image); }
+    void cacheImage(const QString &file, const QImage &image) { storePicture(m_imageCache, file, image); }
+    void cachePdfPage(const QString &file, const QImage &image) { storePicture(m_pdfPageCache, file, image); }
+    // The image of a file reference through `resolveImage`, loaded on first need (at most
+    // `pictureLongSide` pixels on its long side); a failed load is not kept and is tried again.
+    std::optional<QImage> cachedImage(const QString &file);
+    // The first page of the PDF at `path` on white, for the card holding `file`.
+    std::optional<QImage> cachedPDFPage(const QString &file, const QString &path);
+    // Both caches together stay within this many bytes, the least recently drawn pictures going first.
+    static constexpr qint64 pictureBudget = qint64(256) << 20;
+    static constexpr int pictureLongSide = 2048;
+    // How many pictures were read from disk (tests and benchmarks).
+    int pictureLoads() const { return m_pictureLoads; }
 
     QSizeF newCardSize() const { return {260, 160}; }
     QSizeF minimumSize() const { return {CanvasBoardGeometry::minimumWidth, CanvasBoardGeometry::minimumHeight}; }
@@ -131,6 +153,72 @@ public:
     // Widget positions to view coordinates and back.
     QPointF toView(QPointF widgetPoint) const;
     QPointF toWidget(QPointF viewPoint) const;
+
+    // -- Drawing
+    // The frames of all cards that are not groups, in document order.
+    QList<QRectF> cardRects() const;
+    // Far enough out that cards draw summaries; never outside a scroll view.
+    bool isOverviewZoom() const;
+    // The board's part `area` (view coordinates) drawn into an image at the current magnification.
+    QImage renderImage(const QRectF &area);
+    // Where a card's content goes.
+    QRectF contentRect(const CanvasDocument::Node &node, const QRectF &frame) const;
+
+    // A curved edge: its two ends, the side used at each card and the Bézier control points.
+    struct EdgeCurve {
+        QPointF start;
+        QPointF end;
+        Side fromSide = Side::top;
+        Side toSide = Side::top;
+        QPointF c1;
+        QPointF c2;
+    };
+    // Where an edge's two end handles sit.
+    struct EdgeEnds {
+        QPointF from;
+        QPointF to;
+        Side fromSide = Side::top;
+        Side toSide = Side::top;
+    };
+    std::optional<EdgeCurve> curve(const CanvasDocument::Edge &edge) const;
+    std::optional<EdgeEnds> endpoints(const CanvasDocument::Edge &edge) const;
+    std::optional<CanvasEdgeSegment> straightSegment(const CanvasDocument::Edge &edge) const;
+    std::optional<CanvasDocument::Endpoint> endpointHandle(QPointF point, const CanvasDocument::Edge &edge) const;
+    // The cards within `margin` of the point, topmost first, as connection targets.
+    QList<CanvasConnectionTarget::Card> connectionCards(QPointF point, double margin) const;
+    // The colour an edge is drawn in.
+    QColor edgeColour(const CanvasDocument::Edge &edge, bool dark) const;
+    QSizeF pillSize(const QString &label) const;
+    // A place for an edge's label clear of the cards and the occupied rectangles: its centre and pill.
+    std::optional<std::pair<QPointF, QRectF>> clearLabelPoint(const CanvasDocument::Edge &edge, const QString &label,
+                                                              const QList<QRectF> &avoiding) const;
+
+    // What the last pass wrote and which symbols it drew, in drawing order: each string's lines as
+    // shown (shortened ones with their ellipsis) and where.
+    struct DrawnText {
+        QStringList lines;
+        QRectF rect;
+    };
+    struct DrawnSymbol {
+        QString name;
+        QRectF square;
+        QColor colour;
+    };
+    const QList<DrawnText> &drawnText() const { return m_drawnText; }
+    const QList<DrawnSymbol> &drawnSymbols() const { return m_drawnSymbols; }
+
+    // -- Cards
+    // The two lines a text card shows at overview zoom: its title and its body's first line, plain.
+    static std::pair<QString, QString> overviewSummary(const QString &text);
+    AttributedString textCardText(const CanvasDocument::Node &node, bool dark) const;
+    // The link under a view point inside a text card.
+    std::optional<CanvasCardMarkdown::Link> textCardLink(const CanvasDocument::Node &node, QPointF point) const;
+    void open(const CanvasCardMarkdown::Link &link);
+    // Opens a link card's address when it is a web or mail address.
+    void openLink(const QString &address);
+    static QColor kindTint(CanvasFileKind kind, bool dark);
+    // The user's home folder from the user database, read once; nothing when the lookup fails.
+    static std::optional<QString> realHomeFolder();
 
     // Origin and size from the document's content bounds, at least filling the visible area.
     void applyBounds();
@@ -188,6 +276,56 @@ protected:
 
 private:
     void setFrameSize(QSizeF size);
+    void storePicture(QHash<QString, QImage> &cache, const QString &file, const QImage &image);
+    void touchPicture(const QHash<QString, QImage> &cache, const QString &file);
+    bool isEditingInPlace(const CanvasDocument::Node &node) const;
+    const CanvasDocument::Node *findNode(const QString &id) const;
+    const CanvasDocument::Edge *findEdge(const QString &id) const;
+
+    // Layers of the pass.
+    void drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark);
+    void drawGroup(QPainter &painter, const CanvasDocument::Node &node, bool dark);
+    void drawGroupLabel(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
+    std::optional<QRectF> groupLabelRect(const CanvasDocument::Node &node, const QRectF &rect) const;
+    void drawSearchMatch(QPainter &painter, const CanvasDocument::Node &node, bool focused);
+    void drawConnectionDots(QPainter &painter, const QRectF &frame, bool dark);
+    void drawSelection(QPainter &painter, const CanvasDocument::Node &node, bool dark, bool handles);
+    void drawMarquee(QPainter &painter, QPointF from, QPointF to, bool dark);
+    void drawGuides(QPainter &painter, bool dark);
+    QColor accent(bool dark) const;
+
+    // Cards.
+    void drawCard(QPainter &painter, const CanvasDocument::Node &node, bool dark);
+    void drawCardShadow(QPainter &painter, const QPainterPath &path, const QRectF &rect, CanvasShape shape,
+                        double radius, bool lifted);
+    void drawTextContent(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
+    void drawFileCard(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
+    void drawImageCard(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
+    void drawLinkCard(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
+    void drawSymbol(QPainter &painter, const QString &name, const QRectF &square, const QColor &colour);
+    void drawPDFPage(QPainter &painter, const QImage &page, const QRectF &rect, bool dark);
+    // A string in a rectangle from its top left, kept laid out between passes under `key`.
+    void drawString(QPainter &painter, const QString &key, const std::function<AttributedString()> &text,
+                    const QRectF &rect, bool dark);
+    std::optional<QImage> loadImage(const QString &path);
+    std::optional<QImage> loadPdfPage(const QString &path);
+
+    // Edges.
+    void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
+    void drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QList<QRectF> &cards, bool dark);
+    void drawArrow(QPainter &painter, QPointF at, Side side, const QColor &colour);
+    void drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
+    void drawEdgeLabels(QPainter &painter, const QRectF &dirty, bool dark);
+    void drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &dirty, bool dark, QList<QRectF> occupied);
+    void drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
+    void drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge, CanvasDocument::Endpoint end,
+                              QPointF to, bool dark);
+    void drawPendingEdge(QPainter &painter, const QString &from, Side side, QPointF to, bool dark);
+    std::optional<std::pair<QPointF, QRectF>> clearLabelPoint(const CanvasDocument::Edge &edge, const QString &label,
+                                                              const QList<QRectF> &avoiding,
+                                                              const QList<QRectF> &cards) const;
+    Side sideOf(const CanvasDocument::Edge &edge, bool fromEnd, const QRectF &from, const QRectF &to) const;
+    QPointF anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const;
 
     CanvasDocument m_document;
     CanvasBoardLook m_look;
@@ -202,6 +340,24 @@ private:
     QList<CanvasSnapping::Guide> m_activeGuides;
     QHash<QString, QImage> m_imageCache;
     QHash<QString, QImage> m_pdfPageCache;
+    // When each picture was last drawn, keyed by cache ("i" or "p") and file.
+    QHash<QString, quint64> m_pictureUse;
+    quint64 m_pictureClock = 0;
+    int m_pictureLoads = 0;
+    // Laid-out strings, kept between passes; those unused for a pass are dropped once many gather.
+    struct TextEntry {
+        std::shared_ptr<CanvasTextBlock> block;
+        quint64 pass = 0;
+    };
+    QHash<QString, TextEntry> m_textBlocks;
+    // The first node of each id, built on first need after the document changes.
+    mutable QHash<QString, qsizetype> m_nodeIndex;
+    mutable bool m_nodeIndexValid = false;
+    QList<DrawnText> m_drawnText;
+    QList<DrawnSymbol> m_drawnSymbols;
+    QHash<QString, QImage> m_shadows;
+    QHash<QString, QImage> m_symbols;
+    quint64 m_pass = 0;
     bool m_spaceHeld = false;
     bool m_gestureBegan = false;
     std::optional<QString> m_focusedMatch;

@@ -1,0 +1,403 @@
+// The board's drawing pass and the layers that are neither cards nor edges.
+#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+
+#include "Shared/CanvasBoardKit/CanvasColor.h"
+#include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/Themes/SystemColors.h"
+#include "TovelCore/Support/Preferences.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+bool gridHidden()
+{
+    const std::optional<bool> stored = Preferences::standard().boolValue(QStringLiteral("TovelCanvasDotGrid"));
+    return stored && !*stored;
+}
+
+// One tile of the grid, `pitch` view units square with a dot centred on its top-left corner (so
+// the four quarter dots of a tile's corners make one dot where tiles meet), drawn at `m` pixels
+// per unit.
+QImage gridTile(double pitch, double m, const QColor &colour, int tilesAcross)
+{
+    const int side = int(std::lround(pitch * m * tilesAcross));
+    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m, m);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (int i = 0; i <= tilesAcross; ++i)
+        for (int j = 0; j <= tilesAcross; ++j)
+            painter.drawEllipse(QRectF(i * pitch - 1, j * pitch - 1, 2, 2));
+    return tile;
+}
+
+} // namespace
+
+QList<QRectF> CanvasBoardView::cardRects() const
+{
+    QList<QRectF> rects;
+    rects.reserve(m_document.nodes().size());
+    for (const CanvasDocument::Node &node : m_document.nodes())
+        if (node.type() != CanvasDocument::NodeType::group)
+            rects.append(viewRect(node));
+    return rects;
+}
+
+bool CanvasBoardView::isOverviewZoom() const
+{
+    if (!enclosingScrollView())
+        return false;
+    const double m = magnification();
+    return !(m >= 0.6);
+}
+
+const CanvasDocument::Node *CanvasBoardView::findNode(const QString &id) const
+{
+    const QList<CanvasDocument::Node> &nodes = m_document.nodes();
+    if (!m_nodeIndexValid) {
+        m_nodeIndex.clear();
+        m_nodeIndex.reserve(nodes.size());
+        // Walking backwards, the first node of an id is written last and wins.
+        for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+            m_nodeIndex.insert(nodes[i].id(), i);
+        m_nodeIndexValid = true;
+    }
+    const auto found = m_nodeIndex.constFind(id);
+    return found == m_nodeIndex.constEnd() ? nullptr : &nodes[*found];
+}
+
+const CanvasDocument::Edge *CanvasBoardView::findEdge(const QString &id) const
+{
+    for (const CanvasDocument::Edge &edge : m_document.edges())
+        if (edge.id() == id)
+            return &edge;
+    return nullptr;
+}
+
+QColor CanvasBoardView::accent(bool dark) const
+{
+    return m_look.accent ? m_look.accent->resolved(dark) : m_palette.accent;
+}
+
+void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
+{
+    using NodeType = CanvasDocument::NodeType;
+    const bool dark = Color::currentAppearance() == Appearance::dark;
+    m_palette = CanvasPalette::resolve(dark);
+    ++m_pass;
+    m_drawnText.clear();
+    m_drawnSymbols.clear();
+    const double s = scale();
+
+    if (m_look.alwaysShowsDotGrid || !gridHidden())
+        drawDotGrid(painter, dirty, dark);
+
+    QHash<QString, QRectF> frames;
+    frames.reserve(m_document.nodes().size());
+    for (const CanvasDocument::Node &node : m_document.nodes())
+        if (!frames.contains(node.id()))
+            frames.insert(node.id(), viewRect(node));
+    const auto reach = [&](const CanvasDocument::Edge &edge) -> std::optional<QRectF> {
+        const auto from = frames.constFind(edge.fromNode());
+        const auto to = frames.constFind(edge.toNode());
+        if (from == frames.constEnd() || to == frames.constEnd())
+            return std::nullopt;
+        return from->united(*to).adjusted(-80, -80, 80, 80);
+    };
+
+    for (const CanvasDocument::Node &node : m_document.nodes())
+        if (node.type() == NodeType::group && viewRect(node).intersects(dirty))
+            drawGroup(painter, node, dark);
+
+    if (!m_look.straightLinksOverCards)
+        for (const CanvasDocument::Edge &edge : m_document.edges())
+            if (const std::optional<QRectF> area = reach(edge); area && area->intersects(dirty))
+                drawEdge(painter, edge, dark);
+
+    CanvasUnderlayPaint underlay;
+    underlay.rect = [this](const QString &id) -> std::optional<QRectF> {
+        const CanvasDocument::Node *node = findNode(id);
+        return node ? std::optional<QRectF>(viewRect(*node)) : std::nullopt;
+    };
+    underlay.scale = s;
+    underlay.isDark = dark;
+    underlay.cards = [this] { return cardRects(); };
+    underlay.painter = &painter;
+    if (underCardsPainter)
+        underCardsPainter(underlay);
+
+    for (const CanvasDocument::Node &node : m_document.nodes())
+        if (node.type() != NodeType::group && viewRect(node).intersects(dirty))
+            drawCard(painter, node, dark);
+
+    if (m_look.straightLinksOverCards) {
+        const QList<QRectF> cards = cardRects();
+        for (const CanvasDocument::Edge &edge : m_document.edges())
+            if (const std::optional<QRectF> area = reach(edge); area && area->intersects(dirty))
+                drawStraightEdge(painter, edge, cards, dark);
+    }
+
+    if (overCardsPainter)
+        overCardsPainter(underlay);
+
+    if (!m_look.labelsAboveCards) {
+        drawEdgeLabels(painter, dirty, dark);
+    } else {
+        QList<QRectF> occupied;
+        for (const CanvasDocument::Node &node : m_document.nodes()) {
+            if (node.type() != NodeType::group)
+                continue;
+            const QRectF rect = viewRect(node);
+            if (rect.adjusted(0, -24, 0, 24).intersects(dirty))
+                drawGroupLabel(painter, node, rect, dark);
+            if (const std::optional<QRectF> label = groupLabelRect(node, rect))
+                occupied.append(label->adjusted(-5, -2, 5, 2));
+        }
+        drawEdgeLabelsAvoiding(painter, dirty, dark, occupied);
+    }
+
+    if (m_hoveredNode && !m_selection.contains(*m_hoveredNode))
+        if (const CanvasDocument::Node *node = findNode(*m_hoveredNode))
+            drawConnectionDots(painter, viewRect(*node), dark);
+
+    for (const QString &id : std::as_const(m_selection))
+        if (const CanvasDocument::Node *node = findNode(id))
+            drawSelection(painter, *node, dark, m_selection.size() == 1);
+
+    if (const auto *marquee = std::get_if<Marquee>(&m_gesture))
+        drawMarquee(painter, marquee->from, marquee->to, dark);
+    drawGuides(painter, dark);
+
+    if (const std::optional<QString> handled = m_hoveredEdge ? m_hoveredEdge : m_selectedEdge)
+        if (const CanvasDocument::Edge *edge = findEdge(*handled))
+            drawEndpointHandles(painter, *edge, dark);
+
+    if (const auto *reconnecting = std::get_if<Reconnecting>(&m_gesture))
+        if (const CanvasDocument::Edge *edge = findEdge(reconnecting->edge))
+            drawPendingReconnect(painter, *edge, reconnecting->end, reconnecting->to, dark);
+
+    for (const QString &id : std::as_const(m_searchMatches))
+        if (const CanvasDocument::Node *node = findNode(id); node && viewRect(*node).intersects(dirty))
+            drawSearchMatch(painter, *node, m_focusedMatch == id);
+
+    if (const auto *connecting = std::get_if<Connecting>(&m_gesture))
+        drawPendingEdge(painter, connecting->from, connecting->side, connecting->to, dark);
+
+    // Strings not drawn for a while go once they outnumber the cards well.
+    if (m_textBlocks.size() > 4 * m_document.nodes().size() + 256)
+        m_textBlocks.removeIf([this](const QHash<QString, TextEntry>::iterator it) { return it->pass != m_pass; });
+}
+
+void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark)
+{
+    const QColor colour = m_look.dot ? m_look.dot->resolved(dark)
+                                     : (dark ? QColor::fromRgbF(0.22f, 0.22f, 0.23f, 0.35f)
+                                             : QColor::fromRgbF(0.82f, 0.82f, 0.84f, 0.35f));
+    const double p = std::max(m_look.dotPitch, 4.0);
+    if (!(dirty.width() > 0) || !(dirty.height() > 0) || !std::isfinite(p))
+        return;
+    const double x0 = std::floor(dirty.left() / p) * p;
+    const double y0 = std::floor(dirty.top() / p) * p;
+    const double m = painter.worldTransform().m11();
+    // Many dots on screen: one tiled pattern, aligned to the lattice, of as many pitches as make a
+    // whole number of pixels, so that the pattern cannot drift from the lattice across the area.
+    const double columns = (dirty.right() - x0) / p;
+    const double rows = (dirty.bottom() - y0) / p;
+    int across = 0;
+    for (int n = 1; n <= 64 && !across; ++n) {
+        const double pixels = p * m * n;
+        if (pixels >= 1 && std::abs(pixels - std::round(pixels)) < 1e-6)
+            across = n;
+    }
+    if (columns * rows > 4096 && across && painter.worldTransform().type() <= QTransform::TxScale) {
+        while (p * m * across < 64 && across < 256)
+            across *= 2;
+        const QString key = QStringLiteral("grid|%1|%2|%3|%4").arg(p).arg(m).arg(colour.rgba()).arg(across);
+        auto tile = m_shadows.constFind(key);
+        if (tile == m_shadows.constEnd())
+            tile = m_shadows.insert(key, gridTile(p, m, colour, across));
+        // The tile's dots sit on its corners: draw the half dots round the area's edges too.
+        const QRectF area(x0 - p, y0 - p, std::ceil(columns + 2) * p, std::ceil(rows + 2) * p);
+        QRectF clip(x0 - 1, y0 - 1, 0, 0);
+        clip.setRight(dirty.right() + 1 - 1e-9);
+        clip.setBottom(dirty.bottom() + 1 - 1e-9);
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        QBrush brush(*tile);
+        brush.setTransform(QTransform::fromScale(1 / m, 1 / m));
+        painter.setBrushOrigin(QPointF(x0, y0));
+        painter.fillRect(area, brush);
+        painter.restore();
+        return;
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (double x = x0; x < dirty.right(); x += p)
+        for (double y = y0; y < dirty.bottom(); y += p)
+            painter.drawEllipse(QRectF(x - 1, y - 1, 2, 2));
+    painter.restore();
+}
+
+void CanvasBoardView::drawGroup(QPainter &painter, const CanvasDocument::Node &node, bool dark)
+{
+    const QRectF rect = viewRect(node);
+    QColor tint;
+    if (m_look.groupTint)
+        tint = m_look.groupTint->resolved(dark);
+    else
+        tint = CanvasColor::resolved(node.color(), dark).value_or(SystemColors::secondaryLabel().resolved(dark));
+    QPainterPath path;
+    path.addRoundedRect(rect, m_look.groupRadius, m_look.groupRadius);
+    painter.save();
+    painter.fillPath(path, withAlpha(tint, tint.alphaF() * m_look.groupFillAlpha));
+    QPen pen(withAlpha(tint, tint.alphaF() * m_look.groupStrokeAlpha), m_look.groupLineWidth);
+    if (!m_look.groupDash.isEmpty() && m_look.groupLineWidth > 0) {
+        // Dashes are board units; a pen counts them in line widths.
+        QList<qreal> dashes;
+        for (qreal dash : m_look.groupDash)
+            dashes.append(dash / m_look.groupLineWidth);
+        if (dashes.size() % 2)
+            dashes += dashes;
+        pen.setDashPattern(dashes);
+        pen.setDashOffset(0);
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    painter.strokePath(path, pen);
+    painter.restore();
+    if (!m_look.labelsAboveCards)
+        drawGroupLabel(painter, node, rect, dark);
+}
+
+std::optional<QRectF> CanvasBoardView::groupLabelRect(const CanvasDocument::Node &node, const QRectF &rect) const
+{
+    const std::optional<QString> label = node.label();
+    if (!label || label->isEmpty())
+        return std::nullopt;
+    const QPointF origin = m_look.groupLabelInside
+                               ? QPointF(rect.left() + m_look.groupLabelInset, rect.top() + m_look.groupLabelInset)
+                               : QPointF(rect.left() + 4, rect.top() - 20);
+    const QFontMetricsF metrics(m_look.groupLabelFont.qfont());
+    return QRectF(origin, QSizeF(metrics.horizontalAdvance(*label), metrics.height()));
+}
+
+void CanvasBoardView::drawGroupLabel(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark)
+{
+    const std::optional<QRectF> labelRect = groupLabelRect(node, rect);
+    if (!labelRect)
+        return;
+    if (m_look.labelsAboveCards && m_look.pillFill) {
+        const QRectF plate = labelRect->adjusted(-5, -2, 5, 2);
+        for (const CanvasDocument::Node &other : m_document.nodes()) {
+            if (other.type() == CanvasDocument::NodeType::group || !viewRect(other).intersects(plate))
+                continue;
+            QPainterPath path;
+            path.addRoundedRect(plate, 4, 4);
+            painter.fillPath(path, m_look.pillFill->resolved(dark));
+            break;
+        }
+    }
+    const QColor colour = (m_look.groupLabelColor ? *m_look.groupLabelColor : SystemColors::secondaryLabel()).resolved(dark);
+    painter.save();
+    painter.setFont(m_look.groupLabelFont.qfont());
+    painter.setPen(colour);
+    painter.drawText(QPointF(labelRect->left(), labelRect->top() + QFontMetricsF(painter.font()).ascent()),
+                     *node.label());
+    painter.restore();
+    m_drawnText.append({{*node.label()}, *labelRect});
+}
+
+void CanvasBoardView::drawSearchMatch(QPainter &painter, const CanvasDocument::Node &node, bool focused)
+{
+    const double s = scale();
+    const QColor colour(224, 178, 60);
+    const double radius = node.type() == CanvasDocument::NodeType::group ? 12 : m_look.cardCornerRadius.value_or(8);
+    QPainterPath path;
+    path.addRoundedRect(viewRect(node), radius, radius);
+    painter.save();
+    painter.fillPath(path, withAlpha(colour, focused ? 0.22 : 0.14));
+    painter.strokePath(path, QPen(colour, (focused ? 2.5 : 1.5) * s));
+    painter.restore();
+}
+
+void CanvasBoardView::drawConnectionDots(QPainter &painter, const QRectF &frame, bool dark)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent(dark));
+    for (const auto &[side, rect] : sideHandleRects(frame, CanvasShape::rectangle))
+        painter.drawEllipse(rect);
+    painter.restore();
+}
+
+void CanvasBoardView::drawSelection(QPainter &painter, const CanvasDocument::Node &node, bool dark, bool handles)
+{
+    const double s = scale();
+    const QColor ring = accent(dark);
+    const QRectF frame = viewRect(node);
+    const double r = node.type() == CanvasDocument::NodeType::group ? m_look.groupRadius : m_look.cardRadius;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (!m_look.selectionRingWidth) {
+        const double grow = 2 * s;
+        painter.setPen(QPen(withAlpha(ring, 0.22), 3 * s));
+        painter.drawRoundedRect(frame.adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
+        painter.setPen(QPen(ring, 1.5 * s));
+        painter.drawRoundedRect(frame, r, r);
+    } else {
+        const double f = *m_look.selectionRingWidth * s;
+        painter.setPen(QPen(ring, f));
+        painter.drawRoundedRect(frame.adjusted(-f / 2, -f / 2, f / 2, f / 2), r + f / 2, r + f / 2);
+    }
+    painter.restore();
+    drawConnectionDots(painter, frame, dark);
+    if (!handles)
+        return;
+    painter.save();
+    painter.setPen(QPen(ring, 1.5 * s));
+    painter.setBrush(m_palette.canvas);
+    for (const auto &[corner, rect] : handleRects(frame))
+        painter.drawRoundedRect(rect, 1.5 * s, 1.5 * s);
+    painter.restore();
+}
+
+void CanvasBoardView::drawMarquee(QPainter &painter, QPointF from, QPointF to, bool dark)
+{
+    const QColor colour = accent(dark);
+    const QRectF rect(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                      QSizeF(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())));
+    painter.save();
+    painter.fillRect(rect, withAlpha(colour, 0.1));
+    painter.setPen(QPen(colour, scale()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    painter.restore();
+}
+
+void CanvasBoardView::drawGuides(QPainter &painter, bool dark)
+{
+    if (m_activeGuides.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(QPen(accent(dark), scale()));
+    for (const CanvasSnapping::Guide &guide : std::as_const(m_activeGuides)) {
+        if (guide.isVertical)
+            painter.drawLine(QPointF(guide.position, guide.from), QPointF(guide.position, guide.to));
+        else
+            painter.drawLine(QPointF(guide.from, guide.position), QPointF(guide.to, guide.position));
+    }
+    painter.restore();
+}

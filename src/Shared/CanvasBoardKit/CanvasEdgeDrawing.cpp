@@ -1,0 +1,477 @@
+// The edge layer of a board: curves and straight links, their labels, end handles and the previews
+// of a connection being dragged; and the edge geometry the board's mouse handling shares.
+#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+
+#include "Shared/CanvasBoardKit/CanvasColor.h"
+#include "Shared/CanvasBoardKit/CanvasEdgeLabelPlacement.h"
+#include "Shared/CanvasBoardKit/CanvasStraightLink.h"
+#include "Shared/CanvasBoardKit/CanvasStrokeColour.h"
+#include "Shared/Themes/SystemColors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+using Side = CanvasDocument::Side;
+
+QPointF anchor(const QRectF &rect, Side side)
+{
+    switch (side) {
+    case Side::top: return {rect.center().x(), rect.top()};
+    case Side::right: return {rect.right(), rect.center().y()};
+    case Side::bottom: return {rect.center().x(), rect.bottom()};
+    case Side::left: return {rect.left(), rect.center().y()};
+    }
+    return rect.center();
+}
+
+QPointF outward(Side side)
+{
+    switch (side) {
+    case Side::top: return {0, -1};
+    case Side::right: return {1, 0};
+    case Side::bottom: return {0, 1};
+    case Side::left: return {-1, 0};
+    }
+    return {0, 0};
+}
+
+double length(QPointF v)
+{
+    return std::hypot(v.x(), v.y());
+}
+
+// A dash pattern given in board units, for a pen of `width`.
+QPen dashedPen(const QColor &colour, double width)
+{
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::FlatCap);
+    if (width > 0)
+        pen.setDashPattern({5 / width, 4 / width});
+    pen.setDashOffset(0);
+    return pen;
+}
+
+QFont pillFont(const CanvasBoardLook &look)
+{
+    return Font::systemFont(look.pillFontSize, look.pillWeight).qfont();
+}
+
+} // namespace
+
+QPointF CanvasBoardView::anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const
+{
+    return CanvasShape::of(node).pullToOutline(anchor(rect, side), rect);
+}
+
+CanvasDocument::Side CanvasBoardView::sideOf(const CanvasDocument::Edge &edge, bool fromEnd, const QRectF &from,
+                                             const QRectF &to) const
+{
+    if (fromEnd)
+        return edge.fromSide().value_or(CanvasConnectionTarget::floatingSide(from, to));
+    return edge.toSide().value_or(CanvasConnectionTarget::floatingSide(to, from));
+}
+
+std::optional<CanvasBoardView::EdgeCurve> CanvasBoardView::curve(const CanvasDocument::Edge &edge) const
+{
+    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+    const CanvasDocument::Node *toNode = findNode(edge.toNode());
+    if (!fromNode || !toNode)
+        return std::nullopt;
+    const QRectF F = viewRect(*fromNode);
+    const QRectF T = viewRect(*toNode);
+    EdgeCurve c;
+    c.fromSide = sideOf(edge, true, F, T);
+    c.toSide = sideOf(edge, false, F, T);
+    c.start = anchorOn(*fromNode, F, c.fromSide);
+    c.end = anchorOn(*toNode, T, c.toSide);
+    const double g = m_look.edgeEndGap;
+    if (g > 0) {
+        c.start += g * outward(c.fromSide);
+        c.end += g * outward(c.toSide);
+    }
+    const double k = std::max(0.38 * length(c.end - c.start), 50.0);
+    c.c1 = c.start + k * outward(c.fromSide);
+    c.c2 = c.end + k * outward(c.toSide);
+    return c;
+}
+
+std::optional<CanvasEdgeSegment> CanvasBoardView::straightSegment(const CanvasDocument::Edge &edge) const
+{
+    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+    const CanvasDocument::Node *toNode = findNode(edge.toNode());
+    if (!fromNode || !toNode)
+        return std::nullopt;
+    return CanvasEdgeSegment::between(viewRect(*fromNode), viewRect(*toNode), m_look.edgeEndGap);
+}
+
+std::optional<CanvasBoardView::EdgeEnds> CanvasBoardView::endpoints(const CanvasDocument::Edge &edge) const
+{
+    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+    const CanvasDocument::Node *toNode = findNode(edge.toNode());
+    if (!fromNode || !toNode)
+        return std::nullopt;
+    const QRectF F = viewRect(*fromNode);
+    const QRectF T = viewRect(*toNode);
+    EdgeEnds e;
+    e.fromSide = sideOf(edge, true, F, T);
+    e.toSide = sideOf(edge, false, F, T);
+    if (m_look.straightLinksOverCards)
+        if (const std::optional<CanvasEdgeSegment> s = straightSegment(edge)) {
+            e.from = s->start;
+            e.to = s->end;
+            return e;
+        }
+    e.from = anchorOn(*fromNode, F, e.fromSide);
+    e.to = anchorOn(*toNode, T, e.toSide);
+    return e;
+}
+
+std::optional<CanvasDocument::Endpoint> CanvasBoardView::endpointHandle(QPointF point, const CanvasDocument::Edge &edge) const
+{
+    const std::optional<EdgeEnds> e = endpoints(edge);
+    if (!e)
+        return std::nullopt;
+    const double r = 9 * scale();
+    if (length(e->from - point) <= r)
+        return CanvasDocument::Endpoint::from;
+    if (length(e->to - point) <= r)
+        return CanvasDocument::Endpoint::to;
+    return std::nullopt;
+}
+
+QList<CanvasConnectionTarget::Card> CanvasBoardView::connectionCards(QPointF point, double margin) const
+{
+    QList<CanvasConnectionTarget::Card> cards;
+    const QList<CanvasDocument::Node> &nodes = m_document.nodes();
+    const double radius = m_look.cardCornerRadius.value_or(8);
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
+        const CanvasDocument::Node &node = nodes[i];
+        if (node.type() == CanvasDocument::NodeType::group)
+            continue;
+        const QRectF R = viewRect(node);
+        const QRectF reach = R.adjusted(-margin, -margin, margin, margin);
+        if (!(point.x() >= reach.left() && point.x() <= reach.right() && point.y() >= reach.top() && point.y() <= reach.bottom()))
+            continue;
+        const CanvasShape shape = CanvasShape::of(node);
+        const bool inside = point.x() >= R.left() && point.x() <= R.right() && point.y() >= R.top() && point.y() <= R.bottom();
+        CanvasConnectionTarget::Card card;
+        card.id = node.id();
+        card.rect = R;
+        card.covers = inside && (shape == CanvasShape::rectangle || shape.path(R, radius).contains(point));
+        for (Side side : {Side::top, Side::right, Side::bottom, Side::left}) {
+            QPointF at = anchor(R, side);
+            if (shape != CanvasShape::rectangle && shape != CanvasShape::pill)
+                at = shape.pullToOutline(at, R);
+            card.anchors.append({side, at});
+        }
+        cards.append(card);
+    }
+    return cards;
+}
+
+QColor CanvasBoardView::edgeColour(const CanvasDocument::Edge &edge, bool dark) const
+{
+    if (m_selectedEdge == edge.id())
+        return accent(dark);
+    const bool straight = m_look.straightLinksOverCards;
+    const QList<Color> behind{m_palette.card, m_palette.canvas};
+    QColor colour;
+    if (const std::optional<QColor> own = CanvasColor::resolved(edge.color(), dark))
+        colour = straight ? *own : CanvasStrokeColour::legible(*own, behind, dark).resolved(dark);
+    else if (m_look.edge)
+        colour = m_look.edge->resolved(dark);
+    else if (straight)
+        colour = dark ? QColor(56, 56, 58) : QColor(210, 210, 215);
+    else
+        colour = CanvasStrokeColour::legible(dark ? QColor(110, 110, 115) : QColor(142, 142, 147), behind, dark).resolved(dark);
+    if (edgeOpacity) {
+        const double o = edgeOpacity(edge);
+        if (o < 1)
+            colour.setAlphaF(float(colour.alphaF() * std::max(o, 0.0)));
+    }
+    return colour;
+}
+
+void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark)
+{
+    const std::optional<EdgeCurve> c = curve(edge);
+    if (!c)
+        return;
+    const double s = scale();
+    const QColor colour = edgeColour(edge, dark);
+    QPainterPath path(c->start);
+    path.cubicTo(c->c1, c->c2, c->end);
+    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (m_look.edgeHalo)
+        painter.strokePath(path, QPen(m_look.edgeHalo->resolved(dark), width + 2 * s));
+    painter.strokePath(path, QPen(colour, width));
+    painter.restore();
+    if (edge.toEnd() == CanvasDocument::EndShape::arrow)
+        drawArrow(painter, c->end, c->toSide, colour);
+    if (edge.fromEnd() == CanvasDocument::EndShape::arrow)
+        drawArrow(painter, c->start, c->fromSide, colour);
+}
+
+void CanvasBoardView::drawArrow(QPainter &painter, QPointF p, Side side, const QColor &colour)
+{
+    QPointF a;
+    QPointF b;
+    switch (side) {
+    case Side::top: a = {p.x() - 3.5, p.y() - 7}; b = {p.x() + 3.5, p.y() - 7}; break;
+    case Side::right: a = {p.x() + 7, p.y() - 3.5}; b = {p.x() + 7, p.y() + 3.5}; break;
+    case Side::bottom: a = {p.x() - 3.5, p.y() + 7}; b = {p.x() + 3.5, p.y() + 7}; break;
+    case Side::left: a = {p.x() - 7, p.y() - 3.5}; b = {p.x() - 7, p.y() + 3.5}; break;
+    }
+    QPainterPath path(p);
+    path.lineTo(a);
+    path.lineTo(b);
+    path.closeSubpath();
+    painter.fillPath(path, colour);
+}
+
+void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QList<QRectF> &cards,
+                                       bool dark)
+{
+    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+    const CanvasDocument::Node *toNode = findNode(edge.toNode());
+    const std::optional<CanvasEdgeSegment> segment = straightSegment(edge);
+    if (!fromNode || !toNode || !segment)
+        return;
+    const double s = scale();
+    const QColor colour = edgeColour(edge, dark);
+    const QRectF F = viewRect(*fromNode);
+    const QRectF T = viewRect(*toNode);
+    // Only cards the link's bounding box meets can be crossed.
+    const QRectF reach = QRectF(segment->start, segment->end).normalized().adjusted(-1, -1, 1, 1);
+    QList<QRectF> obstacles;
+    for (const QRectF &card : cards)
+        if (card.intersects(reach) && card != F && card != T)
+            obstacles.append(card);
+    QPainterPath path(segment->start);
+    path.lineTo(segment->end);
+    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    const std::optional<QColor> halo =
+        m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
+    CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, segment->crossing(obstacles));
+    if (edge.toEnd() == CanvasDocument::EndShape::arrow)
+        CanvasStraightLink::arrow(painter, *segment, colour, 7);
+    if (edge.fromEnd() == CanvasDocument::EndShape::arrow)
+        CanvasStraightLink::arrow(painter, CanvasEdgeSegment(segment->end, segment->start), colour, 7);
+}
+
+QSizeF CanvasBoardView::pillSize(const QString &label) const
+{
+    const QFontMetricsF metrics(pillFont(m_look));
+    return {metrics.horizontalAdvance(label) + 2 * m_look.pillPadding.width(),
+            metrics.height() + 2 * m_look.pillPadding.height()};
+}
+
+void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark)
+{
+    const QFont font = pillFont(m_look);
+    const QFontMetricsF metrics(font);
+    const QSizeF t(metrics.horizontalAdvance(label), metrics.height());
+    const QSizeF padding = m_look.pillPadding;
+    const QRectF pill(centre - QPointF(t.width() / 2 + padding.width(), t.height() / 2 + padding.height()),
+                      QSizeF(t.width() + 2 * padding.width(), t.height() + 2 * padding.height()));
+    const double radius = m_look.pillCornerRadius.value_or(pill.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(pill, radius, radius);
+    painter.save();
+    painter.fillPath(path, m_look.pillFill ? m_look.pillFill->resolved(dark) : (dark ? QColor(30, 30, 30) : QColor(245, 245, 247)));
+    painter.strokePath(path, QPen((m_look.pillStroke ? *m_look.pillStroke : SystemColors::separator()).resolved(dark), 1));
+    painter.setFont(font);
+    painter.setPen((m_look.pillText ? *m_look.pillText : SystemColors::label()).resolved(dark));
+    painter.drawText(QPointF(pill.left() + padding.width(), pill.top() + padding.height() + metrics.ascent()), label);
+    painter.restore();
+    m_drawnText.append({{label}, pill});
+}
+
+void CanvasBoardView::drawEdgeLabels(QPainter &painter, const QRectF &dirty, bool dark)
+{
+    for (const CanvasDocument::Edge &edge : m_document.edges()) {
+        const std::optional<QString> label = edge.label();
+        if (!label || label->isEmpty())
+            continue;
+        const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+        const CanvasDocument::Node *toNode = findNode(edge.toNode());
+        if (!fromNode || !toNode)
+            continue;
+        const QRectF F = viewRect(*fromNode);
+        const QRectF T = viewRect(*toNode);
+        if (!F.united(T).adjusted(-80, -80, 80, 80).intersects(dirty))
+            continue;
+        std::optional<QPointF> centre;
+        if (m_look.straightLinksOverCards)
+            if (const std::optional<CanvasEdgeSegment> s = CanvasEdgeSegment::between(F, T, m_look.edgeEndGap))
+                centre = s->midpoint();
+        if (!centre) {
+            const std::optional<EdgeCurve> c = curve(edge);
+            if (!c)
+                continue;
+            centre = CanvasEdgeLabelPlacement::Curve{c->start, c->c1, c->c2, c->end}.midpoint();
+        }
+        drawEdgeLabel(painter, *label, *centre, dark);
+    }
+}
+
+std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const CanvasDocument::Edge &edge,
+                                                                           const QString &label,
+                                                                           const QList<QRectF> &avoiding) const
+{
+    return clearLabelPoint(edge, label, avoiding, cardRects());
+}
+
+std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const CanvasDocument::Edge &edge,
+                                                                           const QString &label,
+                                                                           const QList<QRectF> &avoiding,
+                                                                           const QList<QRectF> &cards) const
+{
+    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
+    const CanvasDocument::Node *toNode = findNode(edge.toNode());
+    if (!fromNode || !toNode)
+        return std::nullopt;
+    const QSizeF size = pillSize(label);
+    const double c = std::max(m_look.labelClearance, 0.0);
+    const QRectF region = viewRect(*fromNode).united(viewRect(*toNode)).adjusted(-80, -80, 80, 80);
+    const auto within = [](const QList<QRectF> &rects, const QRectF &area) {
+        QList<QRectF> kept;
+        for (const QRectF &rect : rects)
+            if (rect.intersects(area))
+                kept.append(rect);
+        return kept;
+    };
+    std::optional<CanvasEdgeSegment> segment;
+    if (m_look.straightLinksOverCards)
+        segment = straightSegment(edge);
+    QRectF pill;
+    if (segment) {
+        const double grow = 2 * (size.width() + c);
+        const QRectF area = region.adjusted(-grow, -grow, grow, grow);
+        pill = segment->labelPill(size, within(cards, area), within(avoiding, area), c);
+    } else {
+        const std::optional<EdgeCurve> cv = curve(edge);
+        if (!cv)
+            return std::nullopt;
+        const double grow = 5 * (size.height() + c);
+        const QRectF area = region.adjusted(-grow, -grow, grow, grow);
+        pill = CanvasEdgeLabelPlacement::pill(size, {cv->start, cv->c1, cv->c2, cv->end}, within(cards, area),
+                                              within(avoiding, area), c);
+    }
+    return std::pair{pill.center(), pill};
+}
+
+void CanvasBoardView::drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &dirty, bool dark, QList<QRectF> occupied)
+{
+    const double c = std::max(m_look.labelClearance, 0.0);
+    const QList<QRectF> cards = cardRects();
+    QHash<QString, QRectF> placed;
+    if (m_look.straightLinksOverCards) {
+        QList<CanvasEdgeSegment::LabelRequest> requests;
+        for (const CanvasDocument::Edge &edge : m_document.edges()) {
+            const std::optional<QString> label = edge.label();
+            if (!label || label->isEmpty())
+                continue;
+            if (const std::optional<CanvasEdgeSegment> s = straightSegment(edge))
+                requests.append({edge.id(), *s, pillSize(*label)});
+        }
+        if (!requests.isEmpty())
+            placed = CanvasEdgeSegment::placeLabelsIndexed(requests, cards, occupied, c);
+        for (const CanvasDocument::Edge &edge : m_document.edges()) {
+            const std::optional<QString> label = edge.label();
+            const auto pill = placed.constFind(edge.id());
+            if (!label || label->isEmpty() || pill == placed.constEnd())
+                continue;
+            occupied.append(*pill);
+            if (pill->intersects(dirty))
+                drawEdgeLabel(painter, *label, pill->center(), dark);
+        }
+    }
+    for (const CanvasDocument::Edge &edge : m_document.edges()) {
+        const std::optional<QString> label = edge.label();
+        if (!label || label->isEmpty() || placed.contains(edge.id()))
+            continue;
+        const std::optional<std::pair<QPointF, QRectF>> r = clearLabelPoint(edge, *label, occupied, cards);
+        if (!r)
+            continue;
+        occupied.append(r->second);
+        if (r->second.intersects(dirty))
+            drawEdgeLabel(painter, *label, r->first, dark);
+    }
+}
+
+void CanvasBoardView::drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark)
+{
+    const std::optional<EdgeEnds> e = endpoints(edge);
+    if (!e)
+        return;
+    const double s = scale();
+    painter.save();
+    painter.setPen(QPen(accent(dark), 1.5 * s));
+    painter.setBrush(m_palette.canvas);
+    for (QPointF point : {e->from, e->to})
+        painter.drawEllipse(point, 5 * s, 5 * s);
+    painter.restore();
+}
+
+void CanvasBoardView::drawPendingEdge(QPainter &painter, const QString &from, Side side, QPointF to, bool dark)
+{
+    const CanvasDocument::Node *source = findNode(from);
+    if (!source)
+        return;
+    const double s = scale();
+    const QPointF start = anchorOn(*source, viewRect(*source), side);
+    const double f = 26 * s;
+    const std::optional<CanvasConnectionTarget::Landing> landing =
+        CanvasConnectionTarget::drop(to, connectionCards(to, f), from, f);
+    const QPointF target = landing ? landing->point : to;
+    const double k = std::max(0.38 * length(target - start), 50.0);
+    const QPointF c1 = start + k * outward(side);
+    const QPointF c2 = landing ? landing->point + k * outward(landing->side) : target;
+    const QColor colour = accent(dark);
+    QPainterPath path(start);
+    path.cubicTo(c1, c2, target);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.strokePath(path, dashedPen(colour, 1.5 * s));
+    painter.restore();
+    if (!landing)
+        return;
+    if (const CanvasDocument::Node *card = findNode(landing->id)) {
+        drawConnectionDots(painter, viewRect(*card), dark);
+        painter.save();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2 * s));
+        painter.drawEllipse(landing->point, 7 * s, 7 * s);
+        painter.restore();
+    }
+}
+
+void CanvasBoardView::drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge,
+                                           CanvasDocument::Endpoint end, QPointF to, bool dark)
+{
+    const std::optional<EdgeEnds> e = endpoints(edge);
+    if (!e)
+        return;
+    const bool movingTo = end == CanvasDocument::Endpoint::to;
+    const QPointF fixed = movingTo ? e->from : e->to;
+    const QString source = movingTo ? edge.fromNode() : edge.toNode();
+    const double s = scale();
+    const double f = 26 * s;
+    const std::optional<CanvasConnectionTarget::Landing> landing =
+        CanvasConnectionTarget::drop(to, connectionCards(to, f), source, f);
+    const QPointF target = landing ? landing->point : to;
+    painter.save();
+    painter.setPen(dashedPen(accent(dark), 1.5 * s));
+    painter.drawLine(fixed, target);
+    painter.restore();
+    if (landing)
+        if (const CanvasDocument::Node *card = findNode(landing->id))
+            drawConnectionDots(painter, viewRect(*card), dark);
+}
