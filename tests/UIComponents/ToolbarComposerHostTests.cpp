@@ -160,3 +160,45 @@ TEST(ToolbarComposerHost, LetsClicksThroughToTheWidgetsBeneath)
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(clicked.size(), 1);
 }
+
+TEST(ToolbarComposerHost, CentresTheGroupOfARealToolBar)
+{
+    FloatingScope floating(true);
+    VirtualClock clock;
+    ManualScheduler scheduler(clock);
+    ToolbarComposition composition(ToolbarCompositionSpec({"centre.a", "centre.b"}, {{"trail"}}), &scheduler);
+    QMainWindow window;
+    window.resize(900, 300);
+    auto *bar = new QToolBar(&window);
+    bar->setMovable(false);
+    window.addToolBar(bar);
+    new QToolBarToolbar(bar, &window);
+    // A flexible space before the centre group keeps the trailing item at the bar's end, so the
+    // spacer's width decides where the centre group stands.
+    bar->addAction(QStringLiteral("lead"))->setObjectName(QStringLiteral("lead"));
+    auto *flexible = new QWidget;
+    flexible->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(flexible)->setObjectName(QStringLiteral("flexible"));
+    for (const char *name : {"centre.a", "centre.b"})
+        bar->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+    bar->addAction(ToolbarComposerSpacer::centre(&composition, bar));
+    bar->addAction(QStringLiteral("trail"))->setObjectName(QStringLiteral("trail"));
+    auto *central = new QWidget;
+    window.setCentralWidget(central);
+    new ToolbarComposerHost(&composition, central);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    settleQueues(scheduler);
+    ASSERT_TRUE(composition.centreSpacer());
+    const auto reading = ToolbarComposition::read(&window, composition.spec());
+    ASSERT_TRUE(reading && reading->centre);
+    const double centre = (reading->centre->lower + reading->centre->upper) / 2;
+    // Centred between the leading item and the window's edge, within the drift clamp.
+    EXPECT_NEAR(centre, (reading->leadingLimit + 900) / 2, ToolbarComposition::itemPadding);
+
+    // Too narrow for every item: some go to the overflow menu.
+    window.resize(160, 300);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(ToolbarComposition::read(&window, composition.spec())->overflowing);
+}

@@ -33,8 +33,12 @@ bool QToolBarToolbar::itemHidden(qsizetype index) const
 
 std::optional<QRectF> QToolBarToolbar::itemViewFrame(qsizetype index) const
 {
-    QWidget *view = m_toolBar->widgetForAction(m_toolBar->actions().at(index));
-    if (!view || !view->isVisible())
+    QAction *action = m_toolBar->actions().at(index);
+    QWidget *view = m_toolBar->widgetForAction(action);
+    if (!view || !view->isVisible() || action->isSeparator())
+        return std::nullopt;
+    // A flexible space takes up whatever room is left: it is spacing, not an item to measure.
+    if (view->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
         return std::nullopt;
     QWidget *window = view->window();
     if (window == view)

@@ -35,7 +35,8 @@ public:
 
 // A QToolBar as the window's toolbar. Items are the bar's actions; an item's identifier is its
 // action's objectName and its view the bar's widget for it. Widgets the bar hid for want of room
-// are in the overflow (extension) menu.
+// are in the overflow (extension) menu. Separators and flexible spaces (widgets that expand
+// horizontally) are items without a view to measure.
 class QToolBarToolbar final : public Toolbar {
     Q_OBJECT
 public:
