@@ -131,8 +131,13 @@ double ToolbarComposition::leadingLimit(const QWidget *window, const Toolbar &to
     if (window) {
         // The window manager draws the title, so title views are widgets a window marks as such.
         preorder(window, [&](const QWidget *widget) {
-            const bool titleField = widget->property("toolbarTitleField").toBool();
-            const bool titleView = widget->property("toolbarTitleView").toBool();
+            // Asking property() for a name the class lacks searches the meta-object first; the
+            // list of dynamic names is empty, and cheap, for nearly every widget.
+            const QList<QByteArray> names = widget->dynamicPropertyNames();
+            if (names.isEmpty())
+                return true;
+            const bool titleField = names.contains("toolbarTitleField") && widget->property("toolbarTitleField").toBool();
+            const bool titleView = names.contains("toolbarTitleView") && widget->property("toolbarTitleView").toBool();
             if ((titleField || titleView) && !hiddenOrHasHiddenAncestor(widget, window)) {
                 const double left = windowLeft(widget, window);
                 if (titleField)
