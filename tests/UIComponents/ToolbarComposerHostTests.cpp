@@ -202,3 +202,35 @@ TEST(ToolbarComposerHost, CentresTheGroupOfARealToolBar)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(ToolbarComposition::read(&window, composition.spec())->overflowing);
 }
+
+TEST(WindowEvents, InfersALiveResizeFromResizesAndReportsTheFilePath)
+{
+    VirtualClock clock;
+    ManualScheduler scheduler(clock);
+    QWidget window;
+    window.resize(400, 300);
+    WindowEvents *events = WindowEvents::of(&window, &scheduler);
+    EXPECT_EQ(WindowEvents::of(&window), events);
+    QSignalSpy started(events, &WindowEvents::liveResizeStarted);
+    QSignalSpy ended(events, &WindowEvents::liveResizeEnded);
+    QSignalSpy resized(events, &WindowEvents::resized);
+    QSignalSpy file(events, &WindowEvents::representedFileChanged);
+
+    for (int step = 0; step < 3; ++step) {
+        events->noteResize();
+        scheduler.advance(WindowEvents::liveResizeQuietMs - 1);
+    }
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(resized.size(), 3);
+    EXPECT_TRUE(events->inLiveResize());
+    EXPECT_EQ(ended.size(), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_FALSE(WindowEvents::isInLiveResize(&window));
+    EXPECT_EQ(events->liveResizeStartWidth(), 400);
+
+    events->setRepresentedFile(QStringLiteral("/notes/a.md"));
+    events->setRepresentedFile(QStringLiteral("/notes/a.md"));
+    ASSERT_EQ(file.size(), 1);
+    EXPECT_EQ(window.windowFilePath(), QStringLiteral("/notes/a.md"));
+}
