@@ -47,7 +47,9 @@ TEST(SymbolIcon, everyNameOfTheTableResolvesToAValidBundledIcon)
                              "info.circle", "list.bullet.clipboard", "info.circle.fill", "checkmark.circle",
                              "lightbulb", "exclamationmark.bubble", "checkmark.circle.fill", "questionmark.circle.fill",
                              "exclamationmark.triangle", "exclamationmark.octagon", "xmark.circle.fill", "bolt.fill",
-                             "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square"})
+                             "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square",
+                             // The explore controls.
+                             "minus.magnifyingglass", "plus.magnifyingglass"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
     for (const QString &name : names) {
         const QString path = SymbolIcon::resourcePath(name);
