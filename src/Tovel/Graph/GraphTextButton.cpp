@@ -3,6 +3,7 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/SystemColors.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
@@ -50,13 +51,19 @@ void GraphTextButton::paintEvent(QPaintEvent *)
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         QColor ring = SystemColors::controlAccent().resolved();
         ring.setAlphaF(0.5);
         painter.setPen(QPen(ring, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     }
+}
+
+void GraphTextButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void GraphTextButton::keyPressEvent(QKeyEvent *event)

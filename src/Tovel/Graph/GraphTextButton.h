@@ -21,8 +21,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // The ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     std::function<Color()> m_role;
     QString m_symbol;
     qreal m_symbolSize = 0;
