@@ -330,6 +330,8 @@ public:
     QList<TovelNote> unlinkedMentions(const TovelNote &note);
     // The unlinked mentions not dismissed, while a panel that shows them is visible.
     QList<TovelNote> suggestedLinks(const TovelNote &note);
+    // Makes every reader of the suggestions read them again, after a dismissal was recorded.
+    void raiseMentionsRevision();
     // Appends "[[target]]" as a paragraph of its own to the source's body (not its draft) and
     // saves it, unless the index already holds a link to the target's title.
     void link(const TovelNote &source, const TovelNote &target);

@@ -19,9 +19,10 @@ void releaseInBackground(Executor *executor, std::shared_ptr<T> replaced)
 void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
 {
     std::shared_ptr<const NoteIndex> replaced = m_index;
+    // Raised before the announcement, so that observers of the index read its generation.
+    ++m_indexGeneration;
     assignAlways(m_index, std::move(index), Prop::index);
     releaseInBackground(m_services.executor, std::move(replaced));
-    ++m_indexGeneration;
     if (m_sidebarTagFilter)
         rebuildTreeNodes();
 }

@@ -82,6 +82,11 @@ QList<TovelNote> VaultStore::suggestedLinks(const TovelNote &note)
     return suggestions;
 }
 
+void VaultStore::raiseMentionsRevision()
+{
+    bump(m_mentionsRevision, Prop::mentionsRevision);
+}
+
 void VaultStore::link(const TovelNote &source, const TovelNote &target)
 {
     if (source.id() == target.id())

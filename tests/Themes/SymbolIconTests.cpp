@@ -50,7 +50,9 @@ TEST(SymbolIcon, everyNameOfTheTableResolvesToAValidBundledIcon)
                              "ant.fill", "list.bullet", "quote.opening", "photo", "checkmark.square.fill", "square",
                              // The tab strip and the toolbar.
                              "square.grid.2x2", "doc.richtext", "plus", "checkmark", "sidebar.left", "sidebar.right", "rays",
-                             "magnifyingglass", "command"})
+                             "magnifyingglass", "command",
+                             // The explore controls.
+                             "minus.magnifyingglass", "plus.magnifyingglass"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
     for (const QString &name : names) {
         const QString path = SymbolIcon::resourcePath(name);

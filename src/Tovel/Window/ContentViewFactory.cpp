@@ -1,5 +1,6 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/Sidebar/SidebarView.h"
@@ -72,7 +73,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
-    f.graphPanel = panelStandIn(QStringLiteral("Graph panel"));
+    f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
     f.inspector = panelStandIn(QStringLiteral("Inspector"));
     VaultStore *s = &store;
     f.statusBar = [s](QWidget *parent) -> QWidget * { return new StatusBarView(*s, s->defaults(), parent); };
