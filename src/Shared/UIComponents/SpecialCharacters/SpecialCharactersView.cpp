@@ -281,22 +281,28 @@ void SpecialCharactersView::refresh()
     m_entries->show(
         entries, style,
         [this, id, userSet, style](SpecialCharacterTile &tile, const QString &entry, int) {
-            tile.setEntry(entry, m_store.customName(entry, id), style);
+            // A kept tile shows the same entry: only what can differ is set again, so that one
+            // change to a large set does not redo every tile's names.
+            const bool fresh = tile.property("fresh").toBool();
+            const std::optional<QString> customName = m_store.customName(entry, id);
+            if (fresh || tile.customName() != customName || tile.style() != style)
+                tile.setEntry(entry, customName, style);
             tile.setHovered(m_viewState.hovered() && *m_viewState.hovered() == entry);
-            tile.onHover = [this, entry](bool inside) {
-                if (inside)
-                    m_viewState.setHovered(entry);
-                else if (m_viewState.hovered() == entry)
-                    m_viewState.setHovered(std::nullopt);
-            };
-            tile.onDrag = [this, entry](bool started) {
-                if (started)
-                    m_dragging = entry;
-                else
-                    m_dragging.reset();
-            };
-            disconnect(&tile, &QAbstractButton::clicked, this, nullptr);
-            connect(&tile, &QAbstractButton::clicked, this, [this, entry] { m_controller.insert(entry); });
+            if (fresh) {
+                tile.onHover = [this, entry](bool inside) {
+                    if (inside)
+                        m_viewState.setHovered(entry);
+                    else if (m_viewState.hovered() == entry)
+                        m_viewState.setHovered(std::nullopt);
+                };
+                tile.onDrag = [this, entry](bool started) {
+                    if (started)
+                        m_dragging = entry;
+                    else
+                        m_dragging.reset();
+                };
+                connect(&tile, &QAbstractButton::clicked, this, [this, entry] { m_controller.insert(entry); });
+            }
             if (userSet)
                 tile.setDropDelegate(TileDropDelegate{entry, id, &m_store, &m_dragging});
             else
