@@ -221,6 +221,21 @@ TEST_F(SpecialCharactersPalette, InsertionFindsTheDocumentTextViewAndUndoesLikeT
     EXPECT_EQ(store.recent(), (QStringList{QStringLiteral("©"), QStringLiteral("→")}));
 }
 
+TEST_F(SpecialCharactersPalette, InsertingWhileThePaletteHoldsFocusGivesItBackToTheDocument)
+{
+    DocumentWindow document;
+    QApplication::setActiveWindow(&document.window);
+    controller->showPanel();
+    SpecialCharactersPanel *panel = controller->existingPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    // The add field is being edited: the palette is the active window, the document stays main.
+    QApplication::setActiveWindow(panel);
+    ASSERT_EQ(QApplication::activeWindow(), panel);
+    EXPECT_TRUE(controller->insert(QStringLiteral("¶")));
+    EXPECT_EQ(document.text->string(), QStringLiteral("¶"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &document.window; }, 1000));
+}
+
 TEST_F(SpecialCharactersPalette, InsertionWithoutAnEditableTargetBeepsAndRecordsNothing)
 {
     DocumentWindow document;

@@ -26,19 +26,24 @@ QPointer<QWidget> &lastActiveWindow()
     return window;
 }
 
-// The default main window follows activation; the tracking starts with the first question, so
-// the window active then counts as well.
+// The default main window follows activation, as panels never become the main window: a palette
+// whose field is being edited leaves the document window main. The tracking starts with the first
+// question, so the window active then counts as well.
+void noteActiveWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && !isPanel(active))
+        lastActiveWindow() = active;
+}
+
 void ensureTracking()
 {
     static bool tracking = false;
     if (tracking || !qApp)
         return;
     tracking = true;
-    lastActiveWindow() = QApplication::activeWindow();
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *) {
-        if (QWidget *active = QApplication::activeWindow())
-            lastActiveWindow() = active;
-    });
+    noteActiveWindow();
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *) { noteActiveWindow(); });
 }
 
 bool qualifies(QWidget *window, QWidget *excluding)
@@ -69,8 +74,7 @@ QWidget *mainWindow()
     ensureTracking();
     if (chosenMainWindow())
         return chosenMainWindow();
-    if (QWidget *active = QApplication::activeWindow())
-        lastActiveWindow() = active;
+    noteActiveWindow();
     return lastActiveWindow();
 }
 
