@@ -18,6 +18,7 @@ struct FakeWorkspace final : Workspace {
     QString own = QStringLiteral("/usr/share/applications/tovel.desktop");
     QStringList opened;
     QList<std::pair<QString, QString>> openedWith;
+    QStringList revealed;
 
     bool isReadable(const QString &path) override
     {
@@ -28,6 +29,7 @@ struct FakeWorkspace final : Workspace {
     QString ownApplication() override { return own; }
     void open(const QString &fileUrl) override { opened.append(fileUrl); }
     void open(const QString &fileUrl, const QString &application) override { openedWith.append({fileUrl, application}); }
+    void reveal(const QString &path) override { revealed.append(path); }
 };
 
 // Answers every panel with `answer` and keeps the requests.

@@ -59,6 +59,7 @@ SidebarView::SidebarView(VaultStore &store, QWidget *parent)
     buildChipRow();
     m_tree = new TovelOutlineSidebar(store.defaults(), inputs(), this);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_rowMenu = [this](const TovelTreeNode &node, const QPoint &at) { showRowMenu(node, at); };
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SidebarView::openRowMenu);
     m_tree->viewport()->installEventFilter(this);
     m_linked = new LinkedFolderPrompts(store, this);

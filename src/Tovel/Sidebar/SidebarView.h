@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class FolderRowDropZone;
 class LinkedFolderPrompts;
@@ -13,6 +14,7 @@ class QToolButton;
 class RowDragSource;
 class TovelOutlineSidebar;
 class VaultStore;
+struct TovelNote;
 struct OutlineSidebarInputs;
 
 namespace SidebarRow {
@@ -30,8 +32,18 @@ public:
     explicit SidebarView(VaultStore &store, QWidget *parent = nullptr);
     ~SidebarView() override;
 
-    // The rows' context menus open through this hook; without one a right click shows nothing.
+    // The rows' context menus open through this hook: by default the note menu or the folder menu,
+    // built as it opens; an empty hook shows nothing.
     void setRowMenu(RowMenu menu) { m_rowMenu = std::move(menu); }
+
+    // The context menus, built from the store's current values; the caller owns the menu.
+    QMenu *noteMenu(const TovelNote &note, QWidget *parent = nullptr);
+    QMenu *folderMenu(const QString &path, const QString &name, QWidget *parent = nullptr);
+    // Fills `menu` with one item per application that opens the file; the note, when given, is
+    // saved before the file is handed over.
+    void openWithMenu(QMenu &menu, const QString &fileUrl, const std::optional<TovelNote> &saving);
+    // The notes "Link To" offers: at most 15, in title order, neither the note nor one it links to.
+    QList<TovelNote> linkCandidates(const TovelNote &note);
 
     // The help tag at a point of the tree's viewport: the goal's progress over a goal ring.
     QString helpTag(const QPoint &at);
@@ -63,6 +75,8 @@ private:
     void refreshChip();
     void refreshSortMenu();
     void openRowMenu(const QPoint &at);
+    void showRowMenu(const TovelTreeNode &node, const QPoint &at);
+    void reveal(const QString &path);
 
     VaultStore &m_store;
     std::unique_ptr<SidebarRow::Painter> m_painter;

@@ -3,6 +3,8 @@
 #include "Tovel/Workspace/DesktopEntry.h"
 #include "Tovel/Workspace/MimeAssociations.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -177,4 +179,21 @@ void SystemWorkspace::open(const QString &fileUrl, const QString &application)
     QStringList rest = *arguments;
     const QString program = rest.takeFirst();
     QProcess::startDetached(program, rest);
+}
+
+void SystemWorkspace::reveal(const QString &path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
+        // Answered at once by a running file manager or by the bus starting one; a missing service
+        // answers with an error.
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return;
+    }
+    Workspace::reveal(path);
 }

@@ -14,6 +14,8 @@ public:
     QString ownApplication() override;
     void open(const QString &fileUrl) override;
     void open(const QString &fileUrl, const QString &application) override;
+    // Through the file manager's org.freedesktop.FileManager1 ShowItems call on the session bus.
+    void reveal(const QString &path) override;
 
     // The file's desktop-entry ID ("org.example.App.desktop") from its path below an application
     // folder, sub-folders joined with "-"; empty outside them.

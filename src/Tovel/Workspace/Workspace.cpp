@@ -4,6 +4,9 @@
 #include "Tovel/Workspace/SystemWorkspace.h"
 #include "TovelStore/StoreServices.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace Desktop {
 
 namespace {
@@ -47,3 +50,10 @@ Scoped::~Scoped()
 }
 
 } // namespace Desktop
+
+void Workspace::reveal(const QString &path)
+{
+    // The containing folder is a folder, so its default application is a file browser, never a
+    // program the path could start.
+    open(QFileInfo(QDir::cleanPath(path)).absolutePath());
+}

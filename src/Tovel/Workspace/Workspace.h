@@ -25,6 +25,9 @@ public:
     virtual void open(const QString &fileUrl) = 0;
     // With the application of that desktop entry.
     virtual void open(const QString &fileUrl, const QString &application) = 0;
+    // Shows the file or folder selected in the desktop's file manager; where none can select it,
+    // opens the folder that contains it.
+    virtual void reveal(const QString &path);
 };
 
 // The open panels through which the user grants a folder or picks an application.
