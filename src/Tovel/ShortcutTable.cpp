@@ -65,6 +65,31 @@ const QList<Binding> &bindings()
         {QStringLiteral("toggleInspector"), K(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {QStringLiteral("toggleGraph"), K(Qt::CTRL | Qt::ALT | Qt::Key_G)},
         {QStringLiteral("explore"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G)},
+        // Edit: undo of the last rename, Markdown copy and paste, find.
+        {QStringLiteral("undoRename"), K(Qt::META | Qt::CTRL | Qt::Key_Z)},
+        {QStringLiteral("copyAsMarkdown"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {QStringLiteral("pasteAsMarkdown"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+        {QStringLiteral("findInNote"), K(Qt::CTRL | Qt::Key_F)},
+        {QStringLiteral("findAndReplace"), K(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+        {QStringLiteral("findNext"), K(Qt::CTRL | Qt::Key_G)},
+        {QStringLiteral("findPrevious"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_G)},
+        {QStringLiteral("useSelectionForFind"), K(Qt::CTRL | Qt::Key_E)},
+        // Format: block formats (Task takes Command alone), inline marks, line break.
+        {QStringLiteral("heading1"), K(Qt::META | Qt::CTRL | Qt::Key_1)},
+        {QStringLiteral("heading2"), K(Qt::META | Qt::CTRL | Qt::Key_2)},
+        {QStringLiteral("heading3"), K(Qt::META | Qt::CTRL | Qt::Key_3)},
+        {QStringLiteral("bulletList"), K(Qt::META | Qt::CTRL | Qt::Key_U)},
+        {QStringLiteral("numberedList"), K(Qt::META | Qt::CTRL | Qt::Key_O)},
+        {QStringLiteral("task"), K(Qt::CTRL | Qt::Key_L)},
+        {QStringLiteral("quote"), K(Qt::META | Qt::CTRL | Qt::Key_Apostrophe)},
+        {QStringLiteral("codeBlock"), K(Qt::META | Qt::CTRL | Qt::Key_C)},
+        {QStringLiteral("bold"), K(Qt::CTRL | Qt::Key_B)},
+        {QStringLiteral("italic"), K(Qt::CTRL | Qt::Key_I)},
+        {QStringLiteral("underline"), K(Qt::CTRL | Qt::Key_U)},
+        {QStringLiteral("lineBreak"), K(Qt::SHIFT | Qt::Key_Return)},
+        // Insert.
+        {QStringLiteral("insertLink"), K(Qt::CTRL | Qt::Key_K)},
+        {QStringLiteral("insertFootnote"), K(Qt::META | Qt::CTRL | Qt::Key_N)},
     };
     return table;
 }

@@ -1,6 +1,10 @@
 #include "Tovel/TovelCommands.h"
 
 #include "Tovel/CommandRouter.h"
+#include "Tovel/Menus/EditMenuAdditions.h"
+#include "Tovel/Menus/EditorMenuState.h"
+#include "Tovel/Menus/FormatMenu.h"
+#include "Tovel/Menus/InsertMenu.h"
 #include "Tovel/Menus/NavigationMenus.h"
 #include "Tovel/Menus/ViewSettingsMenu.h"
 #include "Tovel/QuickCaptureController.h"
@@ -38,10 +42,13 @@ TovelCommands::TovelCommands(VaultStore &store, QuickCaptureController &capture,
     buildApplicationMenu();
     buildFileMenu();
     buildEditMenu();
+    m_editAdditions = new EditMenuAdditions(*this, m_store, m_menus.value(QStringLiteral("Edit")));
     const QString view = QStringLiteral("View");
     m_viewSettings = new ViewSettingsMenu(*this, m_store, m_menus.value(view));
     m_navigation = new NavigationMenus(*this, m_store, m_menus.value(view), m_menus.value(QStringLiteral("Window")),
                                        m_menus.value(QStringLiteral("Help")));
+    m_format = new FormatMenu(*this, m_store, EditorMenuState::shared(), m_menus.value(QStringLiteral("Format")));
+    m_insert = new InsertMenu(*this, m_store, m_menus.value(QStringLiteral("Insert")));
     connect(&m_store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         // Reading the daily notes counts a scan; the count changes no command.
         if (prop != VaultStore::Prop::journalScanCount)
@@ -280,6 +287,9 @@ void TovelCommands::refresh()
     m_export->menuAction()->setEnabled(hasNote);
     m_viewSettings->refresh();
     m_navigation->refresh();
+    m_editAdditions->refresh();
+    m_format->refresh();
+    m_insert->refresh();
 }
 
 void TovelCommands::toggleOverlay(int overlay)

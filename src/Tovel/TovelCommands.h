@@ -12,6 +12,9 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class EditMenuAdditions;
+class FormatMenu;
+class InsertMenu;
 class NavigationMenus;
 class QuickCaptureController;
 class ViewSettingsMenu;
@@ -73,4 +76,7 @@ private:
     MenuShell m_shell;
     ViewSettingsMenu *m_viewSettings = nullptr;
     NavigationMenus *m_navigation = nullptr;
+    EditMenuAdditions *m_editAdditions = nullptr;
+    FormatMenu *m_format = nullptr;
+    InsertMenu *m_insert = nullptr;
 };

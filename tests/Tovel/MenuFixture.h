@@ -37,9 +37,11 @@ struct MenuFixture {
     class Editor : public QLineEdit, public CommandResponder {
     public:
         QStringList received;
-        bool respondToCommand(const QString &command, const QVariant &) override
+        QVariantList payloads;
+        bool respondToCommand(const QString &command, const QVariant &payload) override
         {
             received.append(command);
+            payloads.append(payload);
             return true;
         }
     };
