@@ -189,7 +189,9 @@ TEST(QuickSwitcher, CtrlReturnBelongsToTheSwitcherAndFilterOnlyQueriesStayQuick)
     s.search(QStringLiteral("alpha"));
     s.key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::all);
-    EXPECT_EQ(s.view()->width() >= QuickSwitcherView::allWidth, true);
+    EXPECT_GE(s.view()->width(), QuickSwitcherView::allWidth);
+    // The wider panel stays centred over the window.
+    EXPECT_NEAR(s.view()->geometry().center().x(), s.view()->parentWidget()->width() / 2, 1);
     s.key(Qt::Key_Escape);
     EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::quick);
     EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::switcher);

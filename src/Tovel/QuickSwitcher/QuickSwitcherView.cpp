@@ -833,5 +833,9 @@ void QuickSwitcherView::fitSize()
         m_content->adjustSize();
     }
     m_surface->adjustSize();
+    // The layer centres the panel when it places it; a stage that widens it keeps it centred.
+    const int centre = x() + width() / 2;
     adjustSize();
+    if (isVisible())
+        move(centre - width() / 2, y());
 }
