@@ -2,6 +2,7 @@
 
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/Editor/EditorView.h"
@@ -63,7 +64,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
             QWidget *toolbar = window ? window->toolbarSlot() : nullptr;
             return toolbar && toolbar->isVisible() ? toolbar->mapTo(window, QPoint(0, toolbar->height())).y() : 0;
         };
-        return new OverlayLayer(*s, *s->services().scheduler, topInset, parent);
+        auto *layer = new OverlayLayer(*s, *s->services().scheduler, topInset, parent);
+        layer->setSwitcherMaker([s](QWidget *p) -> QWidget * { return new QuickSwitcherView(*s, *s->services().scheduler, p); });
+        return layer;
     };
     f.undoLayer = [s = &store](QWidget *parent) -> QWidget * { return new UndoLayer(*s, *s->services().scheduler, parent); };
     f.prompts = [s = &store](QWidget *parent) -> QWidget * { return new PromptsLayer(*s, nullptr, AppSignals::instance(), {}, parent); };

@@ -1,0 +1,335 @@
+#include "MainWindowTestSupport.h"
+#include "TovelTestSupport.h"
+
+#include "Tovel/Overlay/OverlayLayer.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherList.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = QuickSwitcherList::Kind;
+
+SearchIndex::Result hit(const QString &id, const QString &snippet = QString())
+{
+    return {id, QFileInfo(id).completeBaseName(), snippet, 1};
+}
+
+QList<std::pair<QString, QByteArray>> switcherFiles()
+{
+    return {{QStringLiteral("Alpha.md"), "alpha one\n\n#project\n"},
+            {QStringLiteral("Alpha sub.md"), "alpha\n\n#project/sub\n"},
+            {QStringLiteral("Alpha plural.md"), "alpha\n\n#projects\n"},
+            {QStringLiteral("Work/Beta.md"), "beta holds alpha and alpha\n"},
+            {QStringLiteral("Gamma.md"), "gamma line\n"}};
+}
+
+// The main window over a small vault on disk with the switcher open; full-text answers come from
+// `answers` at once instead of the database.
+struct Switcher : MainWindowFixture {
+    QList<SearchIndex::Result> answers;
+    QStringList asked;
+
+    explicit Switcher(const QList<std::pair<QString, QByteArray>> &files = switcherFiles()) : MainWindowFixture(files)
+    {
+        QApplication::setActiveWindow(&window);
+        store().rebuildDerivedIndexes();
+        vault.harness.executor.runAll();
+        open();
+    }
+    void open()
+    {
+        store().setOverlay(VaultStore::Overlay::switcher);
+        flush();
+        view()->setFullTextSource([this](const QString &query, std::function<void(QList<SearchIndex::Result>)> done) {
+            asked.append(query);
+            done(answers);
+        });
+        view()->field()->setFocus();
+    }
+    QuickSwitcherView *view() { return qobject_cast<QuickSwitcherView *>(working()->findChild<OverlayLayer *>()->panel()); }
+    void type(const QString &text) { QTest::keyClicks(view()->field(), text); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(view()->field(), key, modifiers); }
+    // The pause, the answer and any grouping.
+    void settle()
+    {
+        vault.harness.scheduler.advance(QuickSwitcherView::passPauseMs);
+        vault.harness.executor.runAll();
+        flush();
+    }
+    void search(const QString &text)
+    {
+        type(text);
+        settle();
+    }
+    QStringList rowTitles(Kind kind)
+    {
+        QStringList titles;
+        for (const QuickSwitcherList::Entry &entry : view()->list()->entries())
+            if (entry.kind == kind)
+                titles.append(entry.title);
+        return titles;
+    }
+    QStringList headers()
+    {
+        QStringList titles;
+        for (const QuickSwitcherList::Entry &entry : view()->list()->entries())
+            if (entry.kind == Kind::sectionHeader)
+                titles.append(entry.title + QLatin1Char('|') + entry.trailing);
+        return titles;
+    }
+    bool listShown() { return view()->scrollArea()->isVisibleTo(view()); }
+};
+
+} // namespace
+
+TEST(QuickSwitcher, EmptyQueryListsRecentNotesAndTypingRanksTitlesThenText)
+{
+    Switcher s;
+    ASSERT_NE(s.view(), nullptr);
+    EXPECT_EQ(s.rowTitles(Kind::titleRow).size(), 5);
+    EXPECT_TRUE(s.headers().isEmpty());
+    EXPECT_EQ(s.view()->footerTexts(), (QStringList{QStringLiteral("↑↓ move"), QStringLiteral("↩ open"), QStringLiteral("esc close")}));
+    EXPECT_FALSE(s.view()->chipsRow()->isVisibleTo(s.view()));
+
+    // Alpha is a title hit and a text hit: it stays one title row.
+    s.answers = {hit(QStringLiteral("Alpha.md")), hit(QStringLiteral("Work/Beta.md"), QStringLiteral("beta holds \x01" "alpha\x02"))};
+    s.type(QStringLiteral("alpha"));
+    EXPECT_TRUE(s.asked.isEmpty()) << "the pass waits for its pause";
+    s.settle();
+    EXPECT_EQ(s.asked, QStringList{QStringLiteral("alpha")});
+    EXPECT_EQ(s.rowTitles(Kind::textRow), QStringList{QStringLiteral("Beta")});
+    EXPECT_EQ(s.rowTitles(Kind::titleRow).size(), 3);
+    EXPECT_EQ(s.headers(), (QStringList{QStringLiteral("Notes|"), QStringLiteral("Text matches, ranked|2 notes")}));
+    const QuickSwitcherList::Entry *beta = s.view()->list()->rowEntry(3);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->trailing, QStringLiteral("2 matches"));
+    EXPECT_TRUE(s.view()->chipsRow()->isVisibleTo(s.view()));
+    EXPECT_TRUE(s.view()->chipButtons().isEmpty());
+
+    // Emptying the query drops the text hits at once, without the pause.
+    s.view()->field()->selectAll();
+    s.key(Qt::Key_Backspace);
+    EXPECT_TRUE(s.view()->textHits().isEmpty());
+    EXPECT_TRUE(s.rowTitles(Kind::textRow).isEmpty());
+}
+
+TEST(QuickSwitcher, HighlightWrapsAndReturnOpensTheRowBeforeClosing)
+{
+    Switcher s;
+    s.answers = {hit(QStringLiteral("Work/Beta.md"))};
+    s.search(QStringLiteral("alpha"));
+    const int rows = int(s.view()->quickRows().size());
+    ASSERT_EQ(rows, 4);
+    s.key(Qt::Key_Up);
+    EXPECT_EQ(s.view()->highlightedIndex(), rows - 1);
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(s.view()->highlightedIndex(), 0);
+    s.key(Qt::Key_Up);
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::none);
+    EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("Work/Beta.md")));
+    EXPECT_EQ(s.store().pendingHighlightQuery(), std::optional<QString>(QStringLiteral("alpha")));
+    EXPECT_EQ(s.store().pendingHighlightOccurrence(), std::nullopt);
+
+    // A title row selects with no highlight request.
+    s.open();
+    s.search(QStringLiteral("gamma"));
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("Gamma.md")));
+    EXPECT_EQ(s.store().pendingHighlightQuery(), std::nullopt);
+
+    // No rows: both keys give 0.
+    s.open();
+    s.answers = {};
+    s.search(QStringLiteral("zzzz"));
+    s.key(Qt::Key_Down);
+    EXPECT_EQ(s.view()->highlightedIndex(), 0);
+    s.key(Qt::Key_Up);
+    EXPECT_EQ(s.view()->highlightedIndex(), 0);
+    EXPECT_FALSE(s.listShown());
+    EXPECT_TRUE(s.view()->footerTexts().isEmpty());
+}
+
+TEST(QuickSwitcher, CtrlReturnBelongsToTheSwitcherAndFilterOnlyQueriesStayQuick)
+{
+    Switcher s;
+    int fired = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto *action = new QAction(&s.window);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+        s.window.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+    }
+    s.answers = {hit(QStringLiteral("Alpha.md")), hit(QStringLiteral("Alpha sub.md"))};
+    s.search(QStringLiteral("tag:project"));
+    EXPECT_TRUE(s.view()->isFilterOnly());
+    EXPECT_TRUE(s.rowTitles(Kind::titleRow).isEmpty());
+    EXPECT_EQ(s.rowTitles(Kind::textRow), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha sub")}));
+    EXPECT_EQ(s.headers(), QStringList{QStringLiteral("Matching notes|2 notes")});
+    EXPECT_TRUE(s.view()->list()->rowEntry(0)->trailing.isEmpty());
+    s.key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::quick);
+    EXPECT_EQ(s.view()->chipButtons().size(), 1);
+
+    s.view()->field()->clear();
+    s.store().setOverlayQuery(QString());
+    s.answers = {hit(QStringLiteral("Work/Beta.md"))};
+    s.search(QStringLiteral("alpha"));
+    s.key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::all);
+    EXPECT_GE(s.view()->width(), QuickSwitcherView::allWidth);
+    // The wider panel stays centred over the window.
+    EXPECT_NEAR(s.view()->geometry().center().x(), s.view()->parentWidget()->width() / 2, 1);
+    s.key(Qt::Key_Escape);
+    EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::quick);
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::switcher);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(QuickSwitcher, TagFilterAppliesToRankedTitleHitsWithNestedTags)
+{
+    Switcher s;
+    s.search(QStringLiteral("alpha tag:project"));
+    QStringList titles = s.rowTitles(Kind::titleRow);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha sub")}));
+}
+
+TEST(QuickSwitcher, RightDrillsIntoATextRowAndGroupsShowFourUntilExpanded)
+{
+    QByteArray nine;
+    for (int i = 0; i < 9; ++i)
+        nine += "alpha line\n";
+    QByteArray five;
+    for (int i = 0; i < 5; ++i)
+        five += "alpha\n";
+    Switcher s({{QStringLiteral("Nine.md"), nine}, {QStringLiteral("Five.md"), five}, {QStringLiteral("Other.md"), "x\n"}});
+    s.answers = {hit(QStringLiteral("Five.md")), hit(QStringLiteral("Nine.md"))};
+    s.search(QStringLiteral("alpha"));
+    ASSERT_EQ(s.rowTitles(Kind::textRow), (QStringList{QStringLiteral("Five"), QStringLiteral("Nine")}));
+    s.key(Qt::Key_Down);
+    // The caret is at the end with nothing selected: Right drills in.
+    s.key(Qt::Key_Right);
+    EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::all);
+    s.vault.harness.executor.runAll();
+    flush();
+    EXPECT_EQ(s.view()->highlightedIndex(), 4) << "Nine's first occurrence row";
+    EXPECT_EQ(s.view()->deepRows().size(), 8);
+    EXPECT_EQ(s.rowTitles(Kind::showAll), (QStringList{QStringLiteral("Show all 5 matches"), QStringLiteral("Show all 9 matches")}));
+    EXPECT_EQ(s.view()->footerTexts().first(), QStringLiteral("14 matches in 2 notes"));
+
+    s.view()->expandGroup(QStringLiteral("Five.md"));
+    EXPECT_EQ(s.view()->deepRows().size(), 9);
+    EXPECT_EQ(s.rowTitles(Kind::showAll), QStringList{QStringLiteral("Show all 9 matches")});
+    EXPECT_EQ(s.view()->footerTexts().first(), QStringLiteral("14 matches in 2 notes"));
+
+    // Left at the caret's start goes back.
+    s.view()->field()->setCursorPosition(0);
+    s.key(Qt::Key_Left);
+    EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::quick);
+}
+
+TEST(QuickSwitcher, GroupingForAnOlderQueryIsDropped)
+{
+    Switcher s;
+    s.answers = {hit(QStringLiteral("Work/Beta.md"))};
+    s.search(QStringLiteral("alpha"));
+    s.key(Qt::Key_Return, Qt::ControlModifier);
+    // The grouping is under way when the query changes.
+    s.type(QStringLiteral("x"));
+    s.vault.harness.executor.runAll();
+    flush();
+    EXPECT_TRUE(s.view()->groups().isEmpty());
+}
+
+TEST(QuickSwitcher, CopyAsLinksAndOpenInTabs)
+{
+    Switcher s;
+    s.answers = {hit(QStringLiteral("Work/Beta.md")), hit(QStringLiteral("Alpha.md"))};
+    s.search(QStringLiteral("beta"));
+    // Beta is a title and a text hit; Alpha only a text hit.
+    EXPECT_EQ(s.view()->resultNoteIds(), (QStringList{QStringLiteral("Work/Beta.md"), QStringLiteral("Alpha.md")}));
+    QAbstractButton *copy = s.view()->footerButton(QStringLiteral("Copy as links"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy a [[wikilink]] for each of these 2 notes"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    flush();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[[Beta]]\n[[Alpha]]"));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_NE(s.view()->footerButton(QStringLiteral("Copied 2")), nullptr);
+    s.type(QStringLiteral(" "));
+    EXPECT_NE(s.view()->footerButton(QStringLiteral("Copy as links")), nullptr);
+
+    QAbstractButton *tabs = s.view()->footerButton(QStringLiteral("Open in tabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->toolTip(), QStringLiteral("Open these 2 notes as tabs"));
+    QTest::mouseClick(tabs, Qt::LeftButton);
+    flush();
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::none);
+    EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("Work/Beta.md")));
+    EXPECT_TRUE(s.store().openTabs().contains(QStringLiteral("Work/Beta.md")));
+    EXPECT_TRUE(s.store().openTabs().contains(QStringLiteral("Alpha.md")));
+    EXPECT_EQ(s.store().previewTabID(), std::nullopt);
+}
+
+TEST(QuickSwitcher, Labels)
+{
+    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    const QDateTime now(QDate(2025, 3, 20), QTime(15, 0), Qt::UTC);
+    struct Case {
+        QDateTime date;
+        QString label;
+    };
+    for (const Case &c : QList<Case>{{now.addSecs(-3600), QStringLiteral("today")},
+                                     {now.addDays(-1), QStringLiteral("yesterday")},
+                                     {now.addDays(-5), QStringLiteral("Saturday")},
+                                     {now.addDays(-8), QStringLiteral("12 Mar")},
+                                     {QDateTime(QDate(2024, 12, 30), QTime(9, 0), Qt::UTC), QStringLiteral("30 Dec 2024")},
+                                     {now.addDays(3), QStringLiteral("23 Mar")}})
+        EXPECT_EQ(QuickSwitcherView::day(c.date, now, locale), c.label) << c.date.toString(Qt::ISODate).toStdString();
+
+    SearchRanking::Hit h;
+    h.modified = now;
+    EXPECT_EQ(QuickSwitcherView::subtitle(h, now, locale), QStringLiteral("Today"));
+    h.folder = QStringLiteral("Work");
+    EXPECT_EQ(QuickSwitcherView::subtitle(h, now, locale), QStringLiteral("Work · today"));
+    EXPECT_EQ(QuickSwitcherView::subtitle(SearchRanking::Hit{}, now, locale), QString());
+
+    EXPECT_EQ(QuickSwitcherView::textHitsCount(119), QStringLiteral("119 notes"));
+    EXPECT_EQ(QuickSwitcherView::textHitsCount(120), QStringLiteral("120+ notes"));
+    EXPECT_EQ(QuickSwitcherView::textHitsCount(1), QStringLiteral("1 note"));
+
+    const SearchIndex::Result r{QStringLiteral("a.md"), QStringLiteral("Plans for alpha"), QString(), 1};
+    EXPECT_EQ(QuickSwitcherView::matchLabel(QStringLiteral("alpha"), r, QStringLiteral("alpha and alpha")), QStringLiteral("2 matches"));
+    EXPECT_EQ(QuickSwitcherView::matchLabel(QStringLiteral("alpha"), r, QStringLiteral("nothing")), QStringLiteral("title match"));
+    EXPECT_EQ(QuickSwitcherView::matchLabel(QStringLiteral("runs"), r, QStringLiteral("running")), QStringLiteral("similar match"));
+
+    EXPECT_EQ(QuickSwitcherList::titleEmphasis(QStringLiteral("Alpha"), {0, 2, 9}), (QList<bool>{true, false, true, false, false}));
+}
+
+TEST(QuickSwitcher, FilterChoicesOfferTheMostUsedAlphabetically)
+{
+    QHash<QString, int> counts;
+    QHash<QString, QString> names;
+    for (int i = 1; i <= 40; ++i)
+        counts.insert(QStringLiteral("tag%1").arg(i), i);
+    names.insert(QStringLiteral("tag40"), QStringLiteral("Tag40"));
+    const auto choices = QuickSwitcherView::FilterChoices::make(
+        counts, names, {QStringLiteral("Top/Sub/a.md"), QStringLiteral("Top/Sub/b.md"), QStringLiteral("root.md"), QStringLiteral("Folder 2/c.md")});
+    ASSERT_EQ(choices.tags.size(), 30);
+    EXPECT_EQ(choices.tags.first(), QStringLiteral("tag11"));
+    EXPECT_EQ(choices.tags.last(), QStringLiteral("Tag40"));
+    EXPECT_EQ(choices.folders, (QStringList{QStringLiteral("Folder 2"), QStringLiteral("Top/Sub")}));
+}
