@@ -1,3 +1,4 @@
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "Tovel/Window/SplitPaneHeaderView.h"
 #include "TovelStore/VaultStore.h"
@@ -12,24 +13,11 @@
 namespace {
 
 // A store holding a generated vault's notes, with two tabs open and the split on the first.
-struct HeaderRig {
-    QTemporaryDir folder;
-    std::unique_ptr<Preferences> preferences;
-    VirtualClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    std::unique_ptr<VaultStore> store;
+struct HeaderRig : BenchStore {
 
     explicit HeaderRig(int noteCount)
     {
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.json")));
-        StoreServices services;
-        services.defaults = preferences.get();
-        services.clock = &clock;
-        services.scheduler = &scheduler;
-        services.executor = &executor;
-        store = std::make_unique<VaultStore>(services);
-        store->setVault(std::make_shared<Vault>(BenchSupport::vault(noteCount)));
+        open(BenchSupport::vault(noteCount));
         const QList<TovelNote> &notes = BenchSupport::loadedNotes(noteCount);
         store->setNotes(store->sorted(notes), false);
         store->setOpenTabs({notes.at(0).id(), notes.at(1).id()});

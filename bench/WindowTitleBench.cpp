@@ -1,3 +1,4 @@
+#include "BenchStore.h"
 #include "BoardGenerator.h"
 #include "Tovel/Toolbar/TovelWindowTitle.h"
 #include "TovelStore/VaultStore.h"
@@ -16,18 +17,11 @@ namespace {
 const QString boardId = QStringLiteral("Large board.canvas");
 
 // A store on a vault of one board of 5,000 cards, the board selected.
-struct TitleRig {
-    QTemporaryDir folder;
+struct TitleRig : BenchStore {
     QString root;
-    std::unique_ptr<Preferences> preferences;
-    VirtualClock clock;
-    ManualScheduler scheduler{clock};
-    ManualExecutor executor;
-    std::unique_ptr<VaultStore> store;
 
     TitleRig()
     {
-        qputenv("TOVEL_SUPPORT_DIR", folder.filePath(QStringLiteral("support")).toLocal8Bit());
         root = folder.filePath(QStringLiteral("vault"));
         QDir().mkpath(root);
         QFile file(root + QLatin1Char('/') + boardId);
@@ -35,16 +29,7 @@ struct TitleRig {
             qFatal("cannot write the board");
         file.write(BoardGenerator::board(5000));
         file.close();
-
-        preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("prefs.json")));
-        StoreServices services;
-        services.defaults = preferences.get();
-        services.clock = &clock;
-        services.scheduler = &scheduler;
-        services.executor = &executor;
-        store = std::make_unique<VaultStore>(services);
-        store->resetPerVaultState();
-        store->setVault(std::make_shared<Vault>(root));
+        open(root);
         store->reloadNotes();
         executor.runAll();
         store->setSelectedNoteID(boardId);

@@ -7,6 +7,7 @@
 #include "Tovel/Overlay/OverlayKeys.h"
 #include "Tovel/Overlay/OverlayPanelBackground.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
+#include "Tovel/Overlay/OverlayRowList.h"
 #include "Tovel/Overlay/SearchPalette.h"
 #include "Tovel/ShortcutTable.h"
 #include "TovelText/Font.h"
@@ -279,19 +280,10 @@ CommandPaletteView::CommandPaletteView(VaultStore &store, Scheduler &scheduler, 
     m_empty->setContentsMargins(0, 18, 0, 18);
     column->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listWidget = new QWidget;
-    m_listLayout = new QVBoxLayout(m_listWidget);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_listWidget);
-    m_listWidget->setAutoFillBackground(false);
+    const OverlayRowList rows = makeOverlayRowList(content);
+    m_scroll = rows.scroll;
+    m_listWidget = rows.list;
+    m_listLayout = rows.rows;
     column->addWidget(m_scroll);
 
     m_surface = new OverlayPanelSurface(content, cornerRadius, this);

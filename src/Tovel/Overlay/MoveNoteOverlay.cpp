@@ -5,6 +5,7 @@
 #include "Tovel/Overlay/OverlayKeys.h"
 #include "Tovel/Overlay/OverlayPanelBackground.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
+#include "Tovel/Overlay/OverlayRowList.h"
 #include "Tovel/Overlay/SearchPalette.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
@@ -134,20 +135,10 @@ MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(p
     m_empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    // The scroll area makes its widget fill itself; the panel's surface shows through instead.
-    m_list->setAutoFillBackground(false);
+    const OverlayRowList rows = makeOverlayRowList(content);
+    m_scroll = rows.scroll;
+    m_list = rows.list;
+    m_listLayout = rows.rows;
     column->addWidget(m_scroll);
 
     m_surface = new OverlayPanelSurface(content, cornerRadius, this);

@@ -126,36 +126,11 @@ void OverlayLayer::place()
 
 void OverlayLayer::animate(QWidget *widget, bool entering)
 {
-    OverlayTransitionEffect *effect = nullptr;
-    if (auto *ghost = dynamic_cast<OverlayGhost *>(widget)) {
-        effect = ghost->effect();
-    } else {
-        effect = new OverlayTransitionEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
     const bool reduce = SystemSettings::shared().reduceMotion();
-    const auto apply = [effect, entering, reduce](double value) {
-        const double shown = entering ? value : 1 - value;
-        effect->setState(shown, reduce ? 1 : entryScale + (1 - entryScale) * shown, 0);
+    const auto state = [reduce](OverlayTransitionEffect &effect, double shown) {
+        effect.setState(shown, reduce ? 1 : entryScale + (1 - entryScale) * shown, 0);
     };
-    apply(0);
-    auto *animation = new QVariantAnimation(widget);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    motion().applyTo(*animation);
-    connect(animation, &QVariantAnimation::valueChanged, widget, [apply](const QVariant &v) { apply(v.toDouble()); });
-    QPointer<QWidget> target(widget);
-    connect(animation, &QVariantAnimation::finished, this, [this, target, entering] {
-        if (!target)
-            return;
-        if (entering) {
-            target->setGraphicsEffect(nullptr);
-        } else {
-            target->hide();
-            target->deleteLater();
-        }
-        place();
-    });
+    QVariantAnimation *animation = makeOverlayTransition(widget, entering, motion(), state, this, [this] { place(); });
     if (entering)
         m_entry = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -1,6 +1,10 @@
 #include "Tovel/Overlay/OverlayTransition.h"
 
+#include "Shared/Themes/Animation.h"
+
 #include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -55,4 +59,37 @@ OverlayGhost::OverlayGhost(QWidget *original, QWidget *parent)
 void OverlayGhost::paintEvent(QPaintEvent *)
 {
     QPainter(this).drawPixmap(0, 0, m_picture);
+}
+
+QVariantAnimation *makeOverlayTransition(QWidget *widget, bool entering, const Animation &timing,
+                                         std::function<void(OverlayTransitionEffect &effect, double shown)> state,
+                                         QObject *context, std::function<void()> settled)
+{
+    OverlayTransitionEffect *effect = nullptr;
+    if (auto *ghost = dynamic_cast<OverlayGhost *>(widget)) {
+        effect = ghost->effect();
+    } else {
+        effect = new OverlayTransitionEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    const auto apply = [effect, entering, state = std::move(state)](double value) { state(*effect, entering ? value : 1 - value); };
+    apply(0);
+    auto *animation = new QVariantAnimation(widget);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    timing.applyTo(*animation);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, widget, [apply](const QVariant &v) { apply(v.toDouble()); });
+    QPointer<QWidget> target(widget);
+    QObject::connect(animation, &QVariantAnimation::finished, context, [target, entering, settled = std::move(settled)] {
+        if (!target)
+            return;
+        if (entering) {
+            target->setGraphicsEffect(nullptr);
+        } else {
+            target->hide();
+            target->deleteLater();
+        }
+        settled();
+    });
+    return animation;
 }

@@ -4,6 +4,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
+class Animation;
+class QVariantAnimation;
+
 // How a panel or a card looks part way into or out of the window: faded, scaled about its top
 // centre and moved down. Drawn as an effect of the widget, so the widget itself stays where it is,
 // takes the focus and its clicks while it moves.
@@ -43,3 +48,11 @@ private:
     QPixmap m_picture;
     OverlayTransitionEffect *m_effect;
 };
+
+// The entry or exit of `widget` (a panel or card, or the OverlayGhost of one leaving), made but not
+// started: `state(effect, shown)` sets the transition for each fraction shown, from 0 on. When it
+// ends an entering widget drops the effect and a leaving one is deleted; then `settled` runs, unless
+// the widget went first.
+QVariantAnimation *makeOverlayTransition(QWidget *widget, bool entering, const Animation &timing,
+                                         std::function<void(OverlayTransitionEffect &effect, double shown)> state,
+                                         QObject *context, std::function<void()> settled);

@@ -162,38 +162,12 @@ void UndoLayer::place()
 
 void UndoLayer::animate(QWidget *widget, bool entering)
 {
-    OverlayTransitionEffect *effect = nullptr;
-    if (auto *ghost = dynamic_cast<OverlayGhost *>(widget)) {
-        effect = ghost->effect();
-    } else {
-        effect = new OverlayTransitionEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
     const bool reduce = SystemSettings::shared().reduceMotion();
     // From under the bottom edge; with Reduce Motion a plain fade.
     const qreal distance = reduce ? 0 : std::max(0, height() - widget->y());
-    const auto apply = [effect, entering, distance](double value) {
-        const double shown = entering ? value : 1 - value;
-        effect->setState(shown, 1, (1 - shown) * distance);
-    };
-    apply(0);
-    auto *animation = new QVariantAnimation(widget);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    Animation::easeInOut(animationDuration).applyTo(*animation);
-    connect(animation, &QVariantAnimation::valueChanged, widget, [apply](const QVariant &v) { apply(v.toDouble()); });
-    QPointer<QWidget> target(widget);
-    connect(animation, &QVariantAnimation::finished, this, [this, target, entering] {
-        if (!target)
-            return;
-        if (entering) {
-            target->setGraphicsEffect(nullptr);
-        } else {
-            target->hide();
-            target->deleteLater();
-        }
-        place();
-    });
+    const auto state = [distance](OverlayTransitionEffect &effect, double shown) { effect.setState(shown, 1, (1 - shown) * distance); };
+    QVariantAnimation *animation =
+        makeOverlayTransition(widget, entering, Animation::easeInOut(animationDuration), state, this, [this] { place(); });
     if (entering)
         m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
