@@ -4,7 +4,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/SymbolView.h"
 #include "Shared/UIComponents/ZanthStatusBar.h"
-#include "Shared/CanvasKit/CanvasDocument.h"
+#include "Shared/CanvasKit/CanvasSummaryCache.h"
 #include "Tovel/StatusBar/StatusBarReports.h"
 #include "Tovel/StatusBar/StatusGoalButton.h"
 #include "Tovel/StatusBar/StatusPlainButton.h"
@@ -235,12 +235,8 @@ std::optional<QString> StatusBarView::canvasSummary(const TovelNote &note)
 {
     if (!note.isCanvas())
         return std::nullopt;
-    try {
-        return CanvasDocument::contentsOf(note.fileUrl).summary();
-    } catch (const std::exception &) {
-        // An unreadable or broken board is shown like a text note.
-        return std::nullopt;
-    }
+    // An unreadable or broken board is shown like a text note.
+    return CanvasSummaryCache::shared().summary(note.fileUrl);
 }
 
 void StatusBarView::refresh()

@@ -1,6 +1,6 @@
 #include "Tovel/Toolbar/TovelWindowTitle.h"
 
-#include "Shared/CanvasKit/CanvasDocument.h"
+#include "Shared/CanvasKit/CanvasSummaryCache.h"
 #include "TovelStore/VaultStore.h"
 
 #include <exception>
@@ -37,13 +37,11 @@ QString subtitle(const VaultStore &store)
         folder = vaultName(store);
     if (!note->isCanvas())
         return folder;
-    try {
-        const QString summary = CanvasDocument::contentsOf(note->fileUrl).summary();
-        return folder.isEmpty() ? summary : folder + QStringLiteral(" · ") + summary;
-    } catch (const std::exception &) {
-        // A board that can't be read or isn't a board shows its folder alone.
+    // A board that can't be read or isn't a board shows its folder alone.
+    const std::optional<QString> summary = CanvasSummaryCache::shared().summary(note->fileUrl);
+    if (!summary)
         return folder;
-    }
+    return folder.isEmpty() ? *summary : folder + QStringLiteral(" · ") + *summary;
 }
 
 QString windowTitle(const VaultStore &store)
