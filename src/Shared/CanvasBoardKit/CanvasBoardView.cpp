@@ -6,6 +6,7 @@
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/CanvasBoardKit/CanvasStraightLink.h"
 #include "Shared/CanvasBoardKit/CanvasStrokeColour.h"
+#include "Shared/CanvasKit/CanvasPlacement.h"
 
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -142,6 +143,60 @@ void CanvasBoardView::setFocusedMatch(const std::optional<QString> &id)
         return;
     m_focusedMatch = id;
     QWidget::update();
+    if (m_focusedMatch)
+        reveal(*m_focusedMatch);
+}
+
+void CanvasBoardView::reveal(const QString &id)
+{
+    CanvasScrollView *scroll = enclosingScrollView();
+    const CanvasDocument::Node *card = findNode(id);
+    if (!scroll || !card)
+        return;
+    const QRectF rect = viewRect(*card);
+    const QRectF clip = scroll->clipBounds();
+    const QPointF origin(rect.center().x() - clip.width() / 2, rect.center().y() - clip.height() / 2);
+    QPointer<CanvasScrollView> weak(scroll);
+    scroll->animateScroll(origin, CanvasScrollView::revealMotion(), [weak] {
+        if (weak)
+            weak->reflectScrolledClipView();
+    });
+}
+
+std::optional<QRectF> CanvasBoardView::visibleCanvasRect() const
+{
+    const CanvasScrollView *scroll = enclosingScrollView();
+    if (!scroll)
+        return std::nullopt;
+    return scroll->clipBounds().translated(-m_origin);
+}
+
+void CanvasBoardView::zoomToFit(CanvasScrollView *scroll)
+{
+    if (scroll)
+        scroll->magnify(QRectF(QPointF(0, 0), m_frameSize));
+}
+
+void CanvasBoardView::zoom(const QRectF &toShow, CanvasScrollView *scroll)
+{
+    if (scroll)
+        scroll->magnify(toShow.translated(m_origin));
+}
+
+QRectF CanvasBoardView::centredFrame(QPointF point, std::optional<double> height) const
+{
+    QList<QRectF> cards;
+    for (const CanvasDocument::Node &card : m_document.nodes())
+        if (card.type() != CanvasDocument::NodeType::group)
+            cards.append(viewRect(card));
+    return CanvasPlacement::freeFrame(QSizeF(newCardSize().width(), height.value_or(newCardSize().height())), point,
+                                      cards, 24);
+}
+
+void CanvasBoardView::clipViewChanged()
+{
+    if (m_chrome)
+        m_chrome->noteMagnification(std::max(magnification(), 0.05));
 }
 
 void CanvasBoardView::setSearchMatches(const QSet<QString> &matches)

@@ -223,6 +223,30 @@ public:
     // Origin and size from the document's content bounds, at least filling the visible area.
     void applyBounds();
 
+    // -- Hit testing, in view coordinates. The topmost card under the point (a group only on its
+    // rim or label tab), the topmost edge within 6 screen points, and the connection dot grabbed.
+    std::optional<CanvasDocument::Node> node(QPointF point) const;
+    std::optional<CanvasDocument::Edge> edge(QPointF point) const;
+    std::optional<std::pair<QString, Side>> nearestConnector(QPointF point) const;
+    // Where the pointer was last seen over the board.
+    const std::optional<QPointF> &lastMousePoint() const { return m_lastMousePoint; }
+    // Whether a press that activates the window also acts: not when it lands on a card.
+    bool acceptsFirstMouse(std::optional<QPointF> viewPoint) const;
+
+    // -- Viewport
+    // Scrolls the card's centre to the centre of the visible area (animated unless Reduce Motion).
+    void reveal(const QString &id);
+    // The visible part of the board in board units; none outside a scroll view.
+    std::optional<QRectF> visibleCanvasRect() const;
+    void zoomToFit(CanvasScrollView *scroll);
+    // `toShow` in board units.
+    void zoom(const QRectF &toShow, CanvasScrollView *scroll);
+    // A free frame of the new-card size (or 260 wide at `height`) near the point, clear of the
+    // cards; view coordinates.
+    QRectF centredFrame(QPointF point, std::optional<double> height = std::nullopt) const;
+    // The scroll view scrolled or zoomed.
+    void clipViewChanged();
+
     CanvasController *chrome() const { return m_chrome; }
     void setChrome(CanvasController *controller) { m_chrome = controller; }
 
@@ -257,12 +281,27 @@ public:
     std::function<void(const QUrl &)> onOpenLink;
     std::function<void(const QString &)> onNotice;
     std::function<void(const CanvasDocument &)> onCommit;
+    // The find shortcut was pressed on the board.
+    std::function<void()> onFindRequested;
+    // Whether the in-place editor substitutes typographic punctuation; off when unset.
+    std::function<bool()> smartPunctuationEnabled;
+    // Every note of the vault as (title, vault path).
+    std::function<QList<std::pair<QString, QString>>()> vaultNotes;
+    // A file's vault path, copying it into the vault when it lies outside.
+    std::function<std::optional<QString>(const QString &)> importFile;
+    // A file's vault path when it lies inside the vault.
+    std::function<std::optional<QString>(const QString &)> vaultRelative;
 
     // The default of `onOpenLink`.
     static void openWithSystem(const QUrl &url);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    // The pointer over the board while its window is active, when no button is held.
+    void hoverAt(QPointF viewPoint);
     void leaveEvent(QEvent *event) override;
     // A drag moving over the board is answered exactly like its entry.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -326,6 +365,7 @@ private:
                                                               const QList<QRectF> &cards) const;
     Side sideOf(const CanvasDocument::Edge &edge, bool fromEnd, const QRectF &from, const QRectF &to) const;
     QPointF anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const;
+    bool edgeNear(const CanvasDocument::Edge &edge, QPointF point, double tolerance) const;
 
     CanvasDocument m_document;
     CanvasBoardLook m_look;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CanvasBoardView;
+class Scheduler;
 
 // The link between a board and the chrome floating over it: the board publishes a summary of its
 // selection and its zoom here; the chrome reads them. Neither side keeps the other alive.
@@ -43,6 +44,19 @@ public:
     // Binds this controller and the board to each other, both weakly.
     void bind(CanvasBoardView *board);
 
+    // Where the deferred publication of the zoom runs; a zero-delay timer of the thread's event
+    // loop when none is set.
+    void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
+    // The board's magnification after a scroll or zoom. The percentage is published on a later
+    // turn, and only when it still differs then, so a burst of changes ends at the last one.
+    void noteMagnification(double magnification);
+
+    // The chrome's zoom commands; nothing without a board in a scroll view.
+    void zoomIn();
+    void zoomOut();
+    void actualSize();
+    void zoomToFit();
+
 signals:
     void selectionChanged();
     void zoomPercentChanged(int percent);
@@ -51,4 +65,7 @@ private:
     std::optional<Selection> m_selection;
     int m_zoomPercent = 100;
     QPointer<CanvasBoardView> m_board;
+    Scheduler *m_scheduler = nullptr;
+    // The percentage of the newest publication still waiting.
+    std::optional<int> m_requestedPercent;
 };

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +26,8 @@ void CanvasScrollView::setBoard(CanvasBoardView *board)
 {
     m_board = board;
     setViewport(board);
+    connect(this, &CanvasScrollView::clipBoundsChanged, board, &CanvasBoardView::clipViewChanged,
+            Qt::UniqueConnection);
     // The board paints its own canvas; the scroll view adds no background.
     viewport()->setAutoFillBackground(false);
     board->applyBounds();
@@ -145,9 +148,16 @@ void CanvasScrollView::scrollContentsBy(int, int)
 bool CanvasScrollView::viewportEvent(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Wheel: return QAbstractScrollArea::viewportEvent(event);
+    case QEvent::Wheel:
+        // Ctrl with the wheel zooms: the board takes it.
+        if (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)
+            return false;
+        return QAbstractScrollArea::viewportEvent(event);
     case QEvent::Resize: {
         emit clipFrameChanged();
+        // The board keeps filling the visible area.
+        if (m_board)
+            m_board->applyBounds();
         const QPointF before = m_clipOrigin;
         m_clipOrigin = clamped(m_clipOrigin, m_magnification);
         reflectScrolledClipView();

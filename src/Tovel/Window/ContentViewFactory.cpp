@@ -1,5 +1,6 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
+#include "Tovel/Canvas/CanvasView.h"
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
@@ -74,7 +75,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
         return new EditorView(*s, request.note, request.draft, parent);
     };
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
-    f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
+    f.canvas = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new CanvasView(*s, request.note, parent);
+    };
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
     f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
     f.inspector = panelStandIn(QStringLiteral("Inspector"));

@@ -1,0 +1,318 @@
+#include "Tovel/Canvas/CanvasView.h"
+
+#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Shared/CanvasBoardKit/CanvasCardText.h"
+#include "Shared/CanvasBoardKit/CanvasController.h"
+#include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Canvas/CanvasSeedCache.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TovelError.h"
+#include "TovelCore/Url/AppSignals.h"
+#include "TovelCore/Url/CanvasZoomCommand.h"
+#include "TovelStore/VaultStore.h"
+#include "TovelText/Font.h"
+
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *hintLine(const QString &text, double size, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(Font::systemFont(size).qfont());
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
+    label->setPalette(palette);
+    return label;
+}
+
+// A place for floating chrome: transparent, sized by what it holds.
+QWidget *chromeSlot(const QString &name, QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(name);
+    slot->setAttribute(Qt::WA_TranslucentBackground);
+    auto *row = new QHBoxLayout(slot);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    slot->hide();
+    return slot;
+}
+
+} // namespace
+
+CanvasView::CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent)
+    : QWidget(parent), m_store(store), m_note(note), m_controller(new CanvasController(this))
+{
+    m_controller->setScheduler(store.services().scheduler);
+
+    m_hint = new QWidget(this);
+    m_hint->setObjectName(QStringLiteral("canvasEmptyHint"));
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *lines = new QVBoxLayout(m_hint);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    lines->addWidget(hintLine(hintTitle, 14, m_hint));
+    QLabel *detail = hintLine(hintDetail, 11, m_hint);
+    auto *faded = new QGraphicsOpacityEffect(detail);
+    faded->setOpacity(0.75);
+    detail->setGraphicsEffect(faded);
+    lines->addWidget(detail);
+    m_hint->hide();
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("canvasLoadError"));
+    m_error->setFont(Font::systemFont(13).qfont());
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
+    m_error->setPalette(palette);
+    m_error->hide();
+
+    // Their order is their stacking: later ones float over earlier ones.
+    m_bottomLeading = chromeSlot(QStringLiteral("canvasBottomLeadingChrome"), this);
+    m_topTrailing = chromeSlot(QStringLiteral("canvasViewRail"), this);
+    m_selectionSlot = chromeSlot(QStringLiteral("canvasSelectionToolbar"), this);
+    m_findSlot = chromeSlot(QStringLiteral("canvasFindPanel"), this);
+
+    connect(&m_store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
+        if (prop == VaultStore::Prop::notesRevision)
+            reloadIfChanged();
+    });
+    connect(m_controller, &CanvasController::selectionChanged, this, [this] {
+        m_selectionSlot->setVisible(m_document && m_controller->selection() && m_selectionSlot->layout()->count() > 0);
+    });
+
+    // The first guess, then the load proper.
+    refresh();
+    load();
+}
+
+CanvasView::~CanvasView()
+{
+    setHandlersConnected(false);
+}
+
+std::optional<CanvasDocument> CanvasView::documentIfReadable(const TovelNote &note, CanvasSeedCache *cache)
+{
+    CanvasSeedCache &seeds = cache ? *cache : CanvasSeedCache::shared();
+    const QFileInfo info(note.fileUrl);
+    std::optional<QDateTime> mtime;
+    std::optional<qint64> size;
+    if (info.exists()) {
+        if (const QDateTime modified = info.lastModified(); modified.isValid())
+            mtime = modified;
+        size = info.size();
+    }
+    if (mtime && size)
+        if (std::optional<CanvasDocument> seeded = seeds.value(note.fileUrl, *mtime, *size))
+            return seeded;
+    std::optional<CanvasDocument> document;
+    try {
+        document = CanvasDocument::contentsOf(note.fileUrl);
+    } catch (const TovelError &) {
+        return std::nullopt;
+    }
+    if (mtime && size)
+        seeds.store(*document, note.fileUrl, *mtime, *size);
+    return document;
+}
+
+void CanvasView::setNote(const TovelNote &note)
+{
+    const bool other = note.id() != m_note.id();
+    m_note = note;
+    if (other)
+        load();
+}
+
+void CanvasView::setShortcutsShown(bool shown)
+{
+    if (shown == m_shortcutsShown)
+        return;
+    m_shortcutsShown = shown;
+    refresh();
+}
+
+void CanvasView::load()
+{
+    try {
+        m_document = CanvasDocument::contentsOf(m_note.fileUrl);
+        m_loadError.reset();
+    } catch (const TovelError &error) {
+        m_document.reset();
+        m_loadError = errorPrefix + error.message();
+    }
+    refresh();
+}
+
+void CanvasView::reloadIfChanged()
+{
+    if (m_store.canvasIsOurOwnLastWrite(m_note))
+        return;
+    load();
+}
+
+CanvasSurface::Hooks CanvasView::hooks()
+{
+    QPointer<CanvasView> self(this);
+    VaultStore *store = &m_store;
+    CanvasSurface::Hooks h;
+    h.onOpenFile = [store](const QString &path) {
+        if (store->notesByID().contains(path))
+            store->setSelectedNoteID(path);
+    };
+    h.onCommit = [self](const CanvasDocument &document) {
+        if (!self)
+            return;
+        // Kept first, so that the refresh the save causes feeds the board what it already shows.
+        self->m_document = document;
+        self->m_store.saveCanvas(document, self->m_note);
+        if (self)
+            self->refresh();
+    };
+    h.resolveNote = [store](const QString &name) -> std::optional<QString> {
+        if (store->notesByID().contains(name))
+            return name;
+        for (const TovelNote &note : store->notes())
+            if (note.title().compare(name, Qt::CaseInsensitive) == 0)
+                return note.id();
+        return std::nullopt;
+    };
+    h.onFindRequested = [self] {
+        if (!self)
+            return;
+        self->m_isFinding = true;
+        self->m_matchIndex = 0;
+        self->refresh();
+    };
+    h.vaultNotes = [store] {
+        QList<std::pair<QString, QString>> list;
+        for (const TovelNote &note : store->notesSortedByTitle())
+            list.append({note.title(), note.id()});
+        return list;
+    };
+    h.notePreview = [store](const QString &path) -> std::optional<std::pair<QString, QString>> {
+        const auto found = store->notesByID().constFind(path);
+        if (found == store->notesByID().constEnd())
+            return std::nullopt;
+        return std::pair(found->title(), CanvasCardText::preview(QString(), found->body));
+    };
+    h.resolveImage = [store](const QString &path) { return store->attachmentFileUrl(path); };
+    h.importFile = [store](const QString &file) { return store->vaultRelativePathImporting(file); };
+    h.vaultRelative = [store](const QString &file) { return store->vaultRelativePathIfInside(file); };
+    h.onNotice = [store](const QString &message) { store->setErrorMessage(message); };
+    return h;
+}
+
+void CanvasView::showBoard(const CanvasDocument &document, bool withHandlers)
+{
+    if (!m_surface) {
+        Preferences *defaults = m_store.services().defaults;
+        auto smartPunctuation = [defaults] {
+            return !defaults || defaults->boolValue(QStringLiteral("TovelSmartPunctuation")).value_or(true);
+        };
+        m_surface = new CanvasSurface(document, hooks(), *m_controller, smartPunctuation, *m_store.services().scheduler,
+                                      this);
+        m_surface->setGeometry(rect());
+        m_surface->lower();
+    }
+    m_surface->update(document, hooks(), {}, std::nullopt);
+    m_surface->show();
+    m_error->hide();
+    m_hint->setVisible(document.nodes().isEmpty());
+    m_bottomLeading->setVisible(withHandlers && m_bottomLeading->layout()->count() > 0);
+    m_topTrailing->setVisible(withHandlers && m_topTrailing->layout()->count() > 0);
+    m_selectionSlot->setVisible(withHandlers && m_controller->selection().has_value() &&
+                                m_selectionSlot->layout()->count() > 0);
+    m_findSlot->setVisible(withHandlers && m_isFinding && m_findSlot->layout()->count() > 0);
+    setHandlersConnected(withHandlers);
+    placeChrome();
+}
+
+void CanvasView::refresh()
+{
+    if (m_document) {
+        showBoard(*m_document, true);
+    } else if (m_loadError) {
+        setHandlersConnected(false);
+        if (m_surface)
+            m_surface->hide();
+        for (QWidget *w : {m_hint, m_bottomLeading, m_topTrailing, m_selectionSlot, m_findSlot})
+            w->hide();
+        m_error->setText(*m_loadError);
+        m_error->show();
+    } else {
+        showBoard(documentIfReadable(m_note).value_or(CanvasDocument()), false);
+    }
+    update();
+}
+
+void CanvasView::setHandlersConnected(bool connected)
+{
+    if (connected == !m_handlers.isEmpty())
+        return;
+    if (!connected) {
+        for (const QMetaObject::Connection &c : std::as_const(m_handlers))
+            disconnect(c);
+        m_handlers.clear();
+        return;
+    }
+    AppSignals &signals_ = AppSignals::instance();
+    m_handlers.append(connect(&signals_, &AppSignals::tovelShowCanvasShortcuts, this, [this] { setShortcutsShown(true); }));
+    m_handlers.append(connect(&signals_, &AppSignals::tovelCanvasZoom, this, &CanvasView::zoom));
+}
+
+void CanvasView::zoom(const QString &command)
+{
+    const std::optional<CanvasZoomCommand> parsed = CanvasZoomCommands::fromRawValue(command);
+    if (!parsed)
+        return;
+    switch (*parsed) {
+    case CanvasZoomCommand::zoomIn: m_controller->zoomIn(); break;
+    case CanvasZoomCommand::zoomOut: m_controller->zoomOut(); break;
+    case CanvasZoomCommand::actualSize: m_controller->actualSize(); break;
+    case CanvasZoomCommand::zoomToFit: m_controller->zoomToFit(); break;
+    }
+}
+
+void CanvasView::placeChrome()
+{
+    const QRect area = rect();
+    if (m_surface)
+        m_surface->setGeometry(area);
+    m_error->setGeometry(area.adjusted(24, 0, -24, 0));
+    m_hint->adjustSize();
+    m_hint->move(area.center().x() - m_hint->width() / 2, area.center().y() - m_hint->height() / 2);
+    m_bottomLeading->adjustSize();
+    m_bottomLeading->move(chromeInset, area.height() - chromeInset - m_bottomLeading->height());
+    for (QWidget *topTrailing : {m_topTrailing, m_findSlot}) {
+        topTrailing->adjustSize();
+        topTrailing->move(area.width() - chromeInset - topTrailing->width(), chromeInset);
+    }
+    // The chrome floats over the board in its order, the find panel on top.
+    for (QWidget *w : {m_hint, m_bottomLeading, m_topTrailing, m_selectionSlot, m_findSlot})
+        w->raise();
+}
+
+void CanvasView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChrome();
+}
+
+void CanvasView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ZanthTheme::canvasBg().resolved());
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Vault/TovelNote.h"
+#include "Tovel/Canvas/CanvasSurface.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class CanvasController;
+class CanvasSeedCache;
+class QLabel;
+class VaultStore;
+
+// The main window's pane for a board note: reads the board file, shows it in a `CanvasSurface`
+// with the chrome's places over it, saves every committed edit through the store and reads the
+// file again when the vault changes, unless the file is still the pane's own last write.
+// Everything it shows is refreshed from its state (`refresh`), on every change of that state and
+// of the store's note list.
+class CanvasView : public QWidget {
+    Q_OBJECT
+public:
+    CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent = nullptr);
+    ~CanvasView() override;
+
+    // The board of the note's file, from the seed cache when its file is unchanged; none when the
+    // file can't be read or isn't a board.
+    static std::optional<CanvasDocument> documentIfReadable(const TovelNote &note,
+                                                            CanvasSeedCache *cache = nullptr);
+
+    // Another note for the same pane: its board is loaded; the pane's own state stays.
+    void setNote(const TovelNote &note);
+    const TovelNote &note() const { return m_note; }
+
+    // -- State
+    const std::optional<CanvasDocument> &document() const { return m_document; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    bool isFinding() const { return m_isFinding; }
+    int matchIndex() const { return m_matchIndex; }
+    bool shortcutsShown() const { return m_shortcutsShown; }
+    void setShortcutsShown(bool shown);
+    CanvasController &controller() const { return *m_controller; }
+
+    // -- What it shows
+    CanvasSurface *surface() const { return m_surface; }
+    // The two lines over an empty board; hidden otherwise.
+    QWidget *emptyHint() const { return m_hint; }
+    QLabel *errorLabel() const { return m_error; }
+    // The floating chrome's places: the zoom and tool capsules (bottom leading), the view rail and
+    // the find panel (top trailing), the selection toolbar (placing itself). Shown only with a board.
+    QWidget *bottomLeadingChrome() const { return m_bottomLeading; }
+    QWidget *topTrailingChrome() const { return m_topTrailing; }
+    QWidget *selectionToolbarSlot() const { return m_selectionSlot; }
+    QWidget *findPanelSlot() const { return m_findSlot; }
+
+    static constexpr int chromeInset = 22;
+    static inline const QString errorPrefix = QStringLiteral("Couldn't read this canvas: ");
+    static inline const QString hintTitle = QStringLiteral("Double-click anywhere, or press N.");
+    static inline const QString hintDetail = QStringLiteral("N new card  \u00B7  Return to edit");
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void load();
+    void reloadIfChanged();
+    void refresh();
+    void showBoard(const CanvasDocument &document, bool withHandlers);
+    void setHandlersConnected(bool connected);
+    void zoom(const QString &command);
+    void placeChrome();
+    CanvasSurface::Hooks hooks();
+
+    VaultStore &m_store;
+    TovelNote m_note;
+    std::optional<CanvasDocument> m_document;
+    std::optional<QString> m_loadError;
+    bool m_isFinding = false;
+    QString m_findQuery;
+    int m_matchIndex = 0;
+    bool m_shortcutsShown = false;
+    CanvasController *m_controller = nullptr;
+
+    QPointer<CanvasSurface> m_surface;
+    QWidget *m_hint = nullptr;
+    QLabel *m_error = nullptr;
+    QWidget *m_bottomLeading = nullptr;
+    QWidget *m_topTrailing = nullptr;
+    QWidget *m_selectionSlot = nullptr;
+    QWidget *m_findSlot = nullptr;
+    QList<QMetaObject::Connection> m_handlers;
+};
