@@ -1,4 +1,5 @@
 #include "EditorHostFixture.h"
+#include "MenuFixture.h"
 
 #include "Tovel/CommandRouter.h"
 #include "Tovel/FileOpenPanel.h"
@@ -271,4 +272,41 @@ TEST_F(EditorActionsTest, ReadOnlyViewChangesNothingAndKeepsTheTemplate)
     EXPECT_EQ(view->string(), before);
     EXPECT_EQ(view->selectedRange(), (TextRange{0, 3}));
     EXPECT_EQ(view->undoStack()->count(), 0);
+}
+
+// The Format and Insert menus reach the focused editor's text view.
+TEST(EditorActionsMenus, MenuItemsEditTheFocusedNote)
+{
+    clearSlots();
+    VirtualClock clock;
+    ManualScheduler queue{clock};
+    MemoryDefaults defaults;
+    TovelTextViewHost host(queue, defaults);
+    MenuFixture m;
+    m.open({QStringLiteral("Plan.md")});
+    m.select(QStringLiteral("Plan.md"));
+
+    QString draft = QStringLiteral("Plan");
+    TovelTextView record;
+    record.text = {[&draft] { return draft; }, [&draft](const QString &text) { draft = text; }};
+    TovelNSTextView *view = host.makeNSView(record);
+    m.window.setCentralWidget(view);
+    m.editor = nullptr;
+    m.window.show();
+    QApplication::setActiveWindow(&m.window);
+    (void)QTest::qWaitForWindowActive(&m.window);
+    view->setFocus();
+    view->setSelectedRange({4, 0});
+
+    m.action("heading2")->trigger();
+    EXPECT_EQ(view->string(), QStringLiteral("## Plan"));
+    view->setSelectedRange({3, 4});
+    m.action("bold")->trigger();
+    EXPECT_EQ(view->string(), QStringLiteral("## **Plan**"));
+    view->setSelectedRange({view->string().size(), 0});
+    m.action("insertDivider")->trigger();
+    EXPECT_EQ(view->string(), QStringLiteral("## **Plan**\n\n---\n"));
+    m.action("insertNoteLink")->trigger();
+    EXPECT_EQ(view->string(), QStringLiteral("## **Plan**\n\n---\n[["));
+    clearSlots();
 }
