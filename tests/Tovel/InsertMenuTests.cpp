@@ -1,4 +1,4 @@
-#include "Tovel/Menus/EditorInsertItem.h"
+#include "TovelEditorKit/EditorInsertItem.h"
 #include "Tovel/Menus/InsertMenu.h"
 
 #include "TovelCore/Index/NoteIndex.h"

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Tovel/CommandRouter.h"
 #include "TovelCore/Daily/SelectionCount.h"
 #include "TovelCore/Editing/BlockFormatCommand.h"
 #include "TovelCore/Editing/EditorEdit.h"
+#include "TovelCore/Editing/MarkdownTableCommand.h"
 #include "TovelEditorKit/EditorCaretBlinker.h"
 #include "TovelEditorKit/EditorEditing.h"
 #include "TovelEditorKit/EditorFocusPainter.h"
 #include "TovelEditorKit/EditorFormattingState.h"
+#include "TovelEditorKit/EditorInsertItem.h"
 #include "TovelEditorKit/EditorTypewriter.h"
 #include "TovelEditorKit/TypingMarks.h"
 #include "TovelEditorKit/WritingAidsController.h"
@@ -20,17 +23,24 @@
 #include <optional>
 
 class EditorFolding;
+class FileOpenPanel;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
 class TovelTextViewCoordinator;
+
+// A slash command's text and the caret's offset in it, waiting for the focused editor.
+struct SlashInsertion {
+    QString text;
+    qsizetype caretOffset = 0;
+};
 
 // A navigation key that an open completion popup may take before the editor does.
 enum class AutocompleteKey { up, down, commit, cancel };
 
 // The editor's text view, on the editor kit's layout manager. It carries what the editor host
 // copies onto it and the helpers it works with; the host and its coordinator drive it.
-class TovelNSTextView : public TextView, public ParagraphKeyAccepting {
+class TovelNSTextView : public TextView, public ParagraphKeyAccepting, public CommandResponder {
     Q_OBJECT
 public:
     // The view on a fresh text stack of its own: a storage, the editor layout manager (painting
@@ -151,6 +161,41 @@ public:
     // The file URLs of a drag's pasteboard; none when it carries none.
     static QList<QUrl> fileURLs(const Pasteboard &pasteboard);
 
+    // -- Responder actions. A command surface fills the slot its command reads, then sends the
+    // command to the focused editor; the action empties the slot it used. A value the action
+    // cannot use, or one it never reached (a read-only view), stays for the next sender.
+    static inline std::optional<QString> pendingBlockFormat;
+    static inline std::optional<QString> pendingInlineItem;
+    static inline std::optional<InsertTemplate> pendingInsertTemplate;
+    static inline std::optional<MarkdownTableCommand> pendingTableCommand;
+    using Insertion = SlashInsertion;
+    static inline std::optional<Insertion> pendingInsertion;
+
+    // Runs the named command ("tovelApplyBlockFormat:", ...); false for a command it doesn't know.
+    // A string payload of "tovelApplyBlockFormat:" is the sending menu item's data.
+    bool respondToCommand(const QString &command, const QVariant &payload) override;
+
+    void tovelApplyBlockFormat(const QVariant &representedObject = {});
+    void tovelApplyInlineItem();
+    void tovelInsertTemplate();
+    void tovelTableCommand();
+    void tovelFormatTable();
+    void tovelInsertTable();
+    void tovelHardWrapParagraph();
+    void insertWikilink();
+    void insertExternalLink();
+    void insertImageFile();
+    void tovelRunSlashCommand();
+    void tovelInsertSlashText();
+    // The link sheet's answer: the link's Markdown over `range`, when the range still lies in the text.
+    void insertLink(TextRange range, const QString &markdown);
+
+    // Asks for the files "Insert Image or File" adds; the desktop's file dialog when null.
+    FileOpenPanel *filePanel = nullptr;
+    // Shows the link sheet for the text and selection and calls back with a range and the link.
+    using LinkSheetAnswer = std::function<void(TextRange range, const QString &markdown)>;
+    std::function<void(QWidget *window, const QString &text, TextRange selection, LinkSheetAnswer then)> presentLinkSheet;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void drawBackground(QPainter &painter, const QRectF &rect) override;
@@ -162,6 +207,10 @@ private:
     bool guardedReplace(TextRange range, const QString &text);
     void afterChange();
     void setPendingSelection(TextRange selection);
+    // Ends an edit with the caret at `caret`: reports the change, then selects and shows it.
+    void finishAtCaret(qsizetype caret);
+    void applyBlockFormat(BlockFormat format);
+    void toggleInlineMark(const InlineMark &mark);
     TovelTextViewCoordinator *coordinator() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.

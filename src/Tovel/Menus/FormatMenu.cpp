@@ -1,6 +1,7 @@
 #include "Tovel/Menus/FormatMenu.h"
 
 #include "Tovel/CommandRouter.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Menus/EditorMenuState.h"
 #include "Tovel/TovelCommands.h"
 #include "Shared/Themes/SymbolIcon.h"
@@ -76,7 +77,10 @@ FormatMenu::FormatMenu(TovelCommands &commands, VaultStore &store, EditorMenuSta
             const QString title = MarkdownTableCommands::title(command);
             QAction *row = commands.add(m_table, nameOf(title), title);
             connect(row, &QAction::triggered, this,
-                    [command] { CommandRouter::send(QStringLiteral("tovelTableCommand:"), MarkdownTableCommands::rawValue(command)); });
+                    [command] {
+                        TovelNSTextView::pendingTableCommand = command;
+                        CommandRouter::send(QStringLiteral("tovelTableCommand:"), MarkdownTableCommands::rawValue(command));
+                    });
             m_tableRows.append({command, row});
         }
     }
@@ -95,6 +99,7 @@ QAction *FormatMenu::blockRow(QMenu *menu, BlockFormat format)
     row->setCheckable(true);
     connect(row, &QAction::triggered, this, [this, row, format] {
         // Whatever check the click proposed, the editor decides; the mark shows what it reports.
+        // The format travels as the item's data, which the editor reads before its slot.
         CommandRouter::send(QStringLiteral("tovelApplyBlockFormat:"), format.rawValue());
         row->setChecked(m_state.isOn(format));
     });
@@ -112,6 +117,7 @@ QAction *FormatMenu::inlineRow(QMenu *menu, FormatItem item, bool icon)
         row->setIcon(SymbolIcon::named(QString::fromLatin1(info.symbol)).icon(QApplication::palette().color(QPalette::Text)));
     row->setCheckable(info.kind.has_value());
     connect(row, &QAction::triggered, this, [this, row, raw, kind = info.kind] {
+        TovelNSTextView::pendingInlineItem = raw;
         CommandRouter::send(QStringLiteral("tovelApplyInlineItem:"), raw);
         if (kind)
             row->setChecked(m_state.isOn(*kind));

@@ -1,6 +1,7 @@
 #include "Tovel/Menus/InsertMenu.h"
 
 #include "Tovel/CommandRouter.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "TovelCore/Editing/BlockFormat.h"
 #include "Tovel/TovelCommands.h"
 #include "Shared/Themes/SymbolIcon.h"
@@ -17,7 +18,9 @@ const QString insertTemplateCommand = QStringLiteral("tovelInsertTemplate:");
 
 void sendTemplate(const QString &text, bool isBlock)
 {
-    CommandRouter::send(insertTemplateCommand, InsertTemplate{text, isBlock}.toPayload());
+    const InsertTemplate insertion{text, isBlock};
+    TovelNSTextView::pendingInsertTemplate = insertion;
+    CommandRouter::send(insertTemplateCommand, insertion.toPayload());
 }
 
 // "Embed Note…" is named "insertEmbedNote".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tovel/Menus/EditorInsertItem.h"
+#include "TovelEditorKit/EditorInsertItem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,6 @@
-#include "Tovel/Menus/EditorInsertItem.h"
+#include "TovelEditorKit/EditorInsertItem.h"
+
+#include "TovelCore/Editing/BlockFormatCommand.h"
 
 #include <QLocale>
 #include <QVariantMap>
@@ -37,6 +39,21 @@ const QList<QList<EditorInsertItem>> &groups()
         {I::embedNote, I::query, I::tag, I::todaysDate, I::definition},
     };
     return list;
+}
+
+QString rawValue(EditorInsertItem item)
+{
+    static const char *const names[] = {"link",      "noteLink", "imageOrFile", "footnote", "table", "callout",    "divider",
+                                        "equation", "diagram",  "embedNote",   "query",    "tag",   "todaysDate", "definition"};
+    return QString::fromLatin1(names[int(item)]);
+}
+
+std::optional<EditorInsertItem> fromRawValue(const QString &raw)
+{
+    for (EditorInsertItem item : allCases())
+        if (rawValue(item) == raw)
+            return item;
+    return std::nullopt;
 }
 
 QString title(EditorInsertItem item)
@@ -110,6 +127,28 @@ bool isBlock(EditorInsertItem item)
     }
 }
 
+bool vaultOnly(EditorInsertItem item)
+{
+    return item == I::noteLink || item == I::embedNote || item == I::query || item == I::tag;
+}
+
+Placement parse(const QString &insertionTemplate)
+{
+    const qsizetype marker = insertionTemplate.indexOf(QLatin1Char('|'));
+    if (marker < 0)
+        return {insertionTemplate, insertionTemplate.size()};
+    return {insertionTemplate.left(marker) + insertionTemplate.mid(marker + 1), marker};
+}
+
+Placement placed(const QString &insertionTemplate, qsizetype offset, const QString &text, bool isBlock)
+{
+    Placement placement = parse(insertionTemplate);
+    if (!isBlock)
+        return placement;
+    const QString gap = BlockFormatCommand::blockGap(offset, text);
+    return {gap + placement.text, gap.size() + placement.caretOffset};
+}
+
 QString calloutTemplate(const QString &kind)
 {
     const QString capitalised = kind.left(1).toUpper() + kind.mid(1);
@@ -123,7 +162,8 @@ QString tagTemplate(const QString &name)
 
 QString todayTemplate(const QDateTime &now)
 {
-    return QLocale::c().toString(now.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|');
+    // The C locale stands for en_US_POSIX: Gregorian, ASCII digits, whatever the user's settings.
+    return QLocale::c().toString(now.toLocalTime().date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|');
 }
 
 } // namespace EditorInsertItems
