@@ -9,7 +9,9 @@
 #include "TovelEditorKit/EditorFormattingState.h"
 #include "TovelEditorKit/EditorTypewriter.h"
 #include "TovelEditorKit/TypingMarks.h"
+#include "TovelEditorKit/VimControlling.h"
 #include "TovelEditorKit/WritingAidsController.h"
+#include "TovelCore/Support/Scheduler.h"
 #include "TovelText/TextView.h"
 
 #include <QPointer>
@@ -23,6 +25,8 @@ class EditorFolding;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
+class QVariantAnimation;
+class SelectionBarView;
 class TovelTextViewCoordinator;
 
 // A navigation key that an open completion popup may take before the editor does.
@@ -151,8 +155,52 @@ public:
     // The file URLs of a drag's pasteboard; none when it carries none.
     static QList<QUrl> fileURLs(const Pasteboard &pasteboard);
 
+    // -- Hidden marks: the caret never rests inside them, deletions take them as units.
+    void deleteBackward() override;
+    void deleteForward() override;
+    void moveLeft() override;
+    void moveRight() override;
+    // Spans the text of the caret's line, not the line's extra spacing; 2 wide.
+    QRectF caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const override;
+    // The caret rectangle last drawn while shown; null when none is.
+    QRectF lastDrawnCaretRect;
+    bool overtypesHiddenMarkAt(const QString &typed, qsizetype caret) const;
+
+    // -- Selection bar and reports. Delays run on `mainQueue`, the host's scheduler when it set one.
+    Scheduler &mainQueue();
+    void setMainQueue(Scheduler *queue) { m_mainQueue = queue; }
+    // The pointer's location on screen; QCursor::pos() unless replaced.
+    std::function<QPointF()> pointerLocation;
+    QPointF pointerScreenLocation() const;
+    // The pending check of a resting pointer; 0 when none waits.
+    Scheduler::TaskId selectionBarWork = 0;
+    SelectionBarView *selectionBarView() const;
+    // Toggles the mark around the selection, the word at the caret, or arms it for typing.
+    void wrapInline(const InlineMark &mark);
+    void insertExternalLink();
+    void barFormat(int tag);
+    void barLink();
+    void barWikilink();
+    // Block format, inline formats and counts to the formatting state and the status bar.
+    void reportBlockFormat();
+    void publishSelectionCount();
+
+    // -- Window, preferences and vim
+    void attachWritingAids();
+    void updateWritingAidsPalette();
+    void setVim(bool enabled);
+    static QString vimModeLabel(VimMode mode);
+    // Present exactly while vim mode is on; made by `makeVimController`.
+    std::unique_ptr<VimControlling> vimController;
+    std::function<std::unique_ptr<VimControlling>()> makeVimController;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter &painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -169,4 +217,20 @@ private:
     bool m_vimKeys = false;
     std::unique_ptr<EditorFolding> m_folding;
     Preferences *m_defaults = nullptr;
+
+    bool wantsSelectionBar() const;
+    void cancelSelectionBarWork();
+    void hideSelectionBar();
+    void scheduleSelectionBar();
+    void waitForRestingPointer(qreal rested, qreal waited, QPointF last, QList<TextRange> selection);
+    void updateSelectionBar();
+    SelectionBarView *makeSelectionBar();
+    void presentLinkSheet();
+    void defaultsDidChange();
+    Color pageColour() const;
+    Color inkColour() const;
+    Scheduler *m_mainQueue = nullptr;
+    std::unique_ptr<TimerScheduler> m_ownQueue;
+    QPointer<QVariantAnimation> m_barFade;
+    QMetaObject::Connection m_defaultsObserver;
 };
