@@ -5,7 +5,26 @@
 #include <functional>
 #include <optional>
 
+#include "TovelCore/Support/TextRange.h"
+#include "TovelText/Color.h"
 #include "TovelText/TextView.h"
+
+#include <QList>
+
+// The colours the writing aids paint with, made from the page they sit on.
+struct WritingAidsPalette {
+    Color page;
+    Color ink;
+    Color accent;
+    Color quiet;
+    bool dark = false;
+
+    static WritingAidsPalette make(const Color &page, const Color &ink, const Color &accent, const Color &quiet, bool dark)
+    {
+        return {page, ink, accent, quiet, dark};
+    }
+    friend bool operator==(const WritingAidsPalette &, const WritingAidsPalette &) = default;
+};
 
 // The writing aids of the editor's text view: analysis of the text and the marks it paints. This
 // plain form analyses nothing; it follows the view and counts the changes it is told about, so
@@ -15,6 +34,11 @@ public:
     WritingAidsController() = default;
 
     std::optional<QString> documentKey;
+    // Ranges of a text that are never analysed (the note's math).
+    std::function<QList<TextRange>(const QString &text)> extraExclusions;
+    // Told the readability summary, or nothing when there is none.
+    std::function<void(const std::optional<QString> &summary)> onReadability;
+    WritingAidsPalette palette;
 
     void attach(TextView *textView) { m_textView = textView; }
     TextView *textView() const { return m_textView; }

@@ -205,7 +205,7 @@ TEST_F(EditorActionsTest, TemplatesInlineItemsAndLinks)
     place(QStringLiteral("read the docs^"));
     view->setSelectedRange({9, 4});
     TovelNSTextView::LinkSheetAnswer answer;
-    view->presentLinkSheet = [&answer](QWidget *, const QString &text, TextRange selection, TovelNSTextView::LinkSheetAnswer then) {
+    view->linkSheetPresenter = [&answer](QWidget *, const QString &text, TextRange selection, TovelNSTextView::LinkSheetAnswer then) {
         EXPECT_EQ(text, QStringLiteral("read the docs"));
         EXPECT_EQ(selection, (TextRange{9, 4}));
         answer = std::move(then);

@@ -263,10 +263,11 @@ TEST_F(EditorHostTest, MovesToTheRequestedHeadingOnce)
     const auto target = [](const QString &heading, qint64 request, std::optional<int> index) {
         return [=](TovelTextView &p) { p.outlineTarget = VaultStore::OutlineTarget{heading, request, index, std::nullopt}; };
     };
+    // The caret comes to rest after the heading's hidden "## ".
     update(target(QStringLiteral("Same"), 1, 2));
-    EXPECT_EQ(view->selectedRange(), TextRange(second, 0));
+    EXPECT_EQ(view->selectedRange(), TextRange(second + 3, 0));
     update(target(QStringLiteral("Same"), 2, std::nullopt));
-    EXPECT_EQ(view->selectedRange(), TextRange(0, 0));
+    EXPECT_EQ(view->selectedRange(), TextRange(3, 0));
 
     view->setSelectedRange({12, 0});
     update(target(QStringLiteral("Same"), 2, std::nullopt));
@@ -278,7 +279,7 @@ TEST_F(EditorHostTest, MovesToTheRequestedHeadingOnce)
     draft = text + QStringLiteral("\n## Later\n");
     update(target(QStringLiteral("Later"), 3, std::nullopt));
     update(target(QStringLiteral("Later"), 3, std::nullopt));
-    EXPECT_EQ(view->selectedRange(), TextRange(draft.indexOf(QStringLiteral("## Later")), 0));
+    EXPECT_EQ(view->selectedRange(), TextRange(draft.indexOf(QStringLiteral("## Later")) + 3, 0));
 }
 
 TEST_F(EditorHostTest, ParagraphStyleCallbackEditsOnlyAnEditableView)

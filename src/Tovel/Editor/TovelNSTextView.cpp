@@ -3,6 +3,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
+#include "TovelEditorKit/HiddenMarkCaret.h"
 #include "TovelEditorKit/MarkdownSmartPunctuation.h"
 #include "TovelText/Pasteboard.h"
 #include "TovelText/TextContainer.h"
@@ -36,6 +37,8 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
 {
     // A child is deleted after the text view's own destructor has run.
     m_stack->setParent(this);
+    overtypesHiddenMark = [this](const QString &typed, qsizetype caret) { return overtypesHiddenMarkAt(typed, caret); };
+    publishBlockFormat = [this] { reportBlockFormat(); };
 }
 
 TovelNSTextView::~TovelNSTextView() = default;
@@ -76,7 +79,38 @@ void TovelNSTextView::tovelUnfoldAll()
 
 void TovelNSTextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffinity affinity, bool stillSelecting)
 {
-    TextView::setSelectedRanges(folding().adjust(ranges), affinity, stillSelecting);
+    QList<TextRange> adjusted = folding().adjust(ranges);
+    if (!stillSelecting && adjusted.size() == 1 && adjusted.first().isEmpty() && textStorage()) {
+        const qsizetype settled = HiddenMarkCaret::settled(adjusted.first().location, *textStorage());
+        if (settled != adjusted.first().location)
+            adjusted.first() = {settled, 0};
+    }
+    TextView::setSelectedRanges(adjusted, affinity, stillSelecting);
+    if (!typingMarks.isEmpty()) {
+        const TextRange selection = selectedRange();
+        if (!selection.isEmpty() || selection.location != typingMarks.location)
+            typingMarks.clear();
+    }
+    if (stillSelecting)
+        return;
+    if (pointerIsSelecting)
+        scheduleSelectionBar();
+    else
+        updateSelectionBar();
+    applyFocus(true);
+    if ((defaults().boolValue(QStringLiteral("TovelTypewriterMode")).value_or(false) || focusViewTypewriter) && verticalScrollBar())
+        typewriter.centre(*this, 8, true, true);
+    if (publishBlockFormat)
+        publishBlockFormat();
+    writingAids.selectionDidChange();
+}
+
+void TovelNSTextView::scrollContentsBy(int dx, int dy)
+{
+    TextView::scrollContentsBy(dx, dy);
+    // The bar floats over the viewport; it travels with the selection it belongs to.
+    if (selectionBar && !selectionBar->isHidden())
+        selectionBar->move(selectionBar->pos() + QPoint(dx, dy));
 }
 
 bool TovelNSTextView::shouldChangeTextInRange(TextRange range, const std::optional<QString> &replacement)
@@ -99,12 +133,9 @@ void TovelNSTextView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    // The final selection of a drag arrives inside the release handler, which clears the flag.
+    pointerIsSelecting = true;
     TextView::mousePressEvent(event);
-}
-
-void TovelNSTextView::applyFocus(bool animated)
-{
-    focusPainter.apply(focusViewDimsSentence, animated);
 }
 
 bool TovelNSTextView::showsFormatBar(const Preferences &defaults)

@@ -12,7 +12,9 @@
 #include "TovelEditorKit/EditorInsertItem.h"
 #include "TovelEditorKit/EditorTypewriter.h"
 #include "TovelEditorKit/TypingMarks.h"
+#include "TovelEditorKit/VimControlling.h"
 #include "TovelEditorKit/WritingAidsController.h"
+#include "TovelCore/Support/Scheduler.h"
 #include "TovelText/TextView.h"
 
 #include <QPointer>
@@ -27,6 +29,8 @@ class FileOpenPanel;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
+class QVariantAnimation;
+class SelectionBarView;
 class TovelTextViewCoordinator;
 
 // A slash command's text and the caret's offset in it, waiting for the focused editor.
@@ -194,10 +198,54 @@ public:
     FileOpenPanel *filePanel = nullptr;
     // Shows the link sheet for the text and selection and calls back with a range and the link.
     using LinkSheetAnswer = std::function<void(TextRange range, const QString &markdown)>;
-    std::function<void(QWidget *window, const QString &text, TextRange selection, LinkSheetAnswer then)> presentLinkSheet;
+    // Replaces the link sheet when set (tests answer through it).
+    std::function<void(QWidget *window, const QString &text, TextRange selection, LinkSheetAnswer then)> linkSheetPresenter;
+
+    // -- Hidden marks: the caret never rests inside them, deletions take them as units.
+    void deleteBackward() override;
+    void deleteForward() override;
+    void moveLeft() override;
+    void moveRight() override;
+    // Spans the text of the caret's line, not the line's extra spacing; 2 wide.
+    QRectF caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const override;
+    // The caret rectangle last drawn while shown; null when none is.
+    QRectF lastDrawnCaretRect;
+    bool overtypesHiddenMarkAt(const QString &typed, qsizetype caret) const;
+
+    // -- Selection bar and reports. Delays run on `mainQueue`, the host's scheduler when it set one.
+    Scheduler &mainQueue();
+    void setMainQueue(Scheduler *queue) { m_mainQueue = queue; }
+    // The pointer's location on screen; QCursor::pos() unless replaced.
+    std::function<QPointF()> pointerLocation;
+    QPointF pointerScreenLocation() const;
+    // The pending check of a resting pointer; 0 when none waits.
+    Scheduler::TaskId selectionBarWork = 0;
+    SelectionBarView *selectionBarView() const;
+    // Toggles the mark around the selection, the word at the caret, or arms it for typing.
+    void wrapInline(const InlineMark &mark);
+    void barFormat(int tag);
+    void barLink();
+    void barWikilink();
+    // Block format, inline formats and counts to the formatting state and the status bar.
+    void reportBlockFormat();
+    void publishSelectionCount();
+
+    // -- Window, preferences and vim
+    void attachWritingAids();
+    void updateWritingAidsPalette();
+    void setVim(bool enabled);
+    static QString vimModeLabel(VimMode mode);
+    // Present exactly while vim mode is on; made by `makeVimController`.
+    std::unique_ptr<VimControlling> vimController;
+    std::function<std::unique_ptr<VimControlling>()> makeVimController;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter &painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -210,7 +258,6 @@ private:
     // Ends an edit with the caret at `caret`: reports the change, then selects and shows it.
     void finishAtCaret(qsizetype caret);
     void applyBlockFormat(BlockFormat format);
-    void toggleInlineMark(const InlineMark &mark);
     TovelTextViewCoordinator *coordinator() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
@@ -218,4 +265,20 @@ private:
     bool m_vimKeys = false;
     std::unique_ptr<EditorFolding> m_folding;
     Preferences *m_defaults = nullptr;
+
+    bool wantsSelectionBar() const;
+    void cancelSelectionBarWork();
+    void hideSelectionBar();
+    void scheduleSelectionBar();
+    void waitForRestingPointer(qreal rested, qreal waited, QPointF last, QList<TextRange> selection);
+    void updateSelectionBar();
+    SelectionBarView *makeSelectionBar();
+    void presentLinkSheet();
+    void defaultsDidChange();
+    Color pageColour() const;
+    Color inkColour() const;
+    Scheduler *m_mainQueue = nullptr;
+    std::unique_ptr<TimerScheduler> m_ownQueue;
+    QPointer<QVariantAnimation> m_barFade;
+    QMetaObject::Connection m_defaultsObserver;
 };

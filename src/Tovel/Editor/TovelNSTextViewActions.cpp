@@ -102,12 +102,12 @@ void TovelNSTextView::tovelApplyInlineItem()
         return;
     pendingInlineItem.reset();
     switch (*item) {
-    case FormatItem::bold: toggleInlineMark(InlineMark::bold); break;
-    case FormatItem::italic: toggleInlineMark(InlineMark::italic); break;
-    case FormatItem::underline: toggleInlineMark(InlineMark::underline); break;
-    case FormatItem::strikethrough: toggleInlineMark(InlineMark::strikethrough); break;
-    case FormatItem::highlight: toggleInlineMark(InlineMark::highlight); break;
-    case FormatItem::inlineCode: toggleInlineMark(InlineMark::code); break;
+    case FormatItem::bold: wrapInline(InlineMark::bold); break;
+    case FormatItem::italic: wrapInline(InlineMark::italic); break;
+    case FormatItem::underline: wrapInline(InlineMark::underline); break;
+    case FormatItem::strikethrough: wrapInline(InlineMark::strikethrough); break;
+    case FormatItem::highlight: wrapInline(InlineMark::highlight); break;
+    case FormatItem::inlineCode: wrapInline(InlineMark::code); break;
     case FormatItem::link: insertExternalLink(); break;
     case FormatItem::wikilink: insertWikilink(); break;
     case FormatItem::image: insertImageFile(); break;
@@ -127,30 +127,6 @@ void TovelNSTextView::tovelApplyInlineItem()
         // The block items go through "tovelApplyBlockFormat:".
         break;
     }
-}
-
-void TovelNSTextView::toggleInlineMark(const InlineMark &mark)
-{
-    const QString text = string();
-    const TextRange selection = selectedRange().clamped(text.size());
-    const std::optional<TextRange> word = selection.length > 0 ? std::nullopt : TypingMarks::wordRange(selection.location, text);
-    if (selection.length == 0 && !word) {
-        typingMarks.toggle(mark, selection.location);
-        return;
-    }
-    if (!isEditable())
-        return;
-    const TextRange target = word.value_or(selection);
-    const InlineWrapCommand::Result result = InlineWrapCommand::toggle(mark, text, target);
-    setSelectedRange(result.editedRange);
-    replaceSelection(result.replacement);
-    if (!word) {
-        setSelectedRange(result.selection.clamped(string().size()));
-        return;
-    }
-    // The caret keeps its place in the word.
-    const qsizetype caret = std::min(result.selection.location + (selection.location - word->location), string().size());
-    setSelectedRange({caret, 0});
 }
 
 void TovelNSTextView::tovelInsertTemplate()
@@ -201,17 +177,6 @@ void TovelNSTextView::tovelHardWrapParagraph()
 void TovelNSTextView::insertWikilink()
 {
     replaceSelection(QStringLiteral("[["));
-}
-
-void TovelNSTextView::insertExternalLink()
-{
-    if (!presentLinkSheet)
-        return;
-    const QPointer<TovelNSTextView> self(this);
-    presentLinkSheet(window(), string(), selectedRange(), [self](TextRange range, const QString &markdown) {
-        if (self)
-            self->insertLink(range, markdown);
-    });
 }
 
 void TovelNSTextView::insertLink(TextRange range, const QString &markdown)

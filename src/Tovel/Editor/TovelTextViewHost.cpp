@@ -82,6 +82,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     TovelNSTextView *view = TovelNSTextView::withTovelLayoutManager();
     m_textView = view;
     view->setDefaults(&m_defaults);
+    view->setMainQueue(&m_mainQueue);
     view->layoutManager()->setScheduler(&m_mainQueue);
     view->textContainer()->setWidthTracksTextView(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -181,6 +182,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
     }
     MarkdownSmartPunctuation::apply(parent.smartPunctuationEnabled, view);
     view.setVimKeys(parent.vimKeys);
+    view.setVim(parent.vimKeys);
 
     if (parent.renderMarkdown != coordinator.renderMarkdown) {
         coordinator.renderMarkdown = parent.renderMarkdown;

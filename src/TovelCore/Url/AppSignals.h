@@ -36,12 +36,13 @@ signals:
 
     // The editor's reports to the status bar. Each payload may lack its keys or hold values of
     // another type; receivers read it defensively. An empty payload means "nothing to show".
+    // `sender` is the reporting text view, or null for the reports that name none.
     // "format": the raw value of the block format at the caret.
-    void tovelBlockFormatChanged(const QVariantMap &userInfo);
+    void tovelBlockFormatChanged(const QVariantMap &userInfo, QObject *sender = nullptr);
     // "words" and "characters" (integers) of the selection; empty when nothing is selected.
-    void tovelSelectionCountChanged(const QVariantMap &userInfo);
+    void tovelSelectionCountChanged(const QVariantMap &userInfo, QObject *sender = nullptr);
     // "label": the vim mode's label; empty when vim keys are off.
-    void tovelVimModeChanged(const QVariantMap &userInfo);
+    void tovelVimModeChanged(const QVariantMap &userInfo, QObject *sender = nullptr);
     // "summary": the writing aids' readability summary.
-    void tovelWritingAidsReadability(const QVariantMap &userInfo);
+    void tovelWritingAidsReadability(const QVariantMap &userInfo, QObject *sender = nullptr);
 };
