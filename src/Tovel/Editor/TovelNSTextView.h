@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovel/CommandRouter.h"
 #include "TovelCore/Daily/SelectionCount.h"
 #include "TovelCore/Editing/BlockFormatCommand.h"
 #include "TovelCore/Editing/EditorEdit.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class EditorFolding;
+class FindReplaceSession;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
@@ -30,7 +32,7 @@ enum class AutocompleteKey { up, down, commit, cancel };
 
 // The editor's text view, on the editor kit's layout manager. It carries what the editor host
 // copies onto it and the helpers it works with; the host and its coordinator drive it.
-class TovelNSTextView : public TextView, public ParagraphKeyAccepting {
+class TovelNSTextView : public TextView, public ParagraphKeyAccepting, public CommandResponder {
     Q_OBJECT
 public:
     // The view on a fresh text stack of its own: a storage, the editor layout manager (painting
@@ -146,6 +148,16 @@ public:
     // The floating selection bar, when one is shown over the text.
     QPointer<QWidget> selectionBar;
 
+    // -- Find. The view's find session: made on first use with the accent as highlight colour,
+    // attached to this view and kept for its life.
+    FindReplaceSession &findSession();
+    // "performTextFinderAction:" and "performFindPanelAction:": the sender's tag chooses the
+    // action; showing the find or replace interface lays the bar over this view first.
+    void performTextFinderAction(const QVariant &sender);
+    // The find bar over this view, unless the editor pane hosts it.
+    void installFindBar();
+    bool respondToCommand(const QString &command, const QVariant &payload) override;
+
     // Whether the floating selection bar may show: "TovelFormatBar" when it holds a Bool, else false.
     static bool showsFormatBar(const Preferences &defaults);
     // The file URLs of a drag's pasteboard; none when it carries none.
@@ -169,4 +181,5 @@ private:
     bool m_vimKeys = false;
     std::unique_ptr<EditorFolding> m_folding;
     Preferences *m_defaults = nullptr;
+    FindReplaceSession *m_findSession = nullptr;
 };
