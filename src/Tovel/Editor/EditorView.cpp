@@ -3,6 +3,7 @@
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Editor/PropertiesCardView.h"
+#include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Editor/TovelTextWidth.h"
 #include "Tovel/TovelEditorFont.h"
@@ -401,6 +402,10 @@ TovelTextView EditorView::inputs()
             weakStore->setErrorMessage(message);
     };
     parent.formattingState = m_formattingState;
+    parent.onFindSession = [self](FindReplaceSession *session) {
+        if (self)
+            self->setFindSession(session);
+    };
     return parent;
 }
 
@@ -452,4 +457,13 @@ void EditorView::applyLayout()
 void EditorView::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), ZanthTheme::canvasBg().resolved());
+}
+
+void EditorView::setFindSession(FindReplaceSession *session)
+{
+    if (m_findSession == session)
+        return;
+    m_findSession = session;
+    delete m_findCapsule.data();
+    m_findCapsule = session ? new TovelFindCapsule(session, this) : nullptr;
 }

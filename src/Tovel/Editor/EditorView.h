@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextView.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelCore/Vault/TovelNote.h"
+#include "TovelEditorKit/FindReplaceSession.h"
 #include "TovelStore/VaultStore.h"
 
 #include <QPointer>
@@ -71,6 +73,10 @@ public:
     // Applies the edited title: trims it, renames the note when it differs from the name.
     void commitRename();
 
+    // The find session the text view handed over, shown in the capsule over the pane.
+    FindReplaceSession *findSession() const { return m_findSession; }
+    TovelFindCapsule *findCapsule() const { return m_findCapsule; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -108,4 +114,7 @@ private:
     std::unique_ptr<TovelTextViewHost> m_host;
     QPointer<TovelNSTextView> m_textView;
     QString m_identity;
+    void setFindSession(FindReplaceSession *session);
+    QPointer<FindReplaceSession> m_findSession;
+    QPointer<TovelFindCapsule> m_findCapsule;
 };

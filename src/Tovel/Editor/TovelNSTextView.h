@@ -26,6 +26,7 @@
 
 class EditorFolding;
 class FileOpenPanel;
+class FindReplaceSession;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
@@ -160,6 +161,15 @@ public:
     // The floating selection bar, when one is shown over the text.
     QPointer<QWidget> selectionBar;
 
+    // -- Find. The view's find session: made on first use with the accent as highlight colour,
+    // attached to this view and kept for its life.
+    FindReplaceSession &findSession();
+    // "performTextFinderAction:" and "performFindPanelAction:": the sender's tag chooses the
+    // action; showing the find or replace interface lays the bar over this view first.
+    void performTextFinderAction(const QVariant &sender);
+    // The find bar over this view, unless the editor pane hosts it.
+    void installFindBar();
+
     // Whether the floating selection bar may show: "TovelFormatBar" when it holds a Bool, else false.
     static bool showsFormatBar(const Preferences &defaults);
     // The file URLs of a drag's pasteboard; none when it carries none.
@@ -281,4 +291,5 @@ private:
     std::unique_ptr<TimerScheduler> m_ownQueue;
     QPointer<QVariantAnimation> m_barFade;
     QMetaObject::Connection m_defaultsObserver;
+    FindReplaceSession *m_findSession = nullptr;
 };

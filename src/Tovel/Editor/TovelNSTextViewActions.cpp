@@ -1,5 +1,6 @@
 // The editor's responder actions: the commands that the menus, the formatting bar, the Insert
 // button and the completion popups send to the focused editor through the command router.
+#include "Tovel/CommandRouter.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
@@ -48,6 +49,10 @@ bool TovelNSTextView::respondToCommand(const QString &command, const QVariant &p
     };
     if (command == QLatin1String("tovelApplyBlockFormat:")) {
         tovelApplyBlockFormat(payload);
+        return true;
+    }
+    if (command == CommandRouter::textFinderCommand || command == u"performFindPanelAction:") {
+        performTextFinderAction(payload);
         return true;
     }
     const auto action = actions.constFind(command);

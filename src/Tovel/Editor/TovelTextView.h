@@ -12,6 +12,7 @@
 #include <optional>
 
 class EditorFormattingState;
+class FindReplaceSession;
 class Preferences;
 class Scheduler;
 class TovelTextViewCoordinator;
@@ -57,6 +58,9 @@ struct TovelTextView {
     std::function<void(TextRange)> onSelectionChange;
     std::function<void(const QString &message)> onExternalLinkRefused;
     QPointer<EditorFormattingState> formattingState;
+    // When given, the pane hosts the find bar itself and receives the view's find session once,
+    // on the main queue's next turn.
+    std::function<void(FindReplaceSession *)> onFindSession;
 
     using Coordinator = TovelTextViewCoordinator;
 };

@@ -251,7 +251,8 @@ void TovelTextViewCoordinator::applySearchWash(const std::optional<QString> &que
     const TextRange target = occurrence && *occurrence >= 0 && *occurrence < matches.size() ? matches.at(*occurrence) : matches.first();
     textView->setSelectedRange(target);
     textView->scrollRangeToVisible(target);
-    // The find session takes the selected match as its query once the editor's find exists.
+    // The find session takes the selected match as its query.
+    textView->respondToCommand(CommandRouter::textFinderCommand, int(CommandRouter::useSelectionForFind));
 }
 
 void TovelTextViewCoordinator::scrollToHeading(const std::optional<VaultStore::OutlineTarget> &target)

@@ -9,6 +9,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
+#include "TovelEditorKit/FindReplaceSession.h"
 #include "TovelEditorKit/MarkdownSmartPunctuation.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SystemFonts.h"
@@ -87,6 +88,13 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     view->textContainer()->setWidthTracksTextView(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    if (parent.onFindSession) {
+        view->findBarHostedByEditor = true;
+        m_mainQueue.schedule(0, [session = QPointer<FindReplaceSession>(&view->findSession()), report = parent.onFindSession] {
+            if (session)
+                report(session);
+        });
+    }
     view->setDelegate(&coordinator);
     view->setAllowsUndo(true);
 
