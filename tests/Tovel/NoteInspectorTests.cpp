@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -92,8 +93,10 @@ QAction *action(QWidget *row, const QString &text)
     return nullptr;
 }
 
+// The click lands where the widget lies in its window, so pending layouts are done first.
 void click(QWidget *w)
 {
+    QCoreApplication::processEvents();
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
     QCoreApplication::processEvents();
 }
@@ -106,9 +109,11 @@ TEST(NoteInspector, SharedTitleShowsTheNoticeAboveEveryTab)
 {
     InspectorVault v({{"A/Same.md", "one"}, {"B/Same.md", "two"}, {"Unique.md", "three"}});
     for (const Tab tab : Tab::allCases()) {
-        Shown shared(v, QStringLiteral("A/Same.md"), tab);
-        ASSERT_FALSE(shape(shared.view).isEmpty());
-        EXPECT_EQ(shape(shared.view).first(), QStringLiteral("notice")) << tab.rawValue().toStdString();
+        {
+            Shown shared(v, QStringLiteral("A/Same.md"), tab);
+            ASSERT_FALSE(shape(shared.view).isEmpty());
+            EXPECT_EQ(shape(shared.view).first(), QStringLiteral("notice")) << tab.rawValue().toStdString();
+        }
         Shown unique(v, QStringLiteral("Unique.md"), tab);
         EXPECT_FALSE(shape(unique.view).contains(QStringLiteral("notice")));
     }
@@ -131,13 +136,17 @@ TEST(NoteInspector, BacklinksBoardsAndTheEmptyText)
                       {"Alone.md", "nothing"}});
     v.settle();
 
-    Shown onlyBoard(v, QStringLiteral("Target.md"));
-    v.settle();
-    EXPECT_EQ(shape(onlyBoard.view), QStringList({"Backlinks 0", "On Boards 1", "rows: Board"}));
-
-    Shown alone(v, QStringLiteral("Alone.md"));
-    v.settle();
-    EXPECT_EQ(shape(alone.view), QStringList({"Backlinks 0", "empty: Nothing links here yet."}));
+    // One inspector at a time, as in the window: the store caches the mentions of one note.
+    {
+        Shown onlyBoard(v, QStringLiteral("Target.md"));
+        v.settle();
+        EXPECT_EQ(shape(onlyBoard.view), QStringList({"Backlinks 0", "On Boards 1", "rows: Board"}));
+    }
+    {
+        Shown alone(v, QStringLiteral("Alone.md"));
+        v.settle();
+        EXPECT_EQ(shape(alone.view), QStringList({"Backlinks 0", "empty: Nothing links here yet."}));
+    }
 
     Shown linked(v, QStringLiteral("Linked.md"));
     v.settle();
@@ -197,7 +206,7 @@ TEST(NoteInspector, OutgoingLinksFoldCaseAndCreateMissingNotes)
 
 TEST(NoteInspector, TagsCountClickAndMenu)
 {
-    InspectorVault v({{"One.md", "#solo #shared"}, {"Two.md", "#shared"}});
+    InspectorVault v({{"One.md", "---\ntags: [solo]\n---\n#shared"}, {"Two.md", "#shared"}});
     Shown shown(v, QStringLiteral("One.md"), Tab::tags);
     EXPECT_EQ(shape(shown.view), QStringList({"Tags 2", "rows: #solo | #shared"}));
     EXPECT_EQ(row(shown.view, QStringLiteral("#solo"))->trailingLabel()->text(), QStringLiteral("Only this note"));
@@ -220,8 +229,8 @@ TEST(NoteInspector, TagsCountClickAndMenu)
     action(solo, QStringLiteral("Rename Tag..."))->trigger();
     EXPECT_EQ(v.store->renameTagPrompt(), QStringLiteral("solo"));
     action(solo, QStringLiteral("Remove From This Note"))->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(v.read(QStringLiteral("One.md")).contains("#solo"));
+    v.settle();
+    EXPECT_FALSE(v.read(QStringLiteral("One.md")).contains("solo"));
     EXPECT_EQ(shape(shown.view), QStringList({"Tags 1", "rows: #shared"}));
 
     EXPECT_EQ(NoteInspectorModel::tagCountText(NoteIndex(), QStringLiteral("absent")), QStringLiteral("Only this note"));
@@ -239,7 +248,7 @@ TEST(NoteInspector, PropertiesDividersNestingAndLinks)
         EXPECT_EQ(shown.view.content()->findChildren<QWidget *>(QStringLiteral("divider")).size(), dividers) << text;
     }
 
-    InspectorVault v({{"Card.md", "---\nz: plain\nmeta:\n  owner: Ann\n  deep:\n    x: 1\nnotes: |\n  free text\nsee: \"[[Other]]\"\ndone: true\n---\nbody"},
+    InspectorVault v({{"Card.md", "---\nz: plain\nmeta:\n  owner: Ann\n  deep:\n    x: 1\nnotes: |\n  free text\nsee: [[Other]]\ndone: true\n---\nbody"},
                       {"Other.md", "x"}});
     Shown shown(v, QStringLiteral("Card.md"), Tab::properties);
     QStringList keys;
@@ -261,6 +270,7 @@ TEST(NoteInspector, PropertiesDividersNestingAndLinks)
     EXPECT_EQ(freeText->text(), QStringLiteral("free text"));
     EXPECT_EQ(freeText->font().family(), SystemFonts::family(FontDesign::monospaced));
 
+    EXPECT_EQ(v.frontmatter(QStringLiteral("Card.md")).value(QStringLiteral("see")), QStringLiteral("[[Other]]"));
     auto *link = shown.view.content()->findChild<QPushButton *>(QStringLiteral("linkValue"));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->text(), QStringLiteral("[[Other]]"));

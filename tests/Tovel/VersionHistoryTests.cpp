@@ -42,8 +42,10 @@ struct HistoryVault : DiskVault {
     }
 };
 
+// The click lands where the widget lies in its window, so pending layouts are done first.
 void click(QWidget *w)
 {
+    QCoreApplication::processEvents();
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
     QCoreApplication::processEvents();
 }

@@ -66,6 +66,15 @@ TovelPanelSectionTitle *section(const QString &title, qsizetype count, QWidget *
     return new TovelPanelSectionTitle(title, count, parent);
 }
 
+// A row keeps its minimum height in the card even when its layout reports no height for a width
+// (rows whose labels do not wrap): the card lays its rows out by height for width.
+TovelPanelRow *added(TovelPanelGroup *group, TovelPanelRow *row)
+{
+    row->setMinimumHeight(int(TovelPanelRow::minimumHeight));
+    group->addContent(row);
+    return row;
+}
+
 // Space above a later section title, on top of the column's own spacing.
 void addSectionGap(QVBoxLayout *column) { column->addSpacing(6); }
 
@@ -202,7 +211,7 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
                                           BacklinkQuote::line(title, n.indexedText()), std::nullopt, false, 0, i > 0,
                                           [this, id = n.id()] { select(id); }, group);
             notePreview(row, n, previewDelaySeconds, scheduler);
-            group->addContent(row);
+            added(group, row);
         }
         column->addWidget(group);
     } else if (boards.isEmpty()) {
@@ -215,7 +224,7 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
         auto *group = new TovelPanelGroup(parent);
         for (qsizetype i = 0; i < boards.size(); ++i) {
             const TovelNote &board = boards.at(i);
-            group->addContent(new TovelPanelRow(QStringLiteral("square.grid.2x2"), board.title(), SystemFonts::font(13),
+            added(group, new TovelPanelRow(QStringLiteral("square.grid.2x2"), board.title(), SystemFonts::font(13),
                                                 BacklinkQuote::boardLine(title, board.indexedText()), std::nullopt, false, 0,
                                                 i > 0, [this, id = board.id()] { select(id); }, group));
         }
@@ -238,7 +247,7 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
             connect(link, &QAction::triggered, this, [this, mentioning = n] { m_store.link(mentioning, note()); });
             row->addAction(link);
             row->setContextMenuPolicy(Qt::ActionsContextMenu);
-            group->addContent(row);
+            added(group, row);
         }
         column->addWidget(group);
     }
@@ -266,7 +275,7 @@ void NoteInspectorView::outgoingTab(QWidget *parent, QVBoxLayout *column)
                                     QStringLiteral("Doesn't exist yet - click to create"), std::nullopt, true, 0, i > 0,
                                     [this, target] { createNote(target); }, group);
         }
-        group->addContent(row);
+        added(group, row);
     }
     column->addWidget(group);
 }
@@ -298,7 +307,7 @@ void NoteInspectorView::tagsTab(QWidget *parent, QVBoxLayout *column)
         row->addAction(rename);
         row->addAction(remove);
         row->setContextMenuPolicy(Qt::ActionsContextMenu);
-        group->addContent(row);
+        added(group, row);
     }
     column->addWidget(group);
 }
@@ -437,7 +446,7 @@ void NoteInspectorView::outlineTab(QWidget *parent, QVBoxLayout *column)
     for (qsizetype i = 0; i < items.size(); ++i) {
         const MarkdownOutlineItem &item = items.at(i);
         const NoteInspectorModel::OutlineRowStyle style = NoteInspectorModel::outlineRowStyle(item.level);
-        group->addContent(new TovelPanelRow(std::nullopt, item.title, SystemFonts::font(style.pointSize, style.weight),
+        added(group, new TovelPanelRow(std::nullopt, item.title, SystemFonts::font(style.pointSize, style.weight),
                                             std::nullopt, std::nullopt, false, style.leadingIndent, i > 0,
                                             [this, item, id = current.id()] { m_store.revealHeading(item.title, item.id, id); },
                                             group));
