@@ -65,8 +65,13 @@ void CanvasBoardView::apply(const CanvasDocument &document)
     m_pictureUse.removeIf([&files](const QHash<QString, quint64>::iterator it) { return !files.contains(it.key().mid(1)); });
     applyBounds();
     QWidget::update();
-    if (onCommit)
-        onCommit(m_document);
+    if (!onCommit)
+        return;
+    // The host may hand the board new hooks and a new document while it saves (a conflict shows
+    // the file on disk): the call runs on copies that outlive both.
+    const auto commit = onCommit;
+    const CanvasDocument committed = m_document;
+    commit(committed);
 }
 
 void CanvasBoardView::update(const CanvasDocument &document)

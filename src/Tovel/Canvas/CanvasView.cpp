@@ -173,13 +173,15 @@ CanvasSurface::Hooks CanvasView::hooks()
             store->setSelectedNoteID(path);
     };
     h.onCommit = [self](const CanvasDocument &document) {
-        if (!self)
+        // A local copy: the save may replace this very closure.
+        const QPointer<CanvasView> view = self;
+        if (!view)
             return;
         // Kept first, so that the refresh the save causes feeds the board what it already shows.
-        self->m_document = document;
-        self->m_store.saveCanvas(document, self->m_note);
-        if (self)
-            self->refresh();
+        view->m_document = document;
+        view->m_store.saveCanvas(document, view->m_note);
+        if (view)
+            view->refresh();
     };
     h.resolveNote = [store](const QString &name) -> std::optional<QString> {
         if (store->notesByID().contains(name))

@@ -2,6 +2,7 @@
 
 #include "Tovel/Canvas/CanvasView.h"
 #include "Tovel/Graph/GraphPanelView.h"
+#include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
@@ -80,7 +81,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     };
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
     f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
-    f.inspector = panelStandIn(QStringLiteral("Inspector"));
+    f.inspector = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new NoteInspectorView(*s, note, parent); };
     VaultStore *s = &store;
     f.statusBar = [s](QWidget *parent) -> QWidget * { return new StatusBarView(*s, s->defaults(), parent); };
     f.splitPaneHeader = [s](const TovelNote &note, QWidget *parent) -> QWidget * { return new SplitPaneHeaderView(*s, note, parent); };

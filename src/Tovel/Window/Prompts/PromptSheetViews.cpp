@@ -1,8 +1,9 @@
 #include "Tovel/Window/Prompts/PromptSheetViews.h"
 
+#include "Tovel/Inspector/VersionHistoryView.h"
 #include "Tovel/Window/SlotStandIn.h"
 
-PromptSheetViews PromptSheetViews::standard(VaultStore &)
+PromptSheetViews PromptSheetViews::standard(VaultStore &store)
 {
     PromptSheetViews views;
     views.writingGoal = [](const VaultStore::WritingGoalPrompt &prompt) -> QWidget * {
@@ -10,15 +11,14 @@ PromptSheetViews PromptSheetViews::standard(VaultStore &)
         view->setFixedSize(360, 220);
         return view;
     };
-    views.versionHistory = [](const std::optional<TovelNote> &note) -> QWidget * {
+    views.versionHistory = [s = &store](const std::optional<TovelNote> &note) -> QWidget * {
         if (!note) {
             auto *empty = new QWidget;
             empty->setFixedSize(360, 120);
             return empty;
         }
-        auto *view = new SlotStandIn(QStringLiteral("Version history"), note->title());
-        view->setFixedSize(640, 420);
-        return view;
+        // Closing clears the store's field, which takes the sheet down.
+        return new VersionHistoryView(*s, *note, [s] { s->setHistoryNoteID(std::nullopt); });
     };
     return views;
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TovelCore/Vault/TovelNote.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+class TovelIconSegments;
+
+// The side panel that describes one note in five tabs: who links to it (and who mentions it
+// without a link), what it links to, its tags, its properties and its outline. It keeps no state:
+// the chosen tab is the store's, and every list is built again from the store's index and notes
+// whenever those change.
+class NoteInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 288;
+    static constexpr double previewDelaySeconds = 0.55;
+
+    struct Tab {
+        VaultStore::InspectorTab tab;
+        QString symbol;
+        QString label;
+    };
+    static const QList<Tab> &tabs();
+
+    NoteInspectorView(VaultStore &store, const TovelNote &note, QWidget *parent = nullptr);
+
+    TovelIconSegments *tabPicker() const { return m_picker; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The column inside the scroll area that holds the notice and the chosen tab's content.
+    QWidget *content() const { return m_content; }
+    // The store's copy of the note when it has one, else the copy the view was made with.
+    TovelNote note() const;
+
+private:
+    void rebuild();
+    QWidget *ambiguityNotice(QWidget *parent) const;
+    void backlinksTab(QWidget *parent, QVBoxLayout *column);
+    void outgoingTab(QWidget *parent, QVBoxLayout *column);
+    void tagsTab(QWidget *parent, QVBoxLayout *column);
+    void propertiesTab(QWidget *parent, QVBoxLayout *column);
+    void outlineTab(QWidget *parent, QVBoxLayout *column);
+    QWidget *propertyRow(const QString &key, const std::optional<QString> &raw, QWidget *parent);
+    QWidget *propertyValue(const QString &value, QWidget *parent);
+    void createNote(const QString &title);
+    void select(const QString &id);
+
+    VaultStore &m_store;
+    TovelNote m_note;
+    TovelIconSegments *m_picker;
+    QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+};
