@@ -2,6 +2,7 @@
 
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
+#include "Tovel/Pdf/TovelDocumentPreviewView.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/Sidebar/SidebarView.h"
@@ -75,7 +76,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     };
     f.reading = surfaceStandIn(QStringLiteral("Reading view"));
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
-    f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
+    f.documentPreview = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new TovelDocumentPreviewView(*s, request.note, TovelDocumentPreviewView::systemConverters(), parent);
+    };
     f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
     f.inspector = panelStandIn(QStringLiteral("Inspector"));
     VaultStore *s = &store;
