@@ -188,9 +188,10 @@ void PdfPageView::paintEvent(QPaintEvent *)
                 paintOverlay(painter, overlay);
         }
         if (m_selectionPage == page && m_selection && m_selection->isValid()) {
-            QColor fill(0, 122, 255, 70);
-            for (const QPolygonF &bounds : m_selection->bounds())
-                painter.fillRect(viewRect(page, bounds.boundingRect()), fill);
+            // One band per line: the runs of a line overlap, and translucent overlaps would stripe.
+            const QColor fill(0, 122, 255, 70);
+            for (const QRectF &line : PdfPageGeometry::mergedLines(m_selection->bounds()))
+                painter.fillRect(viewRect(page, line), fill);
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
@@ -203,9 +204,11 @@ void PdfPageView::paintOverlay(QPainter &painter, const PdfOverlay &overlay) con
     const qreal line = std::max<qreal>(1, rect.height() / 12);
     switch (overlay.kind) {
     case TovelPDFAnnotation::Kind::highlight: {
-        QColor fill = overlay.colour;
-        fill.setAlphaF(0.4);
-        painter.fillRect(rect, fill);
+        // Multiplied, so the text under the mark stays dark.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(rect, overlay.colour);
+        painter.restore();
         break;
     }
     case TovelPDFAnnotation::Kind::underline:
