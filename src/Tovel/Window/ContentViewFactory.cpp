@@ -4,6 +4,7 @@
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
+#include "Tovel/Pdf/TovelDocumentPreviewView.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
 #include "Tovel/Sidebar/SidebarView.h"
@@ -79,7 +80,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.canvas = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
         return new CanvasView(*s, request.note, parent);
     };
-    f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
+    f.documentPreview = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new TovelDocumentPreviewView(*s, request.note, TovelDocumentPreviewView::systemConverters(), parent);
+    };
     f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
     f.inspector = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new NoteInspectorView(*s, note, parent); };
     VaultStore *s = &store;
