@@ -195,6 +195,10 @@ public:
     void setSelectedTextBackgroundColor(const QColor &color) { m_selectionColor = color; }
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor &color);
+    // Off: nothing is filled under the text, so whatever lies behind the view shows through (a
+    // read-only text set into a card or a page).
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool draws);
     // The caret's rectangle for an insertion point, in document coordinates.
     virtual QRectF caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const;
     // Whether the caret is in its visible phase.
@@ -323,6 +327,7 @@ private:
     QColor m_insertionPointColor = Qt::black;
     QColor m_selectionColor = QColor(0, 120, 215, 90);
     QColor m_backgroundColor = Qt::white;
+    bool m_drawsBackground = true;
     bool m_caretOn = true;
     bool m_caretBlinks = true;
     QBasicTimer m_caretTimer;

@@ -20,9 +20,16 @@ void TextView::setBackgroundColor(const QColor &color)
     viewport()->update();
 }
 
+void TextView::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    viewport()->update();
+}
+
 void TextView::drawBackground(QPainter &painter, const QRectF &rect)
 {
-    painter.fillRect(rect, m_backgroundColor);
+    if (m_drawsBackground)
+        painter.fillRect(rect, m_backgroundColor);
 }
 
 void TextView::drawSelection(QPainter &painter, const QRectF &rect)

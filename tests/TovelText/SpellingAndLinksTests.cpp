@@ -126,3 +126,22 @@ TEST(TextViewLinks, LinkRunsDrawInTheLinkColour)
     EXPECT_GT(red, 20);
     EXPECT_GT(black, 20);
 }
+
+TEST(TextViewBackground, AViewThatDrawsNoBackgroundShowsWhatLiesBehindIt)
+{
+    QWidget page;
+    page.resize(200, 100);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    page.setPalette(palette);
+    page.setAutoFillBackground(true);
+    auto *view = new TextView(&page);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setGeometry(0, 0, 200, 100);
+    view->setString(QStringLiteral("x"));
+    const auto colourBehindText = [&] { return page.grab().toImage().pixelColor(150, 70); };
+    EXPECT_EQ(colourBehindText(), QColor(Qt::white));
+    view->setDrawsBackground(false);
+    EXPECT_FALSE(view->drawsBackground());
+    EXPECT_EQ(colourBehindText(), QColor(Qt::red));
+}
