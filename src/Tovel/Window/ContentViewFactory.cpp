@@ -4,6 +4,7 @@
 #include "Tovel/Overlay/OverlayLayer.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
+#include "Tovel/Reading/ReadingView.h"
 #include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
@@ -73,7 +74,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.editor = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
         return new EditorView(*s, request.note, request.draft, parent);
     };
-    f.reading = surfaceStandIn(QStringLiteral("Reading view"));
+    f.reading = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new ReadingView(*s, request.note, request.copySource, parent);
+    };
     f.canvas = surfaceStandIn(QStringLiteral("Canvas"));
     f.documentPreview = surfaceStandIn(QStringLiteral("Document preview"));
     f.graphPanel = [s = &store](const TovelNote &note, QWidget *parent) -> QWidget * { return new GraphPanelView(*s, note, parent); };
