@@ -110,17 +110,18 @@ TEST_F(ReadingTest, FontsAtTheStandardSize)
     open(QStringLiteral("Welcome.md"));
     const Font reading = ReadingTypography::readingFont(prefs);
     EXPECT_EQ(reading.pointSize(), 15);
-    const AttributedString text = ReadingTypography::restyled(inlineText(QStringLiteral("a `code` **b** *c* ***d***")), reading);
+    const AttributedString text = ReadingTypography::restyled(inlineText(QStringLiteral("a `mono` **bold** *ital* ***both***")), reading);
     const auto fontAt = [&](const QString &piece) {
         return text.attribute(TextAttribute::font, text.string().indexOf(piece)).font();
     };
-    ASSERT_TRUE(fontAt(QStringLiteral("code")));
-    EXPECT_EQ(fontAt(QStringLiteral("code"))->pointSize(), 13);
-    EXPECT_TRUE(QFontInfo(fontAt(QStringLiteral("code"))->qfont()).fixedPitch());
-    EXPECT_TRUE(fontAt(QStringLiteral("b"))->isBold());
-    EXPECT_FALSE(fontAt(QStringLiteral("b"))->isItalic());
-    EXPECT_TRUE(fontAt(QStringLiteral("c"))->isItalic());
-    EXPECT_TRUE(fontAt(QStringLiteral("d"))->isBold() && fontAt(QStringLiteral("d"))->isItalic());
+    ASSERT_TRUE(fontAt(QStringLiteral("mono")) && fontAt(QStringLiteral("bold")) && fontAt(QStringLiteral("ital")) && fontAt(QStringLiteral("both")));
+    EXPECT_EQ(fontAt(QStringLiteral("mono"))->pointSize(), 13);
+    EXPECT_TRUE(QFontInfo(fontAt(QStringLiteral("mono"))->qfont()).fixedPitch());
+    EXPECT_TRUE(fontAt(QStringLiteral("bold"))->isBold());
+    EXPECT_FALSE(fontAt(QStringLiteral("bold"))->isItalic());
+    EXPECT_TRUE(fontAt(QStringLiteral("ital"))->isItalic());
+    EXPECT_FALSE(fontAt(QStringLiteral("ital"))->isBold());
+    EXPECT_TRUE(fontAt(QStringLiteral("both"))->isBold() && fontAt(QStringLiteral("both"))->isItalic());
     EXPECT_FALSE(fontAt(QStringLiteral("a ")));
     const QList<qreal> headings{26, 21, 18, 15};
     for (int level = 1; level <= 4; ++level)
@@ -324,7 +325,7 @@ TEST_F(ReadingTest, OutlineRequestsScrollOnlyWhileShownAndEveryTime)
     vault.store->setOutlineTarget(VaultStore::OutlineTarget{QStringLiteral("Second"), 2, 1, QStringLiteral("Outline.md")});
     const int scrolled = bar->value();
     EXPECT_GT(scrolled, 0);
-    QWidget *row = page.rowForBlock(62);
+    QWidget *row = page.rowForBlock(61);
     ASSERT_TRUE(row);
     const int rowY = row->mapTo(page.scrollArea()->viewport(), QPoint(0, 0)).y();
     EXPECT_NEAR(rowY + row->height() * 0.2, page.scrollArea()->viewport()->height() * 0.2, 1);
@@ -364,7 +365,7 @@ TEST_F(ReadingTest, TheRouterOpensOnlyWebAndMailAddresses)
     } cases[] = {
         {"http://example.com", true}, {"HTTPS://example.com/a", true}, {"mailto:me@example.com", true},
         {"ftp://example.com/f", false}, {"file:///etc/passwd", false}, {"attachments/report.pdf", false},
-        {"TOVEL://note/Welcome", false}, {"tovel://elsewhere/Welcome", false}, {"javascript:alert(1)", false},
+        {"tovel://elsewhere/Welcome", false}, {"tovel:Welcome", false}, {"javascript:alert(1)", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);

@@ -120,6 +120,7 @@ void ReadingLazyColumn::updateVisible()
             made->show();
         } else if (far && m_rows[i]) {
             m_rows[i]->hide();
+            m_rows[i]->setParent(nullptr);
             m_rows[i]->deleteLater();
             m_rows[i] = nullptr;
         }

@@ -44,6 +44,15 @@ const QStringList &observedKeys()
     return keys;
 }
 
+// Takes a widget off the page now and deletes it later: a row may go while its own button is
+// still handling the click that changed the note.
+void discard(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 bool isListKind(const Block &block)
 {
     return block.as<Blocks::ListItem>() || block.as<Blocks::OrderedItem>() || block.as<Blocks::Task>();
@@ -292,8 +301,8 @@ void ReadingView::refreshChrome()
         rows->addWidget(new PropertiesCardView(m_note, false));
         m_contentLayout->insertWidget(1, m_cardRow);
     } else if (!wantsCard && m_cardRow) {
-        m_cardRow->hide();
-        m_cardRow->deleteLater();
+        m_contentLayout->removeWidget(m_cardRow);
+        discard(m_cardRow);
         m_cardRow = nullptr;
     }
     scheduleRelayout();
@@ -310,8 +319,8 @@ void ReadingView::rebuildRows(bool force)
     if (force || lazy || m_lazy) {
         // A new column: every row made anew.
         if (m_column) {
-            m_column->hide();
-            m_column->deleteLater();
+            m_contentLayout->removeWidget(m_column);
+            discard(m_column);
         }
         m_column = nullptr;
         m_lazy = nullptr;
@@ -363,8 +372,7 @@ void ReadingView::rebuildRows(bool force)
         for (QWidget *old : std::as_const(m_rows)) {
             if (old) {
                 rows->removeWidget(old);
-                old->hide();
-                old->deleteLater();
+                discard(old);
             }
         }
         for (qsizetype i = 0; i < kept.size(); ++i) {
@@ -395,8 +403,8 @@ void ReadingView::storeChanged(VaultStore::Prop prop)
             return;
         m_note = *found;
         if (cardChanged && m_cardRow) {
-            m_cardRow->hide();
-            m_cardRow->deleteLater();
+            m_contentLayout->removeWidget(m_cardRow);
+            discard(m_cardRow);
             m_cardRow = nullptr;
         }
         refreshChrome();
@@ -441,11 +449,18 @@ void ReadingView::scrollToBlock(int id)
     QWidget *row = rowForBlock(id);
     if (!row)
         return;
-    relayout();
-    const int rowTop = row->mapTo(m_page, QPoint(0, 0)).y();
-    const int target = int(std::round(rowTop + row->height() * 0.2 - m_scroll->viewport()->height() * 0.2));
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+    // In a lazy column the rows built around the target replace estimated heights, which moves it:
+    // aim again until it stays.
+    for (int pass = 0; pass < (m_lazy ? 4 : 1); ++pass) {
+        relayout();
+        const int rowTop = row->mapTo(m_page, QPoint(0, 0)).y();
+        const int target = int(std::round(rowTop + row->height() * 0.2 - m_scroll->viewport()->height() * 0.2));
+        const int value = std::clamp(target, bar->minimum(), bar->maximum());
+        if (pass > 0 && value == bar->value())
+            break;
+        bar->setValue(value);
+    }
 }
 
 void ReadingView::scheduleRelayout()
