@@ -18,8 +18,6 @@ TovelMermaidBlockView::TovelMermaidBlockView(const QString &source, const QStrin
 {
     if (!m_pictures)
         m_pictures = &TovelMermaidBlock::picture;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -74,7 +72,8 @@ void TovelMermaidBlockView::rebuild()
         inset->addWidget(m_sourceText);
         stack->addWidget(m_notice);
         stack->addWidget(box);
-        static_cast<QVBoxLayout *>(layout())->addWidget(m_fallback);
+        m_fallback->setGeometry(rect());
+        m_fallback->show();
     }
     updateGeometry();
     update();
@@ -100,14 +99,20 @@ int TovelMermaidBlockView::heightForWidth(int width) const
 {
     if (m_picture)
         return int(std::ceil(drawnSize(width).height()));
-    return layout()->heightForWidth(width);
+    return m_fallback->heightForWidth(width);
 }
 
 QSize TovelMermaidBlockView::sizeHint() const
 {
     if (m_picture)
         return drawnSize(m_picture->size.width()).toSize();
-    return layout()->sizeHint();
+    return m_fallback->sizeHint();
+}
+
+void TovelMermaidBlockView::resizeEvent(QResizeEvent *)
+{
+    if (m_fallback)
+        m_fallback->setGeometry(rect());
 }
 
 void TovelMermaidBlockView::paintEvent(QPaintEvent *)
