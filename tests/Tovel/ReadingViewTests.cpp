@@ -2,6 +2,7 @@
 #include "Tovel/Reading/ReadingImageView.h"
 #include "Tovel/Reading/ReadingLazyColumn.h"
 #include "Tovel/Reading/ReadingProse.h"
+#include "Tovel/Reading/ReadingRichText.h"
 #include "Tovel/Reading/ReadingStandIns.h"
 #include "Tovel/Reading/ReadingTaskRow.h"
 #include "Tovel/Reading/ReadingTypography.h"
@@ -73,6 +74,7 @@ struct ReadingTest : ::testing::Test {
 
     ReadingView &open(const QString &id, QSize size = {900, 700})
     {
+        vault.store->rebuildDerivedIndexes();
         view = std::make_unique<ReadingView>(*vault.store, vault.note(id));
         view->resize(size);
         view->show();
@@ -591,6 +593,11 @@ TEST_F(ReadingTest, QuotesContainersAndHeadingSpace)
     EXPECT_EQ(top->space(), QMargins(0, 34, 0, 12));
     std::unique_ptr<ReadingBlockBox> three(readingBlockView(placed[1].block, false, false, ctx));
     EXPECT_EQ(three->space().top(), 24);
+    // Headings are not restyled: inline code keeps the inline renderer's font.
+    prefs.setValue(QStringLiteral("TovelEditorFontSize"), 20);
+    std::unique_ptr<ReadingBlockBox> coded(readingBlockView(placedBlocks(QStringLiteral("## Use `code`"))[0].block, false, false, ctx));
+    EXPECT_TRUE(qobject_cast<QLabel *>(coded->content())->text().contains(ReadingRichText::fontCss(Font::monospacedFont(13))));
+    prefs.remove(QStringLiteral("TovelEditorFontSize"));
 
     std::unique_ptr<ReadingBlockBox> quote(readingBlockView(placed[2].block, false, false, ctx));
     EXPECT_EQ(quote->space().bottom(), 17);
