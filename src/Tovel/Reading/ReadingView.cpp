@@ -375,8 +375,12 @@ void ReadingView::rebuildRows(bool force)
                 discard(old);
             }
         }
+        // Put the rows in order, moving only those not already in place.
         for (qsizetype i = 0; i < kept.size(); ++i) {
-            rows->removeWidget(kept.at(i));
+            if (rows->indexOf(kept.at(i)) == int(i))
+                continue;
+            if (rows->indexOf(kept.at(i)) >= 0)
+                rows->removeWidget(kept.at(i));
             rows->insertWidget(int(i), kept.at(i));
         }
         m_rows = kept;
