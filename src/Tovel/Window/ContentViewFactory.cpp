@@ -7,6 +7,7 @@
 #include "Tovel/Pdf/TovelDocumentPreviewView.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Overlay/UndoLayer.h"
+#include "Tovel/Reading/ReadingView.h"
 #include "Tovel/Sidebar/SidebarView.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/StatusBar/StatusBarView.h"
@@ -76,7 +77,9 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     f.editor = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
         return new EditorView(*s, request.note, request.draft, parent);
     };
-    f.reading = surfaceStandIn(QStringLiteral("Reading view"));
+    f.reading = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
+        return new ReadingView(*s, request.note, request.copySource, parent);
+    };
     f.canvas = [s = &store](const NoteSurfaceRequest &request, QWidget *parent) -> QWidget * {
         return new CanvasView(*s, request.note, parent);
     };

@@ -4,6 +4,7 @@
 #include "Tovel/Workspace/SystemWorkspace.h"
 #include "TovelStore/StoreServices.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -56,4 +57,11 @@ void Workspace::reveal(const QString &path)
     // The containing folder is a folder, so its default application is a file browser, never a
     // program the path could start.
     open(QFileInfo(QDir::cleanPath(path)).absolutePath());
+}
+
+void Workspace::openUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+        QDesktopServices::openUrl(url);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 class VaultBookmarks;
@@ -28,6 +29,9 @@ public:
     // Shows the file or folder selected in the desktop's file manager; where none can select it,
     // opens the folder that contains it.
     virtual void reveal(const QString &path);
+    // A web or mail address in the desktop's browser or mail client. Callers pass only those
+    // schemes; the base implementation refuses any other.
+    virtual void openUrl(const QUrl &url);
 };
 
 // The open panels through which the user grants a folder or picks an application.

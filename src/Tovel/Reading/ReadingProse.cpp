@@ -1,0 +1,49 @@
+#include "Tovel/Reading/ReadingProse.h"
+
+#include "Shared/MathReading/MarkdownMath.h"
+#include "Shared/Themes/SystemColors.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Reading/ReadingContext.h"
+#include "Tovel/Reading/ReadingRichText.h"
+#include "Tovel/Reading/ReadingStandIns.h"
+#include "Tovel/Reading/ReadingTypography.h"
+#include "Tovel/Theme/TovelThemeManager.h"
+
+#include <QLabel>
+
+using namespace ReadingStandIn;
+
+QWidget *readingProse(const AttributedString &text, const Color &color, const Color &nsColor, bool italic,
+                      bool strikethrough, const ReadingContext &context)
+{
+    const Font reading = ReadingTypography::readingFont(*context.defaults);
+    const qreal lineSpacing = ReadingTypography::readingLineSpacing(*context.defaults);
+    AttributedString styled = ReadingTypography::restyled(text, reading);
+    if (ReadingTypography::needsLinkTextView(styled)) {
+        if (strikethrough) {
+            const TextRange all{0, styled.length()};
+            styled.addAttribute(TextAttribute::strikethroughStyle, UnderlineStyle::single, all);
+            styled.addAttribute(TextAttribute::strikethroughColor, TovelThemeManager::secondaryNSColor(), all);
+        }
+        const qreal size = reading.pointSize();
+        const QColor mathColor = nsColor.resolved();
+        auto math = [size, mathColor](const AttributedString &s) { return MarkdownMath::substituting(s, size, mathColor); };
+        return new ReadingTextView(styled, italic ? reading.withItalic(true) : reading, lineSpacing, nsColor, math,
+                                   context.open);
+    }
+    ReadingRichText::Style style;
+    style.font = italic ? reading.withItalic(true) : reading;
+    style.color = color.resolved();
+    style.lineSpacing = lineSpacing;
+    if (strikethrough)
+        style.strikethrough = ZanthTheme::textSecondary().resolved();
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("ReadingPlainText"));
+    ReadingRichText::show(label, styled, style, true);
+    return label;
+}
+
+QWidget *plainProse(const AttributedString &text, const ReadingContext &context)
+{
+    return readingProse(text, ZanthTheme::textPrimary(), SystemColors::label(), false, false, context);
+}

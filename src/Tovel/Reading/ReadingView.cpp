@@ -1,0 +1,510 @@
+#include "Tovel/Reading/ReadingView.h"
+
+#include "Shared/Themes/ViewHelpers.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Shared/WritingAids/EditorFocusPresentation.h"
+#include "Tovel/Editor/PropertiesCardView.h"
+#include "Tovel/Editor/TovelTextWidth.h"
+#include "Tovel/Reading/ReadingBlockViews.h"
+#include "Tovel/Reading/ReadingLazyColumn.h"
+#include "Tovel/Reading/ReadingStandIns.h"
+#include "Tovel/Reading/ReadingTypography.h"
+#include "Tovel/Reading/ReadingWidgets.h"
+#include "Tovel/TovelEditorFont.h"
+#include "TovelCore/Support/Preferences.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace ReadingStandIn;
+
+using namespace MarkdownRenderer;
+
+namespace {
+
+constexpr int sidePadding = 40;
+constexpr int topPadding = 52;
+constexpr int bottomPadding = 120;
+constexpr int cardInset = 20;
+
+// The preferences whose change draws the page anew.
+const QStringList &observedKeys()
+{
+    static const QStringList keys{QStringLiteral("TovelEditorFace"), QStringLiteral("TovelReaderFace"),
+                                  QStringLiteral("TovelEditorFontFamily"), QStringLiteral("TovelEditorFontSize"),
+                                  QStringLiteral("TovelTextWidth"), ReadingView::showPropertiesCardKey,
+                                  // The diagrams' colours and the reading line spacing.
+                                  QStringLiteral("TovelTheme"), QStringLiteral("TovelSpacingDensity")};
+    return keys;
+}
+
+// Takes a widget off the page now and deletes it later: a row may go while its own button is
+// still handling the click that changed the note.
+void discard(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+bool isListKind(const Block &block)
+{
+    return block.as<Blocks::ListItem>() || block.as<Blocks::OrderedItem>() || block.as<Blocks::Task>();
+}
+
+// One top-level row: the block's view under its extra space after a list run.
+class PageRow : public QWidget {
+public:
+    PageRow(QWidget *view, int gap) : m_layout(new QVBoxLayout(this))
+    {
+        m_layout->setSpacing(0);
+        m_layout->addWidget(view);
+        setGap(gap);
+    }
+    void setGap(int gap) { m_layout->setContentsMargins(0, gap, 0, 0); }
+
+private:
+    QVBoxLayout *m_layout;
+};
+
+int estimatedHeight(const Block &block, int width, qreal fontSize)
+{
+    const qreal line = fontSize * 1.6;
+    const auto lines = [&](const AttributedString &text) {
+        const qreal perLine = std::max<qreal>(1, width / (fontSize * 0.5));
+        return std::max<qreal>(1, std::ceil(text.length() / perLine));
+    };
+    qreal height = 0;
+    if (const auto *h = block.as<Blocks::Heading>())
+        height = 34 + fontSize * 1.8 * lines(h->text);
+    else if (const auto *p = block.as<Blocks::Paragraph>())
+        height = line * lines(p->text);
+    else if (const auto *i = block.as<Blocks::ListItem>())
+        height = line * lines(i->text);
+    else if (const auto *o = block.as<Blocks::OrderedItem>())
+        height = line * lines(o->text);
+    else if (const auto *t = block.as<Blocks::Task>())
+        height = line * lines(t->text);
+    else if (const auto *c = block.as<Blocks::CodeBlock>())
+        height = 24 + 17 * (c->code.count(u'\n') + 1);
+    else
+        height = 3 * line;
+    return int(height + ReadingTypography::bottomGap(block));
+}
+
+} // namespace
+
+// The scroll area's page: the card painted behind the padded column.
+class ReadingPage : public QWidget {
+public:
+    explicit ReadingPage(QWidget *parent) : QWidget(parent) {}
+    QRectF card;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ZanthTheme::windowBg().resolved());
+        if (card.isEmpty())
+            return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(card, 10, 10);
+        // The shadow: black at 0.1, 14 points soft, 4 points down.
+        for (int step = 14; step > 0; step -= 2) {
+            QPainterPath blur;
+            blur.addRoundedRect(card.translated(0, 4).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0), 10 + step / 2.0,
+                                10 + step / 2.0);
+            painter.fillPath(blur, QColor(0, 0, 0, int(255 * 0.1 / 7 * (14 - step + 2) / 14.0 * 2)));
+        }
+        painter.fillPath(path, ZanthTheme::canvasBg().resolved());
+        QColor stroke = ZanthTheme::dividerColor().resolved();
+        stroke.setAlphaF(stroke.alphaF() * 0.6);
+        painter.setPen(QPen(stroke, 1));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    }
+};
+
+ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function<QString()> copySource, QWidget *parent)
+    : QWidget(parent), m_store(&store), m_note(note), m_copySource(std::move(copySource)),
+      m_router(store, [this] { return m_note; })
+{
+    m_headingLinks = new MarkdownHeadingLinks(this);
+    connect(m_headingLinks, &MarkdownHeadingLinks::requestChanged, this, [this] {
+        if (const auto &request = m_headingLinks->request())
+            scrollToBlock(request->blockID);
+    });
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(false);
+    outer->addWidget(m_scroll);
+
+    m_page = new ReadingPage(nullptr);
+    m_content = new QWidget(m_page);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+
+    m_header = new QWidget;
+    auto *headerRows = new QVBoxLayout(m_header);
+    headerRows->setContentsMargins(0, 0, 0, 14);
+    headerRows->setSpacing(10);
+    m_pathLabel = new QLabel(m_note.relativePath);
+    m_pathLabel->setTextFormat(Qt::PlainText);
+    m_pathLabel->setAccessibleName(QStringLiteral("Note path"));
+    tovelDocumentPathStyle(m_pathLabel);
+    m_titleLabel = new QLabel(QFileInfo(m_note.fileUrl).completeBaseName());
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setToolTip(m_note.relativePath);
+    tovelDocumentTitleStyle(m_titleLabel);
+    headerRows->addWidget(m_pathLabel);
+    headerRows->addWidget(m_titleLabel);
+    m_contentLayout->addWidget(m_header);
+
+    m_scroll->setWidget(m_page);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
+
+    connect(&store, &VaultStore::changed, this, &ReadingView::storeChanged);
+    connect(&store.defaults(), &Preferences::changed, this, &ReadingView::preferenceChanged);
+
+    refreshChrome();
+    rebuildRows(true);
+}
+
+ReadingView::~ReadingView() = default;
+
+ReadingContext ReadingView::context() const
+{
+    ReadingContext context;
+    context.store = m_store.data();
+    context.defaults = m_store ? &m_store->defaults() : nullptr;
+    QPointer<const ReadingView> self(this);
+    context.note = [self] { return self ? self->m_note : TovelNote(); };
+    context.open = [self](const QUrl &url) {
+        if (self)
+            const_cast<ReadingView *>(self.data())->handle(url);
+    };
+    context.dark = Color::currentAppearance() == Appearance::dark;
+    return context;
+}
+
+QList<PlacedBlock> ReadingView::blocks() const
+{
+    return placedBlocks(m_note.body);
+}
+
+qreal ReadingView::measure() const
+{
+    const Preferences &defaults = m_store->defaults();
+    const ReadingTypography::PageFace face = ReadingTypography::pageFace(defaults);
+    return TovelTextWidth::measure(face.face, face.family, ReadingTypography::editorSize(defaults), defaults);
+}
+
+qreal ReadingView::gapAfterListRun(const Block *previous, const Block &next)
+{
+    if (next.as<Blocks::Heading>() || !previous)
+        return 0;
+    if ((previous->as<Blocks::ListItem>() || previous->as<Blocks::OrderedItem>()) && !isListKind(next))
+        return 11;
+    if (previous->as<Blocks::Task>() && !isListKind(next))
+        return 14;
+    return 0;
+}
+
+std::optional<int> ReadingView::outlineDestination(const std::optional<VaultStore::OutlineTarget> &target,
+                                                   const QString &noteID, const QList<PlacedBlock> &blocks)
+{
+    if (!target || !target->noteID || *target->noteID != noteID)
+        return std::nullopt;
+    QList<const PlacedBlock *> headings;
+    for (const PlacedBlock &placed : blocks)
+        if (placed.block.as<Blocks::Heading>())
+            headings.append(&placed);
+    if (target->headingIndex) {
+        const int index = *target->headingIndex;
+        if (index < 0 || index >= headings.size())
+            return std::nullopt;
+        return headings.at(index)->id;
+    }
+    for (const PlacedBlock *placed : headings)
+        if (placed->block.as<Blocks::Heading>()->text.string() == target->heading)
+            return placed->id;
+    return std::nullopt;
+}
+
+void ReadingView::handle(const QUrl &url)
+{
+    QPointer<ReadingView> self(this);
+    m_headingLinks->open(
+        url, [self] { return self ? self->blocks() : QList<PlacedBlock>(); },
+        [self](const QUrl &other) {
+            if (self)
+                self->handleExternalLink(other);
+        });
+}
+
+void ReadingView::handleExternalLink(const QUrl &url) const
+{
+    m_router.handleExternalLink(url);
+}
+
+void ReadingView::setKeyboardModifiers(ReadingLinkRouter::Modifiers modifiers)
+{
+    m_router = ReadingLinkRouter(*m_store, [this] { return m_note; }, std::move(modifiers));
+}
+
+QWidget *ReadingView::page() const
+{
+    return m_page;
+}
+
+QWidget *ReadingView::propertiesCardRow() const
+{
+    return m_cardRow;
+}
+
+QRectF ReadingView::cardRect() const
+{
+    return m_page->card;
+}
+
+int ReadingView::builtRowCount() const
+{
+    if (m_lazy)
+        return m_lazy->builtCount();
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](QWidget *row) { return row != nullptr; }));
+}
+
+void ReadingView::refreshChrome()
+{
+    const bool focusing = m_store && m_store->isFocusing();
+    m_header->setVisible(EditorFocusPresentation::shows(focusing));
+    const bool showCard = m_store->defaults().boolValue(showPropertiesCardKey).value_or(true);
+    const bool wantsCard = EditorFocusPresentation::shows(showCard, focusing) && !m_note.frontmatter.isEmpty();
+    if (wantsCard && !m_cardRow) {
+        m_cardRow = new QWidget;
+        auto *rows = new QVBoxLayout(m_cardRow);
+        rows->setContentsMargins(0, 0, 0, 20);
+        rows->addWidget(new PropertiesCardView(m_note, false));
+        m_contentLayout->insertWidget(1, m_cardRow);
+    } else if (!wantsCard && m_cardRow) {
+        m_contentLayout->removeWidget(m_cardRow);
+        discard(m_cardRow);
+        m_cardRow = nullptr;
+    }
+    scheduleRelayout();
+}
+
+void ReadingView::rebuildRows(bool force)
+{
+    const QList<PlacedBlock> placed = blocks();
+    if (!force && m_built && m_builtBody == m_note.body)
+        return;
+    const bool lazy = placed.size() > eagerLimit;
+    const ReadingContext ctx = context();
+
+    if (force || lazy || m_lazy) {
+        // A new column: every row made anew.
+        if (m_column) {
+            m_contentLayout->removeWidget(m_column);
+            discard(m_column);
+        }
+        m_column = nullptr;
+        m_lazy = nullptr;
+        m_rows.clear();
+        m_rowBlocks.clear();
+        ++m_rowBuilds;
+    }
+
+    if (lazy) {
+        const qreal fontSize = ReadingTypography::readingFont(*ctx.defaults).pointSize();
+        auto make = [placed, ctx](int index) -> QWidget * {
+            const Block *previous = index > 0 ? &placed.at(index - 1).block : nullptr;
+            return new PageRow(readingBlockView(placed.at(index).block, false, false, ctx),
+                               int(gapAfterListRun(previous, placed.at(index).block)));
+        };
+        auto estimate = [placed, fontSize](int index, int width) {
+            const Block *previous = index > 0 ? &placed.at(index - 1).block : nullptr;
+            return estimatedHeight(placed.at(index).block, width, fontSize) + int(gapAfterListRun(previous, placed.at(index).block));
+        };
+        m_lazy = new ReadingLazyColumn(m_scroll, int(placed.size()), make, estimate);
+        m_column = m_lazy;
+        connect(m_lazy, &ReadingLazyColumn::heightChanged, this, &ReadingView::scheduleRelayout);
+        m_contentLayout->addWidget(m_column);
+    } else {
+        if (!m_column) {
+            m_column = new QWidget;
+            auto *rows = new QVBoxLayout(m_column);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            m_contentLayout->addWidget(m_column);
+        }
+        auto *rows = static_cast<QVBoxLayout *>(m_column->layout());
+        QList<QWidget *> kept(placed.size(), nullptr);
+        QList<Block> keptBlocks;
+        // Rows whose block is unchanged stay, with their fold state; the others are made anew.
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const Block &block = placed.at(i).block;
+            const Block *previous = i > 0 ? &placed.at(i - 1).block : nullptr;
+            const int gap = int(gapAfterListRun(previous, block));
+            if (i < m_rows.size() && m_rows.at(i) && m_rowBlocks.at(i) == block) {
+                kept[i] = m_rows.at(i);
+                m_rows[i] = nullptr;
+                static_cast<PageRow *>(kept[i])->setGap(gap);
+            } else {
+                kept[i] = new PageRow(readingBlockView(block, false, false, ctx), gap);
+            }
+            keptBlocks.append(block);
+        }
+        for (QWidget *old : std::as_const(m_rows)) {
+            if (old) {
+                rows->removeWidget(old);
+                discard(old);
+            }
+        }
+        // Put the rows in order, moving only those not already in place.
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (rows->indexOf(kept.at(i)) == int(i))
+                continue;
+            if (rows->indexOf(kept.at(i)) >= 0)
+                rows->removeWidget(kept.at(i));
+            rows->insertWidget(int(i), kept.at(i));
+        }
+        m_rows = kept;
+        m_rowBlocks = keptBlocks;
+    }
+    m_builtBody = m_note.body;
+    m_built = true;
+    relayout();
+    if (m_lazy)
+        m_lazy->updateVisible();
+}
+
+void ReadingView::storeChanged(VaultStore::Prop prop)
+{
+    using P = VaultStore::Prop;
+    switch (prop) {
+    case P::notes:
+    case P::notesByID: {
+        const auto found = m_store->notesByID().constFind(m_note.id());
+        if (found == m_store->notesByID().cend())
+            return;
+        const bool cardChanged = found->frontmatter != m_note.frontmatter;
+        if (found->body == m_note.body && !cardChanged)
+            return;
+        m_note = *found;
+        if (cardChanged && m_cardRow) {
+            m_contentLayout->removeWidget(m_cardRow);
+            discard(m_cardRow);
+            m_cardRow = nullptr;
+        }
+        refreshChrome();
+        rebuildRows(false);
+        break;
+    }
+    case P::isFocusing:
+        refreshChrome();
+        break;
+    case P::outlineTarget:
+        if (const std::optional<int> id = outlineDestination(m_store->outlineTarget(), m_note.id(), blocks()))
+            scrollToBlock(*id);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadingView::preferenceChanged(const QString &key)
+{
+    if (!observedKeys().contains(key))
+        return;
+    if (key == showPropertiesCardKey) {
+        refreshChrome();
+        return;
+    }
+    rebuildRows(true);
+}
+
+QWidget *ReadingView::rowForBlock(int id)
+{
+    if (m_lazy) {
+        QWidget *row = m_lazy->row(id);
+        relayout();
+        return row;
+    }
+    return id >= 0 && id < m_rows.size() ? m_rows.at(id) : nullptr;
+}
+
+void ReadingView::scrollToBlock(int id)
+{
+    QWidget *row = rowForBlock(id);
+    if (!row)
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // In a lazy column the rows built around the target replace estimated heights, which moves it:
+    // aim again until it stays.
+    for (int pass = 0; pass < (m_lazy ? 4 : 1); ++pass) {
+        relayout();
+        const int rowTop = row->mapTo(m_page, QPoint(0, 0)).y();
+        const int target = int(std::round(rowTop + row->height() * 0.2 - m_scroll->viewport()->height() * 0.2));
+        const int value = std::clamp(target, bar->minimum(), bar->maximum());
+        if (pass > 0 && value == bar->value())
+            break;
+        bar->setValue(value);
+    }
+}
+
+void ReadingView::scheduleRelayout()
+{
+    if (m_relayoutPending)
+        return;
+    m_relayoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_relayoutPending = false;
+        relayout();
+    });
+}
+
+void ReadingView::relayout()
+{
+    if (m_inRelayout)
+        return;
+    m_inRelayout = true;
+    m_contentLayout->activate();
+    const int width = m_scroll->viewport()->width();
+    const qreal column = measure();
+    const int padded = std::isfinite(column) ? std::min(int(std::round(column)) + 2 * sidePadding, width) : width;
+    const int columnWidth = std::max(0, padded - 2 * sidePadding);
+    const int x = (width - padded) / 2 + sidePadding;
+    const int contentHeight = m_contentLayout->hasHeightForWidth() ? m_contentLayout->totalHeightForWidth(columnWidth)
+                                                                   : m_contentLayout->totalSizeHint().height();
+    m_page->resize(width, topPadding + contentHeight + bottomPadding);
+    m_content->setGeometry(x, topPadding, columnWidth, contentHeight);
+    m_page->card = QRectF(x - sidePadding, cardInset, padded, topPadding + contentHeight + bottomPadding - 2 * cardInset);
+    m_page->update();
+    m_inRelayout = false;
+}
+
+bool ReadingView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        relayout();
+    else if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        scheduleRelayout();
+    return QWidget::eventFilter(watched, event);
+}
