@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace ReadingStandIn {
+
 ReadingTextView::ReadingTextView(const AttributedString &text, const Font &font, qreal lineSpacing, const Color &textColor,
                                  Math math, std::function<void(const QUrl &)> onOpen, QWidget *parent)
     : QLabel(parent), m_text(text), m_font(font)
@@ -49,7 +51,6 @@ QString slug(const QString &text)
 
 } // namespace
 
-namespace ReadingStandIn {
 
 std::optional<int> MarkdownHeadingLinks::destination(const QUrl &url, const QList<MarkdownRenderer::PlacedBlock> &blocks)
 {
