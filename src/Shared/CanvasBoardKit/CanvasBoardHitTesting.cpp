@@ -4,6 +4,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/CanvasKit/CanvasEdgeGeometry.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -20,27 +21,8 @@ bool inside(const QRectF &rect, QPointF p)
     return p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top() && p.y() < rect.bottom();
 }
 
-QPointF sideMidpoint(const QRectF &rect, Side side)
-{
-    switch (side) {
-    case Side::top: return {rect.center().x(), rect.top()};
-    case Side::right: return {rect.right(), rect.center().y()};
-    case Side::bottom: return {rect.center().x(), rect.bottom()};
-    case Side::left: return {rect.left(), rect.center().y()};
-    }
-    return rect.center();
-}
-
-QPointF outward(Side side)
-{
-    switch (side) {
-    case Side::top: return {0, -1};
-    case Side::right: return {1, 0};
-    case Side::bottom: return {0, 1};
-    case Side::left: return {-1, 0};
-    }
-    return {0, 0};
-}
+using CanvasEdgeGeometry::anchor;
+using CanvasEdgeGeometry::offset;
 
 constexpr double groupRim = 10;
 constexpr double groupTabHeight = 22;
@@ -93,11 +75,11 @@ bool CanvasBoardView::edgeNear(const CanvasDocument::Edge &edge, QPointF point, 
     // The curve as the pointer sees it: ends on the cards' outlines, sampled at 21 points.
     const Side fromSide = sideOf(edge, true, from, to);
     const Side toSide = sideOf(edge, false, from, to);
-    const QPointF start = CanvasShape::of(*fromNode).pullToOutline(sideMidpoint(from, fromSide), from);
-    const QPointF end = CanvasShape::of(*toNode).pullToOutline(sideMidpoint(to, toSide), to);
+    const QPointF start = CanvasShape::of(*fromNode).pullToOutline(anchor(from, fromSide), from);
+    const QPointF end = CanvasShape::of(*toNode).pullToOutline(anchor(to, toSide), to);
     const double d = std::max(0.38 * std::hypot(end.x() - start.x(), end.y() - start.y()), 50.0);
-    const QPointF c1 = start + d * outward(fromSide);
-    const QPointF c2 = end + d * outward(toSide);
+    const QPointF c1 = offset(start, fromSide, d);
+    const QPointF c2 = offset(end, toSide, d);
     for (int i = 0; i <= curveSamples; ++i) {
         const double t = double(i) / curveSamples;
         const double u = 1 - t;

@@ -6,6 +6,7 @@
 #include "Shared/CanvasBoardKit/CanvasEdgeLabelPlacement.h"
 #include "Shared/CanvasBoardKit/CanvasStraightLink.h"
 #include "Shared/CanvasBoardKit/CanvasStrokeColour.h"
+#include "Shared/CanvasKit/CanvasEdgeGeometry.h"
 #include "Shared/Themes/SystemColors.h"
 
 #include <QFontMetricsF>
@@ -17,27 +18,8 @@ namespace {
 
 using Side = CanvasDocument::Side;
 
-QPointF anchor(const QRectF &rect, Side side)
-{
-    switch (side) {
-    case Side::top: return {rect.center().x(), rect.top()};
-    case Side::right: return {rect.right(), rect.center().y()};
-    case Side::bottom: return {rect.center().x(), rect.bottom()};
-    case Side::left: return {rect.left(), rect.center().y()};
-    }
-    return rect.center();
-}
-
-QPointF outward(Side side)
-{
-    switch (side) {
-    case Side::top: return {0, -1};
-    case Side::right: return {1, 0};
-    case Side::bottom: return {0, 1};
-    case Side::left: return {-1, 0};
-    }
-    return {0, 0};
-}
+using CanvasEdgeGeometry::anchor;
+using CanvasEdgeGeometry::offset;
 
 double length(QPointF v)
 {
@@ -90,12 +72,12 @@ std::optional<CanvasBoardView::EdgeCurve> CanvasBoardView::curve(const CanvasDoc
     c.end = anchorOn(*toNode, T, c.toSide);
     const double g = m_look.edgeEndGap;
     if (g > 0) {
-        c.start += g * outward(c.fromSide);
-        c.end += g * outward(c.toSide);
+        c.start = offset(c.start, c.fromSide, g);
+        c.end = offset(c.end, c.toSide, g);
     }
     const double k = std::max(0.38 * length(c.end - c.start), 50.0);
-    c.c1 = c.start + k * outward(c.fromSide);
-    c.c2 = c.end + k * outward(c.toSide);
+    c.c1 = offset(c.start, c.fromSide, k);
+    c.c2 = offset(c.end, c.toSide, k);
     return c;
 }
 
@@ -432,8 +414,8 @@ void CanvasBoardView::drawPendingEdge(QPainter &painter, const QString &from, Si
         CanvasConnectionTarget::drop(to, connectionCards(to, f), from, f);
     const QPointF target = landing ? landing->point : to;
     const double k = std::max(0.38 * length(target - start), 50.0);
-    const QPointF c1 = start + k * outward(side);
-    const QPointF c2 = landing ? landing->point + k * outward(landing->side) : target;
+    const QPointF c1 = offset(start, side, k);
+    const QPointF c2 = landing ? offset(landing->point, landing->side, k) : target;
     const QColor colour = accent(dark);
     QPainterPath path(start);
     path.cubicTo(c1, c2, target);
