@@ -8,14 +8,6 @@
 
 namespace {
 
-// "^" marks the caret in these texts.
-QString withCaret(const TovelNSTextView &view)
-{
-    QString text = view.string();
-    text.insert(view.selectedRange().location, QLatin1Char('^'));
-    return text;
-}
-
 // Answers with the files it is given (none: cancelled) and keeps the requests it was shown.
 struct FakeFilePanel final : FileOpenPanel {
     std::optional<QStringList> answer;
@@ -52,14 +44,7 @@ protected:
 
     TovelNSTextView &place(const QString &marked, bool source = false)
     {
-        QString text = marked;
-        const qsizetype caret = text.indexOf(QLatin1Char('^'));
-        text.remove(caret, 1);
-        make(text, [source](TovelTextView &p) {
-            p.plainSource = source;
-            p.renderMarkdown = !source;
-        });
-        view->setSelectedRange({caret, 0});
+        EditorHostTest::place(marked, source);
         view->filePanel = &panel;
         return *view;
     }

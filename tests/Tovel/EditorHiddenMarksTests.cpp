@@ -8,14 +8,6 @@
 
 namespace {
 
-// "^" marks the caret in these texts.
-QString withCaret(const TovelNSTextView &view)
-{
-    QString text = view.string();
-    text.insert(view.selectedRange().location, QLatin1Char('^'));
-    return text;
-}
-
 struct KeyCase {
     const char *name;
     QString before;
@@ -28,16 +20,6 @@ struct KeyCase {
 // The live preview's own styling hides the marks in these texts, as it does for the user.
 class EditorHiddenMarksTest : public EditorHostTest {
 protected:
-    TovelNSTextView &place(const QString &marked)
-    {
-        QString text = marked;
-        const qsizetype caret = text.indexOf(QLatin1Char('^'));
-        text.remove(caret, 1);
-        make(text);
-        view->setSelectedRange({caret, 0});
-        return *view;
-    }
-
     bool hidden(qsizetype offset) { return storage().attribute(EditorAttribute::tovelHiddenMarker, offset).isValid(); }
 
     void run(const QList<KeyCase> &cases)

@@ -54,6 +54,28 @@ protected:
         host->updateNSView(parent);
     }
 
+    // "^" marks the caret in these texts.
+    static QString withCaret(const TovelNSTextView &view)
+    {
+        QString text = view.string();
+        text.insert(view.selectedRange().location, QLatin1Char('^'));
+        return text;
+    }
+
+    // A view of `marked` without its "^", the caret where the "^" stood; live-styled unless `source`.
+    TovelNSTextView &place(const QString &marked, bool source = false)
+    {
+        QString text = marked;
+        const qsizetype caret = text.indexOf(QLatin1Char('^'));
+        text.remove(caret, 1);
+        make(text, [source](TovelTextView &p) {
+            p.plainSource = source;
+            p.renderMarkdown = !source;
+        });
+        view->setSelectedRange({caret, 0});
+        return *view;
+    }
+
     TovelTextViewCoordinator &coordinator() { return *host->coordinator(); }
     TextStorage &storage() { return *view->textStorage(); }
 

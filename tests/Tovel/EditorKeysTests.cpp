@@ -8,14 +8,6 @@
 
 namespace {
 
-// "^" marks the caret in these texts.
-QString withCaret(const TovelNSTextView &view)
-{
-    QString text = view.string();
-    text.insert(view.selectedRange().location, QLatin1Char('^'));
-    return text;
-}
-
 struct KeyCase {
     const char *name;
     QString before;
@@ -28,19 +20,6 @@ struct KeyCase {
 
 class EditorKeysTest : public EditorHostTest {
 protected:
-    TovelNSTextView &place(const QString &marked, bool source = false)
-    {
-        QString text = marked;
-        const qsizetype caret = text.indexOf(QLatin1Char('^'));
-        text.remove(caret, 1);
-        make(text, [source](TovelTextView &p) {
-            p.plainSource = source;
-            p.renderMarkdown = !source;
-        });
-        view->setSelectedRange({caret, 0});
-        return *view;
-    }
-
     void run(const QList<KeyCase> &cases, bool source)
     {
         for (const KeyCase &c : cases) {
