@@ -1,9 +1,9 @@
+#include "Tovel/Pdf/TovelPDFReaderView.h"
 #include "Tovel/Reading/ReadingBlockViews.h"
 #include "Tovel/Reading/ReadingImageView.h"
 #include "Tovel/Reading/ReadingLazyColumn.h"
 #include "Tovel/Reading/ReadingProse.h"
 #include "Tovel/Reading/ReadingRichText.h"
-#include "Tovel/Reading/ReadingStandIns.h"
 #include "Tovel/Reading/ReadingTaskRow.h"
 #include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Reading/ReadingView.h"
@@ -12,8 +12,14 @@
 #include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Workspace/Workspace.h"
+#include "Shared/MarkdownReading/CalloutBlockView.h"
+#include "Shared/MarkdownReading/MarkdownLinkText.h"
+#include "Shared/MarkdownReading/MarkdownTableView.h"
 #include "Shared/MarkdownReading/ReadingAttribute.h"
+#include "Shared/MarkdownReading/ReferenceDetailsDisclosure.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextStorage.h"
 #include "TovelTestSupport.h"
 #include "common/DiskVault.h"
 
@@ -28,7 +34,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace ReadingStandIn;
 
 using namespace MarkdownRenderer;
 
@@ -172,10 +177,12 @@ TEST_F(ReadingTest, StruckTextInTheLinkTextViewUsesTheSecondaryLabelColour)
                                                 TovelThemeManager::secondaryNSColor(), false, true, context()));
     auto *linkView = qobject_cast<ReadingTextView *>(prose.get());
     ASSERT_TRUE(linkView);
-    for (qsizetype i : {qsizetype(0), linkView->text().length() - 1}) {
-        EXPECT_EQ(linkView->text().attribute(TextAttribute::strikethroughStyle, i).number(), UnderlineStyle::single);
-        EXPECT_EQ(linkView->text().attribute(TextAttribute::strikethroughColor, i).color(), TovelThemeManager::secondaryNSColor());
+    const AttributedString &shown = *linkView->textStorage();
+    for (qsizetype i : {qsizetype(0), shown.length() - 1}) {
+        EXPECT_EQ(shown.attribute(TextAttribute::strikethroughStyle, i).number(), UnderlineStyle::single);
+        EXPECT_EQ(shown.attribute(TextAttribute::strikethroughColor, i).color(), TovelThemeManager::secondaryNSColor());
     }
+    EXPECT_EQ(linkView->linkTextAttributes().value(TextAttribute::foregroundColor).color(), TovelThemeManager::linkNSColor());
 }
 
 TEST_F(ReadingTest, BottomGapsOfEveryKind)
@@ -616,6 +623,40 @@ TEST_F(ReadingTest, QuotesContainersAndHeadingSpace)
     EXPECT_TRUE(item->text().contains(rgba(ZanthTheme::textPrimary().resolved()).section(u',', 0, 2)));
 }
 
+TEST_F(ReadingTest, TableLinksGoThroughThePageAndPdfEmbedsShowTheReader)
+{
+    open(QStringLiteral("Welcome.md"));
+    const ReadingContext ctx = context();
+    MarkdownTable table;
+    table.header = {QStringLiteral("Where")};
+    table.rows = {{QStringLiteral("[home](https://example.com/home)")}};
+    std::unique_ptr<ReadingBlockBox> box(readingBlockView(Blocks::Table{table}, false, false, ctx));
+    auto *tableView = firstOf<MarkdownTableView>(box.get());
+    ASSERT_TRUE(tableView);
+    box->resize(400, 200);
+    box->show();
+    QApplication::processEvents();
+    auto *cell = qobject_cast<MarkdownLinkText *>(tableView->cellView(0, 0));
+    ASSERT_TRUE(cell);
+    const QRectF glyph = cell->layoutManager()->boundingRectForGlyphRange({1, 1}, cell->textContainer());
+    QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, cell->viewportPoint(glyph.center() + cell->textContainerOrigin()).toPoint());
+    EXPECT_EQ(desktop.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/home"))});
+
+    vault.write(QStringLiteral("Docs/paper.pdf"), "%PDF-1.4\n");
+    std::unique_ptr<ReadingBlockBox> inside(readingBlockView(Blocks::Pdf{QStringLiteral("Docs/paper.pdf"), 1}, false, false, ctx));
+    auto *reader = qobject_cast<TovelPDFReaderView *>(inside->content());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->url());
+    EXPECT_TRUE(reader->url()->endsWith(QStringLiteral("Docs/paper.pdf")));
+    EXPECT_TRUE(reader->missingText().isEmpty());
+    EXPECT_EQ(inside->space().bottom(), 16);
+    std::unique_ptr<ReadingBlockBox> outside(readingBlockView(Blocks::Pdf{QStringLiteral("../outside.pdf"), std::nullopt}, false, false, ctx));
+    auto *missing = qobject_cast<TovelPDFReaderView *>(outside->content());
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->url());
+    EXPECT_FALSE(missing->missingText().isEmpty());
+}
+
 TEST_F(ReadingTest, DetailsCalloutsCodeAndNumbers)
 {
     open(QStringLiteral("Welcome.md"));
@@ -624,8 +665,7 @@ TEST_F(ReadingTest, DetailsCalloutsCodeAndNumbers)
     auto *disclosure = firstOf<ReferenceDetailsDisclosure>(details->content());
     ASSERT_TRUE(disclosure);
     EXPECT_FALSE(disclosure->isExpanded());
-    QWidget *content = disclosure->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
-    EXPECT_EQ(content->contentsMargins(), QMargins(0, 8, 0, 0));
+    EXPECT_EQ(disclosure->content()->contentsMargins(), QMargins(0, 8, 0, 0));
 
     const Callout folded{CalloutKind::tip, QStringLiteral("T"), inlineText(QStringLiteral("body")), false};
     Callout open = folded;

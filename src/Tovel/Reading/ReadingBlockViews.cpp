@@ -1,5 +1,8 @@
 #include "Tovel/Reading/ReadingBlockViews.h"
 
+#include "Shared/MarkdownReading/CalloutBlockView.h"
+#include "Shared/MarkdownReading/MarkdownTableView.h"
+#include "Shared/MarkdownReading/ReferenceDetailsDisclosure.h"
 #include "Shared/MarkdownSyntax/MarkdownDiagramSyntax.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
@@ -7,11 +10,11 @@
 #include "Tovel/Reading/ReadingImageView.h"
 #include "Tovel/Reading/ReadingProse.h"
 #include "Tovel/Reading/ReadingRichText.h"
-#include "Tovel/Reading/ReadingStandIns.h"
 #include "Tovel/Reading/TransclusionView.h"
 #include "Tovel/Reading/ReadingTaskRow.h"
 #include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Reading/ReadingWidgets.h"
+#include "Tovel/Pdf/TovelPDFReaderView.h"
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Window/SlotStandIn.h"
@@ -21,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-using namespace ReadingStandIn;
 
 namespace {
 
@@ -149,13 +150,14 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
             view = codeBlock(*code);
     } else if (const auto *callout = block.as<Callout>()) {
         const ReadingContext copy = context;
-        view = new CalloutBlockView(*callout, [copy](const AttributedString &body) { return plainProse(body, copy); },
-                                    callout->openByDefault.value_or(true));
+        view = new CalloutBlockView(*callout, [copy](const AttributedString &body) { return plainProse(body, copy); });
     } else if (const auto *q = block.as<Blocks::Quote>()) {
         view = quote(*q, context);
     } else if (const auto *table = block.as<Blocks::Table>()) {
-        view = new MarkdownTableView(table->table, ZanthTheme::textPrimary(), reading,
-                                     [reading](const AttributedString &text) { return T::restyled(text, reading); });
+        auto *tableView = new MarkdownTableView(table->table, ZanthTheme::textPrimary(), reading,
+                                                [reading](const AttributedString &text) { return T::restyled(text, reading); });
+        tableView->setOpenAction(context.open);
+        view = tableView;
     } else if (block.as<Blocks::Query>()) {
         view = standIn(QStringLiteral("Query results"), QString());
     } else if (const auto *image = block.as<Blocks::Image>()) {
@@ -163,7 +165,7 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
     } else if (const auto *embed = block.as<Blocks::Transclusion>()) {
         view = new TransclusionView(*context.store, embed->target, embed->anchor);
     } else if (const auto *pdf = block.as<Blocks::Pdf>()) {
-        view = standIn(QStringLiteral("PDF reader"), pdf->path);
+        view = new TovelPDFReaderView(*context.store, pdf->path, pdf->page, std::nullopt, false);
     } else if (const auto *term = block.as<Blocks::DefinitionTerm>()) {
         auto *label = new QLabel;
         ReadingRichText::Style style;

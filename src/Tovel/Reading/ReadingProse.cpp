@@ -1,17 +1,15 @@
 #include "Tovel/Reading/ReadingProse.h"
 
+#include "Shared/MarkdownReading/MarkdownLinkText.h"
 #include "Shared/MathReading/MarkdownMath.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Reading/ReadingContext.h"
 #include "Tovel/Reading/ReadingRichText.h"
-#include "Tovel/Reading/ReadingStandIns.h"
 #include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 
 #include <QLabel>
-
-using namespace ReadingStandIn;
 
 QWidget *readingProse(const AttributedString &text, const Color &color, const Color &nsColor, bool italic,
                       bool strikethrough, const ReadingContext &context)
@@ -28,8 +26,15 @@ QWidget *readingProse(const AttributedString &text, const Color &color, const Co
         const qreal size = reading.pointSize();
         const QColor mathColor = nsColor.resolved();
         auto math = [size, mathColor](const AttributedString &s) { return MarkdownMath::substituting(s, size, mathColor); };
-        return new ReadingTextView(styled, italic ? reading.withItalic(true) : reading, lineSpacing, nsColor, math,
-                                   context.open);
+        ReadingTextView::Fields fields;
+        fields.text = styled;
+        fields.font = italic ? reading.withItalic(true) : reading;
+        fields.lineSpacing = lineSpacing;
+        fields.textColor = nsColor;
+        fields.math = MarkdownLinkText::Math{math};
+        fields.onOpen = context.open;
+        fields.linkColor = TovelThemeManager::linkNSColor();
+        return new ReadingTextView(fields);
     }
     ReadingRichText::Style style;
     style.font = italic ? reading.withItalic(true) : reading;

@@ -1,5 +1,6 @@
 #include "Tovel/Reading/ReadingView.h"
 
+#include "Shared/MarkdownReading/MarkdownHeadingLinks.h"
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/WritingAids/EditorFocusPresentation.h"
@@ -7,7 +8,6 @@
 #include "Tovel/Editor/TovelTextWidth.h"
 #include "Tovel/Reading/ReadingBlockViews.h"
 #include "Tovel/Reading/ReadingLazyColumn.h"
-#include "Tovel/Reading/ReadingStandIns.h"
 #include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Reading/ReadingWidgets.h"
 #include "Tovel/TovelEditorFont.h"
@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
-
-using namespace ReadingStandIn;
 
 using namespace MarkdownRenderer;
 

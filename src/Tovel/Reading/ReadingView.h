@@ -12,9 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace ReadingStandIn {
 class MarkdownHeadingLinks;
-}
 class PropertiesCardView;
 class QLabel;
 class QScrollArea;
@@ -78,7 +76,7 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     // The properties card row (card and its bottom space); null when it is not shown.
     QWidget *propertiesCardRow() const;
-    ReadingStandIn::MarkdownHeadingLinks *headingLinks() const { return m_headingLinks; }
+    MarkdownHeadingLinks *headingLinks() const { return m_headingLinks; }
     // The rectangle of the card behind the column, in page coordinates.
     QRectF cardRect() const;
     // The Markdown that copying rendered text gives.
@@ -101,7 +99,7 @@ private:
     TovelNote m_note;
     std::function<QString()> m_copySource;
     ReadingLinkRouter m_router;
-    ReadingStandIn::MarkdownHeadingLinks *m_headingLinks = nullptr;
+    MarkdownHeadingLinks *m_headingLinks = nullptr;
 
     QScrollArea *m_scroll = nullptr;
     ReadingPage *m_page = nullptr;
