@@ -1,3 +1,4 @@
+#include "Themes/FakeSettingsPortal.h"
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
@@ -20,19 +21,6 @@ CanvasDocument board(const char *json)
     return CanvasDocument(QByteArray(json));
 }
 
-class MotionPortal : public SettingsPortal {
-public:
-    explicit MotionPortal(bool reduce) : m_reduce(reduce) {}
-    std::optional<QVariant> read(const QString &, const QString &key) override
-    {
-        if (key == QStringLiteral("reduced-motion"))
-            return QVariant(m_reduce ? 1u : 0u);
-        return std::nullopt;
-    }
-
-private:
-    bool m_reduce;
-};
 
 // Two far-apart cards, so the board is larger than the 400 × 300 viewport at magnification 1.
 const char *kWideBoard = R"({"nodes":[
@@ -47,7 +35,7 @@ struct Scrolled {
     CanvasBoardView *view;
 
     explicit Scrolled(const CanvasDocument &document, bool reduceMotion = true, double m = 1)
-        : settings(std::make_unique<MotionPortal>(reduceMotion)), view(new CanvasBoardView(document))
+        : settings(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), reduceMotion ? 1u : 0u)), view(new CanvasBoardView(document))
     {
         scroll.setSystemSettings(&settings);
         scroll.setMagnificationRange(0.1, 3);

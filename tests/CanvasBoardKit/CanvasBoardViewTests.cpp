@@ -1,3 +1,4 @@
+#include "Themes/FakeSettingsPortal.h"
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasDropCleanup.h"
@@ -29,20 +30,6 @@ const char *kThreeCards = R"({"nodes":[
     {"id":"c","type":"file","file":"docs/two.pdf","x":0,"y":300,"width":200,"height":100}],
   "edges":[{"id":"e","fromNode":"a","toNode":"b","label":"goes to"}]})";
 
-// Answers Reduce Motion as told.
-class MotionPortal : public SettingsPortal {
-public:
-    explicit MotionPortal(bool reduce) : m_reduce(reduce) {}
-    std::optional<QVariant> read(const QString &, const QString &key) override
-    {
-        if (key == QStringLiteral("reduced-motion"))
-            return QVariant(m_reduce ? 1u : 0u);
-        return std::nullopt;
-    }
-
-private:
-    bool m_reduce;
-};
 
 // Records the URLs the system would be asked to open.
 class UrlRecorder : public QObject {
@@ -58,7 +45,7 @@ struct ScrollFixture {
     CanvasBoardView *view;
 
     explicit ScrollFixture(bool reduceMotion, const CanvasDocument &document = board(kThreeCards))
-        : settings(std::make_unique<MotionPortal>(reduceMotion)), view(new CanvasBoardView(document))
+        : settings(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), reduceMotion ? 1u : 0u)), view(new CanvasBoardView(document))
     {
         scroll.setSystemSettings(&settings);
         scroll.setMagnificationRange(0.1, 3);

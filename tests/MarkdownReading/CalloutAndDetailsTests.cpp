@@ -1,3 +1,4 @@
+#include "Themes/FakeSettingsPortal.h"
 #include "Shared/MarkdownReading/CalloutBlockView.h"
 #include "Shared/MarkdownReading/ReferenceDetailsDisclosure.h"
 
@@ -13,23 +14,10 @@ using namespace MarkdownRenderer;
 namespace {
 
 // Answers Reduce Motion as told, so that folding is immediate or animated on purpose.
-class MotionPortal : public SettingsPortal {
-public:
-    explicit MotionPortal(bool reduce) : m_reduce(reduce) {}
-    std::optional<QVariant> read(const QString &, const QString &key) override
-    {
-        if (key == QStringLiteral("reduced-motion"))
-            return QVariant(quint32(m_reduce ? 1 : 0));
-        return std::nullopt;
-    }
-
-private:
-    bool m_reduce;
-};
 
 struct ReducedMotion {
-    ReducedMotion() { SystemSettings::shared().setPortal(std::make_unique<MotionPortal>(true)); }
-    ~ReducedMotion() { SystemSettings::shared().setPortal(std::make_unique<MotionPortal>(false)); }
+    ReducedMotion() { SystemSettings::shared().setPortal(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 1u)); }
+    ~ReducedMotion() { SystemSettings::shared().setPortal(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 0u)); }
 };
 
 Callout callout(const QString &body, std::optional<bool> openByDefault)

@@ -21,7 +21,6 @@ bool inside(const QRectF &rect, QPointF p)
     return p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top() && p.y() < rect.bottom();
 }
 
-using CanvasEdgeGeometry::anchor;
 using CanvasEdgeGeometry::offset;
 
 constexpr double groupRim = 10;
@@ -75,8 +74,8 @@ bool CanvasBoardView::edgeNear(const CanvasDocument::Edge &edge, QPointF point, 
     // The curve as the pointer sees it: ends on the cards' outlines, sampled at 21 points.
     const Side fromSide = sideOf(edge, true, from, to);
     const Side toSide = sideOf(edge, false, from, to);
-    const QPointF start = CanvasShape::of(*fromNode).pullToOutline(anchor(from, fromSide), from);
-    const QPointF end = CanvasShape::of(*toNode).pullToOutline(anchor(to, toSide), to);
+    const QPointF start = anchorOn(*fromNode, from, fromSide);
+    const QPointF end = anchorOn(*toNode, to, toSide);
     const double d = std::max(0.38 * std::hypot(end.x() - start.x(), end.y() - start.y()), 50.0);
     const QPointF c1 = offset(start, fromSide, d);
     const QPointF c2 = offset(end, toSide, d);
