@@ -562,11 +562,20 @@ void show(std::optional<TextRange> current, const QList<TextRange> &all, TextVie
     const qsizetype length = view.string().size();
     manager->removeTemporaryAttribute(TextAttribute::backgroundColor, {0, length});
     const Color wash = colour.withAlpha(washAlpha);
+    const bool showsCurrent = current && current->end() <= length;
+    QList<AttributedString::Span> spans;
+    spans.reserve(all.size() + 1);
+    qsizetype paintedTo = 0;
     for (const TextRange &match : all) {
-        if (match.end() <= length)
-            manager->addTemporaryAttribute(TextAttribute::backgroundColor, wash, match);
+        // Matches arrive in text order; one that overlaps the one before is painted from there on.
+        if (match.end() > length || match.end() <= paintedTo)
+            continue;
+        const TextRange visible = TextRange::fromBounds(std::max(match.location, paintedTo), match.end());
+        spans.append({visible, wash});
+        paintedTo = visible.end();
     }
-    if (current && current->end() <= length) {
+    manager->addTemporaryAttributeSpans(TextAttribute::backgroundColor, spans);
+    if (showsCurrent) {
         manager->addTemporaryAttribute(TextAttribute::backgroundColor, colour.withAlpha(currentAlpha), *current);
         view.scrollRangeToVisible(*current);
     }

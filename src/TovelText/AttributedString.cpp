@@ -285,3 +285,50 @@ void AttributedString::removeAttribute(const QString &key, TextRange range)
 {
     changeAttributes(range, [&](TextAttributes &current) { current.remove(key); });
 }
+
+void AttributedString::addAttributeSpans(const QString &key, const QList<Span> &spans)
+{
+    const qsizetype total = length();
+    if (spans.isEmpty() || total == 0)
+        return;
+    QList<Run> runs;
+    runs.reserve(m_runs.size() + 2 * spans.size());
+    const auto append = [&runs](qsizetype start, TextAttributes attributes) {
+        if (!runs.isEmpty() && runs.constLast().attributes == attributes)
+            return;
+        runs.append({start, std::move(attributes)});
+    };
+    qsizetype run = 0;
+    qsizetype span = 0;
+    qsizetype position = 0;
+    qsizetype first = total;
+    qsizetype last = 0;
+    while (position < total) {
+        while (run + 1 < m_runs.size() && m_runs[run + 1].start <= position)
+            ++run;
+        // Spans that end before here, or that clamp to nothing, are done with.
+        while (span < spans.size() && std::min(spans[span].range.end(), total) <= position)
+            ++span;
+        qsizetype end = runEnd(run);
+        TextAttributes attributes = m_runs[run].attributes;
+        if (span < spans.size()) {
+            const TextRange r = spans[span].range;
+            if (r.location <= position) {
+                end = std::min(end, std::min(r.end(), total));
+                if (spans[span].value.isValid())
+                    attributes.insert(key, spans[span].value);
+                else
+                    attributes.remove(key);
+                first = std::min(first, position);
+                last = std::max(last, end);
+            } else {
+                end = std::min(end, r.location);
+            }
+        }
+        append(position, std::move(attributes));
+        position = end;
+    }
+    m_runs = std::move(runs);
+    if (first < last)
+        edited(editedAttributes, TextRange::fromBounds(first, last), 0);
+}

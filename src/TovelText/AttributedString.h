@@ -70,6 +70,14 @@ public:
     void addAttribute(const QString &key, const AttributeValue &value, TextRange range);
     void addAttributes(const TextAttributes &attributes, TextRange range);
     void removeAttribute(const QString &key, TextRange range);
+    // Sets `key` to each span's value over its range in one pass over the runs. The spans are in
+    // text order and do not overlap. Thousands of spans (find highlights, say) would otherwise
+    // split and shift the run list once per span.
+    struct Span {
+        TextRange range;
+        AttributeValue value;
+    };
+    void addAttributeSpans(const QString &key, const QList<Span> &spans);
 
     friend bool operator==(const AttributedString &a, const AttributedString &b)
     {

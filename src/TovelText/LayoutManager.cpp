@@ -131,6 +131,14 @@ void LayoutManager::addTemporaryAttributes(const TextAttributes &attributes, Tex
     invalidateDisplayForCharacterRange(characterRange);
 }
 
+void LayoutManager::addTemporaryAttributeSpans(const QString &key, const QList<AttributedString::Span> &spans)
+{
+    if (spans.isEmpty())
+        return;
+    m_temporary.addAttributeSpans(key, spans);
+    invalidateDisplayForCharacterRange(TextRange::fromBounds(spans.constFirst().range.location, spans.constLast().range.end()));
+}
+
 void LayoutManager::removeTemporaryAttribute(const QString &key, TextRange characterRange)
 {
     m_temporary.removeAttribute(key, characterRange);

@@ -147,6 +147,7 @@ public:
     void addTemporaryAttribute(const QString &key, const AttributeValue &value, TextRange characterRange);
     void addTemporaryAttributes(const TextAttributes &attributes, TextRange characterRange);
     void removeTemporaryAttribute(const QString &key, TextRange characterRange);
+    void addTemporaryAttributeSpans(const QString &key, const QList<AttributedString::Span> &spans);
     AttributeValue temporaryAttribute(const QString &key, qsizetype characterIndex, TextRange *effectiveRange = nullptr) const;
     TextAttributes temporaryAttributes(qsizetype characterIndex, TextRange *effectiveRange = nullptr) const;
     const AttributedString &temporaryAttributeRuns() const { return m_temporary; }

@@ -196,3 +196,34 @@ TEST(AttributedStringValues, ValueOfAnotherTypeReadsAsAbsent)
     EXPECT_EQ(AttributeValue(image), AttributeValue(image));
     EXPECT_EQ(Color(QColor(Qt::black), QColor(Qt::white)).resolved(true), QColor(Qt::white));
 }
+
+// Setting many spans at once must leave the same runs as setting them one at a time, over strings
+// that already carry runs of the same key and of others, with spans that touch, are empty, run
+// past the end or remove the key.
+TEST(AttributedStringRuns, SpansAtOnceAgreeWithOneAtATime)
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        const qsizetype length = random.bounded(1, 60);
+        AttributedString bulk(QString(length, u'x'));
+        for (int i = 0; i < 6; ++i) {
+            const qsizetype start = random.bounded(length);
+            const TextRange range{start, random.bounded(length - start + 1)};
+            bulk.addAttribute(i % 2 ? QStringLiteral("k") : QStringLiteral("other"), int(random.bounded(3)), range);
+        }
+        AttributedString single = bulk;
+        QList<AttributedString::Span> spans;
+        qsizetype at = 0;
+        while (at < length + 5) {
+            at += random.bounded(4);
+            const qsizetype spanLength = random.bounded(6);
+            const AttributeValue value = random.bounded(4) == 0 ? AttributeValue() : AttributeValue(int(random.bounded(3)));
+            spans.append({{at, spanLength}, value});
+            at += spanLength;
+        }
+        for (const auto &span : spans)
+            single.addAttribute(QStringLiteral("k"), span.value, span.range);
+        bulk.addAttributeSpans(QStringLiteral("k"), spans);
+        ASSERT_EQ(bulk.runs(), single.runs()) << "round " << round;
+    }
+}
