@@ -117,7 +117,24 @@ ExploreView::ExploreView(VaultStore &store, QWidget *parent)
     connect(&SystemSettings::shared(), &SystemSettings::reduceMotionChanged, this, [this] { updateStepping(); });
 }
 
-ExploreView::~ExploreView() { m_scheduler.cancel(m_stepTask); }
+ExploreView::~ExploreView()
+{
+    m_scheduler.cancel(m_stepTask);
+    // The chips outlive this part of the view; their focus and hover must no longer reach it.
+    for (ExploreChip *c : std::as_const(m_chips))
+        c->disconnect(this);
+}
+
+void ExploreView::discard(ExploreChip *chip)
+{
+    if (!chip)
+        return;
+    // Quiet first, so that losing focus while hidden reports nothing; deleted later, since this
+    // may run inside the chip's own click.
+    chip->disconnect(this);
+    chip->hide();
+    chip->deleteLater();
+}
 
 bool ExploreView::reduceMotion() const { return SystemSettings::shared().reduceMotion(); }
 
@@ -394,7 +411,9 @@ void ExploreView::refreshGraph()
                 kept.insert(node.id, existing);
                 continue;
             }
-            delete existing;
+            if (existing && m_focusedID == node.id)
+                m_focusedID.reset();
+            discard(existing);
             auto *chip = new ExploreChip(node, isCentre, m_area);
             const QString id = node.id;
             connect(chip, &ExploreChip::hoverChanged, this, [this, id](bool on) {
@@ -437,7 +456,7 @@ void ExploreView::refreshGraph()
             m_focusedID.reset();
         if (m_draggingID == gone->node().id)
             m_draggingID.reset();
-        delete gone;
+        discard(gone);
     }
     m_chips = kept;
     // Later nodes lie over earlier ones.

@@ -83,6 +83,7 @@ private:
     void refreshCaption();
     void setFocused(const QString &id, bool focused);
     void chipClicked(const QString &id);
+    void discard(ExploreChip *chip);
     void updateStepping();
     void pass();
     bool reduceMotion() const;
