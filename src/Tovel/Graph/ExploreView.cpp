@@ -225,12 +225,13 @@ QWidget *ExploreView::makeControls()
     m_groupStrip->setFixedHeight(24);
     m_groupStrip->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget();
-    strip->setAutoFillBackground(false);
     m_groupRow = new QHBoxLayout(strip);
     m_groupRow->setContentsMargins(0, 0, 0, 0);
     m_groupRow->setSpacing(5);
     m_groupRow->addStretch(1);
     m_groupStrip->setWidget(strip);
+    // The scroll area fills its widget by default; the strip shows the bar behind it.
+    strip->setAutoFillBackground(false);
     m_groupStrip->hide();
     row->addWidget(m_groupStrip);
 
