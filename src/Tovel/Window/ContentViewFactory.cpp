@@ -1,6 +1,7 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
 #include "Tovel/Canvas/CanvasView.h"
+#include "Tovel/Graph/ExploreView.h"
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Overlay/OverlayLayer.h"
@@ -60,7 +61,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
     ContentViewFactory f;
     f.sidebar = [s = &store](QWidget *parent) -> QWidget * { return new SidebarView(*s, parent); };
     f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
-    f.explore = standIn(QStringLiteral("Explore"));
+    f.explore = [s = &store](QWidget *parent) -> QWidget * { return new ExploreView(*s, parent); };
     f.overlayLayer = [s = &store](QWidget *parent) -> QWidget * {
         // The dimming begins under the toolbar row, which stands for the title bar.
         QPointer<WorkingWindow> window = qobject_cast<WorkingWindow *>(parent);
