@@ -44,7 +44,11 @@ struct VimFixture {
     {
         view.resize(800, 600);
         view.setString(noteOfSize(bytes));
-        middle = view.string().indexOf(u'\n', view.string().size() / 2) + 1;
+        // The start of a line with text in the middle of the note.
+        const QString text = view.string();
+        middle = text.indexOf(u'\n', text.size() / 2) + 1;
+        while (middle < text.size() && text.at(middle) == u'\n')
+            ++middle;
         if (vim) {
             view.vim = std::make_unique<VimController>(&view);
             view.vim->reset();
@@ -105,6 +109,11 @@ static void BM_VimRepeatAndUndo(benchmark::State &state)
 {
     VimFixture f(state.range(0), true);
     f.press('x');
+    const qsizetype before = f.view.string().size();
+    f.press('.');
+    f.press('u');
+    if (f.view.string().size() != before)
+        state.SkipWithError("the repeat did not edit and undo");
     for (auto _ : state) {
         f.press('.');
         f.press('u');

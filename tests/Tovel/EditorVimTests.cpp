@@ -15,7 +15,9 @@ class EditorVimTest : public EditorHostTest {
 protected:
     TovelNSTextView &withVim(const QString &text)
     {
-        make(text, [](TovelTextView &p) { p.vimKeys = true; });
+        make(text);
+        // The host switches vim keys with every update, as the pane's first one does.
+        update([](TovelTextView &p) { p.vimKeys = true; });
         view->setSelectedRange({0, 0});
         return *view;
     }
