@@ -5,6 +5,7 @@
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/HiddenMarkCaret.h"
 #include "TovelEditorKit/MarkdownSmartPunctuation.h"
+#include "TovelEditorKit/VimController.h"
 #include "TovelText/Pasteboard.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
@@ -39,6 +40,13 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
     m_stack->setParent(this);
     overtypesHiddenMark = [this](const QString &typed, qsizetype caret) { return overtypesHiddenMarkAt(typed, caret); };
     publishBlockFormat = [this] { reportBlockFormat(); };
+    makeVimController = [this] {
+        auto controller = std::make_unique<VimController>(this);
+        controller->openFindBar = [this] {
+            CommandRouter::sendFrom(this, CommandRouter::textFinderCommand, CommandRouter::showFindBar);
+        };
+        return controller;
+    };
 }
 
 TovelNSTextView::~TovelNSTextView() = default;
