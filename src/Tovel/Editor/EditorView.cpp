@@ -144,7 +144,7 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     stack->addWidget(m_header);
 
-    m_propertiesCard = new PropertiesCardView(m_note, false);
+    m_propertiesCard = new PropertiesCardView(store, m_note, false);
     m_cardColumn = new ColumnBox(m_propertiesCard, {int(horizontalMargin), 0, int(horizontalMargin), 10}, this);
     m_cardColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     stack->addWidget(m_cardColumn);
