@@ -113,7 +113,7 @@ TEST_F(CardTest, RowsInBlockOrderWithAControlPerKind)
     // A date and time the strict format can't read shows the current moment.
     const auto *moment = static_cast<QDateTimeEdit *>(card->control("when"));
     EXPECT_LT(std::abs(moment->dateTime().secsTo(QDateTime::currentDateTime())), 120);
-    EXPECT_EQ(card->control("tags")->findChildren<CapsuleChip *>().size(), 2);
+    EXPECT_EQ(card->control("tags")->findChildren<QLabel *>().size(), 2);
 }
 
 TEST_F(CardTest, TypingSwitchesTheControlAndWritesWhenTheFieldGoesAway)
@@ -186,7 +186,7 @@ TEST_F(CardTest, ListChipsEditAsTextAndComeBack)
     settle();
     EXPECT_TRUE(file("Card.md").contains("\ntags: [a, b, c]\n"));
     ASSERT_EQ(card->control("tags")->objectName(), QStringLiteral("PropertyChips"));
-    EXPECT_EQ(card->control("tags")->findChildren<CapsuleChip *>().size(), 3);
+    EXPECT_EQ(card->control("tags")->findChildren<QLabel *>().size(), 3);
 }
 
 TEST_F(CardTest, LinksOpenTheirNoteOrBecomeAField)

@@ -17,7 +17,7 @@ namespace {
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
-        settle();
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

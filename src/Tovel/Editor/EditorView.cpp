@@ -262,11 +262,13 @@ void EditorView::scheduleSave(const QString &text)
     constexpr double longestMs = double(std::numeric_limits<int>::max());
     const qint64 delayMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
     QPointer<EditorView> self(this);
-    const TovelNote note = m_note;
-    m_saveTask = m_scheduler.schedule(delayMs, [self, text, note] {
+    m_saveTask = m_scheduler.schedule(delayMs, [self, text] {
         if (!self)
             return;
         self->m_saveTask = 0;
+        // The note as stored now, not as it was when the typing began: the properties card may
+        // have written its frontmatter in between.
+        const TovelNote &note = self->m_note;
         if (text == note.body || !self->m_store)
             return;
         TovelNote copy = note;
