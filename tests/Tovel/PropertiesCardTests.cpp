@@ -455,3 +455,11 @@ TEST_F(CardTest, CardCommitAndUnsavedTypingBothReachTheFile)
     EXPECT_TRUE(file("Card.md").endsWith("and more\n"));
     pane.reset();
 }
+
+TEST_F(CardTest, TheCardIsAsTallAsItsRows)
+{
+    open(QStringLiteral("Card.md"));
+    const int rows = card->row("title")->sizeHint().height();
+    EXPECT_GE(rows, 20);
+    EXPECT_GE(card->sizeHint().height(), 8 * rows) << card->sizeHint().height();
+}
