@@ -412,8 +412,12 @@ void PropertiesCardView::refresh()
     if (order != m_order) {
         for (const QString &key : order)
             m_rowsLayout->removeWidget(m_rows.value(key)->widget);
-        for (const QString &key : order)
+        // Shown at once rather than on the layout's later turn, so that the size the card
+        // reports to its host below already counts them.
+        for (const QString &key : order) {
             m_rowsLayout->addWidget(m_rows.value(key)->widget);
+            m_rows.value(key)->widget->show();
+        }
         m_order = order;
     }
     for (const QString &key : order)
@@ -541,6 +545,7 @@ void PropertiesCardView::updateRow(Row &row)
         row.control = makeControl(row, text, kind, signature);
         row.signature = signature;
         row.line->insertWidget(1, row.control, 1);
+        row.control->show();
         // A field that gives way to another control while typed in is left like any other.
         if (hadField)
             leaveRule(row.spec.key);
@@ -851,6 +856,7 @@ void PropertiesCardView::buildAddRow()
         line->addWidget(plainLabel(QStringLiteral("Add property"), cardFont(11.5), ZanthTheme::textSecondary), 0, Qt::AlignVCenter);
         line->addStretch(1);
         layout->addWidget(button);
+        button->show();
         return;
     }
     auto *open = new QWidget;
@@ -890,6 +896,7 @@ void PropertiesCardView::buildAddRow()
     column->addWidget(m_newKeyStrip);
     line->addLayout(column, 1);
     layout->addWidget(open);
+    open->show();
     updateNewKeySuggestions();
 }
 
