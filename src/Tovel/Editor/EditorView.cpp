@@ -54,6 +54,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    // Without a layout of its own, the box passes a content's new size on to the pane's layout.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
 
 private:
     void place()

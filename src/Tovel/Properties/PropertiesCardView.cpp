@@ -63,7 +63,10 @@ QFont cardFont(qreal size, QFont::Weight weight = QFont::Normal, bool monospaced
 
 QLabel *plainLabel(const QString &text, const QFont &f, std::function<Color()> role)
 {
-    return InspectorWidgets::label(text, f, std::move(role), 1, nullptr);
+    QLabel *label = InspectorWidgets::label(text, f, std::move(role), 1, nullptr);
+    // Beside a stretch, a label that may shrink to nothing would.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return label;
 }
 
 // A row whose whole rectangle reports the pointer coming and going.
@@ -544,7 +547,7 @@ void PropertiesCardView::updateRow(Row &row)
         }
         row.control = makeControl(row, text, kind, signature);
         row.signature = signature;
-        row.line->insertWidget(1, row.control, 1);
+        row.line->insertWidget(1, row.control, 1, Qt::AlignLeft | Qt::AlignVCenter);
         row.control->show();
         // A field that gives way to another control while typed in is left like any other.
         if (hadField)
