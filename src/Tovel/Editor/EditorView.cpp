@@ -54,6 +54,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    // Without a layout of its own, the box passes a content's new size on to the pane's layout.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
 
 private:
     void place()
@@ -144,7 +151,7 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     stack->addWidget(m_header);
 
-    m_propertiesCard = new PropertiesCardView(m_note, false);
+    m_propertiesCard = new PropertiesCardView(store, m_note, false);
     m_cardColumn = new ColumnBox(m_propertiesCard, {int(horizontalMargin), 0, int(horizontalMargin), 10}, this);
     m_cardColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     stack->addWidget(m_cardColumn);
@@ -262,11 +269,13 @@ void EditorView::scheduleSave(const QString &text)
     constexpr double longestMs = double(std::numeric_limits<int>::max());
     const qint64 delayMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
     QPointer<EditorView> self(this);
-    const TovelNote note = m_note;
-    m_saveTask = m_scheduler.schedule(delayMs, [self, text, note] {
+    m_saveTask = m_scheduler.schedule(delayMs, [self, text] {
         if (!self)
             return;
         self->m_saveTask = 0;
+        // The note as stored now, not as it was when the typing began: the properties card may
+        // have written its frontmatter in between.
+        const TovelNote &note = self->m_note;
         if (text == note.body || !self->m_store)
             return;
         TovelNote copy = note;

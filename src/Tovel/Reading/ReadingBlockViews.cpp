@@ -15,9 +15,9 @@
 #include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Reading/ReadingWidgets.h"
 #include "Tovel/Pdf/TovelPDFReaderView.h"
+#include "Tovel/Query/QueryResultView.h"
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "Tovel/Theme/TovelThemeManager.h"
-#include "Tovel/Window/SlotStandIn.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelText/SystemFonts.h"
 
@@ -89,11 +89,6 @@ QWidget *quote(const Blocks::Quote &q, const ReadingContext &context)
     return widget;
 }
 
-QWidget *standIn(const QString &name, const QString &detail)
-{
-    return new SlotStandIn(name, detail, 44);
-}
-
 } // namespace
 
 QWidget *nestedBlockList(const std::vector<Block> &blocks, bool quoted, bool takeBackLastGap, const ReadingContext &context)
@@ -158,8 +153,8 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
                                                 [reading](const AttributedString &text) { return T::restyled(text, reading); });
         tableView->setOpenAction(context.open);
         view = tableView;
-    } else if (block.as<Blocks::Query>()) {
-        view = standIn(QStringLiteral("Query results"), QString());
+    } else if (const auto *query = block.as<Blocks::Query>()) {
+        view = new QueryResultView(*context.store, query->query, context.open);
     } else if (const auto *image = block.as<Blocks::Image>()) {
         view = makeReadingImageView(image->path, image->alt, image->width, image->height, context);
     } else if (const auto *embed = block.as<Blocks::Transclusion>()) {

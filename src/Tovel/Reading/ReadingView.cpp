@@ -298,7 +298,7 @@ void ReadingView::refreshChrome()
         m_cardRow = new QWidget;
         auto *rows = new QVBoxLayout(m_cardRow);
         rows->setContentsMargins(0, 0, 0, 20);
-        rows->addWidget(new PropertiesCardView(m_note, false));
+        rows->addWidget(new PropertiesCardView(*m_store, m_note, false));
         m_contentLayout->insertWidget(1, m_cardRow);
     } else if (!wantsCard && m_cardRow) {
         m_contentLayout->removeWidget(m_cardRow);
