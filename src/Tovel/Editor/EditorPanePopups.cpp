@@ -5,8 +5,10 @@
 #include "TovelCore/Editing/PopupPlacement.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QScrollArea>
 #include <QWindow>
 #include <algorithm>
 
@@ -305,6 +307,22 @@ void EditorPanePopups::place(QWidget *view, PopupMenuChrome *chrome)
     view->move(popupOffset().toPoint() - inner);
     view->show();
     view->raise();
+    // Only a laid-out list can scroll the highlighted row into view and place its thumb.
+    if (QLayout *column = chrome->scrollArea()->parentWidget()->layout())
+        column->activate();
+    // The scroll range of a new list waits in a posted layout request.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int highlighted = chrome->highlightedIndex();
+    chrome->setHighlightedIndex(-1);
+    chrome->setHighlightedIndex(highlighted);
+    // A new list learns its scroll range from its layout requests: scroll once more after them.
+    QMetaObject::invokeMethod(
+        chrome,
+        [chrome, highlighted] {
+            chrome->setHighlightedIndex(-1);
+            chrome->setHighlightedIndex(highlighted);
+        },
+        Qt::QueuedConnection);
 }
 
 void EditorPanePopups::refresh()
