@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "TovelCore/Editing/WikilinkRow.h"
 #include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Search/SearchOccurrences.h"
 #include "TovelCore/Search/SearchRanking.h"
@@ -71,6 +72,38 @@ static void BM_NoteIndexFuzzyMatch(benchmark::State &state)
         benchmark::DoNotOptimize(index.fuzzyMatch(QStringLiteral("pla")));
 }
 BENCHMARK(BM_NoteIndexFuzzyMatch)->Unit(benchmark::kMillisecond);
+
+// A keystroke in an open wikilink popup: the partial grows by one character and the pane asks for
+// the rows several times (row count for the height, the rows, the key handling, the trailing hint).
+// The cache ranks once per partial; the uncached figure ranks on every ask.
+static const QStringList typedPartials = {QStringLiteral("p"), QStringLiteral("pl"), QStringLiteral("pla"), QStringLiteral("plan"),
+                                          QStringLiteral("plan "), QStringLiteral("plan r"), QStringLiteral("plan re")};
+constexpr int rowAsksPerKeystroke = 4;
+
+static void BM_WikilinkPopupKeystroke(benchmark::State &state)
+{
+    const NoteIndex index(BenchSupport::loadedNotes(int(state.range(0))));
+    WikilinkRowCache cache;
+    qint64 keystroke = 0;
+    for (auto _ : state) {
+        const QString &partial = typedPartials.at(keystroke++ % typedPartials.size());
+        for (int ask = 0; ask < rowAsksPerKeystroke; ++ask)
+            benchmark::DoNotOptimize(cache.rows(partial, index, 1).size());
+    }
+}
+BENCHMARK(BM_WikilinkPopupKeystroke)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+static void BM_WikilinkPopupKeystrokeUncached(benchmark::State &state)
+{
+    const NoteIndex index(BenchSupport::loadedNotes(int(state.range(0))));
+    qint64 keystroke = 0;
+    for (auto _ : state) {
+        const QString &partial = typedPartials.at(keystroke++ % typedPartials.size());
+        for (int ask = 0; ask < rowAsksPerKeystroke; ++ask)
+            benchmark::DoNotOptimize(WikilinkRow::rows(partial, index).size());
+    }
+}
+BENCHMARK(BM_WikilinkPopupKeystrokeUncached)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The in-memory search over loaded notes of about 5 KB each.
 static void BM_VaultSearchQuery(benchmark::State &state)

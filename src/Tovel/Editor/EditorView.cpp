@@ -2,6 +2,7 @@
 
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Editor/EditorPanePopups.h"
 #include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
@@ -169,6 +170,8 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     m_formattingBarSlot->setFixedHeight(0);
     stack->addWidget(m_formattingBarSlot);
 
+    // Made before the text view, which takes the popups' callbacks with its inputs.
+    m_popups = new EditorPanePopups(this, store, m_scheduler);
     buildTextView();
     applyLayout();
 
@@ -415,6 +418,24 @@ TovelTextView EditorView::inputs()
         if (self)
             self->setFindSession(session);
     };
+    QPointer<EditorPanePopups> popups = m_popups;
+    parent.onWikilinkTrigger = [popups](const QString &partial, QRectF caret) {
+        if (popups)
+            popups->wikilinkTrigger(partial, caret);
+    };
+    parent.onWikilinkDismiss = [popups] {
+        if (popups)
+            popups->wikilinkDismiss();
+    };
+    parent.onSlashTrigger = [popups](const QString &partial, QRectF caret) {
+        if (popups)
+            popups->slashTrigger(partial, caret);
+    };
+    parent.onSlashDismiss = [popups] {
+        if (popups)
+            popups->slashDismiss();
+    };
+    parent.onAutocompleteKey = [popups](AutocompleteKey key) { return popups && popups->handleAutocompleteKey(key); };
     return parent;
 }
 

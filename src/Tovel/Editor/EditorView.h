@@ -13,6 +13,7 @@
 #include <optional>
 
 class EditorFormattingState;
+class EditorPanePopups;
 class PropertiesCardView;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,9 @@ public:
     FindReplaceSession *findSession() const { return m_findSession; }
     TovelFindCapsule *findCapsule() const { return m_findCapsule; }
 
+    // The completion popups over the pane; the text view's trigger reports and popup keys go here.
+    EditorPanePopups *popups() const { return m_popups; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -117,4 +121,5 @@ private:
     void setFindSession(FindReplaceSession *session);
     QPointer<FindReplaceSession> m_findSession;
     QPointer<TovelFindCapsule> m_findCapsule;
+    EditorPanePopups *m_popups = nullptr;
 };
