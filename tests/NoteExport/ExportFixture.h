@@ -27,6 +27,8 @@ public:
         QDir().mkpath(QFileInfo(file).absolutePath());
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::red);
+        image.setDotsPerMeterX(2835); // 72 dots an inch: one pixel a point
+        image.setDotsPerMeterY(2835);
         image.save(file, format);
         return file;
     }

@@ -194,6 +194,12 @@ TEST(MarkdownPDF, ImagesLoadFromTheirFoldersOrPrintTheirText)
 
     EXPECT_EQ(MarkdownPDF::imageHeight(QSizeF(2000, 1000), a4), 242);
     EXPECT_EQ(MarkdownPDF::imageHeight(QSizeF(100, 5000), a4), 712);
+    QImage dense(300, 150, QImage::Format_RGB32);
+    dense.setDotsPerMeterX(8504); // 216 dots an inch, as diagrams are drawn
+    EXPECT_NEAR(MarkdownPDF::pointSize(dense).width(), 100, 0.01);
+    EXPECT_NEAR(MarkdownPDF::pointSize(dense).height(), 50, 0.01);
+    dense.setDotsPerMeterX(3780); // an ordinary 96 dots an inch
+    EXPECT_EQ(MarkdownPDF::pointSize(dense), QSizeF(300, 150));
     EXPECT_FALSE(MarkdownPDF::loadImage("wide.png", search, {}).isNull());
     EXPECT_FALSE(MarkdownPDF::loadImage("wide%2Epng", search, {}).isNull());
     EXPECT_TRUE(MarkdownPDF::loadImage("http://example.com/wide.png", search, {}).isNull());

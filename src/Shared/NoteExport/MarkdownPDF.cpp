@@ -195,7 +195,8 @@ struct Builder {
                 const QString alt = image->alt.isEmpty() ? image->path : image->alt;
                 addText(indented(body(AttributedString(alt)), indent), width, 0, 11, true, false);
             } else if (picture.width() > 0 && picture.height() > 0) {
-                items.push_back({nullptr, picture, false, MarkdownPDF::imageHeight(picture.size(), page), 8, 12, false, false});
+                items.push_back({nullptr, picture, false, MarkdownPDF::imageHeight(MarkdownPDF::pointSize(picture), page),
+                                 8, 12, false, false});
             }
         } else if (block.as<Blocks::Divider>()) {
             items.push_back({nullptr, {}, true, 1, 10, 10, false, false});
@@ -286,9 +287,9 @@ private:
         if (item.text) {
             item.text->draw(m_painter, QPointF(m_page.margin, m_y), item.text->text().length());
         } else if (!item.image.isNull()) {
-            const qreal scale = std::min(m_page.contentWidth() / item.image.width(), item.height / item.image.height());
-            m_painter.drawImage(QRectF(m_page.margin, m_y, item.image.width() * scale, item.image.height() * scale),
-                                item.image);
+            const QSizeF size = MarkdownPDF::pointSize(item.image);
+            const qreal scale = std::min(m_page.contentWidth() / size.width(), item.height / size.height());
+            m_painter.drawImage(QRectF(m_page.margin, m_y, size.width() * scale, size.height() * scale), item.image);
         } else if (item.rule) {
             m_painter.save();
             m_painter.setPen(QPen(QColor(0, 0, 0, 64), 0.5));
@@ -349,6 +350,14 @@ QImage readImage(const QString &file)
 }
 
 } // namespace
+
+QSizeF MarkdownPDF::pointSize(const QImage &image)
+{
+    const qreal dotsPerInch = image.dotsPerMeterX() * 0.0254;
+    if (dotsPerInch >= highDensityDotsPerInch)
+        return QSizeF(image.size()) * (72 / dotsPerInch);
+    return QSizeF(image.size());
+}
 
 qreal MarkdownPDF::imageHeight(QSizeF size, const Page &page)
 {

@@ -46,6 +46,11 @@ QString plainText(const MarkdownTable &table);
 // The picture an image block names, or a null image.
 QImage loadImage(const QString &path, const QStringList &searching, const QStringList &roots);
 
+// A picture's size in points: its pixels, or for a picture that declares a high density (at least
+// `highDensityDotsPerInch`, such as a diagram drawn at three pixels a point) its physical size.
+inline constexpr qreal highDensityDotsPerInch = 144;
+QSizeF pointSize(const QImage &image);
+
 // The height an image of that size takes on the page: scaled down to the content width, capped at
 // the content height, rounded up.
 qreal imageHeight(QSizeF size, const Page &page);

@@ -44,25 +44,6 @@ bool isFile(const QString &path)
 
 } // namespace
 
-QString TovelExporter::rawValue(Format format)
-{
-    switch (format) {
-    case Format::pdf: return QStringLiteral("pdf");
-    case Format::html: return QStringLiteral("html");
-    case Format::markdown: return QStringLiteral("markdown");
-    }
-    return {};
-}
-
-std::optional<TovelExporter::Format> TovelExporter::fromRawValue(const QString &rawValue)
-{
-    for (Format format : {Format::pdf, Format::html, Format::markdown}) {
-        if (TovelExporter::rawValue(format) == rawValue)
-            return format;
-    }
-    return std::nullopt;
-}
-
 QString TovelExporter::mimeType(const QString &fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Html/ExportFormat.h"
 #include "TovelCore/Html/MarkdownHTMLRenderer.h"
 #include "TovelCore/Vault/TovelNote.h"
 
@@ -11,10 +12,6 @@
 // data addresses, diagrams as inline SVG and math as embedded pictures. It writes nothing; it only
 // reads the image files the note names.
 namespace TovelExporter {
-
-enum class Format { pdf, html, markdown };
-QString rawValue(Format format);
-std::optional<Format> fromRawValue(const QString &rawValue);
 
 // The whole document; never fails: what cannot be resolved degrades to text.
 QString html(const TovelNote &note, const std::optional<QString> &vaultRoot);

@@ -7,10 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QUuid>
 #include <sys/stat.h>
 
 namespace {
+
+constexpr qreal diagramScale = 3; // as MermaidFences::pictures draws
 
 // Clears the typesetter's math setting however the rendering ends.
 struct MathSubstitutionScope {
@@ -53,6 +56,22 @@ private:
     bool m_created = false;
 };
 
+// The diagrams are drawn at three pixels a point; saying so in each file makes the typesetter print
+// them at their drawn size rather than three times larger.
+void markDiagramDensity(const QString &folder)
+{
+    constexpr int dotsPerMeter = int(72 * diagramScale / 0.0254 + 0.5);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("mermaid-diagram-*.png")}, QDir::Files)) {
+        QImage image;
+        if (!image.load(dir.filePath(name)))
+            continue;
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.save(dir.filePath(name), "PNG");
+    }
+}
+
 } // namespace
 
 QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QString> &vaultRoot,
@@ -74,6 +93,7 @@ QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QStri
     QString markdown = note.body;
     if (diagrams.created()) {
         markdown = MermaidFences::pictures(markdown, diagrams.path(), MermaidStyle::print());
+        markDiagramDensity(diagrams.path());
         folders.prepend(diagrams.path());
         roots.append(diagrams.path());
     }
