@@ -1,7 +1,11 @@
 #include "Tovel/DialogNoteExportServices.h"
 
+#include "Shared/NoteExport/TovelExporter.h"
+#include "Shared/NoteExport/TovelPDFPrinter.h"
+#include "Tovel/Export/NotePrintPanel.h"
 #include "Tovel/Workspace/ExternalEditor.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelStore/VaultStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,4 +26,20 @@ std::optional<QString> DialogNoteExportServices::chooseExportFile(const QString 
 ExternalEditor::Target DialogNoteExportServices::openExternally(const QString &fileUrl)
 {
     return ExternalEditor::open(fileUrl, m_defaults ? *m_defaults : Preferences::standard());
+}
+
+QString DialogNoteExportServices::html(const TovelNote &note, const std::optional<QString> &vaultRoot)
+{
+    return TovelExporter::html(note, vaultRoot);
+}
+
+QByteArray DialogNoteExportServices::pdf(const TovelNote &note, const std::optional<QString> &vaultRoot)
+{
+    const Preferences &preferences = m_defaults ? *m_defaults : Preferences::standard();
+    return TovelPDFPrinter::pdf(note, vaultRoot, MarkdownPDF::Page::a4(), TovelVaultFolders::attachments(preferences));
+}
+
+bool DialogNoteExportServices::print(const QByteArray &pdf, const QString &jobTitle)
+{
+    return NotePrintPanel::print(pdf, jobTitle, QApplication::activeWindow());
 }

@@ -4,15 +4,15 @@
 
 class Preferences;
 
-// The store's export services with the application's save panel, which asks before replacing a
-// file. Rendering, printing and the rest stay with the system services until the reading view
-// brings its renderer.
+// The store's export services: the self-contained HTML page, the paged PDF, the print panel and
+// the application's save panel, which asks before replacing a file.
 class DialogNoteExportServices final : public NoteExportServices {
 public:
-    QString html(const TovelNote &note, const std::optional<QString> &vaultRoot) override { return m_system.html(note, vaultRoot); }
-    QByteArray pdf(const TovelNote &note, const std::optional<QString> &vaultRoot) override { return m_system.pdf(note, vaultRoot); }
+    QString html(const TovelNote &note, const std::optional<QString> &vaultRoot) override;
+    // On A4 pages, images also looked up in the attachments folder these preferences name.
+    QByteArray pdf(const TovelNote &note, const std::optional<QString> &vaultRoot) override;
     std::optional<QString> chooseExportFile(const QString &title, const QString &proposedName) override;
-    bool print(const QByteArray &pdf, const QString &jobTitle) override { return m_system.print(pdf, jobTitle); }
+    bool print(const QByteArray &pdf, const QString &jobTitle) override;
     std::optional<QString> downloadsFolder() override { return m_system.downloadsFolder(); }
     // In the external editor chosen in these preferences (the standard ones until set).
     ExternalEditor::Target openExternally(const QString &fileUrl) override;

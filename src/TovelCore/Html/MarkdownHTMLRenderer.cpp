@@ -1,6 +1,7 @@
 #include "TovelCore/Html/MarkdownHTMLRenderer.h"
 
 #include "TovelCore/Html/CodeHighlighter.h"
+#include "TovelCore/Html/RawHtmlAllowList.h"
 #include "TovelCore/Markdown/MarkdownParser.h"
 
 #include <QFileInfo>
@@ -308,7 +309,11 @@ void MarkdownHTMLRenderer::renderChildren(const MarkdownNode &node, QString &out
 
 void MarkdownHTMLRenderer::render(const MarkdownNode &node, QString &out, bool tight, bool insideStrong) const
 {
-    const auto raw = [&](const QString &html) { return filtersUnsafeTags ? filterUnsafeTags(html) : html; };
+    const auto raw = [&](const QString &html) {
+        if (allowListsRawHtml)
+            return RawHtmlAllowList::sanitised(html);
+        return filtersUnsafeTags ? filterUnsafeTags(html) : html;
+    };
     switch (node.type()) {
     case Type::document: renderChildren(node, out, tight, insideStrong); return;
     case Type::blockQuote:

@@ -36,6 +36,9 @@ public:
     std::function<std::optional<QString>(const QString &kind)> calloutTintDark;
     bool highlightsCode;        // code blocks get token spans
     bool collapsesNestedStrong; // a strong directly inside a strong writes no tags
+    // Raw HTML keeps only the elements, attributes and addresses of RawHtmlAllowList, the rest
+    // escaped; takes the place of the unsafe-tag filter for pages that leave the application.
+    bool allowListsRawHtml = false;
 
     MarkdownHTMLRenderer(bool filtersUnsafeTags, bool highlightsCode, bool collapsesNestedStrong)
         : filtersUnsafeTags(filtersUnsafeTags), highlightsCode(highlightsCode), collapsesNestedStrong(collapsesNestedStrong)

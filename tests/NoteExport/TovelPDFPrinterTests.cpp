@@ -1,0 +1,115 @@
+#include "ExportFixture.h"
+#include "PdfReading.h"
+#include "Shared/MathReading/MarkdownMath.h"
+#include "Shared/NoteExport/PdfPagePrinting.h"
+#include "Shared/NoteExport/TovelPDFPrinter.h"
+
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points QDir::tempPath() at a folder of the test's own, so that left-over folders can be counted.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
+    ~OwnTemporaryFolder() { qputenv("TMPDIR", m_old); }
+    QStringList leftOver() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral("tovel-pdf-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_dir;
+};
+
+QByteArray pdfOf(const ExportVault &vault, const QString &relative, const std::optional<QString> &root,
+                 const QString &attachments = QStringLiteral("attachments"))
+{
+    const TovelNote note = TovelNote::load(vault.path(relative), vault.root());
+    return TovelPDFPrinter::pdf(note, root, MarkdownPDF::Page::a4(), attachments);
+}
+
+} // namespace
+
+TEST(TovelPDFPrinter, PrintsTitleAndBodyWithoutFrontmatter)
+{
+    ExportVault vault;
+    vault.write("Notes/Plan.md", "---\nsecret: hidden value\n---\nThe body.\n");
+    PdfReading pdf(pdfOf(vault, "Notes/Plan.md", vault.root()));
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_TRUE(pdf.text(0).contains(QLatin1String("Plan")));
+    EXPECT_TRUE(pdf.text(0).contains(QLatin1String("The body.")));
+    EXPECT_FALSE(pdf.text(0).contains(QLatin1String("hidden value")));
+    EXPECT_FALSE(pdf.text(0).contains(QLatin1String("---")));
+}
+
+TEST(TovelPDFPrinter, LooksForImagesInTheNoteFolderAndTheVault)
+{
+    ExportVault vault;
+    vault.picture("Files/kept.png");
+    vault.picture("atroot.png");
+    vault.picture("Notes/beside.png");
+    vault.write("Notes/n.md", "![](kept.png)\n\n![](atroot.png)\n\n![](beside.png)\n");
+
+    PdfReading withVault(pdfOf(vault, "Notes/n.md", vault.root(), QStringLiteral("Files")));
+    EXPECT_EQ(withVault.imageCount(), 3);
+    // Without a vault only the note's folder (and the diagrams' folder) is searched.
+    PdfReading alone(pdfOf(vault, "Notes/n.md", std::nullopt, QStringLiteral("Files")));
+    EXPECT_EQ(alone.imageCount(), 1);
+    EXPECT_TRUE(alone.text(0).contains(QLatin1String("kept.png")));
+    EXPECT_TRUE(alone.text(0).contains(QLatin1String("atroot.png")));
+}
+
+TEST(TovelPDFPrinter, DiagramsPrintAsPicturesAndLeaveNoFolder)
+{
+    OwnTemporaryFolder temporary;
+    ExportVault vault;
+    vault.write("n.md", "```mermaid\ngraph TD\nA-->B\n```\n\ntext\n\n```mermaid\ngraph LR\nC-->D\n```\n");
+    PdfReading pdf(pdfOf(vault, "n.md", vault.root()));
+    EXPECT_EQ(pdf.imageCount(), 2);
+    EXPECT_FALSE(pdf.text(0).contains(QLatin1String("graph TD")));
+    EXPECT_EQ(temporary.leftOver(), QStringList());
+    EXPECT_FALSE(MarkdownPDF::mathSubstitution);
+}
+
+TEST(TovelPDFPrinter, InlineMathPrintsAsPictureWhenTheFontsAreThere)
+{
+    ExportVault vault;
+    vault.write("n.md", "Area $a^2+b^2$ here.\n");
+    PdfReading pdf(pdfOf(vault, "n.md", vault.root()));
+    if (MarkdownMath::fontsAvailable()) {
+        EXPECT_GE(pdf.imageCount(), 1);
+        EXPECT_FALSE(pdf.text(0).contains(QLatin1String("a^2")));
+    } else {
+        EXPECT_TRUE(pdf.text(0).contains(QLatin1String("$a^2+b^2$")));
+    }
+    EXPECT_FALSE(MarkdownPDF::mathSubstitution);
+}
+
+TEST(PdfPagePrinting, PrintsEveryPageUnderTheNotesName)
+{
+    ExportVault vault;
+    QStringList words;
+    for (int i = 0; i < 1500; ++i)
+        words.append(QStringLiteral("w%1").arg(i));
+    vault.write("Long.md", words.join(u' ').toUtf8());
+    const QByteArray pdf = pdfOf(vault, "Long.md", vault.root());
+    const int pages = PdfReading(pdf).pages();
+    ASSERT_GE(pages, 2);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(vault.path("printed.pdf"));
+    ASSERT_TRUE(PdfPagePrinting::print(pdf, QStringLiteral("Long"), printer));
+    EXPECT_EQ(printer.docName(), QStringLiteral("Long"));
+    QFile printed(vault.path("printed.pdf"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    PdfReading out(printed.readAll());
+    EXPECT_EQ(out.pages(), pages);
+    EXPECT_EQ(out.pageSize(0), QSizeF(595, 842));
+
+    EXPECT_FALSE(PdfPagePrinting::print(QByteArray("not a pdf"), QStringLiteral("x"), printer));
+    EXPECT_FALSE(PdfPagePrinting::opens(QByteArray()));
+}
