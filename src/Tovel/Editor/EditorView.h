@@ -13,6 +13,7 @@
 #include <optional>
 
 class EditorFormattingState;
+class FormattingBar;
 class PropertiesCardView;
 class QLabel;
 class QLineEdit;
@@ -76,6 +77,7 @@ public:
     // The find session the text view handed over, shown in the capsule over the pane.
     FindReplaceSession *findSession() const { return m_findSession; }
     TovelFindCapsule *findCapsule() const { return m_findCapsule; }
+    FormattingBar *formattingBar() const { return m_formattingBar; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,4 +119,5 @@ private:
     void setFindSession(FindReplaceSession *session);
     QPointer<FindReplaceSession> m_findSession;
     QPointer<TovelFindCapsule> m_findCapsule;
+    FormattingBar *m_formattingBar = nullptr;
 };
