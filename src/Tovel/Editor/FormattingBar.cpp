@@ -37,6 +37,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    QSize sizeHint() const override { return {layout()->sizeHint().width(), FormattingBar::stripHeight}; }
     QSize minimumSizeHint() const override { return {2 * FormattingBar::stripPadding, FormattingBar::stripHeight}; }
 
 protected:
