@@ -3,6 +3,7 @@
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Editor/EditorPanePopups.h"
+#include "Tovel/Editor/FormattingBar.h"
 #include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
@@ -164,10 +165,13 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     textBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     stack->addWidget(textBox, 1);
 
-    // The formatting bar comes with the editor's command surfaces; its slot keeps the place.
+    // Along the bottom edge, so the text area ends above the bar.
     m_formattingBarSlot = new QWidget(this);
     m_formattingBarSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_formattingBarSlot->setFixedHeight(0);
+    auto *barLayout = new QVBoxLayout(m_formattingBarSlot);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    m_formattingBar = new FormattingBar(store, *m_formattingState, m_formattingBarSlot);
+    barLayout->addWidget(m_formattingBar);
     stack->addWidget(m_formattingBarSlot);
 
     // Made before the text view, which takes the popups' callbacks with its inputs.

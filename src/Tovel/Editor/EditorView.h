@@ -14,6 +14,7 @@
 
 class EditorFormattingState;
 class EditorPanePopups;
+class FormattingBar;
 class PropertiesCardView;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,7 @@ public:
     // The find session the text view handed over, shown in the capsule over the pane.
     FindReplaceSession *findSession() const { return m_findSession; }
     TovelFindCapsule *findCapsule() const { return m_findCapsule; }
+    FormattingBar *formattingBar() const { return m_formattingBar; }
 
     // The completion popups over the pane; the text view's trigger reports and popup keys go here.
     EditorPanePopups *popups() const { return m_popups; }
@@ -122,4 +124,5 @@ private:
     QPointer<FindReplaceSession> m_findSession;
     QPointer<TovelFindCapsule> m_findCapsule;
     EditorPanePopups *m_popups = nullptr;
+    FormattingBar *m_formattingBar = nullptr;
 };

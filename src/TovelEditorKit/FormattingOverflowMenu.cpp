@@ -1,0 +1,28 @@
+#include "TovelEditorKit/FormattingOverflowMenu.h"
+
+#include "Shared/Themes/SymbolIcon.h"
+#include "TovelText/Font.h"
+
+#include <QMenu>
+
+FormattingOverflowMenu::FormattingOverflowMenu(const Content &content, int horizontalPadding, QWidget *parent)
+    : QToolButton(parent), m_menu(new QMenu(this))
+{
+    setText(QStringLiteral("Formatting"));
+    setToolTip(QStringLiteral("Formatting commands"));
+    setAccessibleName(QStringLiteral("Formatting"));
+    setFont(Font::systemFont(11).qfont());
+    setIcon(SymbolIcon::named(QStringLiteral("ellipsis.circle")).icon(palette().color(QPalette::ButtonText)));
+    setIconSize(QSize(11, 11));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0 %1px; }"
+                                 "QToolButton::menu-indicator { image: none; width: 0; }")
+                      .arg(horizontalPadding));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (content)
+        content(m_menu);
+    setMenu(m_menu);
+}
