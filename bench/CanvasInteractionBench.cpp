@@ -122,7 +122,7 @@ struct DragBoard : InteractionBoard {
             const std::optional<CanvasDocument::Node> top = view->node(view->viewRect(card).center());
             if (grabbed.isEmpty() && top && top->id() == card.id())
                 grabbed = card.id();
-            if (selection.size() < 19 || card.id() == grabbed)
+            if (selection.size() < 19 || card.id() == grabbed || (selection.size() < 20 && selection.contains(grabbed)))
                 selection.insert(card.id());
             if (selection.size() >= 20 && !grabbed.isEmpty())
                 break;
