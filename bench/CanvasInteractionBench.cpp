@@ -2,9 +2,12 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/CanvasKit/CanvasDocument.h"
+#include "TovelCore/Support/Preferences.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -97,3 +100,109 @@ static void BM_CanvasOpenLargeBoard(benchmark::State &state)
         benchmark::DoNotOptimize(CanvasDocument::contentsOf(path));
 }
 BENCHMARK(BM_CanvasOpenLargeBoard)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The interaction board shown in a window (undo needs one), snapping on, with 20 selected cards
+// and a card of the selection to grab.
+struct DragBoard : InteractionBoard {
+    Preferences preferences{QString()};
+    QString grabbed;
+    DragBoard()
+    {
+        view->setPreferences(&preferences);
+        scroll.show();
+        // A press on a card of an inactive window only activates it.
+        scroll.activateWindow();
+        QApplication::setActiveWindow(&scroll);
+        QSet<QString> selection;
+        for (const CanvasDocument::Node &card : view->document().nodes()) {
+            if (card.type() == CanvasDocument::NodeType::group)
+                continue;
+            const std::optional<CanvasDocument::Node> top = view->node(view->viewRect(card).center());
+            if (grabbed.isEmpty() && top && top->id() == card.id())
+                grabbed = card.id();
+            if (selection.size() < 19 || card.id() == grabbed || (selection.size() < 20 && selection.contains(grabbed)))
+                selection.insert(card.id());
+            if (selection.size() >= 20 && !grabbed.isEmpty())
+                break;
+        }
+        view->setSelection(selection);
+        scroll.setClipOrigin(view->viewRect(*view->document().node(grabbed)).center() - QPointF(720, 450));
+    }
+    QPointF grabPoint() const { return view->viewRect(*view->document().node(grabbed)).center(); }
+    void mouse(QEvent::Type type, QPointF viewPoint, Qt::MouseButtons buttons)
+    {
+        const QPointF local = view->toWidget(viewPoint);
+        QMouseEvent event(type, local, local, view->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+};
+
+} // namespace
+
+// One drag step of a 20-card selection on a 2,000-card board, snapping against all the others:
+// the mouse event, then the frame painted at once.
+static void BM_CanvasDragStep(benchmark::State &state)
+{
+    DragBoard board;
+    const QPointF from = board.grabPoint();
+    board.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    board.mouse(QEvent::MouseMove, from + QPointF(10, 0), Qt::LeftButton);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        board.mouse(QEvent::MouseMove, from + QPointF(double(i % 200), double((i * 7) % 150)), Qt::LeftButton);
+        board.view->repaint();
+        ++i;
+    }
+    state.counters["moving"] = double(board.view->liveFrames().size());
+    board.mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
+}
+BENCHMARK(BM_CanvasDragStep)->Unit(benchmark::kMillisecond);
+
+// The release that commits that move: frames written, the undo step registered, the document
+// installed.
+static void BM_CanvasDragRelease(benchmark::State &state)
+{
+    DragBoard board;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back and forth, so the board keeps its size.
+        const QPointF from = board.grabPoint();
+        const QPointF to = from + QPointF(i++ % 2 == 0 ? 40 : -40, 0);
+        board.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        board.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        state.ResumeTiming();
+        board.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+}
+BENCHMARK(BM_CanvasDragRelease)->Unit(benchmark::kMillisecond);
+
+// Deleting 100 selected cards, each deletion installing its document and saving the board file
+// as the pane does (serialised and written on every commit).
+static void BM_CanvasDeleteHundred(benchmark::State &state)
+{
+    DragBoard board;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Board.canvas"));
+    board.view->onCommit = [&path](const CanvasDocument &document) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(document.serialised());
+    };
+    const CanvasDocument original = board.view->document();
+    QList<QString> ids;
+    for (const CanvasDocument::Node &card : original.nodes())
+        if (ids.size() < 100 && card.type() != CanvasDocument::NodeType::group)
+            ids.append(card.id());
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.view->update(original);
+        board.view->setSelection(QSet<QString>(ids.cbegin(), ids.cend()));
+        state.ResumeTiming();
+        board.view->deleteNodes(ids);
+    }
+}
+BENCHMARK(BM_CanvasDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(3);

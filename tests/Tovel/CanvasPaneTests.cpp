@@ -1,6 +1,7 @@
 #include "Tovel/Canvas/CanvasSeedCache.h"
 #include "Tovel/Canvas/CanvasSurface.h"
 #include "Tovel/Canvas/CanvasView.h"
+#include "Tovel/CommandRouter.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
@@ -314,4 +315,30 @@ TEST(CanvasSeedCache, AnUnchangedFileIsGuessedWithoutReadingIt)
     EXPECT_FALSE(CanvasView::documentIfReadable(note, &cache));
     const TovelNote missing("Gone.canvas", folder.filePath("Gone.canvas"), {}, QString(), std::nullopt);
     EXPECT_FALSE(CanvasView::documentIfReadable(missing, &cache));
+}
+
+TEST(CanvasPane, TheEditMenusUndoReachesTheTypingFirstThenTheBoardsSteps)
+{
+    Pane p(kTwoCards);
+    p.pane->activateWindow();
+    QApplication::setActiveWindow(p.pane.get());
+    CanvasBoardView *board = p.board();
+    board->setSelection({"a"});
+    board->commitColor(QStringLiteral("3"));
+    EXPECT_EQ(CanvasDocument(p.vault.read("Board.canvas")).node("a")->color(), "3");
+
+    board->beginEditing("b");
+    ASSERT_NE(board->editor(), nullptr);
+    board->editor()->insertText(QStringLiteral("!"));
+    EXPECT_TRUE(CommandRouter::send(QStringLiteral("undo:")));
+    EXPECT_EQ(board->editor()->string(), "B");
+    EXPECT_EQ(board->document().node("a")->color(), "3");
+
+    board->endEditing(false);
+    board->setFocus();
+    EXPECT_TRUE(CommandRouter::send(QStringLiteral("undo:")));
+    EXPECT_EQ(board->document().node("a")->color(), std::nullopt);
+    EXPECT_EQ(CanvasDocument(p.vault.read("Board.canvas")).node("a")->color(), std::nullopt);
+    EXPECT_TRUE(CommandRouter::send(QStringLiteral("redo:")));
+    EXPECT_EQ(board->document().node("a")->color(), "3");
 }

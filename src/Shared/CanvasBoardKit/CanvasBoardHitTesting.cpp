@@ -148,25 +148,13 @@ void CanvasBoardView::mouseMoveEvent(QMouseEvent *event)
 {
     // Hover follows the pointer only while the board's window is the active one and no button is
     // held (a held button belongs to a gesture).
-    if (event->buttons() == Qt::NoButton && isActiveWindow())
-        hoverAt(toView(event->position()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void CanvasBoardView::mousePressEvent(QMouseEvent *event)
-{
-    const QPointF point = toView(event->position());
-    m_lastMousePoint = point;
-    if (!isActiveWindow()) {
-        // A click that brings the window forward acts only when it does not land on a card.
-        activateWindow();
-        if (!acceptsFirstMouse(point)) {
-            event->accept();
-            return;
-        }
+    if (event->buttons() == Qt::NoButton) {
+        if (isActiveWindow())
+            hoverAt(toView(event->position()));
+        QWidget::mouseMoveEvent(event);
+        return;
     }
-    setFocus(Qt::MouseFocusReason);
-    event->accept();
+    drag(event);
 }
 
 void CanvasBoardView::wheelEvent(QWheelEvent *event)

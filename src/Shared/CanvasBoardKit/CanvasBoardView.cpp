@@ -1,5 +1,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
+#include "Shared/CanvasBoardKit/CanvasAnnouncer.h"
+#include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Shared/CanvasBoardKit/CanvasColor.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
@@ -200,6 +202,7 @@ QRectF CanvasBoardView::centredFrame(QPointF point, std::optional<double> height
 
 void CanvasBoardView::clipViewChanged()
 {
+    placeEditor();
     if (m_chrome)
         m_chrome->noteMagnification(std::max(magnification(), 0.05));
 }

@@ -3,6 +3,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardGeometry.h"
 #include "Shared/CanvasBoardKit/CanvasBoardLook.h"
 #include "Shared/CanvasBoardKit/CanvasBoardPaint.h"
+#include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
 #include "Shared/CanvasBoardKit/CanvasPalette.h"
@@ -24,9 +25,12 @@
 #include <optional>
 #include <variant>
 
+class CanvasAnnouncer;
 class CanvasScrollView;
 class CanvasTextBlock;
+class Preferences;
 class QKeyEvent;
+class UndoManager;
 
 // The board editor: one view per open board, drawing its document. View coordinates are board
 // coordinates plus `origin`, y growing downward; inside a `CanvasScrollView` the view is that
@@ -295,10 +299,78 @@ public:
     // The default of `onOpenLink`.
     static void openWithSystem(const QUrl &url);
 
+    // -- Edit commands. Each is one step on the window's undo manager (none outside a window: the
+    // edit still applies), and each undo re-applies recorded values to whatever document is
+    // current when it runs.
+    using ColourRecord = QHash<QString, std::optional<QString>>;
+    using FrameRecord = QHash<QString, QRectF>;
+    UndoManager *undoManager() const;
+    void commitColor(const std::optional<QString> &colour);
+    void restoreColors(const ColourRecord &colours);
+    void commitShape(CanvasShape shape);
+    void restoreShapes(const ColourRecord &shapes, const FrameRecord &frames);
+    void deleteNode(const QString &id);
+    void deleteNodes(const QList<QString> &ids);
+    void restoreNode(const CanvasDocument::RemovedNode &removed);
+    void deleteEdge(const QString &id);
+    void restoreEdge(const QJsonObject &raw, qsizetype index);
+    void createGroup();
+    void reorder(const QList<QString> &ids, bool toFront, const QString &actionName);
+    void commitEdgeColour(const std::optional<QString> &colour, const QString &edgeId);
+    void commitEdgeEnds(CanvasDocument::EndShape from, CanvasDocument::EndShape to, const QString &edgeId);
+    void addNote(const QString &path);
+    void addLink(const QString &url);
+    // The centre of the visible area (of the whole view outside a scroll view), view coordinates.
+    QPointF centreOfViewport() const;
+
+    // -- Gesture commits
+    void createCard(QPointF point);
+    void createConnectedCard(const QString &from, Side side, QPointF point);
+    // Frames in board units.
+    void commitFrames(const FrameRecord &frames, const QString &actionName);
+    void commitReconnect(const QString &edgeId, CanvasDocument::Endpoint end, const QString &to,
+                         std::optional<Side> side);
+    // Copies of the cards and of the edges between them, on top; old id → new id.
+    std::optional<QHash<QString, QString>> duplicateForDrag(const QList<QString> &ids);
+    void raiseIfBuried(const QList<QString> &ids);
+    // The cards whose view rectangle lies wholly inside the group's, in document order.
+    QList<QString> contents(const QString &groupId) const;
+
+    // -- In-place editing
+    void beginEditing(const QString &id);
+    void beginEditingEdge(const QString &edgeId);
+    void endEditing(bool commit);
+    void discardEditor();
+    void commitText(const QString &text, const QString &id);
+    void commitLabel(const QString &text, const QString &id);
+    void commitCaption(const QString &text, const QString &id);
+    void commitEdgeLabel(const QString &text, const QString &edgeId);
+    CanvasCardEditor *editor() const { return m_editor; }
+    // The editor's frame in view coordinates, fixed when the edit began.
+    QRectF editorFrame() const { return m_editorFrame; }
+    // Publishes the selection summary to the controller.
+    void showPopoverForSelection();
+    // The union of the selected cards' view rectangles.
+    std::optional<QRectF> selectionRect() const;
+
+    // -- Selection operations of the pointer
+    void selectNothing();
+    void clearSelection();
+    void announceSelection();
+    void setAnnouncer(std::shared_ptr<CanvasAnnouncer> announcer);
+    const std::optional<QString> &connectingFrom() const { return m_connectingFrom; }
+    void armConnection(const QString &from) { m_connectingFrom = from; }
+    bool spaceHeld() const { return m_spaceHeld; }
+    void setSpaceHeld(bool held) { m_spaceHeld = held; }
+    // Where "TovelCanvasSnap" is read; the application's preferences unless set.
+    void setPreferences(Preferences *preferences) { m_preferences = preferences; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     // The pointer over the board while its window is active, when no button is held.
     void hoverAt(QPointF viewPoint);
@@ -314,6 +386,23 @@ protected:
     virtual void draw(QPainter &painter, const QRectF &dirty);
 
 private:
+    // The pointer's rules, with the click count of the press.
+    void press(QMouseEvent *event, int clickCount);
+    void drag(QMouseEvent *event);
+    void release(QMouseEvent *event);
+    void startPan(QMouseEvent *event);
+    bool snapEnabled() const;
+    std::optional<CanvasConnectionTarget::Landing> landing(QPointF point, const QString &source) const;
+    // The side stored for a connection end that landed on `to` from `from`.
+    std::optional<Side> pinnedSide(const CanvasConnectionTarget::Landing &landing, QPointF point,
+                                   const QString &from) const;
+    void connectArmed(const QString &source, const QString &target);
+    std::optional<QRectF> openButton(const CanvasDocument::Node &node) const;
+    // Stores the selection and tells `onSelectionChange` when it differs; no redraw.
+    void storeSelection(const QSet<QString> &ids);
+    void registerUndo(std::function<void()> step, const std::optional<QString> &actionName);
+    void startEditor(const EditTarget &target, const QString &text, const QRectF &frame);
+    void placeEditor();
     void setFrameSize(QSizeF size);
     void storePicture(QHash<QString, QImage> &cache, const QString &file, const QImage &image);
     void touchPicture(const QHash<QString, QImage> &cache, const QString &file);
@@ -411,4 +500,8 @@ private:
     std::optional<EditTarget> m_editing;
     std::optional<QPointF> m_lastMousePoint;
     QPointer<CanvasController> m_chrome;
+    QPointer<CanvasCardEditor> m_editor;
+    QRectF m_editorFrame;
+    std::shared_ptr<CanvasAnnouncer> m_announcer;
+    Preferences *m_preferences = nullptr;
 };

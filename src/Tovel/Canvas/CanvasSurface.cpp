@@ -1,11 +1,14 @@
 #include "Tovel/Canvas/CanvasSurface.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Shared/CanvasBoardKit/CanvasCardEditor.h"
+#include "Shared/UIComponents/UndoManager.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Support/Scheduler.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 CanvasSurface::CanvasSurface(const CanvasDocument &document, const Hooks &hooks, CanvasController &controller,
@@ -75,4 +78,20 @@ void CanvasSurface::update(const CanvasDocument &document, const Hooks &hooks, c
     b->update(document);
     b->setSearchMatches(searchMatches);
     b->setFocusedMatch(focusedMatch);
+}
+
+bool CanvasSurface::respondToCommand(const QString &command, const QVariant &)
+{
+    const bool undo = command == u"undo:";
+    if (!undo && command != u"redo:")
+        return false;
+    if (auto *editor = qobject_cast<CanvasCardEditor *>(QApplication::focusWidget()); editor && isAncestorOf(editor)) {
+        undo ? editor->undo() : editor->redo();
+        return true;
+    }
+    UndoManager *manager = UndoManager::of(this);
+    if (!manager)
+        return false;
+    undo ? manager->undo() : manager->redo();
+    return true;
 }

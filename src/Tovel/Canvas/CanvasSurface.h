@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/CanvasKit/CanvasDocument.h"
+#include "Tovel/CommandRouter.h"
 
 #include <QPointer>
 #include <QSet>
@@ -16,7 +17,7 @@ class Scheduler;
 
 // The board in its scroll view, as the canvas pane shows it. Made once with the pane's first
 // board; every refresh of the pane hands it the newest hooks and document through `update`.
-class CanvasSurface : public QWidget {
+class CanvasSurface : public QWidget, public CommandResponder {
     Q_OBJECT
 public:
     // What the board asks of the application; copied onto the board at every update, so each
@@ -49,6 +50,10 @@ public:
 
     static constexpr double minimumMagnification = 0.1;
     static constexpr double maximumMagnification = 3.0;
+
+    // The Edit menu's "undo:" and "redo:": typing while the board's in-place editor has the
+    // keyboard, otherwise the window's board steps.
+    bool respondToCommand(const QString &command, const QVariant &payload) override;
 
 private:
     void install(const Hooks &hooks);
