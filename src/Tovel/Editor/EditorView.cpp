@@ -7,6 +7,7 @@
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Editor/TovelTextWidth.h"
 #include "Tovel/TovelEditorFont.h"
+#include "Tovel/TovelURLRouter.h"
 #include "TovelCore/Editing/EditorViewMode.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TextRules.h"
@@ -405,6 +406,10 @@ TovelTextView EditorView::inputs()
     parent.onFindSession = [self](FindReplaceSession *session) {
         if (self)
             self->setFindSession(session);
+    };
+    parent.onAppLink = [weakStore](const QUrl &url) {
+        if (weakStore)
+            TovelURLRouter::route(url, *weakStore);
     };
     return parent;
 }
