@@ -2,6 +2,7 @@
 #include "TovelText/LayoutManagerPrivate.h"
 
 #include "TovelCore/Support/TextLines.h"
+#include "TovelText/TextAttachment.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
@@ -157,9 +158,16 @@ void LayoutManager::layoutParagraph(qsizetype index)
                 break;
             }
         } else if (c == attachmentCharacter) {
-            if (const auto image = m_textStorage->attribute(TextAttribute::attachment, start + i).image()) {
+            const AttributeValue value = m_textStorage->attribute(TextAttribute::attachment, start + i);
+            if (const auto image = value.image()) {
                 const QSizeF size = image->deviceIndependentSize();
                 boxes.push_back({i, size.width(), size.height(), true, *image});
+                replacement[size_t(i)] = anchorCarrier;
+            } else if (const auto attachment = value.object<TextAttachment>()) {
+                const QRectF fragment(0, d->top(index), containerWidth, 0);
+                const QRectF bounds = attachment->attachmentBounds(m_textContainer, fragment, fragment.topLeft(), start + i);
+                boxes.push_back({i, std::max<qreal>(0, bounds.width()), std::max<qreal>(0, bounds.height()), true,
+                                 attachment->image()});
                 replacement[size_t(i)] = anchorCarrier;
             }
         }

@@ -261,6 +261,13 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
+    // The click count a press gets (1, 2 or 3) by the rule the press handler counts with: a press
+    // soon after the last one, near it, repeats it. Read it before handing the press to the base.
+    int clickCountForPress(const QMouseEvent &event) const;
+    // Counts a press that a subclass used up without the base handler, so the next press still
+    // knows whether it repeats this one.
+    void countHandledPress(const QMouseEvent &event);
+
 private:
     class EditCommand;
     struct AccessibilityProjection;

@@ -134,6 +134,22 @@ void TextView::keyPressEvent(QKeyEvent *event)
 
 // -- Mouse ------------------------------------------------------------------------------------
 
+int TextView::clickCountForPress(const QMouseEvent &event) const
+{
+    const QPointF point = documentPoint(event.position());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool repeated = now - m_lastClickTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+    return repeated ? std::min(m_clickCount + 1, 3) : 1;
+}
+
+void TextView::countHandledPress(const QMouseEvent &event)
+{
+    m_clickCount = clickCountForPress(event);
+    m_lastClickTime = QDateTime::currentMSecsSinceEpoch();
+    m_lastClickPoint = documentPoint(event.position());
+}
+
 void TextView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -144,12 +160,7 @@ void TextView::mousePressEvent(QMouseEvent *event)
     // A click ends a composition: what is composed so far stays, as typed.
     commitMarkedText();
     const QPointF point = documentPoint(event->position());
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool repeated = now - m_lastClickTime <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
-        && (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
-    m_clickCount = repeated ? std::min(m_clickCount + 1, 3) : 1;
-    m_lastClickTime = now;
-    m_lastClickPoint = point;
+    countHandledPress(*event);
 
     const qsizetype index = characterIndexForInsertionAtPoint(point);
     LayoutManager *manager = layoutManager();

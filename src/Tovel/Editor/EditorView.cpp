@@ -9,6 +9,7 @@
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Editor/TovelTextWidth.h"
 #include "Tovel/TovelEditorFont.h"
+#include "Tovel/TovelURLRouter.h"
 #include "TovelCore/Editing/EditorViewMode.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TextRules.h"
@@ -440,6 +441,10 @@ TovelTextView EditorView::inputs()
             popups->slashDismiss();
     };
     parent.onAutocompleteKey = [popups](AutocompleteKey key) { return popups && popups->handleAutocompleteKey(key); };
+    parent.onAppLink = [weakStore](const QUrl &url) {
+        if (weakStore)
+            TovelURLRouter::route(url, *weakStore);
+    };
     return parent;
 }
 

@@ -2,6 +2,8 @@
 
 #include "TovelCore/Support/Preferences.h"
 #include "TovelEditorKit/EditorFolding.h"
+#include "Shared/UIComponents/Popover.h"
+#include "TovelEditorKit/EditorFootnoteHover.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/HiddenMarkCaret.h"
 #include "TovelEditorKit/MarkdownSmartPunctuation.h"
@@ -47,6 +49,7 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
         };
         return controller;
     };
+    installTableChrome();
 }
 
 TovelNSTextView::~TovelNSTextView() = default;
@@ -131,19 +134,6 @@ void TovelNSTextView::drawBackground(QPainter &painter, const QRectF &rect)
 {
     TextView::drawBackground(painter, rect);
     folding().drawMarkers(painter, rect);
-}
-
-void TovelNSTextView::mousePressEvent(QMouseEvent *event)
-{
-    // Only a single click opens a fold; repeated clicks select as usual.
-    if (event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress &&
-        folding().markerHit(documentPoint(event->position()))) {
-        event->accept();
-        return;
-    }
-    // The final selection of a drag arrives inside the release handler, which clears the flag.
-    pointerIsSelecting = true;
-    TextView::mousePressEvent(event);
 }
 
 bool TovelNSTextView::showsFormatBar(const Preferences &defaults)

@@ -25,6 +25,8 @@
 #include <optional>
 
 class EditorFolding;
+class EditorFootnoteHover;
+class TableChrome;
 class FileOpenPanel;
 class FindReplaceSession;
 class EditorLayoutManager;
@@ -258,6 +260,33 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter &painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+public:
+    // -- Mouse, hover and table edits.
+    // The title the wikilink popup chose, taken by "tovelCompleteWikilink:".
+    static inline std::optional<QString> pendingWikilinkTitle;
+    void tovelCompleteWikilink();
+    // The footnote popover of this view, made on first use.
+    EditorFootnoteHover &footnoteHover();
+    // The table handles over this view; null until installed.
+    TableChrome *tableChrome() const;
+    // What the table chrome's handles run: the command at the cell the chrome was used on.
+    void runTableCommand(const MarkdownTableCommand &command, std::optional<qsizetype> caret);
+    // Whether a view other than this one or its parts lies under the pointer of the event.
+    bool somethingInFront(const QMouseEvent &event) const;
+    // Ctrl+click on a web, mail or application link opens it; true when it did.
+    bool openLink(QPointF documentPoint);
+    // A click on a task's source box ("[ ]", "[x]" or right after it) flips it; true when it did.
+    bool toggleTask(QPointF documentPoint);
+
+private:
+    bool handleSingleClick(QPointF point);
+    void installTableChrome();
+    std::unique_ptr<EditorFootnoteHover> m_footnoteHover;
 
 private:
     struct Stack;

@@ -46,6 +46,7 @@ bool TovelNSTextView::respondToCommand(const QString &command, const QVariant &p
         {QStringLiteral("tovelFoldSection:"), &TovelNSTextView::tovelFoldSection},
         {QStringLiteral("tovelUnfoldSection:"), &TovelNSTextView::tovelUnfoldSection},
         {QStringLiteral("tovelUnfoldAll:"), &TovelNSTextView::tovelUnfoldAll},
+        {QStringLiteral("tovelCompleteWikilink:"), &TovelNSTextView::tovelCompleteWikilink},
     };
     if (command == QLatin1String("tovelApplyBlockFormat:")) {
         tovelApplyBlockFormat(payload);

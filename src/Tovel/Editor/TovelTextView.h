@@ -61,6 +61,8 @@ struct TovelTextView {
     // When given, the pane hosts the find bar itself and receives the view's find session once,
     // on the main queue's next turn.
     std::function<void(FindReplaceSession *)> onFindSession;
+    // A clicked link of the application's own scheme, for the URL router of this process.
+    std::function<void(const QUrl &)> onAppLink;
 
     using Coordinator = TovelTextViewCoordinator;
 };

@@ -61,6 +61,7 @@ TextRange clampedTo(TextRange range, qsizetype length)
 TovelTextViewCoordinator::TovelTextViewCoordinator(const TovelTextView &parent, Preferences &defaults)
     : parent(parent), m_defaults(defaults)
 {
+    suppressActivePopups = [this] { suppressPopups(); };
 }
 
 qreal TovelTextViewCoordinator::paragraphLineSpacing() const
@@ -99,6 +100,8 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
         gutter->textDidChange(textView->string());
         gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
     }
+    checkWikilinkTrigger();
+    checkSlashTrigger();
 }
 
 void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
@@ -111,6 +114,8 @@ void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
             applyHighlighting();
         }
     }
+    checkWikilinkTrigger();
+    checkSlashTrigger();
     if (textView && parent.onSelectionChange)
         parent.onSelectionChange(textView->selectedRange());
 }
@@ -185,8 +190,13 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     options.heading = TovelSpacing::headingStyle(body.pointSize(), TovelSpacing::density(m_defaults));
     options.bodyFont = body;
     options.followsBodyFamily = false;
-    // Link destinations and the image providers come with link clicks and inline images.
-    options.link = [](const QString &) { return std::optional<QUrl>(); };
+    options.link = &TovelTextViewCoordinator::linkURL;
+    Preferences *defaults = &m_defaults;
+    options.mathImage = [defaults](const QString &latex, bool display) { return mathImage(latex, display, *defaults); };
+    options.diagramImage = [defaults, view = QPointer<TovelNSTextView>(textView)](const QString &source) {
+        return diagramImage(source, view.data(), *defaults);
+    };
+    options.embedImage = embedCardProvider(body);
     options.caret = textView->selectedRange().location;
     QPointer<TovelNSTextView> view = textView;
     options.onSetextDeferral = [this, view](TextRange underline) {
@@ -224,6 +234,8 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
         manager->invalidateGlyphsForCharacterRange(inStorage, 0);
         manager->invalidateLayoutForCharacterRange(inStorage);
     }
+    if (storage.string().contains(QLatin1String("![")))
+        substituteImages();
     lastHighlightedText = textView->string();
 }
 

@@ -2,9 +2,15 @@
 
 #include "Tovel/Editor/TovelTextView.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
+#include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelText/TextViewDelegate.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
+#include <QRectF>
+#include <QUrl>
 #include <optional>
 
 class LineNumberGutter;
@@ -58,7 +64,49 @@ public:
     // Alpha of a tag pill's background over the accent colour.
     static constexpr qreal tagPillAlpha = 0.1;
 
+    // -- Completion triggers. Run after every change of text or selection, the wikilink check first.
+    void checkWikilinkTrigger();
+    void checkSlashTrigger();
+    // Replaces the query after the open "[[" (and a closing pair right after the caret) with the
+    // title and one closing pair; the wikilink popup is dismissed either way.
+    void completeWikilink(const QString &title);
+    // The caret's rectangle on screen, 2 wide: where the popups hang.
+    QRectF triggerAnchor() const;
+
+    // -- Inline images and links.
+    // The vault file an image path names: at the vault root, beside the note, or in the
+    // attachments folder, never outside the vault; none for a web address.
+    std::optional<QString> resolveImage(const QString &path) const;
+    // The URL of a link target: the part before a title, when it has a scheme.
+    static std::optional<QUrl> linkURL(const QString &target);
+    bool clickedOnLink(TextView &view, const QUrl &link, qsizetype characterIndex) override;
+    static MarkdownHighlighter::PicturePointer mathImage(const QString &latex, bool display, const Preferences &defaults);
+    static MarkdownHighlighter::PicturePointer diagramImage(const QString &source, const TextView *view, const Preferences &defaults);
+    // The width of an embed card for a column.
+    static qreal embedCardWidth(qreal columnWidth);
+    // Whether handing the file to the desktop could run it: a program, library, script or desktop
+    // entry, or an executable file that is not plainly a document.
+    static bool fileLinkCouldRun(const QString &path);
+
 private:
+    struct TriggerContext {
+        QString text;
+        qsizetype caret = 0;
+    };
+    std::optional<TriggerContext> triggerContext() const;
+    void suppressPopups();
+    void substituteImages();
+    std::function<MarkdownHighlighter::PicturePointer(const QString &)> embedCardProvider(const Font &body);
+    // A picture read once per version of its file (its time and size); a null image for a file
+    // that is no image, too large or unreadable.
+    QImage loadImage(const QString &file);
+    struct CachedImage {
+        QDateTime modified;
+        qint64 size = 0;
+        QImage image;
+    };
+    QHash<QString, CachedImage> m_imageCache;
+
     void styleLive(TextStorage &storage, const QString &text, TextRange scope);
     void styleSource(TextStorage &storage, TextRange scope);
 
