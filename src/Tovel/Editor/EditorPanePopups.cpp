@@ -114,7 +114,10 @@ EditorPanePopups::EditorPanePopups(QWidget *pane, VaultStore &store, Scheduler &
     : QObject(pane), m_pane(pane), m_store(&store), m_queue(queue)
 {
     sendAction = [](const QString &command) { CommandRouter::send(command); };
-    completeWikilink = [](const QString &title) { CommandRouter::send(QStringLiteral("tovelCompleteWikilink:"), title); };
+    completeWikilink = [](const QString &title) {
+        TovelNSTextView::pendingWikilinkTitle = title;
+        CommandRouter::send(QStringLiteral("tovelCompleteWikilink:"));
+    };
     m_probe = new ScreenFrameProbe(queue, [this](const QRectF &frame) { setEditorScreenFrame(frame); }, pane);
     connect(&store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         if (prop != VaultStore::Prop::index)

@@ -92,8 +92,8 @@ public:
 
     // Sends an editor command to the focused editor (the command router, unless replaced).
     std::function<void(const QString &command)> sendAction;
-    // Completes the open "[[" with a title ("tovelCompleteWikilink:" with the title as payload,
-    // unless replaced).
+    // Completes the open "[[" with a title (the title in the text view's pending slot, then
+    // "tovelCompleteWikilink:", unless replaced).
     std::function<void(const QString &title)> completeWikilink;
 
     // Lays the open popup over the pane again (after a state change or a new pane rectangle).
