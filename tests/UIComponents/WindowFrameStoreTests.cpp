@@ -6,6 +6,7 @@
 #include "TovelCore/Support/Scheduler.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -416,4 +417,25 @@ TEST_F(WindowFrameStoreTest, MovesNothingWherePositionsAreUnknown)
     second->setGeometry(10, 100, 500, 500);
     WindowFrameStore::adopt(second.get(), "Frame", noMinimum);
     EXPECT_EQ(second->geometry(), QRect(10, 100, 1440, 300));
+}
+
+TEST(WindowFrameScreensTest, TurnsQtScreensUpsideDown)
+{
+    const WindowFrameScreens layout = WindowFrameScreens::current();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    ASSERT_EQ(layout.screens.size(), screens.size());
+    ASSERT_FALSE(screens.isEmpty());
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(layout.primaryHeight, primary.bottom() + 1);
+    EXPECT_EQ(layout.mainVisibleFrame().has_value(), true);
+    const QRect available = screens.first()->availableGeometry();
+    EXPECT_EQ(layout.screens.first().visibleFrame,
+              QRectF(available.x(), primary.bottom() + 1 - (available.bottom() + 1), available.width(),
+                     available.height()));
+    EXPECT_TRUE(layout.positionsAvailable); // offscreen, like X11, places windows
+
+    // A window at the top of the primary screen has its frame's top at the primary height.
+    QWidget window;
+    window.setGeometry(primary.x() + 10, primary.y(), 200, 100);
+    EXPECT_EQ(WindowFrameStore::frameOf(&window), QRectF(primary.x() + 10, layout.primaryHeight - 100, 200, 100));
 }
