@@ -512,8 +512,14 @@ TEST(ToolbarControls, drawTogether)
     row->addWidget(new ZoomControl(ToolbarBinding<double>::to(zoom)));
     row->addWidget(new ZoomMenu(ToolbarBinding<double>::to(zoom), 0.25, 4, "Zoom", std::nullopt,
                                 ToolbarBinding<ZoomFit>::to(fit), labels));
+    // Asked to be far too narrow: the glyphs still keep their full size.
+    panel.resize(50, 30);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (const QWidget *glyph : panel.findChildren<ToolbarSymbol *>())
+        EXPECT_EQ(glyph->size(), glyph->sizeHint());
+    for (const QWidget *glyph : panel.findChildren<ToolbarSwatchIcon *>())
+        EXPECT_EQ(glyph->size(), glyph->sizeHint());
     const QImage image = panel.grab().toImage();
     if (const QByteArray folder = qgetenv("TOVEL_GRAB_DIR"); !folder.isEmpty())
         image.save(QString::fromLocal8Bit(folder) + "/toolbar-controls.png");

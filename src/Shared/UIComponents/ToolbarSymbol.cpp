@@ -25,6 +25,8 @@ ToolbarSymbol::ToolbarSymbol(const QString &name, QFont::Weight weight, bool ren
     : QWidget(parent), m_name(name), m_weight(weight), m_rendered(rendered), m_foreground(&ZanthTheme::textPrimary)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A crowded toolbar must not squeeze a glyph out of sight.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ToolbarSymbol::setForeground(std::function<Color()> role)
@@ -50,6 +52,7 @@ ToolbarSwatchIcon::ToolbarSwatchIcon(const QString &symbol, std::optional<Color>
     : QWidget(parent), m_symbol(symbol), m_color(std::move(color)), m_weight(weight)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 qreal ToolbarSwatchIcon::lift(const QString &symbol)
