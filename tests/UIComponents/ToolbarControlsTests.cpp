@@ -252,6 +252,11 @@ TEST(TbTextButton, showsItsTextAsGivenAndGrowsForLongTexts)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 
+    TbTextButton ampersand("R&D", "Style");
+    EXPECT_TRUE(ampersand.shortcut().isEmpty());
+    EXPECT_EQ(ampersand.sizeHint().width(),
+              std::max(24, int(std::ceil(QFontMetricsF(ampersand.font()).horizontalAdvance("R&D")))));
+
     TbTextButton wide("Heading 1 with a long title", "Style");
     EXPECT_GT(wide.sizeHint().width(), 100);
     EXPECT_EQ(wide.sizeHint().height(), 24);
@@ -471,6 +476,8 @@ TEST(ZoomControl, readsOutTheTruncatedZoomAndWritesItWhenTheSliderMoves)
     EXPECT_EQ(control.readoutLabel()->text(), "112%");
     EXPECT_EQ(control.slider()->width(), 80);
     EXPECT_EQ(control.readoutLabel()->width(), 36);
+    EXPECT_EQ(control.slider()->palette().color(QPalette::Highlight), ZanthTheme::accentBlue().resolved());
+    EXPECT_EQ(control.readoutLabel()->palette().color(QPalette::WindowText), ZanthTheme::textSecondary().resolved());
     EXPECT_NEAR(control.slider()->value(), (1.125 - 0.25) / 3.75 * ZoomControl::sliderSteps, 1);
 
     control.slider()->triggerAction(QAbstractSlider::SliderToMaximum);

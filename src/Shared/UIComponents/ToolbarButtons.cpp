@@ -6,6 +6,7 @@
 #include "TovelText/Font.h"
 
 #include <QEnterEvent>
+#include <QKeySequence>
 #include <QPainter>
 
 #include <cmath>
@@ -102,6 +103,8 @@ TbTextButton::TbTextButton(const QString &text, const QString &label, std::funct
     : ToolbarPlateButton(label, std::move(action), parent)
 {
     setText(text);
+    // The text is shown as given: an "&" in it is a character, not a keyboard mnemonic.
+    setShortcut(QKeySequence());
     setFont(Font::systemFont(textPointSize, QFont::Medium).qfont());
 }
 

@@ -69,19 +69,12 @@ ZoomControl::ZoomControl(ToolbarBinding<double> zoom, double minZoom, double max
     m_slider->setRange(0, sliderSteps);
     m_slider->setFixedWidth(sliderWidth);
     m_slider->setFocusPolicy(Qt::NoFocus);
-    QPalette tint = m_slider->palette();
-    const QColor accent = ZanthTheme::accentBlue().resolved();
-    tint.setColor(QPalette::Highlight, accent);
-    m_slider->setPalette(tint);
     row->addWidget(m_slider, 0, Qt::AlignVCenter);
 
     m_readout = new QLabel(this);
     m_readout->setFont(Font::systemFont(readoutPointSize).qfont());
     m_readout->setFixedWidth(readoutWidth);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette quiet = m_readout->palette();
-    quiet.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
-    m_readout->setPalette(quiet);
     row->addWidget(m_readout, 0, Qt::AlignVCenter);
 
     connect(m_slider, &QSlider::valueChanged, this, &ZoomControl::sliderMoved);
@@ -95,6 +88,14 @@ QString ZoomControl::readout(double zoom)
 
 void ZoomControl::refresh()
 {
+    // The roles are read again on each refresh, so a new appearance or palette shows with it.
+    QPalette tint = m_slider->palette();
+    tint.setColor(QPalette::Highlight, ZanthTheme::accentBlue().resolved());
+    m_slider->setPalette(tint);
+    QPalette quiet = m_readout->palette();
+    quiet.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
+    m_readout->setPalette(quiet);
+
     const double zoom = m_zoom.get();
     m_readout->setText(readout(zoom));
     const double span = m_maxZoom - m_minZoom;
@@ -134,10 +135,6 @@ ZoomMenu::ZoomMenu(ToolbarBinding<double> zoom, double rangeLower, double rangeU
     // The menu style is borderless and shows no indicator arrow.
     setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0 2px; } "
                                  "QToolButton::menu-indicator { image: none; width: 0; }"));
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::ButtonText, SystemColors::secondaryLabel().resolved());
-    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel().resolved());
-    setPalette(secondary);
 
     auto *menu = new QMenu(this);
     setMenu(menu);
@@ -188,6 +185,10 @@ void ZoomMenu::refresh()
 
 void ZoomMenu::updateTitle()
 {
+    QPalette secondary = palette();
+    secondary.setColor(QPalette::ButtonText, SystemColors::secondaryLabel().resolved());
+    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel().resolved());
+    setPalette(secondary);
     const QString title = percent(m_zoom.get());
     setText(title);
     setAccessibleDescription(title);
