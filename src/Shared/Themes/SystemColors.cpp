@@ -34,5 +34,7 @@ Color systemOrange() { return pair(255, 149, 0, 255, 255, 159, 10, 255); }
 Color systemPurple() { return pair(175, 82, 222, 255, 191, 90, 242, 255); }
 Color systemTeal() { return pair(89, 173, 196, 255, 106, 196, 220, 255); }
 Color systemRed() { return pair(255, 59, 48, 255, 255, 69, 58, 255); }
+// The neutral grey: one mid grey in both appearances.
+Color systemGray() { return pair(142, 142, 147, 255, 142, 142, 147, 255); }
 
 } // namespace SystemColors

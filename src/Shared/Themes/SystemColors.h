@@ -24,5 +24,7 @@ Color systemOrange();
 Color systemPurple();
 Color systemTeal();
 Color systemRed();
+// The neutral grey of hover plates and quiet fills.
+Color systemGray();
 
 } // namespace SystemColors
