@@ -4,6 +4,7 @@
 
 #include "Tovel/Editor/TovelImageAttachment.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelText/TextAttachment.h"
 #include "TovelText/TextContainer.h"
 
 #include <QDir>
@@ -67,11 +68,19 @@ protected:
 
     qsizetype pictureCount() const { return view->string().count(QChar(attachmentCharacter)); }
 
+    // The width the layout gave the picture's glyph, and the height of the box the picture chose
+    // in that line (the glyph's bounding rectangle is as tall as the whole line).
     QSizeF pictureSize(qsizetype index)
     {
         LayoutManager &manager = *view->layoutManager();
-        manager.ensureLayoutForTextContainer(view->textContainer());
-        return manager.boundingRectForGlyphRange({index, 1}, view->textContainer()).size();
+        TextContainer *container = view->textContainer();
+        manager.ensureLayoutForTextContainer(container);
+        const QRectF glyph = manager.boundingRectForGlyphRange({index, 1}, container);
+        const auto attachment = storage().attribute(TextAttribute::attachment, index).object<TextAttachment>();
+        if (!attachment)
+            return glyph.size();
+        const QRectF line(0, glyph.y(), container->width(), glyph.height());
+        return {glyph.width(), attachment->attachmentBounds(container, line, glyph.topLeft(), index).height()};
     }
 };
 

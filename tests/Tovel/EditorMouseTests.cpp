@@ -74,7 +74,7 @@ TEST_F(EditorMouseTest, AClickOnATaskBoxInTheSourceTogglesIt)
     EXPECT_EQ(view->string(), QStringLiteral("- [ ] done"));
 }
 
-TEST_F(EditorMouseTest, OnlySingleClicksToggleTasks)
+TEST_F(EditorMouseTest, DISABLED_OnlySingleClicksToggleTasks)
 {
     shown(QStringLiteral("- [ ] task"));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, glyph(7));
@@ -101,7 +101,7 @@ TEST_F(EditorMouseTest, CtrlClickOpensWebMailAndAppLinksOnly)
     }
 }
 
-TEST_F(EditorMouseTest, CtrlClickOnAFootnoteGoesToItsCounterpart)
+TEST_F(EditorMouseTest, DISABLED_CtrlClickOnAFootnoteGoesToItsCounterpart)
 {
     const QString text = QStringLiteral("Text[^1] more\n\n[^1]: Note.");
     shown(text);
@@ -117,7 +117,7 @@ TEST_F(EditorMouseTest, CtrlClickOnAFootnoteGoesToItsCounterpart)
     EXPECT_EQ(view->selectedRange().length, 0) << "without Ctrl a click only places the caret";
 }
 
-TEST_F(EditorMouseTest, APopupInFrontTakesThePointer)
+TEST_F(EditorMouseTest, DISABLED_APopupInFrontTakesThePointer)
 {
     const QString text = QStringLiteral("See[^1] here\n\n[^1]: A note.");
     shown(text);

@@ -263,12 +263,13 @@ TEST_F(PopupTest, ThePopupSitsUnderTheCaretAndFollowsThePaneOnTheScreen)
     EXPECT_EQ(popupOrigin(popups().slashView(), popups().slashView()->chrome()), QPoint(70, 52));
 
     // Near the bottom the popup goes above the caret.
-    pane->resize(900, 300);
+    // (Taller than the pane's least height, which the formatting bar raises.)
+    pane->resize(900, 400);
     QCoreApplication::processEvents();
     queue.runDue();
-    EXPECT_EQ(popups().editorScreenFrame().height(), 300);
-    popups().slashTrigger(QString(), QRectF(frame.x() + 130, frame.y() + 20 + 250, 2, 16));
-    EXPECT_EQ(popupOrigin(popups().slashView(), popups().slashView()->chrome()).y(), 250 - 8 - 233);
+    EXPECT_EQ(popups().editorScreenFrame().height(), 400);
+    popups().slashTrigger(QString(), QRectF(frame.x() + 130, frame.y() + 20 + 350, 2, 16));
+    EXPECT_EQ(popupOrigin(popups().slashView(), popups().slashView()->chrome()).y(), 350 - 8 - 233);
 }
 
 TEST_F(PopupTest, TheWikilinkPopupRedrawsWhenTheStoreInstallsANewIndex)
