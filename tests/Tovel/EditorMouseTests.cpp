@@ -32,7 +32,8 @@ protected:
     // A shown plain-source view of `text`, so that every mark has its place on screen.
     TovelNSTextView &shown(const QString &text)
     {
-        place(text + QLatin1Char('^'), true);
+        // The caret's mark goes first: a later "^" (a footnote's) is text.
+        place(QLatin1Char('^') + text, true);
         view->show();
         view->layoutManager()->ensureLayoutForTextContainer(view->textContainer());
         return *view;
@@ -74,14 +75,17 @@ TEST_F(EditorMouseTest, AClickOnATaskBoxInTheSourceTogglesIt)
     EXPECT_EQ(view->string(), QStringLiteral("- [ ] done"));
 }
 
-TEST_F(EditorMouseTest, DISABLED_OnlySingleClicksToggleTasks)
+// Qt's test double click is the second press alone, so each is preceded by its first click.
+TEST_F(EditorMouseTest, OnlySingleClicksToggleTasks)
 {
     shown(QStringLiteral("- [ ] task"));
+    click(glyph(7));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, glyph(7));
     EXPECT_EQ(view->string(), QStringLiteral("- [ ] task"));
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 4})) << "a double click selects the word";
 
     shown(QStringLiteral("- [ ] task"));
+    click(boundary(5));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, boundary(5));
     EXPECT_EQ(view->string(), QStringLiteral("- [x] task")) << "the first click toggles, the repeat does not toggle back";
 }
