@@ -1,4 +1,5 @@
 #include "Tovel/Graph/ExploreWebArea.h"
+#include "Tovel/Graph/GraphPainting.h"
 
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Graph/GraphPanelLayout.h"
@@ -21,12 +22,7 @@ void ExploreWebArea::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The dots stay put in the view while the web pans and zooms under them.
-    QColor dot = ZanthTheme::dividerColor().resolved();
-    dot.setAlphaF(dot.alphaF() * 0.35);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dot);
-    for (const QPointF &centre : GraphPanelGeometry::dotCentres(size()))
-        painter.drawEllipse(centre, 1, 1);
+    paintGraphDotGrid(painter, size());
 
     painter.setBrush(Qt::NoBrush);
     for (const Stroke &stroke : std::as_const(m_strokes)) {

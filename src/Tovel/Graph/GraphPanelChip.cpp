@@ -1,4 +1,5 @@
 #include "Tovel/Graph/GraphPanelChip.h"
+#include "Tovel/Graph/GraphPainting.h"
 
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Graph/ChipShadow.h"
@@ -80,25 +81,8 @@ QPointF GraphPanelChip::placedCentre() const { return QPointF(x() + width() / 2.
 
 void GraphPanelChip::setTargetOpacity(qreal opacity, int durationMs)
 {
-    if (m_opacityAnimation)
-        m_opacityAnimation->stop();
     m_targetOpacity = opacity;
-    if (durationMs <= 0 || qFuzzyCompare(m_opacity, opacity)) {
-        m_opacity = opacity;
-        update();
-        return;
-    }
-    auto *animation = new QVariantAnimation(this);
-    animation->setStartValue(m_opacity);
-    animation->setEndValue(opacity);
-    animation->setDuration(durationMs);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_opacity = value.toReal();
-        update();
-    });
-    m_opacityAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    fadeGraphChip(*this, m_opacity, opacity, durationMs, m_opacityAnimation);
 }
 
 void GraphPanelChip::setHovering(bool hovering)

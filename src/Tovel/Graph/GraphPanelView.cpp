@@ -1,4 +1,5 @@
 #include "Tovel/Graph/GraphPanelView.h"
+#include "Tovel/Graph/GraphPainting.h"
 
 #include "Shared/Themes/Edge.h"
 #include "Shared/Themes/SystemColors.h"
@@ -75,12 +76,7 @@ void GraphPanelArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor dot = ZanthTheme::dividerColor().resolved();
-    dot.setAlphaF(dot.alphaF() * 0.35);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dot);
-    for (const QPointF &centre : GraphPanelGeometry::dotCentres(size()))
-        painter.drawEllipse(centre, 1, 1);
+    paintGraphDotGrid(painter, size());
 
     const QColor accent = ZanthTheme::tovelAccent().resolved();
     const QColor divider = ZanthTheme::dividerColor().resolved();
