@@ -1,5 +1,6 @@
 // The editor's text view in its window: writing aids attached on arrival, colours, focus dimming
 // and the typewriter inset kept in step with the preferences and the appearance, and vim mode.
+#include "TovelEditorKit/VimController.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 
 #include "Shared/MarkdownSyntax/MarkdownMathSyntax.h"
@@ -161,15 +162,5 @@ void TovelNSTextView::setVim(bool enabled)
 
 QString TovelNSTextView::vimModeLabel(VimMode mode)
 {
-    switch (mode) {
-    case VimMode::normal:
-        return QStringLiteral("NORMAL");
-    case VimMode::insert:
-        return QStringLiteral("INSERT");
-    case VimMode::visual:
-        return QStringLiteral("VISUAL");
-    case VimMode::visualLine:
-        return QStringLiteral("VISUAL LINE");
-    }
-    return {};
+    return VimController::label(mode);
 }
