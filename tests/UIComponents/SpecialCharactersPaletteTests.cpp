@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -461,10 +463,63 @@ TEST_F(SpecialCharactersPalette, SwitchingTheDisplayModeKeepsTheEntriesInOrder)
     EXPECT_EQ(palette.tiles().value(0)->style(), SpecialCharacterTile::Style::tile);
     QTest::mouseClick(palette.listButton(), Qt::LeftButton);
     EXPECT_EQ(store.displayMode(), SpecialCharacterStore::DisplayMode::list);
-    EXPECT_EQ(entriesShown(), expected);
+    // The list is longer than the panel: the rows built are the first entries, and scrolled to
+    // the end, the last ones.
+    const QStringList top = entriesShown();
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_EQ(top, expected.mid(0, top.size()));
     EXPECT_EQ(palette.tiles().value(0)->style(), SpecialCharacterTile::Style::row);
     EXPECT_LT(palette.tiles()[0]->y(), palette.tiles()[1]->y());
     EXPECT_EQ(palette.tiles()[0]->x(), palette.tiles()[1]->x());
+    QScrollBar *bar = palette.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QStringList bottom = entriesShown();
+    EXPECT_EQ(bottom, expected.mid(expected.size() - bottom.size()));
+}
+
+TEST_F(SpecialCharactersPalette, ALargeSetBuildsOnlyTheTilesInViewAndKeepsTheirPositions)
+{
+    QString characters;
+    for (char32_t cp = 0x4E00; cp < 0x4E00 + 3000; ++cp)
+        characters += QString::fromUcs4(&cp, 1);
+    const QString id = makeUserSet(QStringLiteral("Large"), characters);
+    SpecialCharactersView &palette = view();
+    const QStringList entries = store.characters(id);
+    ASSERT_EQ(entries.size(), 3000);
+    const int built = int(palette.tiles().size());
+    EXPECT_GT(built, 20);
+    EXPECT_LT(built, 200);
+    EXPECT_EQ(entriesShown(), entries.mid(0, built));
+
+    // Scrolled to the end, the last entries have tiles at their places and the first are gone.
+    QScrollBar *bar = palette.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QPointer<SpecialCharacterTile> first = palette.tiles().value(0);
+    const QList<SpecialCharacterTile *> shown = palette.tiles();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last()->character(), entries.last());
+    const int index = palette.entryIndex(shown.first());
+    EXPECT_EQ(shown.first()->character(), entries[index]);
+    EXPECT_LE(int(shown.size()), built + 8);
+    const QRect viewport(QPoint(0, bar->value()), palette.scrollArea()->viewport()->size());
+    EXPECT_TRUE(viewport.intersects(shown.last()->geometry()));
+    bar->setValue(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "tiles scrolled away are let go";
+    EXPECT_EQ(entriesShown(), entries.mid(0, built));
+
+    // The entry menu of a tile far down the set acts on that tile's entry.
+    bar->setValue(bar->maximum());
+    SpecialCharacterTile *last = palette.tiles().last();
+    const QPoint inside = last->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside, last->mapToGlobal(inside));
+    QApplication::sendEvent(last, &menuEvent);
+    auto *menu = palette.findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().last()->text(), QStringLiteral("Remove from Set"));
+    menu->actions().last()->trigger();
+    menu->close();
+    EXPECT_EQ(store.characters(id), entries.mid(0, 2999));
 }
 
 TEST_F(SpecialCharactersPalette, FooterFollowsThePointerAcrossNeighbours)
@@ -489,6 +544,12 @@ TEST_F(SpecialCharactersPalette, FooterFollowsThePointerAcrossNeighbours)
     EXPECT_EQ(palette.footerName()->text(), QStringLiteral(" "));
     EXPECT_EQ(palette.footerCodePoints()->text(), QString());
     EXPECT_EQ(palette.footer()->height(), height);
+
+    // It repeats what the tile says, so assistive technology does not reach it.
+    QAccessibleInterface *footer = QAccessible::queryAccessibleInterface(palette.footer());
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->state().invisible);
+    EXPECT_EQ(footer->childCount(), 0);
 }
 
 TEST_F(SpecialCharactersPalette, AddRowAddsTypedTextAndRefusesWhatSplitsIntoNothing)

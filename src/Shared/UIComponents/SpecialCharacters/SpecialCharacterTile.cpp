@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 
@@ -252,11 +253,28 @@ void SpecialCharacterTile::startDrag()
     const std::function<void(bool)> dragHandler = onDrag;
     if (dragHandler)
         dragHandler(true);
+    m_dragRunning = true;
     drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     // However the drag ended, it no longer comes from the palette: a later drop from elsewhere
     // must not be taken for a move.
     if (dragHandler)
         dragHandler(false);
+    if (!self)
+        return;
+    m_dragRunning = false;
+    if (m_retired)
+        deleteLater();
+}
+
+void SpecialCharacterTile::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    onHover = nullptr;
+    hide();
+    if (!m_dragRunning)
+        deleteLater();
 }
 
 void SpecialCharacterTile::dragEnterEvent(QDragEnterEvent *event)

@@ -52,6 +52,10 @@ public:
     static qreal fittingPointSize(const QFont &font, const QString &text, qreal width, qreal pointSize,
                                   qreal minimumScale);
 
+    // Lets go of a tile that is no longer shown. The tile a drag started from stays until the
+    // drag ends: the drag's own event loop still runs inside it.
+    void retire();
+
     QSize sizeHint() const override;
 
 protected:
@@ -77,4 +81,6 @@ private:
     bool m_hovered = false;
     std::optional<TileDropDelegate> m_dropDelegate;
     std::optional<QPoint> m_pressPoint;
+    bool m_dragRunning = false;
+    bool m_retired = false;
 };

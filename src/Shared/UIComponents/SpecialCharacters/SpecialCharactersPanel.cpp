@@ -1,12 +1,35 @@
 #include "Shared/UIComponents/SpecialCharacters/SpecialCharactersPanel.h"
 
-#include "Shared/UIComponents/SpecialCharacters/PanelFrameText.h"
+#include "Shared/UIComponents/WindowFrameStoreText.h"
 #include "TovelCore/Support/Preferences.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
+
+namespace {
+
+// The saved frame, in whole pixels; nothing for a text of another shape, an empty size, or
+// numbers no screen has (they would not round to a pixel).
+std::optional<QRect> storedFrame(Preferences &defaults, const QString &key)
+{
+    const std::optional<QString> stored = defaults.stringValue(key);
+    if (!stored)
+        return std::nullopt;
+    const QRectF frame = WindowFrameText::toRect(*stored);
+    constexpr qreal farthest = 1e6;
+    for (qreal value : {frame.x(), frame.y(), frame.width(), frame.height()})
+        if (std::fabs(value) > farthest)
+            return std::nullopt;
+    const QRect pixels = frame.toRect();
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+        return std::nullopt;
+    return pixels;
+}
+
+} // namespace
 
 SpecialCharactersPanel::SpecialCharactersPanel(const QString &title, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -40,10 +63,7 @@ bool SpecialCharactersPanel::positionsAreKnown()
 
 bool SpecialCharactersPanel::restoreFrame(Preferences &defaults)
 {
-    const std::optional<QString> stored = defaults.stringValue(frameAutosaveName);
-    if (!stored)
-        return false;
-    const std::optional<QRect> frame = PanelFrameText::parse(*stored);
+    const std::optional<QRect> frame = storedFrame(defaults, frameAutosaveName);
     if (!frame)
         return false;
     m_pendingFrame = frame;
@@ -118,11 +138,10 @@ void SpecialCharactersPanel::saveFrame()
     QRect frame = frameGeometry();
     if (!positionsAreKnown()) {
         // Only the size means anything: keep the origin saved before.
-        const std::optional<QString> stored = m_autosave->stringValue(frameAutosaveName);
-        const std::optional<QRect> previous = stored ? PanelFrameText::parse(*stored) : std::nullopt;
+        const std::optional<QRect> previous = storedFrame(*m_autosave, frameAutosaveName);
         frame.moveTopLeft(previous ? previous->topLeft() : QPoint());
     }
-    m_autosave->setValue(frameAutosaveName, PanelFrameText::text(frame));
+    m_autosave->setValue(frameAutosaveName, WindowFrameText::fromRect(frame));
 }
 
 void SpecialCharactersPanel::applicationStateChanged(Qt::ApplicationState state)

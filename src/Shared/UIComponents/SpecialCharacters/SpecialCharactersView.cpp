@@ -7,6 +7,7 @@
 #include "Shared/Themes/SystemSettings.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/SpecialCharacters/SpecialCharacterEntries.h"
+#include "Shared/UIComponents/SpecialCharacters/SpecialCharactersFooter.h"
 #include "Shared/UIComponents/SpecialCharacters/SpecialCharactersBeep.h"
 #include "Shared/UIComponents/SpecialCharacters/SpecialCharactersPanel.h"
 #include "Shared/UIComponents/SpecialCharacters/SpecialCharactersPanelController.h"
@@ -149,6 +150,7 @@ SpecialCharactersView::SpecialCharactersView(SpecialCharacterStore &store, Speci
     buildAddRow();
     column->addWidget(m_addRow);
 
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SpecialCharactersView::updateVisibleArea);
     connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_updatingChooser || index < 0)
             return;
@@ -184,7 +186,7 @@ QSize SpecialCharactersView::minimumSizeHint() const
 
 void SpecialCharactersView::buildFooter()
 {
-    m_footer = new QWidget(this);
+    m_footer = new SpecialCharactersFooter(this);
     m_footer->setFixedHeight(22);
     auto *row = new QHBoxLayout(m_footer);
     row->setContentsMargins(10, 0, 10, 0);
@@ -317,6 +319,11 @@ void SpecialCharactersView::refresh()
     m_entries->setContentWidth(width);
     m_scroll->widget()->resize(width, entries.isEmpty() ? m_scroll->viewport()->height() : m_entries->height());
     m_emptyLabel->setGeometry(0, 0, width, m_scroll->viewport()->height());
+    if (id != m_shownSetID) {
+        m_shownSetID = id;
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+    updateVisibleArea();
 
     m_addDivider->setVisible(userSet);
     m_addRow->setVisible(userSet);
@@ -328,9 +335,10 @@ bool SpecialCharactersView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const int width = m_scroll->viewport()->width();
         m_entries->setContentWidth(width);
-        const bool empty = m_entries->tiles().isEmpty();
+        const bool empty = m_entries->count() == 0;
         m_scroll->widget()->resize(width, empty ? m_scroll->viewport()->height() : m_entries->height());
         m_emptyLabel->setGeometry(0, 0, width, m_scroll->viewport()->height());
+        updateVisibleArea();
     }
     if (watched == m_addField && event->type() == QEvent::MouseButtonPress) {
         // The panel takes the keyboard only while its field is being edited.
@@ -344,6 +352,12 @@ bool SpecialCharactersView::eventFilter(QObject *watched, QEvent *event)
             panel->setAcceptsFocus(false);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SpecialCharactersView::updateVisibleArea()
+{
+    const QSize shown = m_scroll->viewport()->size();
+    m_entries->setVisibleArea(QRect(QPoint(0, m_scroll->verticalScrollBar()->value()), shown));
 }
 
 void SpecialCharactersView::updateFooter()
@@ -386,6 +400,11 @@ QList<SpecialCharacterTile *> SpecialCharactersView::tiles() const
     return m_entries->tiles();
 }
 
+int SpecialCharactersView::entryIndex(const QWidget *tile) const
+{
+    return m_entries->indexOf(tile);
+}
+
 QMenu *SpecialCharactersView::makeContextMenu(int index, QWidget *parent)
 {
     const QString id = selectedID();
@@ -417,17 +436,14 @@ QMenu *SpecialCharactersView::makeContextMenu(int index, QWidget *parent)
 
 void SpecialCharactersView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QList<SpecialCharacterTile *> shown = m_entries->tiles();
-    QWidget *under = childAt(event->pos());
-    for (int i = 0; i < shown.size(); ++i) {
-        if (shown[i] == under) {
-            QMenu *menu = makeContextMenu(i, this);
-            if (!menu)
-                return;
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(event->globalPos());
-            return;
-        }
+    const int index = m_entries->indexOf(childAt(event->pos()));
+    if (index < 0) {
+        QWidget::contextMenuEvent(event);
+        return;
     }
-    QWidget::contextMenuEvent(event);
+    QMenu *menu = makeContextMenu(index, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

@@ -48,8 +48,10 @@ public:
     QToolButton *addButton() const { return m_addButton; }
     QPushButton *addSelectionButton() const { return m_addSelectionButton; }
 
-    // The tiles of the shown set in entry order.
+    // The tiles built for the shown set, in entry order: those near the visible part of a long set.
     QList<SpecialCharacterTile *> tiles() const;
+    // The entry position a built tile shows, -1 for anything else.
+    int entryIndex(const QWidget *tile) const;
     // The menu of the entry at `index` (the caller owns it); null outside the entries.
     QMenu *makeContextMenu(int index, QWidget *parent = nullptr);
 
@@ -68,6 +70,7 @@ private:
     void rebuildChooser();
     void refresh();
     void updateFooter();
+    void updateVisibleArea();
     void updateAddButton();
     void addTyped();
     void addAsOne();
@@ -98,4 +101,5 @@ private:
     QToolButton *m_addButton = nullptr;
     QPushButton *m_addSelectionButton = nullptr;
     bool m_updatingChooser = false;
+    QString m_shownSetID;
 };
