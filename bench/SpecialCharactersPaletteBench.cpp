@@ -144,9 +144,10 @@ static void BM_SpecialCharactersPaletteScrollPage(benchmark::State &state)
         const int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
         panel->repaint();
+        // The event loop lets go of the tiles scrolled away.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         most = std::max(most, shown.controller.view()->tiles().size());
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.counters["most tiles"] = double(most);
 }
 BENCHMARK(BM_SpecialCharactersPaletteScrollPage)->Unit(benchmark::kMillisecond);

@@ -491,10 +491,17 @@ TEST_F(SpecialCharactersPalette, ALargeSetBuildsOnlyTheTilesInViewAndKeepsTheirP
     EXPECT_LT(built, 200);
     EXPECT_EQ(entriesShown(), entries.mid(0, built));
 
-    // Scrolled to the end, the last entries have tiles at their places and the first are gone.
+    // Scrolled to the end, the last entries have tiles at their places and the first are gone,
+    // and with them the name of the one that was under the pointer.
+    QPointer<SpecialCharacterTile> top = palette.tiles().value(0);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(top, &enter);
+    ASSERT_EQ(palette.footerName()->text(), SpecialCharacterInfo::stripName(entries[0]));
     QScrollBar *bar = palette.scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QPointer<SpecialCharacterTile> first = palette.tiles().value(0);
+    EXPECT_EQ(palette.footerName()->text(), QStringLiteral(" "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(top.isNull()) << "tiles scrolled away are let go";
     const QList<SpecialCharacterTile *> shown = palette.tiles();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last()->character(), entries.last());
@@ -504,8 +511,6 @@ TEST_F(SpecialCharactersPalette, ALargeSetBuildsOnlyTheTilesInViewAndKeepsTheirP
     const QRect viewport(QPoint(0, bar->value()), palette.scrollArea()->viewport()->size());
     EXPECT_TRUE(viewport.intersects(shown.last()->geometry()));
     bar->setValue(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull()) << "tiles scrolled away are let go";
     EXPECT_EQ(entriesShown(), entries.mid(0, built));
 
     // The entry menu of a tile far down the set acts on that tile's entry.

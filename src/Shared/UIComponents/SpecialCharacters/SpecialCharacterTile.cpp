@@ -271,6 +271,9 @@ void SpecialCharacterTile::retire()
     if (m_retired)
         return;
     m_retired = true;
+    // A tile scrolled away under the pointer is left: the footer must not keep naming it.
+    if (onHover && m_hovered)
+        onHover(false);
     onHover = nullptr;
     hide();
     if (!m_dragRunning)
