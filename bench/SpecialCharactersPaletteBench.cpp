@@ -122,6 +122,20 @@ static void BM_SpecialCharactersPaletteRedrawAfterChange(benchmark::State &state
 }
 BENCHMARK(BM_SpecialCharactersPaletteRedrawAfterChange)->Unit(benchmark::kMillisecond);
 
+// The reorder alone, without a palette: the store's own share of the figure above (it writes
+// the set back to the preferences).
+static void BM_SpecialCharactersStoreMoveAlone(benchmark::State &state)
+{
+    auto defaults = largeSetDefaults();
+    SpecialCharacterStore store(*defaults);
+    qsizetype from = 0;
+    for (auto _ : state) {
+        store.moveCharacter(from, 1 - from, largeSetID);
+        from = 1 - from;
+    }
+}
+BENCHMARK(BM_SpecialCharactersStoreMoveAlone)->Unit(benchmark::kMillisecond);
+
 // The same reorder in Qt's icon view.
 static void BM_SpecialCharactersReferenceListWidgetRedrawAfterChange(benchmark::State &state)
 {
