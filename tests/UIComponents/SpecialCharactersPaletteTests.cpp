@@ -200,6 +200,23 @@ TEST_F(SpecialCharactersPalette, FirstPlacementSitsInTheScreenCornerAndTheSavedF
     EXPECT_EQ(second.existingPanel()->frameGeometry(), moved);
 }
 
+TEST_F(SpecialCharactersPalette, AnUnreadableSavedFrameGivesTheFirstPlacement)
+{
+    DocumentWindow document;
+    SpecialCharacterInsertion::setMainWindow(&document.window);
+    const QRect available = document.window.screen()->availableGeometry();
+    for (const QString &saved : {QStringLiteral("nonsense"), QStringLiteral("{{10, 10}, {0, 380}}"),
+                                 QStringLiteral("{{1e300, 0}, {300, 380}}")}) {
+        prefs.setValue(QStringLiteral("SpecialCharactersPanel"), saved);
+        SpecialCharactersPanelController fresh(SpecialCharactersStrings{}, store, &prefs);
+        fresh.showPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.existingPanel()));
+        const QRect frame = fresh.existingPanel()->frameGeometry();
+        EXPECT_EQ(frame.size(), QSize(300, 380)) << saved.toStdString();
+        EXPECT_EQ(frame.top(), available.top() + 24) << saved.toStdString();
+    }
+}
+
 // -- Insertion
 
 TEST_F(SpecialCharactersPalette, InsertionFindsTheDocumentTextViewAndUndoesLikeTyping)
