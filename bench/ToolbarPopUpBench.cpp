@@ -27,6 +27,16 @@ void BM_SystemFontPickerBuildAndOpen(benchmark::State &state)
 }
 BENCHMARK(BM_SystemFontPickerBuildAndOpen)->Unit(benchmark::kMillisecond);
 
+void BM_SystemFontPickerBuild(benchmark::State &state)
+{
+    QString selected = QStringLiteral("DejaVu Sans");
+    for (auto _ : state) {
+        SystemFontPicker picker({ToolbarBinding<QString>::to(selected)});
+        benchmark::DoNotOptimize(picker.button()->numberOfItems());
+    }
+}
+BENCHMARK(BM_SystemFontPickerBuild)->Unit(benchmark::kMillisecond);
+
 void BM_QtFontComboBoxBuildAndOpen(benchmark::State &state)
 {
     for (auto _ : state) {

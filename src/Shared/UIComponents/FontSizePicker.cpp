@@ -76,9 +76,8 @@ FontSizeComboBox::FontSizeComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setAlignment(Qt::AlignCenter);
     lineEdit()->setFrame(false);
     lineEdit()->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette palette = lineEdit()->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    lineEdit()->setPalette(palette);
+    // The combo box re-polishes its line edit, which resets a palette; a style sheet stays.
+    lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     lineEdit()->setAutoFillBackground(false);
 }
 
