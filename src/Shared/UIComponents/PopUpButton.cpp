@@ -1,4 +1,5 @@
 #include "Shared/UIComponents/PopUpButton.h"
+#include "Shared/UIComponents/PopUpMenuStyle.h"
 #include "Shared/UIComponents/ToolbarPopUpFace.h"
 
 #include "Shared/Themes/SystemColors.h"
@@ -208,6 +209,9 @@ void PopUpButton::showMenu()
         return;
     delete m_menu;
     m_menu = new QMenu(this);
+    auto *style = new PopUpMenuStyle;
+    style->setParent(m_menu);
+    m_menu->setStyle(style);
     QAction *selected = nullptr;
     for (int i = 0; i < m_items.size(); ++i) {
         const PopUpItem &item = m_items[i];
@@ -218,7 +222,7 @@ void PopUpButton::showMenu()
         QAction *action = m_menu->addAction(item.title);
         action->setEnabled(item.enabled);
         if (item.attributes)
-            action->setFont(item.attributes->font.qfont());
+            style->setItemFont(item.title, item.attributes->font.qfont());
         // Only the selected item carries a mark; checkable items would all show an empty box.
         if (!m_pullsDown && i == m_selected) {
             action->setCheckable(true);
