@@ -287,7 +287,6 @@ void HighlightColorPicker::setShowPopover(bool show)
         return;
     }
     m_popover = new Popover(Popover::Behavior::transient, makeGrid());
-    m_popover->setAnimated(false);
     m_popover->setOnClose([self = QPointer<HighlightColorPicker>(this)] {
         if (self)
             self->m_popover = nullptr;
