@@ -36,5 +36,7 @@ Color systemTeal() { return pair(89, 173, 196, 255, 106, 196, 220, 255); }
 Color systemRed() { return pair(255, 59, 48, 255, 255, 69, 58, 255); }
 // The neutral grey: one mid grey in both appearances.
 Color systemGray() { return pair(142, 142, 147, 255, 142, 142, 147, 255); }
+// Disabled control text: a quarter of black or white.
+Color disabledControlText() { return pair(0, 0, 0, 63, 255, 255, 255, 63); }
 
 } // namespace SystemColors

@@ -26,5 +26,7 @@ Color systemTeal();
 Color systemRed();
 // The neutral grey of hover plates and quiet fills.
 Color systemGray();
+// The text of a disabled control.
+Color disabledControlText();
 
 } // namespace SystemColors

@@ -1,0 +1,108 @@
+#include "Shared/UIComponents/MockControls.h"
+
+#include <QAccessible>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QList<MockSegmentedControl::Item> threeItems()
+{
+    return {{1, QStringLiteral("Left")}, {2, QStringLiteral("Centre")}, {3, QStringLiteral("Right")}};
+}
+
+} // namespace
+
+TEST(MockSegmentedControl, segmentsShareTheInnerWidthOrHugTheirTitles)
+{
+    QVariant selection = 2;
+    MockSegmentedControl shared(QStringLiteral("Alignment"), ToolbarBinding<QVariant>::to(selection), threeItems(), false, 1);
+    shared.resize(300, shared.sizeHint().height());
+    const QList<QRectF> equal = shared.segmentRects();
+    ASSERT_EQ(equal.size(), 3);
+    for (const QRectF &segment : equal)
+        EXPECT_DOUBLE_EQ(segment.width(), (300 - 4) / 3.0);
+    EXPECT_DOUBLE_EQ(equal.first().left(), 2);
+    EXPECT_DOUBLE_EQ(equal.last().right(), 298);
+    EXPECT_EQ(shared.titleFont(1).weight(), QFont::Medium);
+    EXPECT_EQ(shared.titleFont(0).weight(), QFont::Normal);
+
+    MockSegmentedControl fitted(QStringLiteral("Alignment"), ToolbarBinding<QVariant>::to(selection), threeItems(), true, 1);
+    fitted.resize(fitted.sizeHint());
+    const QList<QRectF> hugging = fitted.segmentRects();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(hugging[i].width(), std::ceil(Font::systemFont(12).width(threeItems()[i].title)) + 20);
+        EXPECT_EQ(fitted.titleFont(i).weight(), QFont::Normal);
+    }
+    EXPECT_EQ(fitted.sizeHint().width(), int(std::ceil(hugging.last().right() + 2)));
+}
+
+TEST(MockSegmentedControl, aTapSelectsItsSegmentAndAnUnknownSelectionShowsNoPill)
+{
+    QVariant selection = 2;
+    QList<QVariant> writes;
+    ToolbarBinding<QVariant> binding{[&] { return selection; }, [&](const QVariant &v) { selection = v; writes.append(v); }};
+    MockSegmentedControl control(QStringLiteral("Alignment"), binding, threeItems(), false, 1);
+    control.resize(300, control.sizeHint().height());
+    const QList<QRectF> rects = control.segmentRects();
+    QTest::mouseClick(&control, Qt::LeftButton, {}, rects[2].center().toPoint());
+    QTest::mouseClick(&control, Qt::LeftButton, {}, rects[2].center().toPoint());
+    EXPECT_EQ(writes, (QList<QVariant>{3, 3}));
+    EXPECT_EQ(control.selectedIndex(), 2);
+
+    const QImage withPill = control.grab().toImage();
+    selection = 9;
+    EXPECT_EQ(control.selectedIndex(), -1);
+    const QImage withoutPill = control.grab().toImage();
+    // The pill is lighter than the track in the light look.
+    const QPoint inPill = (rects[2].topLeft() + QPointF(4, rects[2].height() / 2)).toPoint();
+    EXPECT_GT(qGray(withPill.pixel(inPill)), qGray(withoutPill.pixel(inPill)));
+
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(&control);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Alignment"));
+    ASSERT_EQ(group->childCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(group->child(i)->state().checked);
+    QAccessibleInterface *centre = group->child(1);
+    EXPECT_EQ(centre->role(), QAccessible::RadioButton);
+    EXPECT_EQ(centre->text(QAccessible::Name), QStringLiteral("Centre"));
+    centre->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(selection, QVariant(2));
+    EXPECT_TRUE(centre->state().checked);
+}
+
+TEST(MockStepperGlyph, halvesAndAccessibilityActionsStepTheValue)
+{
+    int value = 0;
+    MockStepperGlyph glyph(QStringLiteral("Size"), 2, [&] { ++value; }, [&] { --value; });
+    EXPECT_EQ(glyph.size(), QSize(30, 44));
+    EXPECT_DOUBLE_EQ(glyph.strokeWidth(), 2);
+    QTest::mouseClick(&glyph, Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::mouseClick(&glyph, Qt::LeftButton, {}, QPoint(15, 5));
+    QTest::mouseClick(&glyph, Qt::LeftButton, {}, QPoint(15, 40));
+    EXPECT_EQ(value, 1);
+
+    QAccessibleInterface *stepper = QAccessible::queryAccessibleInterface(&glyph);
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(stepper->role(), QAccessible::SpinBox);
+    EXPECT_EQ(stepper->text(QAccessible::Name), QStringLiteral("Size"));
+    stepper->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    stepper->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    stepper->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    stepper->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(value, 2);
+
+    // Chevrons: ink at the tips, none between them.
+    const QImage drawn = glyph.grab().toImage();
+    const int cx = 15;
+    const int cy = 22;
+    const auto inked = [&](int y) { return qGray(drawn.pixel(cx, y)) < qGray(drawn.pixel(1, 1)) - 20; };
+    EXPECT_TRUE(inked(cy - 9));
+    EXPECT_TRUE(inked(cy + 8));
+    EXPECT_FALSE(inked(cy));
+}
