@@ -185,7 +185,11 @@ void EditorFocusPainter::apply(bool enabled, bool animated)
     TextView *view = textView;
     if (!view || !view->layoutManager() || !view->textStorage())
         return;
+    const bool wasEnabled = m_lastEnabled;
     m_lastEnabled = enabled;
+    // The editor asks after every caret move; while dimming stays off there is nothing to remove.
+    if (!enabled && !wasEnabled && !m_focusedRange && !m_fadeTask)
+        return;
     const QString &text = view->textStorage()->string();
     if (!enabled || text.isEmpty()) {
         cancelFade();
