@@ -1,19 +1,59 @@
 #pragma once
 
+#include "TovelCore/Support/Scheduler.h"
 #include "TovelEditorKit/EditorCaretStyle.h"
 #include "TovelText/Color.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QRectF>
 
-// Drives the drawn caret's blinking. This plain form keeps the standard blink: the text view's own
-// on/off phase and the caret colour, whatever the style asks.
+#include <memory>
+#include <optional>
+
+class TextView;
+
+// Decides at each caret drawing whether the caret shows and in which colour, and runs the smooth
+// blink's repaint timer. One per text view, main thread only.
 class EditorCaretBlinker {
 public:
-    EditorCaretBlinker() = default;
+    // Timers run on `scheduler` (the application's real timers when null), which must outlive the
+    // blinker; the smooth blink's phase counts from the moment of construction on its clock.
+    explicit EditorCaretBlinker(Scheduler *scheduler = nullptr);
+    ~EditorCaretBlinker();
+    EditorCaretBlinker(const EditorCaretBlinker &) = delete;
+    EditorCaretBlinker &operator=(const EditorCaretBlinker &) = delete;
+
+    // Replaces the desktop's Reduce Motion for the smooth blink; absent follows the desktop.
+    static inline std::optional<bool> reduceMotionOverride;
 
     struct Appearance {
         bool shows = true;
         Color colour;
     };
-    Appearance appearance(EditorCaretStyle::Blink blink, bool turnedOn, const Color &colour, const QDateTime &now) const;
+    // `turnedOn` is the text view's own blink phase.
+    Appearance appearance(EditorCaretStyle::Blink blink, bool turnedOn, const Color &colour, TextView &textView,
+                          const QDateTime &now);
+    // At the scheduler clock's present moment.
+    Appearance appearance(EditorCaretStyle::Blink blink, bool turnedOn, const Color &colour, TextView &textView);
+
+    // Starts or stops the smooth blink's repaints of `textView`'s caret line.
+    void setRunning(bool running, TextView &textView);
+    bool isRunning() const { return m_task != 0; }
+    QDateTime start() const { return m_start; }
+
+    // The caret line, a little wider than the line (document coordinates): what a smooth blink
+    // repaints. The visible rectangle when nothing is laid out.
+    static QRectF strip(TextView &textView);
+
+private:
+    Scheduler &scheduler();
+    void scheduleTick();
+    void tick();
+
+    Scheduler *m_scheduler = nullptr;
+    std::unique_ptr<TimerScheduler> m_ownScheduler;
+    QDateTime m_start;
+    Scheduler::TaskId m_task = 0;
+    QPointer<TextView> m_textView;
 };

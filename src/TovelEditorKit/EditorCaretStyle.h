@@ -1,11 +1,19 @@
 #pragma once
 
+#include "TovelText/Font.h"
+
+#include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
 
-// The look of the editor's caret: its shape, its weight and how it blinks.
+class QPainter;
+class TextView;
+
+// The look of the editor's caret: its shape, its weight and how it blinks. The editor draws its
+// own caret with it instead of the text view's thin bar.
 struct EditorCaretStyle {
     class Shape {
     public:
@@ -54,6 +62,21 @@ struct EditorCaretStyle {
     Shape shape = Shape::bar;
     Weight weight = Weight::regular;
     Blink blink = Blink::standard;
+
+    // The caret's rectangle for this style, from the rectangle the text view would use (document
+    // coordinates, y downward).
+    QRectF rect(const QRectF &from, const TextView &textView) const;
+    // Fills the caret and, for a block, redraws the character under it in the page colour so that
+    // it stays legible. False when nothing was drawn (turned off).
+    bool draw(QPainter &painter, const QRectF &from, const QColor &colour, bool turnedOn, const TextView &textView,
+              const QColor &pageColour) const;
+    // The area to repaint around a caret so that a wide caret is erased whole.
+    QRectF widened(const QRectF &rect, const std::optional<Font> &font) const;
+
+    // The width of the character at the caret, or of the digit zero where there is none to measure.
+    static qreal characterWidth(const TextView &textView);
+    // Draws the character at the caret again in `colour`, clipped to `rect`.
+    static void redrawCharacter(QPainter &painter, const QRectF &rect, const TextView &textView, const QColor &colour);
 
     friend bool operator==(const EditorCaretStyle &a, const EditorCaretStyle &b)
     {

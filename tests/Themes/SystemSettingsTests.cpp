@@ -27,10 +27,15 @@ TEST(SystemSettings, ReadsReduceMotionAndColourScheme)
         {"reduced-motion", std::nullopt, false}, {"reduced-motion", QVariant(QStringLiteral("x")), false},
         {"color-scheme", QVariant(1u), true},    {"color-scheme", QVariant(2u), false},
         {"color-scheme", QVariant(0u), false},   {"color-scheme", std::nullopt, false},
+        {"contrast", QVariant(1u), true},        {"contrast", QVariant(0u), false},
+        {"contrast", std::nullopt, false},       {"contrast", QVariant(QStringLiteral("high")), false},
     };
     for (const auto &c : cases) {
         SystemSettings settings(portalWith(QString::fromLatin1(c.key), c.value));
-        const bool got = QString::fromLatin1(c.key) == u"reduced-motion" ? settings.reduceMotion() : settings.prefersDark();
+        const QString key = QString::fromLatin1(c.key);
+        const bool got = key == u"reduced-motion" ? settings.reduceMotion()
+                         : key == u"contrast"     ? settings.increaseContrast()
+                                                  : settings.prefersDark();
         EXPECT_EQ(got, c.expected) << c.key;
     }
 }
@@ -59,6 +64,13 @@ TEST(SystemSettings, FollowsTheChangeSignalAndReadsOnce)
     EXPECT_FALSE(settings.prefersDark());
     EXPECT_EQ(dark.size(), 2);
 
+    QSignalSpy contrast(&settings, &SystemSettings::increaseContrastChanged);
+    portal->change(QStringLiteral("contrast"), 1u);
+    EXPECT_TRUE(settings.increaseContrast());
+    portal->change(QStringLiteral("contrast"), 0u);
+    EXPECT_FALSE(settings.increaseContrast());
+    EXPECT_EQ(contrast.size(), 2);
+
     // Other namespaces and keys are none of its business.
     emit portal->settingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1u);
     EXPECT_FALSE(settings.prefersDark());
@@ -82,6 +94,7 @@ TEST(SystemSettings, MissingPortalGivesTheDefaults)
     SystemSettings settings(std::move(portal));
     EXPECT_FALSE(settings.reduceMotion());
     EXPECT_FALSE(settings.prefersDark());
+    EXPECT_FALSE(settings.increaseContrast());
     QDBusConnection::disconnectFromBus(QStringLiteral("tovel-test-nowhere"));
 }
 

@@ -6,8 +6,9 @@ namespace {
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kReducedMotion = QStringLiteral("reduced-motion");
 const QString kColorScheme = QStringLiteral("color-scheme");
+const QString kContrast = QStringLiteral("contrast");
 
-// Both keys are small unsigned numbers; anything else reads as the default.
+// Every key is small unsigned numbers; anything else reads as the default.
 std::optional<uint> number(const std::optional<QVariant> &value)
 {
     if (!value)
@@ -41,6 +42,7 @@ void SystemSettings::setPortal(std::unique_ptr<SettingsPortal> portal)
     // Already read: take the new source's answers now, so that listeners hear what changed.
     apply(kAppearance, kReducedMotion, m_portal ? m_portal->read(kAppearance, kReducedMotion) : std::nullopt);
     apply(kAppearance, kColorScheme, m_portal ? m_portal->read(kAppearance, kColorScheme) : std::nullopt);
+    apply(kAppearance, kContrast, m_portal ? m_portal->read(kAppearance, kContrast) : std::nullopt);
 }
 
 bool SystemSettings::reduceMotion()
@@ -53,6 +55,12 @@ bool SystemSettings::prefersDark()
 {
     ensureRead();
     return m_prefersDark;
+}
+
+bool SystemSettings::increaseContrast()
+{
+    ensureRead();
+    return m_increaseContrast;
 }
 
 void SystemSettings::connectPortal()
@@ -73,6 +81,7 @@ void SystemSettings::ensureRead()
     m_read = true;
     m_reduceMotion = number(m_portal->read(kAppearance, kReducedMotion)) == 1u;
     m_prefersDark = number(m_portal->read(kAppearance, kColorScheme)) == 1u;
+    m_increaseContrast = number(m_portal->read(kAppearance, kContrast)) == 1u;
 }
 
 void SystemSettings::apply(const QString &nameSpace, const QString &key, const std::optional<QVariant> &value)
@@ -90,6 +99,12 @@ void SystemSettings::apply(const QString &nameSpace, const QString &key, const s
         if (dark != m_prefersDark) {
             m_prefersDark = dark;
             emit prefersDarkChanged(dark);
+        }
+    } else if (key == kContrast) {
+        const bool high = number(value) == 1u;
+        if (high != m_increaseContrast) {
+            m_increaseContrast = high;
+            emit increaseContrastChanged(high);
         }
     }
 }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-// The desktop's appearance settings the application follows: Reduce Motion and the preferred
-// colour scheme. Read from a settings portal on first use, then kept up to date by its change
-// signal. Without an answer, motion is on and the scheme is light.
+// The desktop's appearance settings the application follows: Reduce Motion, Increase Contrast and
+// the preferred colour scheme. Read from a settings portal on first use, then kept up to date by its change
+// signal. Without an answer, motion is on, contrast is normal and the scheme is light.
 class SystemSettings : public QObject {
     Q_OBJECT
 public:
@@ -25,10 +25,12 @@ public:
 
     bool reduceMotion();
     bool prefersDark();
+    bool increaseContrast();
 
 signals:
     void reduceMotionChanged(bool reduceMotion);
     void prefersDarkChanged(bool prefersDark);
+    void increaseContrastChanged(bool increaseContrast);
 
 private:
     void connectPortal();
@@ -39,4 +41,5 @@ private:
     bool m_read = false;
     bool m_reduceMotion = false;
     bool m_prefersDark = false;
+    bool m_increaseContrast = false;
 };

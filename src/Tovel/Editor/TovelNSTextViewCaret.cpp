@@ -11,7 +11,6 @@
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
 
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,21 +23,6 @@ QRectF withCaretWidth(QRectF rect)
 {
     rect.setWidth(2);
     return rect;
-}
-
-// The rectangle the caret style draws inside the caret's line rectangle.
-QRectF styledCaretRect(const QRectF &caret, const EditorCaretStyle &style, qreal characterWidth)
-{
-    const qreal weight = style.weight.width();
-    switch (style.shape) {
-    case EditorCaretStyle::Shape::block:
-        return {caret.x(), caret.y(), std::max<qreal>(characterWidth, weight), caret.height()};
-    case EditorCaretStyle::Shape::underline:
-        return {caret.x(), caret.bottom() - weight, std::max<qreal>(characterWidth, weight), weight};
-    case EditorCaretStyle::Shape::bar:
-        break;
-    }
-    return {caret.x(), caret.y(), weight, caret.height()};
 }
 
 } // namespace
@@ -132,14 +116,8 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
     Q_UNUSED(rect);
     const QRectF caret = caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
     const EditorCaretStyle style = TovelCaret::style();
-    qreal characterWidth = caret.height() * 0.5;
-    if (const qsizetype at = selectedRange().location; textStorage() && at < textStorage()->length()) {
-        const QRectF next = firstRectForCharacterRange(TextRange{at, 1});
-        if (next.width() > 0)
-            characterWidth = next.width();
-    }
-    const QRectF drawn = styledCaretRect(caret, style, characterWidth);
-    const EditorCaretBlinker::Appearance appearance = caretBlinker.appearance(style.blink, turnedOn, Color(color), QDateTime::currentDateTime());
+    const QRectF drawn = style.rect(caret, *this);
+    const EditorCaretBlinker::Appearance appearance = caretBlinker.appearance(style.blink, turnedOn, Color(color), *this);
 
     const bool steady = style.blink == EditorCaretStyle::Blink::off || style.blink == EditorCaretStyle::Blink::smooth;
     if (!(steady && drawn == lastDrawnCaretRect) && !lastDrawnCaretRect.isNull()) {
@@ -147,11 +125,10 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
         viewport()->update(QRectF(viewportPoint(stale.topLeft()), stale.size()).toAlignedRect());
         lastDrawnCaretRect = QRectF();
     }
-    if (appearance.shows)
-        painter.fillRect(drawn, appearance.colour.resolved());
-    else
+    const bool drew = style.draw(painter, caret, appearance.colour.resolved(), appearance.shows, *this, pageColour().resolved());
+    if (!drew)
         TextView::drawInsertionPoint(painter, drawn, color, false);
-    lastDrawnCaretRect = appearance.shows ? drawn : QRectF();
+    lastDrawnCaretRect = drew ? drawn : QRectF();
 }
 
 void TovelNSTextView::mouseReleaseEvent(QMouseEvent *event)
