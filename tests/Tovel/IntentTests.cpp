@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -179,13 +180,14 @@ TEST(CreateNoteIntent, RefusesTitlesThatNameNoFileOfTheirOwn)
 {
     IntentFixture f;
     f.setRecent(QStringList{f.first});
-    const QStringList titles{QString(), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-                             QStringLiteral("/etc")};
+    const QStringList titles{QString(), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
     for (const QString &title : titles) {
         EXPECT_EQ(intentErrorCode([&] { WritingIntents::createNote(title, QStringLiteral("x"), f.preferences); }), 4) << title.toStdString();
     }
-    // "/etc" becomes "-etc", a name of its own.
     EXPECT_EQ(f.filesIn(f.first), QStringList{});
+    // "/etc" becomes "-etc", a name of its own in the vault folder.
+    WritingIntents::createNote(QStringLiteral("/etc"), QStringLiteral("x"), f.preferences);
+    EXPECT_EQ(f.filesIn(f.first), QStringList{QStringLiteral("-etc.md")});
 }
 
 TEST(OpenIntents, BuildTheRequestsThatTovelArgsWouldHandOver)
@@ -313,17 +315,17 @@ TEST(IntentCommand, ExitStatusesAndJsonOfEachOutcome)
                                            {QStringLiteral("message"), QStringLiteral("Tovel has no vault yet. Open one in Tovel first.")}}));
 
     f.setRecent(QStringList{f.first});
-    run = runCommand({QStringLiteral("create-note"), QStringLiteral("--title"), QStringLiteral("T"), QStringLiteral("--contents"), QStringLiteral("c")},
+    run = runCommand({QStringLiteral("create-note"), QStringLiteral("--title"), QStringLiteral("T"), QStringLiteral("--contents"), QStringLiteral("carrot")},
                      f.preferences);
     EXPECT_EQ(run.outcome.status, 0);
     EXPECT_EQ(object(run.out), QJsonObject());
-    EXPECT_EQ(read(f.first + QStringLiteral("/T.md")), "c");
+    EXPECT_EQ(read(f.first + QStringLiteral("/T.md")), "carrot");
 
     run = runCommand({QStringLiteral("append-to-daily-note"), QStringLiteral("--text"), QStringLiteral("  ")}, f.preferences);
     EXPECT_EQ(run.outcome.status, IntentCommand::passedThroughStatus);
     EXPECT_FALSE(object(run.out).value(QStringLiteral("message")).toString().isEmpty());
 
-    run = runCommand({QStringLiteral("search-notes"), QStringLiteral("--query"), QStringLiteral("c"), QStringLiteral("--limit"), QStringLiteral("1")},
+    run = runCommand({QStringLiteral("search-notes"), QStringLiteral("--query"), QStringLiteral("carrot"), QStringLiteral("--limit"), QStringLiteral("1")},
                      f.preferences);
     EXPECT_EQ(run.outcome.status, 0);
     EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).array().size(), 1);
