@@ -1,7 +1,9 @@
 // The tovel program. The first process for this user becomes the application; a later one hands
 // its request (links, folders, the services) to it, prints any answer and exits.
 #include "Tovel/InstanceChannel.h"
+#include "Tovel/Intents/IntentCommand.h"
 #include "Tovel/TovelApp.h"
+#include "TovelCore/Support/Preferences.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,13 +36,30 @@ QStringList argumentsOf(int argc, char **argv)
 int main(int argc, char **argv)
 {
     QTextStream errors(stderr);
-    const auto messages = InstanceMessage::fromArguments(argumentsOf(argc, argv), QDir::currentPath(), readStandardInput);
+    const QStringList arguments = argumentsOf(argc, argv);
+    std::optional<QList<InstanceMessage>> messages;
+    if (arguments.value(0) == QLatin1String("intent")) {
+        // Intents run before anything of the application starts: no window, no instance lock.
+        // Only the open intents go on, handing their request over as `tovel ARGS` does.
+        IntentCommand::Outcome outcome;
+        {
+            QCoreApplication application(argc, argv);
+            QTextStream out(stdout);
+            outcome = IntentCommand::run(arguments.mid(1), Preferences::standard(), QDir::currentPath(), out, errors);
+        }
+        if (outcome.handOver.isEmpty())
+            return outcome.status;
+        messages = outcome.handOver;
+    } else {
+        messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), readStandardInput);
+    }
     if (!messages) {
         errors << "usage: tovel [FOLDER | FILE | tovel:LINK]...\n"
                   "       tovel --open-vault FOLDER...\n"
                   "       tovel --add-to-daily-note   (the text on standard input)\n"
                   "       tovel --spotlight IDENTIFIER\n"
-                  "       tovel --quick-capture\n";
+                  "       tovel --quick-capture\n"
+                  "       tovel intent NAME [--FIELD VALUE]...   (tovel intent --help lists them)\n";
         return 2;
     }
 

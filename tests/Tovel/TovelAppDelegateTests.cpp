@@ -1,3 +1,4 @@
+#include "Tovel/Intents/OpenIntents.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/TovelAppDelegate.h"
 #include "TovelCore/Support/Preferences.h"
@@ -159,4 +160,16 @@ TEST(TovelAppDelegate, ClickOnTheIconBringsAMiniaturisedEditorBack)
 
     f.windows.list = [] { return QList<QWidget *>(); };
     EXPECT_TRUE(f.delegate.shouldHandleReopen()); // nothing to raise: the caller shows the main window
+}
+
+TEST(TovelAppDelegate, OpenVaultIntentsBeforeTheWindowLeaveOnlyTheLaterFolder)
+{
+    DelegateFixture f;
+    const QUrl a = f.makeFolder(QStringLiteral("A")), b = f.makeFolder(QStringLiteral("B"));
+    for (const QUrl &folder : {a, b}) {
+        const InstanceMessage request = OpenIntents::openVault(folder);
+        EXPECT_EQ(f.delegate.openVaultService({QUrl(request.items.first())}), std::nullopt);
+    }
+    f.installHooks();
+    EXPECT_EQ(f.opened, QList<QUrl>{b});
 }
