@@ -5,7 +5,9 @@
 
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -73,6 +75,50 @@ TEST(QuickCapture, ThePanelTakesReturnAndEscape)
     c.shown();
     EXPECT_EQ(panel->field()->text(), QString());
     EXPECT_EQ(c.captured.size(), 1);
+}
+
+TEST(QuickCapture, ThePanelMovesByItsBackgroundAndHidesWhenLeft)
+{
+    Capture c;
+    QuickCapturePanel *panel = c.shown();
+    const QPoint start = panel->pos();
+    // A drag from the margin beside the field.
+    const QPoint grip(6, 6);
+    const auto mouse = [panel](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, panel->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+    mouse(QEvent::MouseMove, grip + QPoint(90, 90), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+
+    QApplication::setActiveWindow(panel);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(QuickCapture, ShortcutsReadInTheDesktopsNotation)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+    } cases[] = {
+        {"11:49", "Meta+Ctrl+Alt+Space"}, // the default, Control-Option-Command-Space
+        {"8:49", "Ctrl+Space"},            // Command-Space
+        {"1:49", "Meta+Space"},            // Control-Space
+        {"12:40", "Ctrl+Shift+K"},
+        {"10:36", "Ctrl+Alt+Return"},
+        {"nonsense", "Meta+Ctrl+Alt+Space"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(QuickCaptureController::text(CaptureShortcut::decode(QString::fromLatin1(row.stored))), QString::fromLatin1(row.shown))
+            << row.stored;
 }
 
 TEST(QuickCapture, TheHotKeyShowsOnlyItsOwnEventsAndEmptiesTheField)
