@@ -24,7 +24,9 @@ QuickCapturePanel::QuickCapturePanel()
     m_field->setPlaceholderText(QStringLiteral("Capture a thought"));
     m_field->setFrame(false);
     QFont font = QGuiApplication::font();
-    font.setPointSizeF(17);
+    // The panel's measures are screen units, and so is its font: 17 points at 96 dpi would not fit
+    // the 24-unit field and would clip the descenders.
+    font.setPixelSize(17);
     m_field->setFont(font);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_field->onCancel = [this] { hide(); };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -53,7 +54,8 @@ TEST(QuickCapture, ThePanelTakesReturnAndEscape)
     EXPECT_EQ(panel->size(), QSize(520, 56));
     EXPECT_EQ(panel->field()->geometry(), QRect(18, 16, 520 - 36, 56 - 32));
     EXPECT_EQ(panel->field()->placeholderText(), QStringLiteral("Capture a thought"));
-    EXPECT_EQ(panel->field()->font().pointSizeF(), 17);
+    EXPECT_EQ(panel->field()->font().pixelSize(), 17);
+    EXPECT_LE(QFontMetrics(panel->field()->font()).height(), panel->field()->height());
     EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(panel->geometry().bottom() + 1, screen.center().y() - 56);
