@@ -1,6 +1,7 @@
 #include "Tovel/QuickCaptureController.h"
 
 #include "Tovel/QuickCapturePanel.h"
+#include "Tovel/ShortcutTable.h"
 #include "TovelCore/Support/Preferences.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,19 @@ CaptureShortcut QuickCaptureController::shortcut() const
     return CaptureShortcut::decode(m_preferences.string(CaptureShortcut::storageKey()));
 }
 
+std::optional<QKeyCombination> QuickCaptureController::keys(const CaptureShortcut &shortcut)
+{
+    if (const std::optional<Qt::Key> key = CaptureShortcut::qtKey(shortcut.keyCode))
+        return QKeyCombination(shortcut.qtModifiers(), *key);
+    return std::nullopt;
+}
+
+QString QuickCaptureController::text(const CaptureShortcut &shortcut)
+{
+    const std::optional<QKeyCombination> combination = keys(shortcut);
+    return combination ? ShortcutTable::text(QKeySequence(*combination)) : QString();
+}
+
 quint32 QuickCaptureController::carbonModifiers(CaptureShortcut::Modifiers modifiers)
 {
     quint32 mask = 0;
@@ -46,9 +60,8 @@ void QuickCaptureController::registerGlobalHotKey()
 {
     if (!globalHotKeyEnabled() || m_hotKey)
         return;
-    const CaptureShortcut current = shortcut();
-    const std::optional<Qt::Key> key = CaptureShortcut::qtKey(current.keyCode);
-    if (key && m_backend.registerKey(*key, current.qtModifiers(), hotKeyID))
+    const std::optional<QKeyCombination> combination = keys(shortcut());
+    if (combination && m_backend.registerKey(combination->key(), combination->keyboardModifiers(), hotKeyID))
         m_hotKey = hotKeyID;
 }
 

@@ -3,6 +3,7 @@
 #include "Tovel/GlobalHotKey.h"
 #include "TovelCore/Url/CaptureShortcut.h"
 
+#include <QKeyCombination>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     bool globalHotKeyEnabled() const;
     // The stored shortcut, the default one when missing or unreadable.
     CaptureShortcut shortcut() const;
+    // The keys of a shortcut as the desktop knows them (Command is Ctrl, Control is Meta); absent
+    // for a key code that names no key.
+    static std::optional<QKeyCombination> keys(const CaptureShortcut &shortcut);
+    // The shortcut as shown to users, in the notation of every other shortcut ("Meta+Ctrl+Alt+Space").
+    static QString text(const CaptureShortcut &shortcut);
     // The mask of the original key registry: command 0x100, shift 0x200, option 0x800, control 0x1000.
     static quint32 carbonModifiers(CaptureShortcut::Modifiers modifiers);
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 void CaptureField::keyPressEvent(QKeyEvent *event)
@@ -23,7 +24,9 @@ QuickCapturePanel::QuickCapturePanel()
     m_field->setPlaceholderText(QStringLiteral("Capture a thought"));
     m_field->setFrame(false);
     QFont font = QGuiApplication::font();
-    font.setPointSizeF(17);
+    // The panel's measures are screen units, and so is its font: 17 points at 96 dpi would not fit
+    // the 24-unit field and would clip the descenders.
+    font.setPixelSize(17);
     m_field->setFont(font);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_field->onCancel = [this] { hide(); };
@@ -52,4 +55,25 @@ void QuickCapturePanel::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
+}
+
+void QuickCapturePanel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    QWidget::mousePressEvent(event);
+}
+
+void QuickCapturePanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - *m_dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void QuickCapturePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset.reset();
+    QWidget::mouseReleaseEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 // The field of the capture panel: Escape cancels and does nothing else.
 class CaptureField : public QLineEdit {
@@ -16,7 +17,8 @@ protected:
 };
 
 // A small frameless panel above other windows with one field: "Capture a thought". It hides on
-// Return, on Escape and whenever it stops being the active window.
+// Return, on Escape and whenever it stops being the active window. Having no title bar, it is
+// moved by dragging its background.
 class QuickCapturePanel : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +36,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     CaptureField *m_field;
+    // Where the drag took hold, from the panel's origin.
+    std::optional<QPoint> m_dragOffset;
 };

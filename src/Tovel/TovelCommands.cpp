@@ -236,10 +236,10 @@ QString TovelCommands::caretColour() const
 std::optional<QKeySequence> TovelCommands::captureMenuShortcut() const
 {
     const CaptureShortcut shortcut = CaptureShortcut::decode(m_store.defaults().string(CaptureShortcut::storageKey()));
-    const std::optional<Qt::Key> key = CaptureShortcut::qtKey(shortcut.keyCode);
-    if (!shortcut.menuCharacter() || !key)
+    const std::optional<QKeyCombination> keys = QuickCaptureController::keys(shortcut);
+    if (!shortcut.menuCharacter() || !keys)
         return std::nullopt;
-    return QKeySequence(QKeyCombination(shortcut.qtModifiers(), *key));
+    return QKeySequence(*keys);
 }
 
 bool TovelCommands::selectedIsCanvas() const

@@ -163,4 +163,7 @@ void X11GlobalHotKey::readEvents()
         }
         std::free(event);
     }
+    // A lost server leaves the socket readable for ever: stop listening rather than spin.
+    if (xcb_connection_has_error(m_connection) && m_notifier)
+        m_notifier->setEnabled(false);
 }

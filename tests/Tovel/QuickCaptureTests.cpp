@@ -5,7 +5,10 @@
 
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -51,7 +54,8 @@ TEST(QuickCapture, ThePanelTakesReturnAndEscape)
     EXPECT_EQ(panel->size(), QSize(520, 56));
     EXPECT_EQ(panel->field()->geometry(), QRect(18, 16, 520 - 36, 56 - 32));
     EXPECT_EQ(panel->field()->placeholderText(), QStringLiteral("Capture a thought"));
-    EXPECT_EQ(panel->field()->font().pointSizeF(), 17);
+    EXPECT_EQ(panel->field()->font().pixelSize(), 17);
+    EXPECT_LE(QFontMetrics(panel->field()->font()).height(), panel->field()->height());
     EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(panel->geometry().bottom() + 1, screen.center().y() - 56);
@@ -73,6 +77,50 @@ TEST(QuickCapture, ThePanelTakesReturnAndEscape)
     c.shown();
     EXPECT_EQ(panel->field()->text(), QString());
     EXPECT_EQ(c.captured.size(), 1);
+}
+
+TEST(QuickCapture, ThePanelMovesByItsBackgroundAndHidesWhenLeft)
+{
+    Capture c;
+    QuickCapturePanel *panel = c.shown();
+    const QPoint start = panel->pos();
+    // A drag from the margin beside the field.
+    const QPoint grip(6, 6);
+    const auto mouse = [panel](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, panel->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+    mouse(QEvent::MouseMove, grip + QPoint(90, 90), Qt::NoButton);
+    EXPECT_EQ(panel->pos(), start + QPoint(40, 25));
+
+    QApplication::setActiveWindow(panel);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(QuickCapture, ShortcutsReadInTheDesktopsNotation)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+    } cases[] = {
+        {"11:49", "Meta+Ctrl+Alt+Space"}, // the default, Control-Option-Command-Space
+        {"8:49", "Ctrl+Space"},            // Command-Space
+        {"1:49", "Meta+Space"},            // Control-Space
+        {"12:40", "Ctrl+Shift+K"},
+        {"10:36", "Ctrl+Alt+Return"},
+        {"nonsense", "Meta+Ctrl+Alt+Space"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(QuickCaptureController::text(CaptureShortcut::decode(QString::fromLatin1(row.stored))), QString::fromLatin1(row.shown))
+            << row.stored;
 }
 
 TEST(QuickCapture, TheHotKeyShowsOnlyItsOwnEventsAndEmptiesTheField)

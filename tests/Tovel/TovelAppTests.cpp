@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QMenuBar>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -235,4 +237,18 @@ TEST(TovelApp, WithGlobalCaptureOffTheMenuStillShowsThePanel)
     f.app->capture().panel()->hide();
     f.app->handle({InstanceMessage::quickCapture, {}, {}});
     EXPECT_TRUE(f.app->capture().panel()->isVisible());
+}
+
+TEST(TovelApp, TheLauncherAnswersTheShortcutsThatNeedNoVault)
+{
+    AppFixture f;
+    f.app->launch();
+    f.settle();
+    QWidget *launcher = f.app->welcome().window();
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(launcher->isVisible());
+    QApplication::setActiveWindow(launcher);
+    (void)QTest::qWaitForWindowActive(launcher);
+    QTest::keySequence(launcher, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_TRUE(f.app->settingsWindow().isVisible());
 }

@@ -1,8 +1,11 @@
 #include "Tovel/CommandRouter.h"
+#include "Tovel/Menus/EditorMenuState.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/QuickCapturePanel.h"
 #include "Tovel/ShortcutTable.h"
 #include "Tovel/TovelCommands.h"
+#include "TovelCore/Editing/MarkdownTableEditing.h"
+#include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Url/AppSignals.h"
 
 #include "ShellTestSupport.h"
@@ -32,6 +35,18 @@ struct ChosenFileExporting final : NoteExportServices {
     ExternalEditor::Target openExternally(const QString &) override { return ExternalEditor::Target::systemDefault(); }
 };
 
+// Answers open panels with a chosen folder (or cancels) and keeps the panels it was shown.
+struct ChosenFolderPanels final : VaultPanels {
+    std::optional<QString> chosen;
+    QList<OpenPanel> shown;
+    Result runOpenPanel(const OpenPanel &panel) override
+    {
+        shown.append(panel);
+        return chosen ? Result{Result::ok, chosen} : Result{};
+    }
+    Result runSavePanel(const SavePanel &) override { return {}; }
+};
+
 // A widget that answers commands and keeps what reached it.
 class Responder : public QLineEdit, public CommandResponder {
 public:
@@ -47,6 +62,7 @@ public:
 struct Menus {
     StoreHarness harness;
     ChosenFileExporting exporting;
+    ChosenFolderPanels panels;
     CountingHotKey hotKey;
     QString root = harness.folder.filePath(QStringLiteral("vault"));
     std::unique_ptr<VaultStore> store;
@@ -63,6 +79,7 @@ struct Menus {
         QDir().mkpath(root);
         StoreServices services = harness.services();
         services.exporting = &exporting;
+        services.panels = &panels;
         store = std::make_unique<VaultStore>(services);
         capture = std::make_unique<QuickCaptureController>(harness.preferences, hotKey);
         commands = std::make_unique<TovelCommands>(*store, *capture);
@@ -126,6 +143,32 @@ TEST(TovelCommands, MenusInOrderAndWhatWorksWithoutAVault)
     EXPECT_EQ(m.commands->caretShape(), QStringLiteral("bar"));
 }
 
+TEST(TovelCommands, WithoutAVaultOnlyWhatNeedsNoneIsEnabled)
+{
+    Menus m;
+    QStringList enabled;
+    for (QAction *action : m.commands->actions()) {
+        if (action->isEnabled())
+            enabled.append(action->objectName());
+    }
+    enabled.sort();
+    QStringList expected{
+        // The application menu, and opening or making vaults.
+        QStringLiteral("about"), QStringLiteral("settings"), QStringLiteral("quit"), QStringLiteral("newVault"), QStringLiteral("starterVault"),
+        QStringLiteral("openVault"), QStringLiteral("importNotion"),
+        // Windows, and what their focused widgets answer.
+        QStringLiteral("closeWindow"), QStringLiteral("close"), QStringLiteral("undo"), QStringLiteral("redo"), QStringLiteral("cut"),
+        QStringLiteral("copy"), QStringLiteral("paste"), QStringLiteral("selectAll"), QStringLiteral("mainWindow"),
+        QStringLiteral("copyAsMarkdown"), QStringLiteral("pasteAsMarkdown"), QStringLiteral("pasteAsTable"), QStringLiteral("findInNote"),
+        QStringLiteral("findAndReplace"), QStringLiteral("findNext"), QStringLiteral("findPrevious"), QStringLiteral("useSelectionForFind"),
+        // Help, and preferences that hold for every vault.
+        QStringLiteral("help"), QStringLiteral("canvasShortcuts"), QStringLiteral("dimOtherSentences"), QStringLiteral("typewriterMode"),
+        QStringLiteral("writingAids")};
+    expected.sort();
+    EXPECT_EQ(enabled, expected);
+    EXPECT_FALSE(m.commands->menu(QStringLiteral("File"))->findChild<QMenu *>()->menuAction()->isEnabled());
+}
+
 TEST(TovelCommands, QuickCaptureShowsTheStoredShortcutAtOnce)
 {
     Menus m;
@@ -156,6 +199,31 @@ TEST(CommandRouter, CommandsReachOnlyAResponderInTheFocusChain)
     EXPECT_EQ(m.editor->received[0].second, QVariant(int(CommandRouter::nextMatch)));
 }
 
+TEST(CommandRouter, MenuItemsForTheEditorDoNothingWithoutAnEditorInFocus)
+{
+    Menus m;
+    m.open({QStringLiteral("Plan.md")});
+    m.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    m.activate();
+    const char *const items[] = {"bold", "heading1", "findInNote", "findNext"};
+    // The sidebar's field, and a pane holding no editor.
+    for (QWidget *focus : {static_cast<QWidget *>(m.sidebar), m.pane}) {
+        focus->setFocus();
+        const QString before = m.sidebar->text();
+        for (const char *item : items)
+            m.action(item)->trigger();
+        EXPECT_EQ(m.sidebar->text(), before);
+    }
+    EXPECT_TRUE(m.editor->received.isEmpty());
+
+    m.editor->setFocus();
+    m.action("bold")->trigger();
+    m.action("findInNote")->trigger();
+    ASSERT_EQ(m.editor->received.size(), 2);
+    EXPECT_EQ(m.editor->received[0].first, QStringLiteral("tovelApplyInlineItem:"));
+    EXPECT_EQ(m.editor->received[1], std::make_pair(CommandRouter::textFinderCommand, QVariant(int(CommandRouter::showFindBar))));
+}
+
 TEST(ShortcutTable, NoKeysTwiceInAContextBeyondTheDeclaredPairs)
 {
     const auto paired = [](const QString &a, const QString &b) {
@@ -178,33 +246,107 @@ TEST(ShortcutTable, NoKeysTwiceInAContextBeyondTheDeclaredPairs)
     EXPECT_EQ(ShortcutTable::text(QStringLiteral("todaysDailyNote")), QStringLiteral("Ctrl+Shift+D"));
 }
 
-TEST(ShortcutTable, EveryShortcutFiresItsOneAction)
+TEST(ShortcutTable, EveryBindingFiresItsOneActionFromARealKeyPress)
 {
     Menus m;
-    m.open({QStringLiteral("Plan.md"), QStringLiteral("Daily/2000-01-01.md"), QStringLiteral("Daily/2999-01-01.md")});
-    m.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    m.harness.clock.setNow(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    writeVaultFile(m.root, QStringLiteral("Plan.md"), QStringLiteral("See [[Table]] here.\n"));
+    writeVaultFile(m.root, QStringLiteral("Table.md"), QStringLiteral("| a | [[Plan]] |\n|---|---|\n| b | c |\n"));
+    m.open({QStringLiteral("Board.canvas"), QStringLiteral("Draft.md"), QStringLiteral("Gone.md"), QStringLiteral("Daily/2026-06-01.md"),
+            QStringLiteral("Daily/2026-06-30.md")});
+    m.store->setIndex(std::make_shared<NoteIndex>(m.store->notes()));
+    const auto note = [&m](const char *id) { return m.store->notesByID().value(QString::fromLatin1(id)); };
+    // The last deletion can be undone until a rename takes its place.
+    m.store->deleteNote(note("Gone.md"));
+    m.harness.executor.runAll();
+    m.store->setIndex(std::make_shared<NoteIndex>(m.store->notes()));
+    EditorMenuState &state = EditorMenuState::shared();
+    state.reset();
     m.activate();
     m.pane->setFocus();
-    // Only the shortcut is under test: the actions' own work is cut off.
+    // Only the keys are under test: the actions' own work is cut off.
     for (QAction *action : m.commands->actions())
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-    int checked = 0;
-    for (QAction *action : m.commands->actions()) {
-        if (action->shortcut().isEmpty() || !action->isEnabled())
-            continue;
-        // Exactly one enabled action may hold these keys, or Qt fires none.
-        QList<QAction *> holders;
-        for (QAction *other : m.commands->actions()) {
-            if (other->isEnabled() && other->shortcut() == action->shortcut())
-                holders.append(other);
+
+    const QList<MarkdownTableEditing::Reorder> moves = MarkdownTableEditing::allReorders();
+    const struct {
+        const char *where;
+        const char *note;
+        std::optional<int> caret; // in the note's text
+        bool inTable;
+        bool afterARename = false;
+    } spots[] = {
+        {"a note with history both ways", "Table.md", std::nullopt, false},
+        {"a canvas after a rename", "Board.canvas", std::nullopt, false, true},
+        {"the caret on a link", "Plan.md", 6, false},
+        {"the caret in a table", "Table.md", 20, true},
+        {"the caret on a link in a table", "Table.md", 8, true},
+    };
+    QSet<QString> fired;
+    for (const auto &spot : spots) {
+        SCOPED_TRACE(spot.where);
+        const QString id = QString::fromLatin1(spot.note);
+        if (spot.afterARename) {
+            m.store->renameNote(note("Draft.md"), QStringLiteral("Garden"));
+            m.harness.executor.runAll();
         }
-        EXPECT_EQ(holders.size(), 1) << qPrintable(action->objectName());
-        QSignalSpy fired(action, &QAction::triggered);
-        QTest::keySequence(QApplication::focusWidget(), action->shortcut());
-        EXPECT_EQ(fired.size(), 1) << qPrintable(action->objectName());
-        ++checked;
+        if (spot.caret)
+            m.store->editorPositions()[id] = TextRange{*spot.caret, 0};
+        if (!spot.caret && id == QLatin1String("Table.md")) {
+            m.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+            m.store->setSelectedNoteID(id);
+            m.store->setSelectedNoteID(QStringLiteral("Board.canvas"));
+            m.store->goBack();
+        }
+        m.store->setSelectedNoteID(id);
+        state.setTableMoves(spot.inTable ? std::optional(EditorMenuState::Moves(moves.begin(), moves.end())) : std::nullopt);
+        // The pairs sharing keys are never enabled together, and the two Export sets never in the menu together.
+        for (const auto &[first, second] : ShortcutTable::exclusivePairs()) {
+            EXPECT_FALSE(m.action(qPrintable(first))->isEnabled() && m.action(qPrintable(second))->isEnabled())
+                << qPrintable(first + QLatin1Char(' ') + second);
+            EXPECT_FALSE(m.exportItems().contains(m.action(qPrintable(first))->text())
+                         && m.exportItems().contains(m.action(qPrintable(second))->text()));
+        }
+        for (QAction *action : m.commands->actions()) {
+            if (!action->isEnabled())
+                continue;
+            for (const QKeySequence &keys : action->shortcuts()) {
+                // Exactly one enabled action may hold these keys, or Qt fires none.
+                QStringList holders;
+                for (QAction *other : m.commands->actions()) {
+                    if (other->isEnabled() && other->shortcuts().contains(keys))
+                        holders.append(other->objectName());
+                }
+                EXPECT_EQ(holders, QStringList{action->objectName()}) << qPrintable(keys.toString());
+                QSignalSpy triggered(action, &QAction::triggered);
+                QTest::keySequence(QApplication::focusWidget(), keys);
+                EXPECT_EQ(triggered.size(), 1) << qPrintable(action->objectName() + QLatin1Char(' ') + keys.toString());
+                if (triggered.size() == 1)
+                    fired.insert(action->objectName());
+            }
+        }
     }
-    EXPECT_GT(checked, 20);
+    state.reset();
+    for (const ShortcutTable::Binding &binding : ShortcutTable::bindings())
+        EXPECT_TRUE(fired.contains(binding.command)) << "never fired: " << qPrintable(binding.command);
+    EXPECT_TRUE(fired.contains(QStringLiteral("quickCapture")));
+}
+
+TEST(ShortcutTable, EveryItemTakesItsKeysFromTheTable)
+{
+    Menus m;
+    QSet<QString> named;
+    for (QAction *action : m.commands->actions()) {
+        named.insert(action->objectName());
+        // The capture item shows the user's own capture shortcut instead.
+        if (action->objectName() != QLatin1String("quickCapture")) {
+            EXPECT_EQ(action->shortcuts(), ShortcutTable::allKeys(action->objectName())) << qPrintable(action->objectName());
+        }
+    }
+    for (const QList<ShortcutTable::Binding> *table : {&ShortcutTable::bindings(), &ShortcutTable::alternates()}) {
+        for (const ShortcutTable::Binding &binding : *table)
+            EXPECT_TRUE(named.contains(binding.command)) << "no item: " << qPrintable(binding.command);
+    }
 }
 
 TEST(FileMenu, NewNoteNeverReplacesAFile)
@@ -305,4 +447,31 @@ TEST(FileMenu, DailyNotesOverlaysAndGoToDate)
     QSignalSpy goToDate(&AppSignals::instance(), &AppSignals::tovelGoToDate);
     m.action("goToDate")->trigger();
     EXPECT_EQ(goToDate.size(), 1);
+}
+
+TEST(FileMenu, ImportsAskForAFolderAndImportIntoTheOpenVault)
+{
+    Menus m;
+    const QString source = m.harness.folder.filePath(QStringLiteral("Exported"));
+    writeVaultFile(source, QStringLiteral("Idea.md"), QStringLiteral("# Idea\n"));
+    // Without a vault the Notion item asks, and the import does nothing.
+    m.panels.chosen = source;
+    m.action("importNotion")->trigger();
+    ASSERT_EQ(m.panels.shown.size(), 1);
+    EXPECT_EQ(m.panels.shown[0].prompt, QStringLiteral("Import"));
+    EXPECT_EQ(m.panels.shown[0].message, QStringLiteral("Choose the folder you unzipped from your Notion export."));
+    EXPECT_EQ(m.store->errorMessage(), std::nullopt);
+
+    m.open({QStringLiteral("Plan.md")});
+    m.panels.chosen.reset();
+    m.action("importMarkdown")->trigger();
+    ASSERT_EQ(m.panels.shown.size(), 2);
+    EXPECT_EQ(m.panels.shown[1].prompt, QString());
+    EXPECT_EQ(m.panels.shown[1].message, QStringLiteral("Choose the folder of markdown files you exported."));
+    EXPECT_FALSE(QFileInfo::exists(m.root + QStringLiteral("/Exported")));
+
+    m.panels.chosen = source;
+    m.action("importMarkdown")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(m.root + QStringLiteral("/Exported/Idea.md")));
+    EXPECT_TRUE(m.store->notesByID().contains(QStringLiteral("Exported/Idea.md")));
 }

@@ -130,3 +130,18 @@ TEST(TovelURLRouter, TagSearchAndSettingsLinks)
     EXPECT_EQ(settingsShown, 1);
     SettingsOpener::setShowSettingsWindow({});
 }
+
+TEST(TovelURLRouter, DailyAndVaultLinksGoToTheStore)
+{
+    RoutedVault v;
+    v.harness.clock.setNow(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
+    v.route(TovelURL::daily().absoluteString());
+    v.harness.executor.runAll();
+    ASSERT_TRUE(v.store->selectedNoteID().has_value());
+    EXPECT_TRUE(v.store->selectedNoteID()->endsWith(QStringLiteral("2026-06-15.md"))) << qPrintable(*v.store->selectedNoteID());
+
+    v.route(TovelURL::vault(QStringLiteral("Nowhere")).absoluteString());
+    EXPECT_EQ(v.store->errorMessage(),
+              QStringLiteral("No vault called \"Nowhere\" in your recent vaults. Open it once from Tovel, then the link will work."));
+    EXPECT_EQ(v.store->vault()->rootUrl(), v.root);
+}
