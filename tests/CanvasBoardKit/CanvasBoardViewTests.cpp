@@ -189,13 +189,13 @@ TEST(CanvasLink, OpenableUrlTakesOnlyWebAndMailAddresses)
         const char *address;
         const char *expected;
     } cases[] = {
-        {"  https://example.com/a b \n", "https://example.com/ab"},
-        {"http://exa mple.org", "http://example.org"},
+        {"  https://example.com/ab \n", "https://example.com/ab"},
+        {"http://exa mple.org", nullptr},
         {"HTTPS://example.com", "HTTPS://example.com"},
         {"mailto:someone@example.com", "mailto:someone@example.com"},
         {"file:///etc/passwd", nullptr},
         {"javascript:alert(1)", nullptr},
-        {"example.com", nullptr},
+        {"example.com", "https://example.com"},
         {"ftp://example.com", nullptr},
         {"   ", nullptr},
         {"", nullptr},

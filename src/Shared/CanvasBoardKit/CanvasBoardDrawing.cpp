@@ -222,6 +222,10 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
         if (pixels >= 1 && std::abs(pixels - std::round(pixels)) < 1e-6)
             across = n;
     }
+    // A whole exported board can hold tens of millions of dots: there a tile that drifts by a
+    // fraction of a pixel across the picture is far better than drawing each dot.
+    if (!across && columns * rows > 1e6)
+        across = 1;
     if (columns * rows > 4096 && across && painter.worldTransform().type() <= QTransform::TxScale) {
         while (p * m * across < 64 && across < 256)
             across *= 2;

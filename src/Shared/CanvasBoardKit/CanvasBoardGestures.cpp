@@ -301,6 +301,10 @@ void CanvasBoardView::drag(QMouseEvent *event)
         }
     }
     if (const auto *moving = std::get_if<Moving>(&m_gesture)) {
+        // A single file card carried past the edge of the visible board leaves as a file.
+        if (moving->ids.size() == 1 && !option(event) && !visibleViewRect().contains(p)
+            && dragOut(moving->ids.first(), p))
+            return;
         QPointF delta = p - moving->from;
         if (shift(event))
             delta = std::abs(delta.x()) > std::abs(delta.y()) ? QPointF(delta.x(), 0) : QPointF(0, delta.y());

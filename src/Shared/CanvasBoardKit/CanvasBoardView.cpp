@@ -28,6 +28,7 @@ CanvasBoardView::CanvasBoardView(CanvasDocument document, QWidget *parent)
     onOpenLink = &CanvasBoardView::openWithSystem;
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     applyBounds();
 }
@@ -202,9 +203,7 @@ QRectF CanvasBoardView::centredFrame(QPointF point, std::optional<double> height
 
 void CanvasBoardView::clipViewChanged()
 {
-    placeEditor();
-    if (m_chrome)
-        m_chrome->noteMagnification(std::max(magnification(), 0.05));
+    viewportMoved();
 }
 
 void CanvasBoardView::setSearchMatches(const QSet<QString> &matches)
@@ -319,10 +318,6 @@ void CanvasBoardView::dragMoveEvent(QDragMoveEvent *event)
     answerDrag(event);
 }
 
-void CanvasBoardView::answerDrag(QDragMoveEvent *event)
-{
-    event->ignore();
-}
 
 void CanvasBoardView::paintEvent(QPaintEvent *event)
 {

@@ -5,6 +5,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardPaint.h"
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
+#include "Shared/CanvasBoardKit/CanvasDropItem.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
 #include "Shared/CanvasBoardKit/CanvasPalette.h"
 #include "Shared/CanvasKit/CanvasConnectionTarget.h"
@@ -26,6 +27,9 @@
 #include <variant>
 
 class CanvasAnnouncer;
+struct CanvasClipboard;
+class Pasteboard;
+class QMimeData;
 class CanvasScrollView;
 class CanvasTextBlock;
 class Preferences;
@@ -250,6 +254,32 @@ public:
     QRectF centredFrame(QPointF point, std::optional<double> height = std::nullopt) const;
     // The scroll view scrolled or zoomed.
     void clipViewChanged();
+    // Multiplies the magnification about the centre of the visible area, within the scroll
+    // view's limits (animated unless Reduce Motion).
+    void changeMagnification(double factor);
+    // Magnification 1 about the centre of the visible area, never animated.
+    void actualSize();
+    // The whole frame fits the visible area.
+    void zoomToFit();
+    // The selection with a margin, at most 1.5, centred on it; the whole board without one.
+    void zoomToSelection();
+    // Scrolls so that the rectangle's centre (view coordinates) is the centre of the visible area.
+    void reveal(const QRectF &centreOn);
+    // The clip view's bounds moved / its frame changed size.
+    void viewportMoved();
+    void viewportResized();
+
+    // -- Export of the whole board as a PDF (one page of the frame, a unit a point) or a PNG.
+    void exportBoard(bool asPDF);
+    void exportCanvasAsPDF();
+    void exportCanvasAsImage();
+    // Asks where to save (suggested name, PDF or not); a file dialog unless set. Nothing cancels.
+    std::function<std::optional<QString>(const QString &, bool)> chooseExportFile;
+    // Shows why an export could not be written; a modal warning unless set.
+    std::function<void(const QString &)> showExportError;
+    // The PNG's picture: the whole frame at the window's pixel ratio, or smaller where the bitmap
+    // would pass the picture cap.
+    QImage exportImage();
 
     CanvasController *chrome() const { return m_chrome; }
     void setChrome(CanvasController *controller) { m_chrome = controller; }
@@ -360,12 +390,81 @@ public:
     void setAnnouncer(std::shared_ptr<CanvasAnnouncer> announcer);
     const std::optional<QString> &connectingFrom() const { return m_connectingFrom; }
     void armConnection(const QString &from) { m_connectingFrom = from; }
+    // Arms a connection from the only selected card; nothing unless exactly one is selected.
+    void armConnection();
+
+    // -- The card clipboard, on the system clipboard unless another pasteboard is set.
+    Pasteboard &pasteboard() const;
+    void setPasteboard(Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    // The selected cards and the cards inside selected groups, in board order.
+    QList<QString> cardsForClipboard() const;
+    // Copy and cut only while cards are selected; everything else always.
+    bool validateCommand(const QString &command) const;
+    void copy();
+    void copy(Pasteboard &target);
+    void cut();
+    void cut(Pasteboard &target);
+    // The board's own cards when the pasteboard holds them, else what a drop of it would add.
+    void paste();
+    void paste(const Pasteboard &source);
+    void pasteCards(const CanvasClipboard &clipboard);
+    // The visible part of the board in view coordinates (the whole frame outside a scroll view).
+    QRectF visibleViewRect() const;
+
+    // -- Drops and drag-out
+    struct DropRead {
+        QList<CanvasDropItem> items;
+        // Picture files written for the items, deleted once they are placed.
+        QStringList temporary;
+    };
+    DropRead dropItems(const QMimeData &data) const;
+    // The picture data (PNG, or TIFF turned into PNG) as a new file in a private temporary folder.
+    std::optional<QString> pastedImageFile(const QMimeData &data) const;
+    static void removeDropTemporaries(const QStringList &paths);
+    CanvasDropContext dropContext() const;
+    // Adds one card per item around the point (view coordinates) as one step; false when none was added.
+    bool place(const QList<CanvasDropItem> &items, QPointF point, bool pasting);
+    // What a drop of the data does at the point; false when it adds nothing.
+    bool performDrop(const QMimeData &data, QPointF point);
+    static bool acceptsDropOf(const QMimeData &data);
+    // A file card as a file dragged out of the board: its path and the title its drag image shows.
+    struct DragOutItem {
+        QString path;
+        QString title;
+    };
+    std::optional<DragOutItem> dragOutItem(const QString &id) const;
+    // Ends the gesture and starts dragging the card's file out; false when it has none.
+    bool dragOut(const QString &id, QPointF point);
+    // Starts the drag (data, image, view point); a QDrag offering a copy unless set.
+    std::function<void(std::unique_ptr<QMimeData>, const QImage &, QPointF)> beginDragOut;
+
+    // -- Keyboard
+    // Tab stepping: along the selected card's edges when it has any, else in document order.
+    void stepSelection(bool backwards);
+    // Makes the card the only selection, scrolls to it and remembers it as the last step.
+    void select(const QString &id);
+    const std::optional<QString> &lastGraphStep() const { return m_lastGraphStep; }
+    // Selects the card at one end of the selected edge.
+    void goToEdgeEnd(CanvasDocument::Endpoint end);
+    // Selects the cards inside the only selected card, a group.
+    void selectGroupContents();
+    // The ASCII character a key types in the current layout (the layout's own lookup), if known.
+    std::function<std::optional<QString>(quint16)> asciiLayout;
+    // Where a key that does not apply goes; the system beep unless set.
+    std::function<void()> systemBeep;
+    void beep();
+    // The lower-case shortcut character of a key event under the board's layout rule.
+    std::optional<QString> shortcutCharacter(const QKeyEvent *event) const;
     bool spaceHeld() const { return m_spaceHeld; }
     void setSpaceHeld(bool held) { m_spaceHeld = held; }
     // Where "TovelCanvasSnap" is read; the application's preferences unless set.
     void setPreferences(Preferences *preferences) { m_preferences = preferences; }
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -378,7 +477,8 @@ protected:
     // A drag moving over the board is answered exactly like its entry.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
-    // What the board says to a drag over it, with its drop highlight; it accepts nothing yet.
+    void dropEvent(QDropEvent *event) override;
+    // What the board says to a drag over it: a copy, unless the drag came from this board.
     virtual void answerDrag(QDragMoveEvent *event);
 
     // Draws the board's part within `dirty` (view coordinates) with a painter already mapping view
@@ -386,6 +486,12 @@ protected:
     virtual void draw(QPainter &painter, const QRectF &dirty);
 
 private:
+    bool isBoardShortcut(const QKeyEvent *event) const;
+    std::optional<QString> runExportPanel(const QString &suggestedName, bool asPDF);
+    void showExportFailure(const QString &reason);
+    void drawWhole(QPainter &painter);
+    bool writeExport(const QString &path, bool asPDF, QString *error);
+
     // The pointer's rules, with the click count of the press.
     void press(QMouseEvent *event, int clickCount);
     void drag(QMouseEvent *event);
@@ -504,4 +610,6 @@ private:
     QRectF m_editorFrame;
     std::shared_ptr<CanvasAnnouncer> m_announcer;
     Preferences *m_preferences = nullptr;
+    Pasteboard *m_pasteboard = nullptr;
+    bool m_draggingOut = false;
 };

@@ -28,6 +28,8 @@ void CanvasScrollView::setBoard(CanvasBoardView *board)
     setViewport(board);
     connect(this, &CanvasScrollView::clipBoundsChanged, board, &CanvasBoardView::clipViewChanged,
             Qt::UniqueConnection);
+    connect(this, &CanvasScrollView::clipFrameChanged, board, &CanvasBoardView::viewportResized,
+            Qt::UniqueConnection);
     // The board paints its own canvas; the scroll view adds no background.
     viewport()->setAutoFillBackground(false);
     board->applyBounds();

@@ -80,8 +80,37 @@ void CanvasSurface::update(const CanvasDocument &document, const Hooks &hooks, c
     b->setFocusedMatch(focusedMatch);
 }
 
+bool CanvasSurface::validateCommand(const QString &command) const
+{
+    const CanvasBoardView *b = board();
+    return !b || b->validateCommand(command);
+}
+
 bool CanvasSurface::respondToCommand(const QString &command, const QVariant &)
 {
+    if (CanvasBoardView *b = board()) {
+        if (command == u"exportCanvasAsPDF:") {
+            b->exportCanvasAsPDF();
+            return true;
+        }
+        if (command == u"exportCanvasAsImage:") {
+            b->exportCanvasAsImage();
+            return true;
+        }
+        // The in-place editor answers the clipboard commands itself, before the surface is asked.
+        if (command == u"copy:") {
+            b->copy();
+            return true;
+        }
+        if (command == u"cut:") {
+            b->cut();
+            return true;
+        }
+        if (command == u"paste:") {
+            b->paste();
+            return true;
+        }
+    }
     const bool undo = command == u"undo:";
     if (!undo && command != u"redo:")
         return false;

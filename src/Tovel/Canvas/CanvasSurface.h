@@ -52,7 +52,10 @@ public:
     static constexpr double maximumMagnification = 3.0;
 
     // The Edit menu's "undo:" and "redo:": typing while the board's in-place editor has the
-    // keyboard, otherwise the window's board steps.
+    // keyboard, otherwise the window's board steps. The board's clipboard commands ("copy:",
+    // "cut:", "paste:") and its two exports ("exportCanvasAsPDF:", "exportCanvasAsImage:").
+    // Copy and cut apply only while cards are selected.
+    bool validateCommand(const QString &command) const;
     bool respondToCommand(const QString &command, const QVariant &payload) override;
 
 private:
