@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using UIComponents::ParagraphStylePicker;
+
 namespace {
 
 // Every item as the menu shows it: separators as "—", disabled items in brackets.

@@ -28,6 +28,8 @@ PopUpItemAttributes itemAttributes(const ParagraphStylePicker::BuiltInStyle &sty
 }
 } // namespace
 
+namespace UIComponents {
+
 ParagraphStylePicker::ParagraphStylePicker(Inputs inputs, QWidget *parent)
     : QWidget(parent), m_parent(std::move(inputs)), m_button(makeToolbarPickerButton(m_parent.width, m_parent.chrome, this))
 {
@@ -140,3 +142,5 @@ void ParagraphStylePicker::styleChanged()
     if (title && m_parent.onStyleChange)
         m_parent.onStyleChange(*title);
 }
+
+} // namespace UIComponents

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+// The editor kit has a paragraph-style picker of its own (the formatting bar's); this toolbar one
+// lives in the module's namespace so that both can be linked into one program.
+namespace UIComponents {
+
 // A pop-up of paragraph styles: those the document uses under a header, then the built-in styles,
 // each shown in its own weight and slant. The picker reports a choice and leaves the binding to
 // its owner, who then updates it.
@@ -59,3 +63,5 @@ private:
     Inputs m_parent;
     PopUpButton *m_button;
 };
+
+} // namespace UIComponents
