@@ -2,7 +2,7 @@
 
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/AppWindows.h"
-#include "Tovel/LaterEntryPoints.h"
+#include "Tovel/Launcher/VaultPickerWindow.h"
 #include "Tovel/TovelAppDelegate.h"
 #include "Tovel/TovelWelcomeWindow.h"
 #include "Tovel/Window/WorkingWindow.h"
@@ -62,6 +62,8 @@ ContentView::ContentView(ShellContext context, const ContentViewFactory &factory
         m_noVault = !hasVault();
         syncWelcome();
     });
+    // Arms the window this content is placed in, whichever window that is.
+    new VaultPickerWindow::EditorWindowGuard(m_context, this);
     m_prompts = m_factory.prompts(this);
     refreshLayout();
 }
@@ -115,7 +117,7 @@ void ContentView::showEvent(QShowEvent *event)
         if (self)
             self->syncWelcome();
     });
-    m_context.scheduler.schedule(0, [] { VaultPickerWindow::enforceEditorFrame(0); });
+    m_context.scheduler.schedule(0, [context = m_context] { VaultPickerWindow::enforceEditorFrame(context, 0); });
 }
 
 void ContentView::later(int delayMs, void (ContentView::*step)(int), int attempt)
@@ -205,7 +207,7 @@ void ContentView::handOverToEditor()
         }
     }
     raiseEditorWhenItExists(0);
-    m_context.scheduler.schedule(0, [] { VaultPickerWindow::enforceEditorFrame(0); });
+    m_context.scheduler.schedule(0, [context = m_context] { VaultPickerWindow::enforceEditorFrame(context, 0); });
 }
 
 void ContentView::raiseEditorWhenItExists(int attempt)

@@ -15,8 +15,3 @@ inline void runIfNeeded() {}
 namespace ShortcutKeyLayout {
 inline void installEventNormalizer(const QString &defaultsKey) { Q_UNUSED(defaultsKey); }
 } // namespace ShortcutKeyLayout
-
-// Gives the editor window its own frame and controls back once the launcher has handed over.
-namespace VaultPickerWindow {
-inline void enforceEditorFrame(int attempt) { Q_UNUSED(attempt); }
-} // namespace VaultPickerWindow

@@ -1,42 +1,16 @@
 #include "Tovel/TovelWelcomeWindow.h"
 
 #include "Tovel/AppWindows.h"
+#include "Tovel/Launcher/VaultPickerView.h"
+#include "Tovel/ThemedRoot.h"
+#include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelStore/VaultStore.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
-namespace {
-
-// The launcher's content until the vault picker comes: what the window is for, and the two ways
-// into a vault.
-QWidget *launcherStandIn(VaultStore &store, QWidget *parent)
-{
-    auto *content = new QWidget(parent);
-    auto *layout = new QVBoxLayout(content);
-    layout->addStretch();
-    auto *title = new QLabel(QStringLiteral("Tovel vault launcher"), content);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.8);
-    title->setFont(font);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto *open = new QPushButton(QStringLiteral("Open a Vault…"), content);
-    auto *create = new QPushButton(QStringLiteral("New Vault…"), content);
-    QObject::connect(open, &QPushButton::clicked, &store, &VaultStore::presentOpenPanel);
-    QObject::connect(create, &QPushButton::clicked, &store, &VaultStore::presentCreateVaultPanel);
-    for (QPushButton *button : {open, create})
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return content;
-}
-
-} // namespace
 
 TovelWelcomeWindow::TovelWelcomeWindow() = default;
 
@@ -55,17 +29,25 @@ void TovelWelcomeWindow::show(VaultStore &store)
         m_window->setWindowTitle(QStringLiteral("Tovel"));
         auto *layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(launcherStandIn(store, m_window));
+        // A theme or appearance change makes the launcher anew, in the new colours.
+        layout->addWidget(new ThemedRoot(store.defaults(), [&store](QWidget *parent) { return new VaultPickerView(store, parent); }, m_window));
         m_window->setFixedSize(size);
         m_window->setAutoFillBackground(true);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             m_window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
         if (prepare)
             prepare(m_window);
+        QObject::connect(&store.defaults(), &Preferences::changed, m_window, [this](const QString &key) {
+            if (key == QLatin1String("TovelTheme") || key == QLatin1String("appearancePreference"))
+                repaintChrome(QtAppWindows().windows());
+        });
     }
-    const std::optional<QColor> themed = themeWindowColour ? themeWindowColour() : std::nullopt;
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, themed.value_or(QApplication::palette().color(QPalette::Window)));
-    m_window->setPalette(palette);
+    repaintChrome({m_window});
     WindowOps::makeKeyAndOrderFront(m_window);
+}
+
+void TovelWelcomeWindow::repaintChrome(const QList<QWidget *> &windows)
+{
+    const std::optional<QColor> themed = themeWindowColour ? themeWindowColour() : std::nullopt;
+    VaultPickerView::repaintWindowChrome(windows, themed);
 }

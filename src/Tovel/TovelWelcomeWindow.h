@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <functional>
@@ -34,5 +35,7 @@ public:
     std::optional<QRect> lastFrame;
 
 private:
+    void repaintChrome(const QList<QWidget *> &windows);
+
     QWidget *m_window = nullptr;
 };

@@ -179,7 +179,8 @@ TEST(TovelWelcomeWindow, PaintsTheThemeWindowColourOrTheSystemOne)
     StoreHarness harness;
     const auto store = harness.makeStore();
     TovelWelcomeWindow welcome;
-    const auto corner = [&] { return welcome.window()->grab().toImage().pixelColor(3, 3); };
+    // The launcher's columns cover the window, so its own background colour is read, not a pixel.
+    const auto corner = [&] { return welcome.window()->palette().color(QPalette::Window); };
     welcome.themeWindowColour = [] { return std::optional<QColor>(); };
     welcome.show(*store);
     EXPECT_EQ(corner(), QApplication::palette().color(QPalette::Window));
