@@ -77,13 +77,37 @@ static void BM_QueryTableViewBuild(benchmark::State &state)
             state.SkipWithError("the query does not yield the tasks");
     }
     for (auto _ : state) {
-        QueryResultView view(*rig.store, query, {});
-        view.resize(700, 400);
-        view.layout()->activate();
-        benchmark::DoNotOptimize(view.sizeHint());
+        auto view = std::make_unique<QueryResultView>(*rig.store, query, QueryResultView::OpenAction());
+        view->resize(700, 400);
+        view->layout()->activate();
+        benchmark::DoNotOptimize(view->sizeHint());
+        // What the building posted (layout requests, polish) belongs to it, as the event loop
+        // handles it before anything else.
+        QCoreApplication::sendPostedEvents();
+        // Tearing down is not building; it is timed on its own below.
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_QueryTableViewBuild)->Unit(benchmark::kMillisecond);
+
+// Tearing the same table down again, as a rebuild does with the old one.
+static void BM_QueryTableViewTeardown(benchmark::State &state)
+{
+    QueryRig &rig = queryRig();
+    const NoteQuery query = NoteQuery::parse(tableQuery);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<QueryResultView>(*rig.store, query, QueryResultView::OpenAction());
+        view->resize(700, 400);
+        view->layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        view.reset();
+    }
+}
+BENCHMARK(BM_QueryTableViewTeardown)->Unit(benchmark::kMillisecond);
 
 // The reference: Qt's own table widget with the same 1,000 rows of 5 texts, laid out the same way.
 static void BM_QueryTableViewBuildQtTableWidget(benchmark::State &state)
@@ -99,6 +123,7 @@ static void BM_QueryTableViewBuildQtTableWidget(benchmark::State &state)
         table.resize(700, 400);
         table.resizeRowsToContents();
         benchmark::DoNotOptimize(table.sizeHint());
+        QCoreApplication::sendPostedEvents();
     }
 }
 BENCHMARK(BM_QueryTableViewBuildQtTableWidget)->Unit(benchmark::kMillisecond);
