@@ -305,6 +305,22 @@ TEST_F(EditorHostTest, ParagraphStyleCallbackEditsOnlyAnEditableView)
     state.applyParagraphStyle(BlockFormat::heading1);
 }
 
+// The picker and the status bar read the same report: a view opened on a heading must not leave
+// the picker at "Body" until the caret moves.
+TEST_F(EditorHostTest, TheFormattingStateHearsOfTheOpeningCaret)
+{
+    EditorFormattingState state(queue);
+    make(QStringLiteral("# Tour\n\nBody"), [&](TovelTextView &p) { p.formattingState = &state; });
+    queue.runDue();
+    EXPECT_EQ(state.block(), BlockFormat(BlockFormat::heading1));
+
+    EditorFormattingState later(queue);
+    update([&](TovelTextView &p) { p.formattingState = &later; });
+    queue.runDue();
+    EXPECT_EQ(later.block(), BlockFormat(BlockFormat::heading1)) << "a state handed over later starts from the caret";
+    view.reset();
+}
+
 TEST_F(EditorHostTest, CopiesInputsToTheView)
 {
     make(QStringLiteral("x"), [](TovelTextView &p) { p.spellCheckEnabled = true; });

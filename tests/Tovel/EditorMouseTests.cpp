@@ -8,7 +8,9 @@
 #include "TovelEditorKit/TableChrome.h"
 #include "Tovel/Workspace/Workspace.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 
@@ -29,11 +31,11 @@ protected:
     UrlWorkspace workspace;
     Desktop::Scoped desktop{{&workspace, nullptr, nullptr}};
 
-    // A shown plain-source view of `text`, so that every mark has its place on screen.
-    TovelNSTextView &shown(const QString &text)
+    // A shown view of `text`; in plain source (the default) every mark has its place on screen.
+    TovelNSTextView &shown(const QString &text, bool source = true)
     {
         // The caret's mark goes first: a later "^" (a footnote's) is text.
-        place(QLatin1Char('^') + text, true);
+        place(QLatin1Char('^') + text, source);
         view->show();
         view->layoutManager()->ensureLayoutForTextContainer(view->textContainer());
         return *view;
@@ -105,23 +107,37 @@ TEST_F(EditorMouseTest, CtrlClickOpensWebMailAndAppLinksOnly)
     }
 }
 
-TEST_F(EditorMouseTest, DISABLED_CtrlClickOnAFootnoteGoesToItsCounterpart)
+// The jump places the caret: at the start of the definition's words, or right after the reference.
+// Live styling hides the marks: the reference's number is drawn on its last mark, and the
+// definition's in the margin before its words.
+TEST_F(EditorMouseTest, CtrlClickOnAFootnoteGoesToItsCounterpart)
 {
     const QString text = QStringLiteral("Text[^1] more\n\n[^1]: Note.");
-    shown(text);
-    click(glyph(5), Qt::ControlModifier);
-    EXPECT_EQ(view->selectedRange().of(text), QStringLiteral("Note.")) << "from the reference to the definition";
+    const TextRange definition{text.indexOf(QStringLiteral("Note.")), 0};
+    const TextRange reference{8, 0};
+    for (const bool source : {true, false}) {
+        shown(text, source);
+        click(glyph(7), Qt::ControlModifier);
+        EXPECT_EQ(view->selectedRange(), definition) << "from the reference to the definition; source " << source;
 
-    shown(text);
-    click(glyph(text.lastIndexOf(QStringLiteral("^1"))), Qt::ControlModifier);
-    EXPECT_EQ(view->selectedRange().location, 8) << "from the definition's label back to the reference";
+        shown(text, source);
+        const QPoint label = source ? glyph(text.lastIndexOf(QStringLiteral("1]:"))) : glyph(definition.location) - QPoint(12, 0);
+        click(label, Qt::ControlModifier);
+        EXPECT_EQ(view->selectedRange(), reference) << "from the definition's label back to the reference; source " << source;
 
+        shown(text, source);
+        click(glyph(definition.location), Qt::ControlModifier);
+        EXPECT_NE(view->selectedRange(), reference) << "the definition's words do not jump; source " << source;
+    }
     shown(text);
-    click(glyph(5));
-    EXPECT_EQ(view->selectedRange().length, 0) << "without Ctrl a click only places the caret";
+    click(glyph(6));
+    EXPECT_NE(view->selectedRange(), definition) << "without Ctrl a click only places the caret";
+    EXPECT_EQ(view->selectedRange().length, 0);
 }
 
-TEST_F(EditorMouseTest, DISABLED_APopupInFrontTakesThePointer)
+// A widget in front takes the pointer's events, so the text view hears that the pointer left it
+// and the pointer takes the front widget's shape.
+TEST_F(EditorMouseTest, APopupInFrontTakesThePointer)
 {
     const QString text = QStringLiteral("See[^1] here\n\n[^1]: A note.");
     shown(text);
@@ -137,12 +153,22 @@ TEST_F(EditorMouseTest, DISABLED_APopupInFrontTakesThePointer)
 
     QTest::mouseMove(view->viewport(), glyph(4));
     EXPECT_EQ(view->footnoteHover().label(), QStringLiteral("1")) << "the pointer rests on the reference";
+    EXPECT_EQ(window.windowHandle()->cursor().shape(), Qt::IBeamCursor);
 
     popup->show();
     popup->raise();
     QTest::mouseMove(view->viewport(), glyph(5));
-    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_EQ(QApplication::widgetAt(view->viewport()->mapToGlobal(glyph(5))), popup);
+    EXPECT_EQ(window.windowHandle()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(view->footnoteHover().label(), std::nullopt) << "the popover hides";
+
+    // A move the view still hears while the popup covers the point changes nothing behind it.
+    QTest::mouseMove(view->viewport(), glyph(4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(glyph(4)), view->viewport()->mapToGlobal(QPointF(glyph(4))), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(view->footnoteHover().label(), std::nullopt);
 
     view->setParent(nullptr);
 }

@@ -27,6 +27,29 @@ bool opensOnCtrlClick(const QUrl &url)
     return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tovel";
 }
 
+// Where a Ctrl+click at `point` (in the view's document) leads when it is on a footnote reference
+// or a definition's label.
+std::optional<TextRange> footnoteClickTarget(const TovelNSTextView &view, QPointF point)
+{
+    LayoutManager &manager = *view.layoutManager();
+    const QString text = view.string();
+    const QPointF inContainer = point - view.textContainerOrigin();
+    const qsizetype character = manager.characterIndexForPoint(inContainer, view.textContainer());
+    if (const std::optional<TextRange> target = FootnoteEditing::clickTarget(text, character))
+        return target;
+    // Hidden marks take no room: the number drawn in the margin for a definition's hidden label
+    // lies before the first character shown, so a click there means the label.
+    if (character < 0 || character >= text.size())
+        return std::nullopt;
+    const QRectF box = manager.boundingRectForGlyphRange({character, 1}, view.textContainer());
+    if (inContainer.x() >= box.left())
+        return std::nullopt;
+    const qsizetype insertion = view.characterIndexForInsertionAtPoint(point);
+    if (insertion >= character)
+        return std::nullopt;
+    return FootnoteEditing::clickTarget(text, insertion);
+}
+
 } // namespace
 
 void TovelNSTextView::installTableChrome()
@@ -65,8 +88,7 @@ void TovelNSTextView::mousePressEvent(QMouseEvent *event)
     if (single && !event->modifiers().testFlag(Qt::ShiftModifier)) {
         bool handled = handleSingleClick(point);
         if (!handled && ctrl && textStorage() && layoutManager()) {
-            const qsizetype character = layoutManager()->characterIndexForPoint(point - textContainerOrigin(), textContainer());
-            if (const std::optional<TextRange> target = FootnoteEditing::clickTarget(string(), character)) {
+            if (const std::optional<TextRange> target = footnoteClickTarget(*this, point)) {
                 setSelectedRange(target->clamped(string().size()));
                 scrollRangeToVisible(selectedRange());
                 handled = true;

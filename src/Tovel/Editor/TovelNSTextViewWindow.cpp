@@ -34,9 +34,11 @@ QColor blended(const QColor &from, const QColor &to, qreal amount)
 }
 
 // Every reporter that names no sender posts on the next turn, as the reports of the vim mode do.
-void postLater(void (AppSignals::*signal)(const QVariantMap &, QObject *), QVariantMap userInfo)
+// A report still waiting when its view goes away is stale: it would overwrite what the view now
+// in front reports, so it goes with the view.
+void postLater(QObject *view, void (AppSignals::*signal)(const QVariantMap &, QObject *), QVariantMap userInfo)
 {
-    QTimer::singleShot(0, &AppSignals::instance(), [signal, userInfo] { (AppSignals::instance().*signal)(userInfo, nullptr); });
+    QTimer::singleShot(0, view, [signal, userInfo] { (AppSignals::instance().*signal)(userInfo, nullptr); });
 }
 
 } // namespace
@@ -145,8 +147,8 @@ void TovelNSTextView::setVim(bool enabled)
             if (!vimController)
                 return;
         }
-        vimController->onModeChange = [](VimMode mode) {
-            postLater(&AppSignals::tovelVimModeChanged, {{QStringLiteral("label"), vimModeLabel(mode)}});
+        vimController->onModeChange = [this](VimMode mode) {
+            postLater(this, &AppSignals::tovelVimModeChanged, {{QStringLiteral("label"), vimModeLabel(mode)}});
         };
         if (created)
             vimController->reset();
@@ -157,7 +159,7 @@ void TovelNSTextView::setVim(bool enabled)
         return;
     vimController.reset();
     vim = nullptr;
-    postLater(&AppSignals::tovelVimModeChanged, {});
+    postLater(this, &AppSignals::tovelVimModeChanged, {});
 }
 
 QString TovelNSTextView::vimModeLabel(VimMode mode)

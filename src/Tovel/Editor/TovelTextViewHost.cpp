@@ -97,6 +97,11 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     }
     view->setDelegate(&coordinator);
     view->setAllowsUndo(true);
+    // The formatting controls hear of the caret from the first text on, as the status bar does;
+    // otherwise they would read a plain paragraph until the caret next moves.
+    view->formattingState = parent.formattingState;
+    if (parent.formattingState)
+        installParagraphStyleCallback(parent.formattingState);
 
     ParagraphStyle paragraph;
     paragraph.lineSpacing = coordinator.paragraphLineSpacing();
@@ -165,9 +170,13 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
     TovelNSTextView &view = *m_textView;
     TovelTextViewCoordinator &coordinator = *m_coordinator;
 
+    const bool newState = view.formattingState != parent.formattingState;
     view.formattingState = parent.formattingState;
     if (parent.formattingState)
         installParagraphStyleCallback(parent.formattingState);
+    // A state handed over later starts from where the caret stands now.
+    if (newState && parent.formattingState && view.publishBlockFormat)
+        view.publishBlockFormat();
     copyCommonInputs(parent);
 
     const bool spelling = parent.spellCheckEnabled && !parent.plainSource;

@@ -33,6 +33,9 @@ public:
     const NoteQuery &query() const { return m_query; }
     // The notes the view shows now.
     const QList<QueryNote> &shownResults() const { return m_shown; }
+    // The query's notes for the store's current generation: from the shared cache when it holds
+    // them, else from a run of the engine, which the cache then keeps.
+    QList<QueryNote> results();
 
     // "tovel://note/" and the percent-encoded title; absent when that forms no URL.
     static std::optional<QUrl> noteLink(const QString &title);
@@ -43,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<QueryNote> results();
     void rebuild();
     void scheduleRebuild();
     void storeChanged(VaultStore::Prop prop);
