@@ -2,7 +2,7 @@
 
 #include "Tovel/CommandRouter.h"
 #include "Tovel/Menus/EditMenuAdditions.h"
-#include "Tovel/Menus/EditorMenuState.h"
+#include "TovelEditorKit/EditorMenuState.h"
 #include "Tovel/Menus/FormatMenu.h"
 #include "Tovel/Menus/InsertMenu.h"
 #include "Tovel/Menus/NavigationMenus.h"

@@ -10,6 +10,10 @@
 #include "TovelText/TextView.h"
 
 #include <QList>
+#include <QPointF>
+
+class QAction;
+class QWidget;
 
 // The colours the writing aids paint with, made from the page they sit on.
 struct WritingAidsPalette {
@@ -46,6 +50,8 @@ public:
     void textDidChange() { ++m_textChanges; }
     void selectionDidChange() {}
     int textChanges() const { return m_textChanges; }
+    // Suggestions for the word under a right click, placed first in the editor's context menu.
+    QList<QAction *> menuItems(QPointF /*viewportPoint*/, QWidget * /*parent*/) const { return {}; }
 
 private:
     QPointer<TextView> m_textView;

@@ -180,6 +180,9 @@ public:
     virtual void copy();
     virtual void cut();
     virtual void paste();
+    // The pasteboard's plain text over the selection as if typed, line endings made line feeds,
+    // with none of a subclass's paste handling; undone as "Paste".
+    virtual void pasteAsPlainText();
     // Writes the selection: plain text, and HTML of the same text.
     virtual void writeSelectionToPasteboard(Pasteboard &pasteboard);
     // Inserts what the pasteboard holds over the selection; true when something was read.
@@ -219,6 +222,11 @@ public:
     // The shared checker unless one was set.
     std::shared_ptr<SpellChecker> spellChecker() const;
     void setSpellChecker(std::shared_ptr<SpellChecker> checker);
+    // "checkSpelling:": selects the next misspelt word after the selection, from the start again
+    // past the end; beeps when there is none.
+    void checkSpellingOfDocument();
+    // "toggleContinuousSpellChecking:".
+    void toggleContinuousSpellChecking() { setContinuousSpellCheckingEnabled(!m_spellChecking); }
 
     // -- Accessibility
     // The text as assistive technology reads it.

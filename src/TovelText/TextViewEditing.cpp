@@ -1,6 +1,8 @@
 // Editing brackets, undo steps and the pasteboard.
 #include "TovelText/TextView.h"
 
+#include "TovelCore/Vault/TextFileEncoding.h"
+
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
@@ -365,5 +367,26 @@ void TextView::paste()
 {
     if (m_editable)
         readSelectionFromPasteboard(pasteboard());
+}
+
+void TextView::pasteAsPlainText()
+{
+    const Pasteboard &source = pasteboard();
+    if (!m_editable || !source.mimeData() || !source.mimeData()->hasText())
+        return;
+    const QString text = TovelLineEndings::normalised(source.string(Pasteboard::plainText));
+    if (text.isEmpty())
+        return;
+    const TextRange range = selectedRange().clamped(string().size());
+    // Its own undo step, never merged into the typing around it.
+    m_breakCoalescing = true;
+    if (!shouldChangeTextInRange(range, text))
+        return;
+    replaceCharacters(range, text);
+    m_anchor = range.location + text.size();
+    setSelectedRanges({TextRange{m_anchor, 0}}, SelectionAffinity::downstream, false);
+    setUndoActionName(QStringLiteral("Paste"));
+    didChangeText();
+    scrollCaretToVisible();
 }
 

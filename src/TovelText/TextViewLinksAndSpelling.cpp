@@ -7,6 +7,9 @@
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
+#include <QApplication>
+#include <algorithm>
+
 namespace {
 
 const Color &misspellingColor()
@@ -104,4 +107,19 @@ void TextView::checkSpelling(TextRange range)
                                          {TextAttribute::underlineColor, misspellingColor()}},
                                         word);
     }
+}
+
+void TextView::checkSpellingOfDocument()
+{
+    const QString &text = string();
+    const QList<TextRange> words = spellChecker()->misspelledWords(text, {0, text.size()});
+    if (words.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    const qsizetype after = selectedRange().end();
+    auto next = std::find_if(words.cbegin(), words.cend(), [after](const TextRange &word) { return word.location >= after; });
+    const TextRange word = next != words.cend() ? *next : words.first();
+    setSelectedRange(word);
+    scrollRangeToVisible(word);
 }

@@ -1,4 +1,4 @@
-#include "Tovel/Menus/EditorMenuState.h"
+#include "TovelEditorKit/EditorMenuState.h"
 #include "TovelCore/Index/NoteIndex.h"
 
 #include "MenuFixture.h"
@@ -134,6 +134,8 @@ TEST(FormatMenu, TableRowsFollowTheCaretAndGiveWayToALink)
     for (QAction *row : table->actions())
         EXPECT_FALSE(row->isEnabled() && !row->isSeparator()) << qPrintable(row->text());
 
+    // The state follows the focus: the stand-in editor gets it first, then reports its table.
+    f.activate();
     // The first row of a table: no row above to move past.
     using R = MarkdownTableEditing::Reorder;
     f.state.setTableMoves(EditorMenuState::Moves{R::moveRowDown, R::moveColumnRight});
@@ -145,7 +147,6 @@ TEST(FormatMenu, TableRowsFollowTheCaretAndGiveWayToALink)
     EXPECT_FALSE(f.enabled("moveColumnLeft"));
     EXPECT_TRUE(f.enabled("alignColumnCentre"));
 
-    f.activate();
     f.editor->received.clear();
     f.action("moveRowDown")->trigger();
     EXPECT_EQ(f.editor->received, QStringList{QStringLiteral("tovelTableCommand:")});

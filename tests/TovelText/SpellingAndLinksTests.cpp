@@ -145,3 +145,31 @@ TEST(TextViewBackground, AViewThatDrawsNoBackgroundShowsWhatLiesBehindIt)
     EXPECT_FALSE(view->drawsBackground());
     EXPECT_EQ(colourBehindText(), QColor(Qt::red));
 }
+
+TEST(TextViewSpelling, CheckDocumentSelectsTheNextMisspeltWordAndToggleSwitchesChecking)
+{
+    TextView view;
+    auto checker = std::make_shared<ListChecker>();
+    view.setSpellChecker(checker);
+    view.setString(QStringLiteral("teh cat and the wrold"));
+    // From the caret on, then past the end from the start again.
+    const struct {
+        TextRange from;
+        TextRange selected;
+    } cases[] = {{{0, 0}, {0, 3}}, {{0, 3}, {16, 5}}, {{5, 0}, {16, 5}}, {{16, 5}, {0, 3}}};
+    for (const auto &c : cases) {
+        view.setSelectedRange(c.from);
+        EXPECT_TRUE(view.doCommandBySelector(QStringLiteral("checkSpelling:")));
+        EXPECT_EQ(view.selectedRange(), c.selected) << c.from.location << ',' << c.from.length;
+    }
+    checker->wrong.clear();
+    view.setSelectedRange({4, 0});
+    view.doCommandBySelector(QStringLiteral("checkSpelling:"));
+    EXPECT_EQ(view.selectedRange(), (TextRange{4, 0})) << "nothing misspelt";
+
+    const bool before = view.isContinuousSpellCheckingEnabled();
+    EXPECT_TRUE(view.doCommandBySelector(QStringLiteral("toggleContinuousSpellChecking:")));
+    EXPECT_EQ(view.isContinuousSpellCheckingEnabled(), !before);
+    view.doCommandBySelector(QStringLiteral("toggleContinuousSpellChecking:"));
+    EXPECT_EQ(view.isContinuousSpellCheckingEnabled(), before);
+}

@@ -6,6 +6,7 @@
 #include "TovelCore/Editing/EditorEdit.h"
 #include "TovelCore/Editing/MarkdownTableCommand.h"
 #include "TovelEditorKit/EditorCaretBlinker.h"
+#include "TovelEditorKit/EditorContextMenu.h"
 #include "TovelEditorKit/EditorEditing.h"
 #include "TovelEditorKit/EditorFocusPainter.h"
 #include "TovelEditorKit/EditorFormattingState.h"
@@ -32,6 +33,7 @@ class FindReplaceSession;
 class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
+class QMenu;
 class QVariantAnimation;
 class SelectionBarView;
 class TovelTextViewCoordinator;
@@ -266,6 +268,32 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 public:
+    // -- Context menu. The menu for a right click at a viewport point, made anew each time: the
+    // writing aids' suggestions, the items for what lies under the pointer, the block link, the
+    // clipboard commands and spelling. Without a selection the caret first moves to the point.
+    QMenu *contextMenu(QPoint viewportPoint);
+    // Copies "[[Title#^name]]" for the block at the selection, writing the anchor when the block
+    // has none; copies nothing when the anchor cannot be written.
+    void copyBlockReference();
+    // Actions of menu items that carry their argument as the item's data (a string; anything else
+    // does nothing, as does a key the action does not know).
+    void applyFormat(const QVariant &representedObject);
+    void applyParagraph(const QVariant &representedObject);
+    void insertBlock(const QVariant &representedObject);
+    void insertCallout(const QVariant &representedObject);
+    void insertTag(const QVariant &representedObject);
+    void insertLinkToNote(const QVariant &representedObject);
+    void tableCommand(const QVariant &representedObject);
+    void formatTable();
+    // Asks for a tag's name and inserts it.
+    void insertNewTag();
+    // Asks the questions of "Edit Description…" and "New Tag"; the desktop's dialog when empty.
+    TextPrompt::Presenter textPrompt;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+public:
     // -- Mouse, hover and table edits.
     // The title the wikilink popup chose, taken by "tovelCompleteWikilink:".
     static inline std::optional<QString> pendingWikilinkTitle;
@@ -313,6 +341,9 @@ private:
     void updateSelectionBar();
     SelectionBarView *makeSelectionBar();
     void presentLinkSheet();
+    EditorContextMenu::Actions contextMenuActions();
+    void insertTagText(const QString &tag);
+    void writeTableResult(const std::optional<MarkdownTableEditing::Result> &result);
     void defaultsDidChange();
     Color pageColour() const;
     Color inkColour() const;

@@ -14,6 +14,7 @@
 #include "TovelText/LayoutManager.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <algorithm>
 #include <utility>
@@ -47,7 +48,33 @@ bool TovelNSTextView::respondToCommand(const QString &command, const QVariant &p
         {QStringLiteral("tovelUnfoldSection:"), &TovelNSTextView::tovelUnfoldSection},
         {QStringLiteral("tovelUnfoldAll:"), &TovelNSTextView::tovelUnfoldAll},
         {QStringLiteral("tovelCompleteWikilink:"), &TovelNSTextView::tovelCompleteWikilink},
+        {QStringLiteral("copyBlockReference:"), &TovelNSTextView::copyBlockReference},
+        {QStringLiteral("formatTable:"), &TovelNSTextView::formatTable},
+        {QStringLiteral("insertNewTag:"), &TovelNSTextView::insertNewTag},
     };
+    // Menu items that carry their argument as data.
+    using ItemAction = void (TovelNSTextView::*)(const QVariant &);
+    static const QHash<QString, ItemAction> itemActions{
+        {QStringLiteral("applyFormat:"), &TovelNSTextView::applyFormat},
+        {QStringLiteral("applyParagraph:"), &TovelNSTextView::applyParagraph},
+        {QStringLiteral("insertBlock:"), &TovelNSTextView::insertBlock},
+        {QStringLiteral("insertCallout:"), &TovelNSTextView::insertCallout},
+        {QStringLiteral("insertTag:"), &TovelNSTextView::insertTag},
+        {QStringLiteral("insertLinkToNote:"), &TovelNSTextView::insertLinkToNote},
+        {QStringLiteral("tableCommand:"), &TovelNSTextView::tableCommand},
+    };
+    // The standard commands that menus send to whatever has the focus.
+    static const QSet<QString> standard{
+        QStringLiteral("cut:"),      QStringLiteral("copy:"),          QStringLiteral("paste:"),
+        QStringLiteral("pasteAsPlainText:"), QStringLiteral("selectAll:"), QStringLiteral("checkSpelling:"),
+        QStringLiteral("toggleContinuousSpellChecking:"),
+    };
+    if (const auto itemAction = itemActions.constFind(command); itemAction != itemActions.cend()) {
+        (this->*itemAction.value())(payload);
+        return true;
+    }
+    if (standard.contains(command))
+        return doCommandBySelector(command);
     if (command == QLatin1String("tovelApplyBlockFormat:")) {
         tovelApplyBlockFormat(payload);
         return true;

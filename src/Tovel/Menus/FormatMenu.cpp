@@ -2,7 +2,7 @@
 
 #include "Tovel/CommandRouter.h"
 #include "Tovel/Editor/TovelNSTextView.h"
-#include "Tovel/Menus/EditorMenuState.h"
+#include "TovelEditorKit/EditorMenuState.h"
 #include "Tovel/TovelCommands.h"
 #include "Shared/Themes/SymbolIcon.h"
 #include "TovelStore/VaultStore.h"
