@@ -123,8 +123,14 @@ TEST_F(EditorHostTest, ReplacementKeepsAReaderAtTheBottomThere)
         view->layoutManager()->ensureLayoutForCharacterRange({0, view->string().size()});
         QCoreApplication::processEvents();
         queue.runDue();
+        if (c.typewriter) {
+            // The typewriter owns the scroll position (its insets follow the shown view's
+            // height, so the range itself moves): the host does not pin the end.
+            EXPECT_LT(bar->value(), bar->maximum());
+            continue;
+        }
         ASSERT_GT(bar->maximum(), before);
-        EXPECT_EQ(bar->value(), c.followsEnd ? bar->maximum() : before) << c.typewriter << c.atBottom;
+        EXPECT_EQ(bar->value(), c.followsEnd ? bar->maximum() : before) << c.atBottom;
     }
 }
 

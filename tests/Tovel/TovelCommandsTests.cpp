@@ -1,5 +1,5 @@
 #include "Tovel/CommandRouter.h"
-#include "Tovel/Menus/EditorMenuState.h"
+#include "TovelEditorKit/EditorMenuState.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/QuickCapturePanel.h"
 #include "Tovel/ShortcutTable.h"

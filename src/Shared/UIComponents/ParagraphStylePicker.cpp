@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace UIComponents {
+
 namespace {
 constexpr qreal largestItemSize = 14;
 constexpr qreal itemLineHeight = 18;
@@ -28,7 +30,6 @@ PopUpItemAttributes itemAttributes(const ParagraphStylePicker::BuiltInStyle &sty
 }
 } // namespace
 
-namespace UIComponents {
 
 ParagraphStylePicker::ParagraphStylePicker(Inputs inputs, QWidget *parent)
     : QWidget(parent), m_parent(std::move(inputs)), m_button(makeToolbarPickerButton(m_parent.width, m_parent.chrome, this))
