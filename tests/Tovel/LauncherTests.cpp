@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -444,3 +445,16 @@ TEST(LauncherKeys, KeysTheLauncherCannotUsePassOn)
     EXPECT_FALSE(launcher.store->errorMessage().has_value());
 }
 
+
+TEST(LauncherContent, EveryWrappedTextGetsTheHeightOfAllItsLines)
+{
+    for (const QStringList &names : {QStringList{}, QStringList{QStringLiteral("Field Notes")}}) {
+        Launcher launcher(names);
+        QCoreApplication::processEvents();
+        for (QLabel *label : launcher.welcome.window()->findChildren<QLabel *>()) {
+            if (!label->wordWrap() || !label->isVisible())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+}

@@ -116,7 +116,9 @@ QWidget *LauncherContent::startSection()
         m_cards.append(card);
     }
     layout->addLayout(tiles);
-    section->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not Fixed: a fixed height would be the tiles' plain size hint, which wraps the descriptions
+    // at a guessed width and cuts off the lines they really need.
+    section->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return section;
 }
 
@@ -184,7 +186,13 @@ QWidget *LauncherContent::makeFirstLaunchCard()
         LauncherViews::font(13), ZanthTheme::textSecondary(), card);
     body->setWordWrap(true);
     body->setMaximumWidth(430);
-    layout->addWidget(body);
+    // In a row of its own: a vertical layout would measure the wrapped height at the card's full
+    // width, not at the narrower width the label takes, and cut off its last line.
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->addWidget(body);
+    bodyRow->addStretch();
+    layout->addLayout(bodyRow);
     layout->addSpacing(6);
     auto *starter = new QPushButton(QStringLiteral("Try the starter vault"), card);
     const QColor accent = TovelThemeManager::accentNSColor().resolved();

@@ -104,7 +104,8 @@ ActionCard::ActionCard(const QString &symbol, const QString &title, const QStrin
     layout->addSpacing(12);
     QLabel *heading = LauncherViews::label(title, LauncherViews::font(13, QFont::DemiBold), ZanthTheme::textPrimary(), this);
     heading->setWordWrap(true);
-    heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2);
+    // At most two lines, measured as the label lays out one line.
+    heading->setMaximumHeight(2 * heading->heightForWidth(QWIDGETSIZE_MAX / 2));
     layout->addWidget(heading);
     layout->addSpacing(3);
     QLabel *body = LauncherViews::label(description, LauncherViews::font(11), ZanthTheme::textSecondary(), this);
