@@ -39,16 +39,22 @@ void CanvasBoardView::copy()
     copy(pasteboard());
 }
 
-void CanvasBoardView::copy(Pasteboard &target)
+std::optional<QList<QString>> CanvasBoardView::writeCards(Pasteboard &target)
 {
     const QList<QString> ids = cardsForClipboard();
     const std::optional<CanvasClipboard> clipboard =
         CanvasClipboard::make(m_document, QSet<QString>(ids.cbegin(), ids.cend()));
     if (!clipboard) {
         beep();
-        return;
+        return std::nullopt;
     }
     clipboard->write(target);
+    return ids;
+}
+
+void CanvasBoardView::copy(Pasteboard &target)
+{
+    writeCards(target);
 }
 
 void CanvasBoardView::cut()
@@ -58,14 +64,10 @@ void CanvasBoardView::cut()
 
 void CanvasBoardView::cut(Pasteboard &target)
 {
-    const QList<QString> ids = cardsForClipboard();
-    const std::optional<CanvasClipboard> clipboard =
-        CanvasClipboard::make(m_document, QSet<QString>(ids.cbegin(), ids.cend()));
-    if (!clipboard) {
-        beep();
+    const std::optional<QList<QString>> written = writeCards(target);
+    if (!written)
         return;
-    }
-    clipboard->write(target);
+    const QList<QString> &ids = *written;
     endEditing(true);
     UndoManager *manager = undoManager();
     if (manager)

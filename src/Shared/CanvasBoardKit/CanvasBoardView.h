@@ -486,6 +486,9 @@ protected:
     virtual void draw(QPainter &painter, const QRectF &dirty);
 
 private:
+    // Writes the clipboard's cards to `target` and gives their ids; beeps and gives nothing when
+    // no card can be copied.
+    std::optional<QList<QString>> writeCards(Pasteboard &target);
     bool isBoardShortcut(const QKeyEvent *event) const;
     std::optional<QString> runExportPanel(const QString &suggestedName, bool asPDF);
     void showExportFailure(const QString &reason);

@@ -1,4 +1,5 @@
 #include "Shared/UIComponents/FontSizePicker.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include "Shared/Themes/SystemColors.h"
 #include "TovelText/Font.h"
@@ -35,17 +36,6 @@ Font digitFont()
     return standard;
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // A decimal number that takes the whole text, read the same in every locale.
 std::optional<double> parsedNumber(const QString &text)
@@ -172,7 +162,7 @@ void FontSizePicker::comboAction()
 void FontSizePicker::applyValue()
 {
     m_edited = false;
-    const std::optional<double> value = parsedNumber(trimmedSpacesAndTabs(m_combo->currentText()));
+    const std::optional<double> value = parsedNumber(TextRules::trimmedSpacesAndTabs(m_combo->currentText()));
     if (value && *value >= smallestSize && *value <= largestSize) {
         commitSize(std::round(*value * 2) / 2);
         return;

@@ -1,21 +1,11 @@
 #include "Shared/UIComponents/LengthInput.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace {
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 constexpr char16_t minusSign = u'\u2212';
 
@@ -29,7 +19,7 @@ bool isNumeric(char32_t scalar)
 
 std::optional<LengthUnit> LengthUnit::named(const QString &text)
 {
-    const QString wanted = trimmedSpacesAndTabs(text).toLower();
+    const QString wanted = TextRules::trimmedSpacesAndTabs(text).toLower();
     for (LengthUnit unit : allCases()) {
         if (unit.spellings().contains(wanted))
             return unit;
@@ -85,7 +75,7 @@ Split split(const QString &text)
             break;
         ++at;
     }
-    return {trimmedSpacesAndTabs(text.left(at)), trimmedSpacesAndTabs(text.mid(at))};
+    return {TextRules::trimmedSpacesAndTabs(text.left(at)), TextRules::trimmedSpacesAndTabs(text.mid(at))};
 }
 
 std::optional<double> parseNumber(const QString &text, const QLocale &)

@@ -1,4 +1,5 @@
 #include "Shared/UIComponents/ToolbarPopUpFace.h"
+#include "TovelCore/Support/TextRules.h"
 #include "Shared/UIComponents/ToolbarFontLookup.h"
 
 #include "Shared/Themes/SystemColors.h"
@@ -20,17 +21,6 @@ constexpr qreal chevronHalfWidth = 2.15;
 constexpr qreal chevronInner = 2.45;
 constexpr qreal chevronOuter = 4.55;
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 } // namespace
 
 const QSet<QString> &symbolFamilies()
@@ -50,7 +40,7 @@ Color chevronColor()
 
 std::optional<Font> face(const QString &title, qreal size)
 {
-    const QString name = trimmedSpacesAndTabs(title);
+    const QString name = TextRules::trimmedSpacesAndTabs(title);
     if (name.isEmpty() || symbolFamilies().contains(name))
         return std::nullopt;
     std::optional<Font> font = ToolbarFontLookup::family(name, size, QFont::Normal);
