@@ -1,4 +1,5 @@
 #include "Shared/UIComponents/FontSizePicker.h"
+#include "TovelCore/Support/DecimalText.h"
 #include "TovelCore/Support/TextRules.h"
 
 #include "Shared/Themes/SystemColors.h"
@@ -14,7 +15,6 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -37,23 +37,6 @@ Font digitFont()
 }
 
 
-// A decimal number that takes the whole text, read the same in every locale.
-std::optional<double> parsedNumber(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-        if (begin != end && (*begin == '-' || *begin == '+'))
-            return std::nullopt;
-    }
-    double value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (begin == end || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
 } // namespace
 
 FontSizeComboBox::FontSizeComboBox(QWidget *parent) : QComboBox(parent)
@@ -162,7 +145,7 @@ void FontSizePicker::comboAction()
 void FontSizePicker::applyValue()
 {
     m_edited = false;
-    const std::optional<double> value = parsedNumber(TextRules::trimmedSpacesAndTabs(m_combo->currentText()));
+    const std::optional<double> value = DecimalText::parse(TextRules::trimmedSpacesAndTabs(m_combo->currentText()));
     if (value && *value >= smallestSize && *value <= largestSize) {
         commitSize(std::round(*value * 2) / 2);
         return;

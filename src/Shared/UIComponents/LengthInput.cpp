@@ -1,7 +1,7 @@
 #include "Shared/UIComponents/LengthInput.h"
+#include "TovelCore/Support/DecimalText.h"
 #include "TovelCore/Support/TextRules.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -87,18 +87,8 @@ std::optional<double> parseNumber(const QString &text, const QLocale &)
     if (number.count(QLatin1Char(',')) + number.count(QLatin1Char('.')) >= 2)
         return std::nullopt;
     number.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QByteArray bytes = number.toUtf8();
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    // The C reader takes one leading plus sign; from_chars takes none, so step over it here.
-    if (begin != end && *begin == '+') {
-        ++begin;
-        if (begin != end && (*begin == '-' || *begin == '+'))
-            return std::nullopt;
-    }
-    double result = 0;
-    const auto [stop, error] = std::from_chars(begin, end, result, std::chars_format::fixed);
-    if (begin == end || error != std::errc() || stop != end || !std::isfinite(result))
+    const std::optional<double> result = DecimalText::parse(number, std::chars_format::fixed);
+    if (!result || !std::isfinite(*result))
         return std::nullopt;
     return result;
 }
