@@ -3,6 +3,7 @@
 #include "Tovel/Editor/TovelTextView.h"
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "TovelCore/Support/Preferences.h"
+#include "Tovel/Workspace/Workspace.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
@@ -14,6 +15,19 @@
 // Preferences held in memory only.
 struct MemoryDefaults : Preferences {
     MemoryDefaults() : Preferences(QString()) {}
+};
+
+// A workspace that only records the web links it is asked to open.
+struct UrlWorkspace final : Workspace {
+    QList<QUrl> urls;
+    bool isReadable(const QString &) override { return true; }
+    QStringList applicationsToOpen(const QString &) override { return {}; }
+    std::optional<QString> defaultApplicationToOpen(const QString &) override { return std::nullopt; }
+    QString ownApplication() override { return {}; }
+    void open(const QString &) override {}
+    void open(const QString &, const QString &) override {}
+    void reveal(const QString &) override {}
+    void openUrl(const QUrl &url) override { urls.append(url); }
 };
 
 // An editor host over a draft string, as a pane would hold it, on the manual scheduler.
@@ -74,6 +88,19 @@ protected:
         });
         view->setSelectedRange({caret, 0});
         return *view;
+    }
+
+    // The middle of a character's glyph, in viewport coordinates.
+    QPoint glyph(qsizetype index) const
+    {
+        const QRectF box = view->layoutManager()->boundingRectForGlyphRange({index, 1}, view->textContainer());
+        return view->viewportPoint(box.translated(view->textContainerOrigin()).center()).toPoint();
+    }
+
+    // Where the caret stands before a character, in viewport coordinates.
+    QPoint boundary(qsizetype index) const
+    {
+        return view->viewportPoint(view->caretRectForInsertionPoint(index, SelectionAffinity::downstream).center()).toPoint();
     }
 
     TovelTextViewCoordinator &coordinator() { return *host->coordinator(); }

@@ -14,18 +14,6 @@
 
 namespace {
 
-struct UrlWorkspace final : Workspace {
-    QList<QUrl> urls;
-    bool isReadable(const QString &) override { return true; }
-    QStringList applicationsToOpen(const QString &) override { return {}; }
-    std::optional<QString> defaultApplicationToOpen(const QString &) override { return std::nullopt; }
-    QString ownApplication() override { return {}; }
-    void open(const QString &) override {}
-    void open(const QString &, const QString &) override {}
-    void reveal(const QString &) override {}
-    void openUrl(const QUrl &url) override { urls.append(url); }
-};
-
 class EditorMouseTest : public EditorHostTest {
 protected:
     UrlWorkspace workspace;
@@ -39,19 +27,6 @@ protected:
         view->show();
         view->layoutManager()->ensureLayoutForTextContainer(view->textContainer());
         return *view;
-    }
-
-    // The middle of a character's glyph, in viewport coordinates.
-    QPoint glyph(qsizetype index) const
-    {
-        const QRectF box = view->layoutManager()->boundingRectForGlyphRange({index, 1}, view->textContainer());
-        return view->viewportPoint(box.translated(view->textContainerOrigin()).center()).toPoint();
-    }
-
-    // Where the caret stands before a character, in viewport coordinates.
-    QPoint boundary(qsizetype index) const
-    {
-        return view->viewportPoint(view->caretRectForInsertionPoint(index, SelectionAffinity::downstream).center()).toPoint();
     }
 
     void click(QPoint at, Qt::KeyboardModifiers modifiers = {}) { QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at); }

@@ -16,18 +16,6 @@
 
 namespace {
 
-struct UrlWorkspace final : Workspace {
-    QList<QUrl> urls;
-    bool isReadable(const QString &) override { return true; }
-    QStringList applicationsToOpen(const QString &) override { return {}; }
-    std::optional<QString> defaultApplicationToOpen(const QString &) override { return std::nullopt; }
-    QString ownApplication() override { return {}; }
-    void open(const QString &) override {}
-    void open(const QString &, const QString &) override {}
-    void reveal(const QString &) override {}
-    void openUrl(const QUrl &url) override { urls.append(url); }
-};
-
 QStringList titles(const QMenu &menu)
 {
     QStringList list;
@@ -70,17 +58,6 @@ protected:
         return *view;
     }
 
-    QPoint glyph(qsizetype index) const
-    {
-        const QRectF box = view->layoutManager()->boundingRectForGlyphRange({index, 1}, view->textContainer());
-        return view->viewportPoint(box.translated(view->textContainerOrigin()).center()).toPoint();
-    }
-
-    // Where the caret stands before a character, in viewport coordinates.
-    QPoint boundary(qsizetype index) const
-    {
-        return view->viewportPoint(view->caretRectForInsertionPoint(index, SelectionAffinity::downstream).center()).toPoint();
-    }
 
     // A right click as the window system delivers it: the menu it pops up, taken over by the test.
     std::unique_ptr<QMenu> rightClick(QPoint at)
