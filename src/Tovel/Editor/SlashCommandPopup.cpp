@@ -263,18 +263,5 @@ void SlashCommandView::rebuild()
     }
     auto *chrome = new PopupMenuChrome(width, int(found.size()), m_highlightedIndex, syntaxHint(found, m_highlightedIndex),
                                        countHint(found.size()), rowWidgets, this);
-    if (m_chrome) {
-        layout()->replaceWidget(m_chrome, chrome);
-        // A row of the old chrome may be delivering the click that led here.
-        m_chrome->hide();
-        m_chrome->setParent(nullptr);
-        m_chrome->deleteLater();
-    } else {
-        layout()->addWidget(chrome);
-    }
-    m_chrome = chrome;
-    // A new chrome starts at the top; bring the highlighted row into view.
-    const int index = m_highlightedIndex;
-    chrome->setHighlightedIndex(-1);
-    chrome->setHighlightedIndex(index);
+    PopupMenuChrome::swapIn(m_chrome, chrome, this);
 }

@@ -64,17 +64,5 @@ void WikilinkAutocompleteView::rebuild()
     }
     auto *chrome = new PopupMenuChrome(width, int(m_wikilinkRows.size()), m_highlightedIndex, hints(),
                                        countHint(m_wikilinkRows.size()), rowWidgets, this);
-    if (m_chrome) {
-        layout()->replaceWidget(m_chrome, chrome);
-        // A row of the old chrome may be delivering the click that led here.
-        m_chrome->hide();
-        m_chrome->setParent(nullptr);
-        m_chrome->deleteLater();
-    } else {
-        layout()->addWidget(chrome);
-    }
-    m_chrome = chrome;
-    const int index = m_highlightedIndex;
-    chrome->setHighlightedIndex(-1);
-    chrome->setHighlightedIndex(index);
+    PopupMenuChrome::swapIn(m_chrome, chrome, this);
 }

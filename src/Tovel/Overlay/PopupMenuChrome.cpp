@@ -281,6 +281,23 @@ void PopupMenuChrome::setRows(int rowCount, QList<QWidget *> rows)
     layoutOverlays();
 }
 
+void PopupMenuChrome::swapIn(PopupMenuChrome *&current, PopupMenuChrome *fresh, QWidget *host)
+{
+    if (current) {
+        host->layout()->replaceWidget(current, fresh);
+        current->hide();
+        current->setParent(nullptr);
+        current->deleteLater();
+    } else {
+        host->layout()->addWidget(fresh);
+    }
+    current = fresh;
+    // A new chrome starts at the top; bring the highlighted row into view.
+    const int index = fresh->highlightedIndex();
+    fresh->setHighlightedIndex(-1);
+    fresh->setHighlightedIndex(index);
+}
+
 void PopupMenuChrome::setHighlightedIndex(int index)
 {
     if (index == m_highlightedIndex)

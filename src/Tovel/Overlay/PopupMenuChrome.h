@@ -59,6 +59,10 @@ public:
     int highlightedIndex() const { return m_highlightedIndex; }
     // Scrolls the new row to the centre of the list when the index changes.
     void setHighlightedIndex(int index);
+    // Puts `fresh` in the place of `current` (or adds it to `host`'s layout when there is none)
+    // and makes it current, its highlighted row brought into view from the top. The old chrome is
+    // hidden and deleted later: one of its rows may be delivering the click that led here.
+    static void swapIn(PopupMenuChrome *&current, PopupMenuChrome *fresh, QWidget *host);
     // Replaces the rows (the chrome takes ownership) and their count.
     void setRows(int rowCount, QList<QWidget *> rows);
 
