@@ -143,6 +143,9 @@ private:
     TextRange displaySelection(const QString &text);
     VimOutcome shown(const QString &text, VimEffect effect = {});
     VimOutcome edited(const QString &text, VimEdit edit, std::optional<QString> yanked = std::nullopt);
+    // The "d" of an operator or a visual selection: low..high, whole lines when `lines`.
+    VimOutcome deleteRange(const QString &text, qsizetype low, qsizetype high, bool lines,
+                           const std::optional<QString> &yanked);
 
     Mode m_mode = Mode::normal;
     qsizetype m_cursor = 0;

@@ -91,22 +91,9 @@ VimOutcome VimEngine::apply(QChar op, Motion m, const QString &text)
         return shown(text, effect);
     }
     if (op == u'd') {
-        // Deleting the last lines takes the line break before them too, leaving no empty line.
-        if (lines && high == length && low > 0 && text.at(low - 1) == u'\n')
-            --low;
         resetPending();
         recordChange();
-        if (!lines) {
-            m_cursor = low;
-            return edited(text, {TextRange::fromBounds(low, high), {}}, yanked);
-        }
-        QString after = text;
-        after.remove(low, high - low);
-        m_cursor = firstNonBlank(std::min(low, after.size()), after);
-        VimEffect effect;
-        effect.edit = VimEdit{TextRange::fromBounds(low, high), {}};
-        effect.yanked = yanked;
-        return shown(after, effect);
+        return deleteRange(text, low, high, lines, yanked);
     }
     // "c": emptied lines keep their break so that the new text goes on the same line.
     if (lines && high > low && text.at(high - 1) == u'\n')
@@ -158,21 +145,8 @@ VimOutcome VimEngine::visualOperator(QChar op, const QString &text)
         effect.yanked = yanked;
         return shown(text, effect);
     }
-    if (op == u'd') {
-        if (lines && high == length && low > 0 && text.at(low - 1) == u'\n')
-            --low;
-        if (!lines) {
-            m_cursor = low;
-            return edited(text, {TextRange::fromBounds(low, high), {}}, yanked);
-        }
-        QString after = text;
-        after.remove(low, high - low);
-        m_cursor = firstNonBlank(std::min(low, after.size()), after);
-        VimEffect effect;
-        effect.edit = VimEdit{TextRange::fromBounds(low, high), {}};
-        effect.yanked = yanked;
-        return shown(after, effect);
-    }
+    if (op == u'd')
+        return deleteRange(text, low, high, lines, yanked);
     if (lines && text.at(high - 1) == u'\n')
         --high;
     m_cursor = low;
@@ -274,4 +248,23 @@ VimOutcome VimEngine::enterInsert(qsizetype at, const QString &text)
     resetPending();
     m_insertRecording = true;
     return shown(text);
+}
+
+VimOutcome VimEngine::deleteRange(const QString &text, qsizetype low, qsizetype high, bool lines,
+                                  const std::optional<QString> &yanked)
+{
+    // Deleting the last lines takes the line break before them too, leaving no empty line.
+    if (lines && high == text.size() && low > 0 && text.at(low - 1) == u'\n')
+        --low;
+    if (!lines) {
+        m_cursor = low;
+        return edited(text, {TextRange::fromBounds(low, high), {}}, yanked);
+    }
+    QString after = text;
+    after.remove(low, high - low);
+    m_cursor = firstNonBlank(std::min(low, after.size()), after);
+    VimEffect effect;
+    effect.edit = VimEdit{TextRange::fromBounds(low, high), {}};
+    effect.yanked = yanked;
+    return shown(after, effect);
 }
