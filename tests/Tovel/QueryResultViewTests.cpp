@@ -1,10 +1,12 @@
 #include "Tovel/Query/EditablePropertyCell.h"
 #include "Tovel/Query/QueryCacheKey.h"
 #include "Tovel/Query/QueryResultView.h"
+#include "Tovel/Query/QueryTableRows.h"
 #include "Tovel/Reading/ReadingView.h"
 #include "TovelCore/Index/NoteIndex.h"
 #include "common/DiskVault.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,12 +67,33 @@ struct QueryTest : ::testing::Test {
             found.append(note.id);
         return found;
     }
-    static EditablePropertyCell *cellOf(const QueryResultView &view, const QString &noteID, const QString &column)
+    static QueryTableRows *rowsOf(const QueryResultView &view) { return view.findChild<QueryTableRows *>(); }
+    // The (row, column) of a note's cell in the table, by the column's name as the query writes it.
+    static std::optional<std::pair<int, int>> cellOf(const QueryResultView &view, const QString &noteID, const QString &column)
     {
-        for (auto *cell : view.findChildren<EditablePropertyCell *>())
-            if (cell->noteID() == noteID && cell->column() == column)
-                return cell;
-        return nullptr;
+        QueryTableRows *rows = rowsOf(view);
+        if (!rows)
+            return std::nullopt;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->noteID(r) == noteID && rows->columnName(c) == column)
+                    return std::pair{r, c};
+        return std::nullopt;
+    }
+    static QString textOf(const QueryResultView &view, const QString &noteID, const QString &column)
+    {
+        const auto cell = cellOf(view, noteID, column);
+        return cell ? rowsOf(view)->cellText(cell->first, cell->second) : QStringLiteral("<none>");
+    }
+    // Clicks a cell where it is drawn; returns the text field it turned into, if it did.
+    static QLineEdit *click(const QueryResultView &view, const QString &noteID, const QString &column)
+    {
+        const auto cell = cellOf(view, noteID, column);
+        if (!cell)
+            return nullptr;
+        QueryTableRows *rows = rowsOf(view);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->cellRect(cell->first, cell->second).center());
+        return rows->editor() ? rows->editor()->field() : nullptr;
     }
     void TearDown() override
     {
@@ -104,9 +127,14 @@ TEST_F(QueryTest, TableColumnsHeadersAndLinks)
 {
     QueryResultView &plain = show(QStringLiteral("as: table\nsort: title"));
     EXPECT_EQ(texts(plain, QStringLiteral("QueryHeader")), QStringList{QStringLiteral("Title")});
-    EXPECT_EQ(texts(plain, QStringLiteral("QueryNoteLink")),
-              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
-    EXPECT_TRUE(plain.findChildren<EditablePropertyCell *>().isEmpty());
+    QueryTableRows *plainRows = rowsOf(plain);
+    ASSERT_TRUE(plainRows);
+    ASSERT_EQ(plainRows->columnCount(), 1);
+    EXPECT_TRUE(plainRows->isLinkColumn(0));
+    QStringList titles;
+    for (int r = 0; r < plainRows->rowCount(); ++r)
+        titles.append(plainRows->cellText(r, 0));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
     // Boards are never results, whatever the query.
     EXPECT_FALSE(ids(plain).contains(QStringLiteral("Board.canvas")));
 
@@ -114,11 +142,14 @@ TEST_F(QueryTest, TableColumnsHeadersAndLinks)
     EXPECT_EQ(texts(named, QStringLiteral("QueryHeader")),
               (QStringList{QStringLiteral("Note"), QStringLiteral("Title"), QStringLiteral("Title"), QStringLiteral("Status"),
                            QStringLiteral("Due Date")}));
-    EXPECT_EQ(texts(named, QStringLiteral("QueryNoteLink")).size(), 3);
-    ASSERT_TRUE(cellOf(named, QStringLiteral("A.md"), QStringLiteral("Status")));
-    EXPECT_EQ(cellOf(named, QStringLiteral("A.md"), QStringLiteral("Status"))->label()->text(), QStringLiteral("open"));
-    // An empty value keeps one line: a space.
-    EXPECT_EQ(cellOf(named, QStringLiteral("A.md"), QStringLiteral("due date"))->label()->text(), QStringLiteral(" "));
+    QueryTableRows *namedRows = rowsOf(named);
+    ASSERT_TRUE(namedRows);
+    EXPECT_EQ(namedRows->rowCount(), 1);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(namedRows->isLinkColumn(c), c < 3) << c;
+    EXPECT_EQ(namedRows->cellText(0, 1), QStringLiteral("A"));
+    EXPECT_EQ(textOf(named, QStringLiteral("A.md"), QStringLiteral("Status")), QStringLiteral("open"));
+    EXPECT_EQ(textOf(named, QStringLiteral("A.md"), QStringLiteral("due date")), QString());
     EXPECT_EQ(QueryResultView::columnHeader(QStringLiteral("ÉCOLE inné  x")), QStringLiteral("École Inné  X"));
 }
 
@@ -137,29 +168,77 @@ TEST_F(QueryTest, TitleLinkOpensThroughTheHostsAction)
 TEST_F(QueryTest, EditingACellWritesTheKeyOnlyWhenChanged)
 {
     QueryResultView &view = show(QStringLiteral("as: table\ncolumns: title, status\nsort: title"));
-    EditablePropertyCell *empty = cellOf(view, QStringLiteral("B.md"), QStringLiteral("status"));
+    QLineEdit *empty = click(view, QStringLiteral("B.md"), QStringLiteral("status"));
     ASSERT_TRUE(empty);
-    QTest::mouseClick(empty, Qt::LeftButton);
-    ASSERT_TRUE(empty->field());
-    EXPECT_TRUE(empty->field()->hasFocus());
-    EXPECT_EQ(empty->field()->text(), QString());
-    QTest::keyClick(empty->field(), Qt::Key_Return);
-    EXPECT_FALSE(empty->isEditing());
+    EXPECT_TRUE(empty->hasFocus());
+    EXPECT_EQ(empty->text(), QString());
+    QTest::keyClick(empty, Qt::Key_Return);
+    EXPECT_FALSE(rowsOf(view)->editor());
     EXPECT_EQ(vault.read(QStringLiteral("B.md")), QByteArray("---\npoints: x\n---\nB"));
+    // A title cell is a link, never a field.
+    EXPECT_FALSE(click(view, QStringLiteral("B.md"), QStringLiteral("title")));
 
     // C writes its key as "Status": the write reuses it; a click elsewhere commits.
-    EditablePropertyCell *cased = cellOf(view, QStringLiteral("C.md"), QStringLiteral("status"));
-    QTest::mouseClick(cased, Qt::LeftButton);
-    QTest::keyClicks(cased->field(), QStringLiteral("ne"));
+    QLineEdit *cased = click(view, QStringLiteral("C.md"), QStringLiteral("status"));
+    ASSERT_TRUE(cased);
+    QTest::keyClicks(cased, QStringLiteral("ne"));
     QLineEdit elsewhere(&window);
     elsewhere.show();
     elsewhere.setFocus();
     settle();
     EXPECT_EQ(vault.read(QStringLiteral("C.md")), QByteArray("---\nStatus: donene\ndate: 2024-05-02\npoints: 4\n---\nC"));
     settle();
-    EditablePropertyCell *after = cellOf(view, QStringLiteral("C.md"), QStringLiteral("status"));
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->label()->text(), QStringLiteral("donene"));
+    EXPECT_EQ(textOf(view, QStringLiteral("C.md"), QStringLiteral("status")), QStringLiteral("donene"));
+}
+
+TEST_F(QueryTest, RebuildDuringAnEditCarriesTheDraft)
+{
+    QueryResultView &view = show(QStringLiteral("as: table\ncolumns: title, status\nsort: title"));
+    QLineEdit *field = click(view, QStringLiteral("A.md"), QStringLiteral("status"));
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("ing"));
+    field->setCursorPosition(2);
+    QueryTableRows *before = rowsOf(view);
+    // Another note changes on disk: a new generation rebuilds the table under the field.
+    vault.write(QStringLiteral("D.md"), "---\nstatus: closed\n---\nD #red");
+    vault.load();
+    settle();
+    ASSERT_NE(rowsOf(view), before);
+    ASSERT_TRUE(rowsOf(view)->editor());
+    QLineEdit *carried = rowsOf(view)->editor()->field();
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(carried->text(), QStringLiteral("opening"));
+    EXPECT_EQ(carried->cursorPosition(), 2);
+    EXPECT_EQ(textOf(view, QStringLiteral("D.md"), QStringLiteral("status")), QStringLiteral("closed"));
+    // Nothing was written by the rebuild; Return writes the carried draft.
+    EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("---\nstatus: open\ndate: 2024-05-01\npoints: 3\n---\nA"));
+    QTest::keyClick(carried, Qt::Key_Return);
+    EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("---\nstatus: opening\ndate: 2024-05-01\npoints: 3\n---\nA"));
+}
+
+TEST_F(QueryTest, TableCellsToAssistiveTechnology)
+{
+    QueryResultView &view = show(QStringLiteral("as: table\ncolumns: title, status\nsort: title"));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(rowsOf(view));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    ASSERT_EQ(table->childCount(), 8);
+    QAccessibleInterface *title = table->child(2);
+    EXPECT_EQ(title->role(), QAccessible::Link);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("B"));
+    EXPECT_EQ(table->child(1)->text(QAccessible::Name), QStringLiteral("open"));
+    EXPECT_EQ(table->indexOfChild(title), 2);
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("tovel://note/B"));
+    // A title clicked where it is drawn opens too.
+    QTest::mouseClick(rowsOf(view), Qt::LeftButton, {}, rowsOf(view)->cellRect(3, 0).center());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].toString(), QStringLiteral("tovel://note/D"));
+    // Pressing a property cell edits it.
+    table->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(rowsOf(view)->editor());
+    EXPECT_EQ(rowsOf(view)->editor()->noteID(), QStringLiteral("A.md"));
 }
 
 TEST_F(QueryTest, FailedWriteKeepsTheOldValue)

@@ -59,6 +59,14 @@ void EditablePropertyCell::beginEditing()
     m_field->setFocus(Qt::MouseFocusReason);
 }
 
+void EditablePropertyCell::resumeEditing(const QString &draft, int cursor)
+{
+    beginEditing();
+    m_draft = draft;
+    m_field->setText(draft);
+    m_field->setCursorPosition(cursor);
+}
+
 bool EditablePropertyCell::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::FocusOut)
@@ -66,10 +74,8 @@ bool EditablePropertyCell::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void EditablePropertyCell::commit()
+QLineEdit *EditablePropertyCell::leaveEditing()
 {
-    if (!isEditing())
-        return;
     // Leave editing before anything can move the focus again, so the field's own focus loss
     // cannot commit a second time.
     QLineEdit *field = std::exchange(m_field, nullptr);
@@ -77,10 +83,28 @@ void EditablePropertyCell::commit()
     field->hide();
     field->deleteLater();
     showValue();
-    if (m_draft == m_value)
+    return field;
+}
+
+void EditablePropertyCell::abandon()
+{
+    if (!isEditing())
         return;
+    leaveEditing();
+    emit editingFinished();
+}
+
+void EditablePropertyCell::commit()
+{
+    if (!isEditing())
+        return;
+    leaveEditing();
     QPointer<EditablePropertyCell> self(this);
-    const bool written = m_store->setProperty(m_draft, m_column, m_noteID);
-    if (self && !written)
-        m_draft = m_value;
+    if (m_draft != m_value) {
+        const bool written = m_store->setProperty(m_draft, m_column, m_noteID);
+        if (self && !written)
+            m_draft = m_value;
+    }
+    if (self)
+        emit editingFinished();
 }

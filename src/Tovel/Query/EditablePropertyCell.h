@@ -24,13 +24,22 @@ public:
     QLabel *label() const { return m_label; }
 
     void beginEditing();
+    // Begins editing with a draft carried over from an earlier field, the cursor where it was.
+    void resumeEditing(const QString &draft, int cursor);
     void commit();
+    // Leaves editing without writing; the draft is kept for whoever carries the edit on.
+    void abandon();
+
+signals:
+    // Editing ended, whether the draft was written, refused or unchanged.
+    void editingFinished();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLineEdit *leaveEditing();
     void showValue();
 
     VaultStore *m_store;

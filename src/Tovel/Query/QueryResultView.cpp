@@ -5,8 +5,8 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Inspector/InspectorWidgets.h"
 #include "Tovel/Properties/BorderedBox.h"
-#include "Tovel/Query/EditablePropertyCell.h"
 #include "Tovel/Query/QueryCacheKey.h"
+#include "Tovel/Query/QueryTableRows.h"
 #include "TovelCore/Index/NoteIndex.h"
 #include "TovelCore/Query/NoteQueryEngine.h"
 
@@ -213,6 +213,11 @@ void QueryResultView::scheduleRebuild()
 void QueryResultView::rebuild()
 {
     m_shown = results();
+    // A rebuild can come while a cell is being edited (the note changed elsewhere, or the last
+    // commit made a new generation): the new table takes the edit over rather than dropping it.
+    std::optional<QueryTableRows::Edit> edit;
+    if (auto *rows = m_content ? m_content->findChild<QueryTableRows *>() : nullptr)
+        edit = rows->takeEdit();
     if (m_content) {
         m_stack->removeWidget(m_content);
         m_content->hide();
@@ -240,6 +245,8 @@ void QueryResultView::rebuild()
     }
     m_stack->addWidget(m_content);
     m_content->show();
+    if (auto *rows = edit ? m_content->findChild<QueryTableRows *>() : nullptr)
+        rows->resumeEdit(*edit);
     updateGeometry();
 }
 
@@ -287,14 +294,6 @@ QWidget *QueryResultView::listView(const QList<QueryNote> &notes)
     return list;
 }
 
-QWidget *QueryResultView::cell(const QString &column, const QueryNote &note)
-{
-    const QString lower = column.toLower();
-    if (lower == QLatin1String("title") || lower == QLatin1String("note"))
-        return link(note);
-    return new EditablePropertyCell(*m_store, note.id, column, NoteQueryEngine::value(column, note).value_or(QString()));
-}
-
 QWidget *QueryResultView::summaryCell(const QString &column, const QList<QueryNote> &notes)
 {
     const auto kind = m_query.summaries.constFind(column.toLower());
@@ -323,8 +322,8 @@ QWidget *QueryResultView::tableView(const QList<QueryNote> &notes)
     table->setObjectName(QStringLiteral("QueryTable"));
     auto *grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(7);
+    grid->setHorizontalSpacing(QueryTableRows::columnSpacing);
+    grid->setVerticalSpacing(QueryTableRows::rowSpacing);
     grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     const auto count = int(columns.size());
     for (int c = 0; c < count; ++c) {
@@ -336,11 +335,7 @@ QWidget *QueryResultView::tableView(const QList<QueryNote> &notes)
     }
     int row = 1;
     grid->addWidget(spanningDivider(), row++, 0, 1, count);
-    for (const QueryNote &note : notes) {
-        for (int c = 0; c < count; ++c)
-            grid->addWidget(cell(columns[c], note), row, c);
-        ++row;
-    }
+    grid->addWidget(new QueryTableRows(*m_store, columns, notes, m_open), row++, 0, 1, count);
     if (!m_query.summaries.isEmpty()) {
         grid->addWidget(spanningDivider(), row++, 0, 1, count);
         for (int c = 0; c < count; ++c)

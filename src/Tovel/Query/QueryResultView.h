@@ -55,7 +55,6 @@ private:
     QWidget *boardView(const QList<QueryNote> &notes);
     QWidget *calendarView(const QList<QueryNote> &notes);
     QWidget *countLine(qsizetype count);
-    QWidget *cell(const QString &column, const QueryNote &note);
     QWidget *summaryCell(const QString &column, const QList<QueryNote> &notes);
     QWidget *link(const QueryNote &note);
 
