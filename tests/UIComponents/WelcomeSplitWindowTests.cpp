@@ -106,6 +106,7 @@ TEST_F(WelcomeWindowTest, IsAFixedWindowWithAnEmptyToolbarThatStays)
     EXPECT_FALSE(toolbar->isMovable());
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(window->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(window->focusWidget(), content);
 
     // The router reaches the window as a responder: the toggle is taken, does nothing, and is disabled.
     window->show();

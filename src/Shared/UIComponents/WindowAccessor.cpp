@@ -98,7 +98,7 @@ void WindowAccessor::Coordinator::keepTrafficLightsCentred(QWidget *window, qrea
     // window does), so each handler centres now and once more on the next turn.
     WindowEvents *events = WindowEvents::of(window);
     const auto again = [this, alive, weakWindow] {
-        if (alive.expired())
+        if (alive.expired() || !weakWindow)
             return;
         recentre(weakWindow);
         QMetaObject::invokeMethod(
