@@ -2,6 +2,7 @@
 #include "Shared/UIComponents/Popover.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,4 +167,18 @@ TEST(HighlightColorPicker, toolbarLookOpensOnClickAndSecondaryClickAndOffersTheL
     EXPECT_EQ(stage.customRequests, 1);
     EXPECT_FALSE(stage.picker->showPopover());
     EXPECT_EQ(stage.reports.size(), reportsBefore);
+}
+
+TEST(HighlightColorPicker, toolbarLooksShowMenuActionOpensThePopover)
+{
+    Stage stage(ToolbarPopUpChrome::toolbar);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(stage.picker->swatchButton());
+    ASSERT_NE(button, nullptr);
+    QAccessibleActionInterface *actions = button->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(stage.picker->showPopover());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(stage.picker->showPopover());
 }

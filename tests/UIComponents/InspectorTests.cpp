@@ -1,10 +1,16 @@
 #include "Shared/UIComponents/Inspector.h"
+#include "Shared/Themes/Animation.h"
+#include "Shared/Themes/SystemSettings.h"
 #include "Shared/UIComponents/ToolbarComposerAnchor.h"
+#include "Shared/UIComponents/ToolbarComposition.h"
 #include "TovelText/Font.h"
 
 #include <QApplication>
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
+
+#include "Themes/FakeSettingsPortal.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -95,11 +101,115 @@ TEST(InspectorAccordion, collapsingRemovesTheContentAndTurnsTheChevron)
     QTest::mouseClick(accordion.header(), Qt::LeftButton);
     EXPECT_FALSE(expanded);
     EXPECT_EQ(accordion.content(), nullptr);
-    EXPECT_TRUE(lastContent.isNull());
     EXPECT_EQ(accordion.chevronSymbol(), QStringLiteral("chevron.right"));
+    // The content folds away, then goes.
+    ASSERT_NE(accordion.motion(), nullptr);
+    accordion.motion()->setCurrentTime(accordion.motion()->duration());
+    EXPECT_TRUE(lastContent.isNull());
     expanded = true;
     accordion.updateView();
     EXPECT_EQ(made, 2);
+}
+
+TEST(InspectorAccordion, unfoldsAndFoldsOverAThreeTwentiethsSecondEaseInOutWhateverReduceMotion)
+{
+    SystemSettings::shared().setPortal(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 1u));
+    bool expanded = false;
+    InspectorAccordion accordion(QStringLiteral("Spacing"), ToolbarBinding<bool>::to(expanded), [] {
+        auto *content = new QWidget;
+        content->setFixedHeight(60);
+        return content;
+    });
+    accordion.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&accordion));
+    QTest::mouseClick(accordion.header(), Qt::LeftButton);
+    QVariantAnimation *unfolding = accordion.motion();
+    ASSERT_NE(unfolding, nullptr);
+    EXPECT_EQ(unfolding->duration(), 150);
+    EXPECT_NEAR(unfolding->easingCurve().valueForProgress(0.25), 0.1291, 0.002);
+    EXPECT_EQ(unfolding->endValue().toInt(), 60 + 4 + 8);
+    EXPECT_EQ(accordion.content()->maximumHeight(), 0);
+    unfolding->setCurrentTime(75);
+    EXPECT_EQ(accordion.content()->maximumHeight(), 36);
+    unfolding->setCurrentTime(150);
+    EXPECT_EQ(accordion.content()->maximumHeight(), QWIDGETSIZE_MAX);
+
+    // Folding half way and unfolding again ends the fold at once: one content, made afresh.
+    QTest::mouseClick(accordion.header(), Qt::LeftButton);
+    accordion.motion()->setCurrentTime(75);
+    QTest::mouseClick(accordion.header(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accordion.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+
+    // The owner's own updates do not animate.
+    expanded = false;
+    accordion.updateView();
+    EXPECT_EQ(accordion.content(), nullptr);
+    EXPECT_EQ(accordion.motion(), nullptr);
+    SystemSettings::shared().setPortal(std::make_unique<FakeSettingsPortal>());
+}
+
+TEST(InspectorPanel, foldsAwayOverAFifthOfASecondAfterItsHideButton)
+{
+    bool shown = true;
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *panel = new InspectorPanel(ToolbarBinding<bool>::to(shown), new QWidget);
+    row->addWidget(new QWidget);
+    row->addWidget(panel);
+    host.resize(600, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::mouseClick(panel->hideButton(), Qt::LeftButton);
+    EXPECT_FALSE(shown);
+    QVariantAnimation *folding = panel->motion();
+    ASSERT_NE(folding, nullptr);
+    EXPECT_EQ(folding->duration(), 200);
+    EXPECT_EQ(folding->easingCurve(), Animation::easeInOut(0.2).easingCurve());
+    folding->setCurrentTime(100);
+    EXPECT_EQ(panel->maximumWidth(), 125);
+    folding->setCurrentTime(200);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(panel->minimumWidth(), 250);
+    EXPECT_EQ(panel->maximumWidth(), 250);
+}
+
+TEST(InspectorCard, clipsItsContentToTheRoundedShape)
+{
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette red = content->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    content->setPalette(red);
+    content->setMinimumHeight(200);
+    InspectorCard card(1, content);
+    card.resize(card.sizeHint().width(), 300);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QImage image = card.surface()->grab().toImage();
+    const QPoint corner = content->mapTo(card.surface(), QPoint(1, 1));
+    EXPECT_NE(image.pixelColor(corner), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(corner + QPoint(12, 12)), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(content->mapTo(card.surface(), content->rect().center())), QColor(Qt::red));
+}
+
+TEST(InspectorCard, givesTheToolbarCompositionItsCardSpanInAWindow)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QWidget, 1);
+    auto *card = new InspectorCard(1, new QWidget);
+    row->addWidget(card);
+    window.resize(900, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int left = card->surface()->mapTo(&window, QPoint(0, 0)).x();
+    const auto span = ToolbarComposition::anchor(ToolbarComposerRegion::card, &window);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_DOUBLE_EQ(span->lower, left);
+    EXPECT_DOUBLE_EQ(span->upper, left + 280);
+    EXPECT_DOUBLE_EQ(span->upper, 900 - 8);
 }
 
 TEST(InspectorPanel, isTitledAndItsHideButtonOnlyEverHides)

@@ -5,6 +5,7 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ViewHelpers.h"
+#include "Shared/Themes/ZanthMotion.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "TovelText/Font.h"
 
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -38,12 +40,26 @@ public:
     explicit CardSurface(QWidget *parent) : QWidget(parent) {}
     ToolbarComposerAnchor *anchor = nullptr;
 
+    void setContent(QWidget *content)
+    {
+        m_content = content;
+        if (content)
+            content->installEventFilter(this);
+    }
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         if (anchor)
             anchor->setGeometry(rect());
+        clipContent();
         QWidget::resizeEvent(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+            clipContent();
+        return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -59,6 +75,20 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius - half, radius - half);
     }
+
+private:
+    // Content that reaches the card's edge stops at its rounded corners.
+    void clipContent()
+    {
+        if (!m_content)
+            return;
+        const qreal radius = InspectorCardMetrics::cornerRadius;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).translated(-m_content->pos()), radius, radius);
+        m_content->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+    QPointer<QWidget> m_content;
 };
 
 class AccordionHeader : public QAbstractButton {
@@ -119,6 +149,7 @@ InspectorCard::InspectorCard(qreal scale, QWidget *content, QWidget *parent) : Q
     inner->setContentsMargins(0, 0, 0, 0);
     if (content)
         inner->addWidget(content);
+    surface->setContent(content);
     inner->addStretch();
     // Qt's blur radius spreads about twice as far as the design's, so it is doubled here.
     auto *shadow = new QGraphicsDropShadowEffect(m_surface);
@@ -239,7 +270,7 @@ InspectorAccordion::InspectorAccordion(const QString &title, ToolbarBinding<bool
     connect(m_header, &QAbstractButton::clicked, this, [this] {
         if (m_isExpanded.set)
             m_isExpanded.set(!(m_isExpanded.get && m_isExpanded.get()));
-        updateView();
+        apply(true);
     });
     zanthDivider(this, Edge::bottom);
     updateView();
@@ -252,9 +283,25 @@ QString InspectorAccordion::chevronSymbol() const
 
 void InspectorAccordion::updateView()
 {
+    apply(false);
+}
+
+void InspectorAccordion::settleMotion()
+{
+    if (m_motion)
+        m_motion->stop();
+    delete m_motion;
+    delete m_leaving;
+    if (m_content)
+        m_content->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void InspectorAccordion::apply(bool animated)
+{
     const bool expanded = m_isExpanded.get && m_isExpanded.get();
     static_cast<AccordionHeader *>(m_header)->showChevron(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     if (expanded && !m_content && m_makeContent) {
+        settleMotion();
         auto *holder = new QWidget(this);
         auto *stack = new QVBoxLayout(holder);
         stack->setSpacing(8);
@@ -263,10 +310,42 @@ void InspectorAccordion::updateView()
             stack->addWidget(made);
         m_content = holder;
         m_layout->addWidget(holder);
+        if (animated)
+            animateHeight(holder, 0, holder->sizeHint().height(), [holder] { holder->setMaximumHeight(QWIDGETSIZE_MAX); });
     } else if (!expanded && m_content) {
-        // Removed, not hidden: the content is made afresh on the next expansion.
-        delete m_content;
+        settleMotion();
+        // Removed, not hidden: the content is made afresh on the next expansion. While it folds
+        // away it is no longer the accordion's content.
+        QWidget *leaving = m_content;
+        m_content = nullptr;
+        if (!animated) {
+            delete leaving;
+            return;
+        }
+        m_leaving = leaving;
+        animateHeight(leaving, leaving->height(), 0, [leaving] { delete leaving; });
     }
+}
+
+void InspectorAccordion::animateHeight(QWidget *holder, int from, int to, std::function<void()> done)
+{
+    holder->setMaximumHeight(from);
+    auto *motion = new QVariantAnimation(this);
+    // The accordion moves the same whatever the Reduce Motion setting.
+    Animation::easeInOut(ZanthTheme::accordionDuration).applyTo(*motion);
+    motion->setStartValue(from);
+    motion->setEndValue(to);
+    QPointer<QWidget> target(holder);
+    connect(motion, &QVariantAnimation::valueChanged, holder, [target](const QVariant &value) {
+        if (target)
+            target->setMaximumHeight(value.toInt());
+    });
+    connect(motion, &QVariantAnimation::finished, this, [target, done = std::move(done)] {
+        if (target)
+            done();
+    });
+    m_motion = motion;
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 InspectorPanel::InspectorPanel(ToolbarBinding<bool> showInspector, QWidget *content, QWidget *parent)
@@ -287,6 +366,7 @@ InspectorPanel::InspectorPanel(ToolbarBinding<bool> showInspector, QWidget *cont
     m_hide = new TbHoverButton(QStringLiteral("sidebar.trailing"), QStringLiteral("Hide Inspector"), false, [this] {
         if (m_showInspector.set)
             m_showInspector.set(false);
+        foldAway();
     }, bar);
     barRow->addWidget(m_hide);
     column->addWidget(bar);
@@ -317,6 +397,26 @@ InspectorPanel::InspectorPanel(ToolbarBinding<bool> showInspector, QWidget *cont
     body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     zanthDivider(this, Edge::leading);
+}
+
+void InspectorPanel::foldAway()
+{
+    if (!isVisible() || m_motion)
+        return;
+    auto *motion = new QVariantAnimation(this);
+    ZanthTheme::panelMotion().applyTo(*motion);
+    motion->setStartValue(width());
+    motion->setEndValue(0);
+    connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setMinimumWidth(0);
+        setMaximumWidth(value.toInt());
+    });
+    connect(motion, &QVariantAnimation::finished, this, [this] {
+        hide();
+        setFixedWidth(panelWidth);
+    });
+    m_motion = motion;
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void InspectorPanel::paintEvent(QPaintEvent *)

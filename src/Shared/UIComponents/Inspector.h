@@ -13,6 +13,7 @@
 class QAbstractButton;
 class QBoxLayout;
 class QScrollArea;
+#include <QVariantAnimation>
 class ToolbarComposerAnchor;
 
 // The measures of an inspector column and its cards, in points.
@@ -123,13 +124,23 @@ public:
     QWidget *content() const { return m_content; }
     QString chevronSymbol() const;
     QAbstractButton *header() const { return m_header; }
+    // The unfolding or folding started by the header, while it runs.
+    QVariantAnimation *motion() const { return m_motion; }
 
 private:
+    // The header's toggle animates; the owner's updates do not.
+    void apply(bool animated);
+    void animateHeight(QWidget *holder, int from, int to, std::function<void()> done);
+    // Ends a motion in flight at its end state.
+    void settleMotion();
+
     ToolbarBinding<bool> m_isExpanded;
     std::function<QWidget *()> m_makeContent;
     QAbstractButton *m_header;
     QBoxLayout *m_layout;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_leaving;
+    QPointer<QVariantAnimation> m_motion;
 };
 
 // A 250-point side panel: a title bar with a hide button over a scrolling body.
@@ -141,11 +152,18 @@ public:
     InspectorPanel(ToolbarBinding<bool> showInspector, QWidget *content, QWidget *parent = nullptr);
     QAbstractButton *hideButton() const { return m_hide; }
     QLabel *title() const { return m_title; }
+    // The panel folding away after its hide button, while it runs.
+    QVariantAnimation *motion() const { return m_motion; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Narrows the panel to nothing, then hides it; an owner that removes the panel at once on the
+    // binding's change cuts this short.
+    void foldAway();
+
+    QPointer<QVariantAnimation> m_motion;
     ToolbarBinding<bool> m_showInspector;
     QLabel *m_title;
     QAbstractButton *m_hide;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QSplitter>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 WindowEvents *WindowEvents::find(const QWidget *window)
 {
@@ -79,6 +80,19 @@ void WindowEvents::noteActivated()
     }
 }
 
+void WindowEvents::noteStateChange(Qt::WindowStates old)
+{
+    if (!m_window)
+        return;
+    const Qt::WindowStates now = m_window->windowState();
+    if (!(old & Qt::WindowFullScreen) && (now & Qt::WindowFullScreen))
+        emit enteredFullScreen();
+    else if ((old & Qt::WindowFullScreen) && !(now & Qt::WindowFullScreen))
+        emit exitedFullScreen();
+    if ((old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+        emit deminiaturized();
+}
+
 void WindowEvents::setRepresentedFile(const QString &path)
 {
     if (!m_window || m_window->windowFilePath() == path)
@@ -95,6 +109,10 @@ bool WindowEvents::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Move: noteMove(); break;
         case QEvent::Close: noteWillClose(); break;
         case QEvent::ActivationChange: noteActivated(); break;
+        case QEvent::WindowStateChange:
+            noteStateChange(static_cast<QWindowStateChangeEvent *>(event)->oldState());
+            break;
+        case QEvent::ScreenChangeInternal: emit screenChanged(); break;
         case QEvent::UpdateRequest:
         case QEvent::Paint: noteUpdated(); break;
         default: break;

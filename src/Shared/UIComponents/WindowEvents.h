@@ -12,7 +12,7 @@ class Scheduler;
 // The events of one top-level window that Qt does not report as such: live resizes, becoming key
 // and main, updates and the represented file. Made on first use as a child of its window. A live
 // resize is inferred: it starts at the first resize and ends once no resize came for
-// `liveResizeQuietMs`.
+// `liveResizeQuietMs`. Full screen and minimising are read from the window's state changes.
 class WindowEvents final : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,10 @@ signals:
     void becameMain();
     void didUpdate();
     void representedFileChanged(const QString &path);
+    void enteredFullScreen();
+    void exitedFullScreen();
+    void deminiaturized();
+    void screenChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +61,7 @@ private:
     WindowEvents(QWidget *window, Scheduler *scheduler);
     ~WindowEvents() override;
     void endLiveResize();
+    void noteStateChange(Qt::WindowStates old);
 
     QPointer<QWidget> m_window;
     Scheduler *m_scheduler;
