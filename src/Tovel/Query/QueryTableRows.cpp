@@ -58,6 +58,11 @@ QueryTableRows::QueryTableRows(VaultStore &store, QStringList columns, const QLi
     }
 }
 
+EditablePropertyCell *QueryTableRows::editor() const
+{
+    return m_editor;
+}
+
 QString QueryTableRows::cellText(int row, int column) const
 {
     return m_linkColumns[column] ? m_rows[row].title : m_rows[row].values[column];

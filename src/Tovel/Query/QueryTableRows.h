@@ -41,7 +41,7 @@ public:
     // Turns a property cell into a focused text field; Return or losing focus writes it.
     void beginEditing(int row, int column);
     // The cell being edited, else null.
-    EditablePropertyCell *editor() const { return m_editor; }
+    EditablePropertyCell *editor() const;
     // An edit in progress, as a rebuilt table takes it over.
     struct Edit {
         QString noteID;
