@@ -4,7 +4,10 @@
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelText/LayoutManager.h"
 
+#include <QHash>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +25,40 @@ QString rhythmLabel(qsizetype words)
         return QStringLiteral("Long");
     return QStringLiteral("Very long");
 }
+
+// The spans of each painted key, collected in text order and laid on in one pass per key: setting
+// thousands of marks one by one would split the attribute runs once per mark. A later span wins
+// where two overlap, as if they had been set one after the other.
+class SpanBatch {
+public:
+    void add(const QString &key, TextRange range, const AttributeValue &value)
+    {
+        if (range.isEmpty())
+            return;
+        QList<AttributedString::Span> &spans = m_spans[key];
+        QList<AttributedString::Span> tails;
+        while (!spans.isEmpty() && spans.constLast().range.end() > range.location) {
+            const AttributedString::Span last = spans.takeLast();
+            if (last.range.end() > range.end())
+                tails.prepend({TextRange::fromBounds(std::max(range.end(), last.range.location), last.range.end()), last.value});
+            if (last.range.location < range.location) {
+                spans.append({TextRange::fromBounds(last.range.location, range.location), last.value});
+                break;
+            }
+        }
+        spans.append({range, value});
+        spans.append(tails);
+    }
+
+    void apply(LayoutManager &manager) const
+    {
+        for (auto it = m_spans.cbegin(); it != m_spans.cend(); ++it)
+            manager.addTemporaryAttributeSpans(it.key(), it.value());
+    }
+
+private:
+    QHash<QString, QList<AttributedString::Span>> m_spans;
+};
 
 std::optional<Color> colourOf(const QMap<SentenceBand, Color> &tints, SentenceBand band)
 {
@@ -116,6 +153,7 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
     const qsizetype caret = m_textView->selectedRange().location;
     const QString text = ignores.isEmpty() ? QString() : m_textView->string();
 
+    SpanBatch batch;
     if (rhythm) {
         for (const WritingAidSentence &sentence : sentences) {
             if (sentence.range.end() > length || sentence.range.touches(caret))
@@ -127,13 +165,24 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
             mark.key = rhythmMarkKey;
             mark.reason = rhythmLabel(sentence.words) + QStringLiteral(" sentence · ") + QString::number(sentence.words)
                 + QStringLiteral(" words");
-            manager->addTemporaryAttribute(EditorAttribute::writingAidTint,
-                                           WritingAidMarkBox::make(mark, colourOf(m_palette.tint, sentence.band())),
-                                           sentence.range);
+            batch.add(EditorAttribute::writingAidTint, sentence.range,
+                      WritingAidMarkBox::make(mark, colourOf(m_palette.tint, sentence.band())));
         }
     }
 
-    for (const WritingAidMark &mark : marks) {
+    // Spans go on in text order; the analysis gives its marks so, a caller's subset may not.
+    QList<const WritingAidMark *> ordered;
+    ordered.reserve(marks.size());
+    for (const WritingAidMark &mark : marks)
+        ordered.append(&mark);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const WritingAidMark *a, const WritingAidMark *b) { return a->range.location < b->range.location; });
+
+    const AttributeValue single(UnderlineStyle::single);
+    const AttributeValue dotted(UnderlineStyle::single | UnderlineStyle::patternDot);
+    const AttributeValue removable(m_palette.removable);
+    for (const WritingAidMark *markPointer : std::as_const(ordered)) {
+        const WritingAidMark &mark = *markPointer;
         if (mark.range.end() > length || mark.sentenceRange.touches(caret))
             continue;
         if (!ignores.isEmpty() && mark.sentenceRange.end() <= length
@@ -141,27 +190,25 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
             continue;
         switch (WritingAidCategories::style(mark.category)) {
         case WritingAidCategories::Style::strikethrough:
-            manager->addTemporaryAttributes({{TextAttribute::strikethroughStyle, UnderlineStyle::single},
-                                             {TextAttribute::strikethroughColor, m_palette.removable},
-                                             {EditorAttribute::writingAidMark, WritingAidMarkBox::make(mark)}},
-                                            mark.range);
+            batch.add(TextAttribute::strikethroughStyle, mark.range, single);
+            batch.add(TextAttribute::strikethroughColor, mark.range, removable);
+            batch.add(EditorAttribute::writingAidMark, mark.range, WritingAidMarkBox::make(mark));
             break;
         case WritingAidCategories::Style::underline:
-            manager->addTemporaryAttributes({{TextAttribute::underlineStyle, UnderlineStyle::single | UnderlineStyle::patternDot},
-                                             {TextAttribute::underlineColor, m_palette.underlineColour(mark.category)},
-                                             {EditorAttribute::writingAidMark, WritingAidMarkBox::make(mark)}},
-                                            mark.range);
+            batch.add(TextAttribute::underlineStyle, mark.range, dotted);
+            batch.add(TextAttribute::underlineColor, mark.range, m_palette.underlineColour(mark.category));
+            batch.add(EditorAttribute::writingAidMark, mark.range, WritingAidMarkBox::make(mark));
             break;
         case WritingAidCategories::Style::tint:
             if (!rhythm) {
                 const SentenceBand band =
                     mark.category == WritingAidCategory::veryLongSentence ? SentenceBand::veryLong : SentenceBand::longSentence;
-                manager->addTemporaryAttribute(EditorAttribute::writingAidTint,
-                                               WritingAidMarkBox::make(mark, colourOf(m_palette.tint, band)), mark.range);
+                batch.add(EditorAttribute::writingAidTint, mark.range, WritingAidMarkBox::make(mark, colourOf(m_palette.tint, band)));
             }
             break;
         }
     }
+    batch.apply(*manager);
 }
 
 void WritingAidsController::drawTints(QPainter &painter, const QRectF &rect) const

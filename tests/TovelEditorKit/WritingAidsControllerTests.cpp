@@ -196,8 +196,7 @@ TEST(WritingAidsController, AControllerGoneMidAnalysisIsNotCalledBack)
     host.scheduler.advance(1000);
     ASSERT_EQ(host.executor.pendingBackground(), 1);
     host.analysedBlocks.clear();
-    host.view->setDelegate(nullptr);
-    host.aids.reset();
+    host.release();
     host.executor.runAll();
     EXPECT_FALSE(called);
     EXPECT_TRUE(host.analysedBlocks.isEmpty());
@@ -209,8 +208,7 @@ TEST(WritingAidsController, AControllerGoneMidAnalysisIsNotCalledBack)
     second.scheduler.advance(1000);
     second.executor.runBackground();
     ASSERT_EQ(second.executor.pendingMain(), 1);
-    second.view->setDelegate(nullptr);
-    second.aids.reset();
+    second.release();
     second.executor.runMain();
     EXPECT_FALSE(called);
 }
@@ -233,8 +231,7 @@ TEST(WritingAidsController, RealWorkerAnalysesOffTheMainThread)
     // Released while its worker still has work: neither waits for it nor crashes.
     host.type(QStringLiteral(" "), TextRange(0, 0));
     host.scheduler.advance(1000);
-    host.view->setDelegate(nullptr);
-    host.aids.reset();
+    host.release();
     QTest::qWait(50);
 }
 

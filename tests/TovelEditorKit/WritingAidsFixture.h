@@ -37,6 +37,20 @@ public:
     void textViewDidChangeSelection(TextView &) override { aids->selectionDidChange(); }
 };
 
+// Draws the tints behind the text as the editor's own view does.
+class TintingTextView final : public TextView {
+public:
+    WritingAidsController *aids = nullptr;
+
+protected:
+    void drawBackground(QPainter &painter, const QRectF &rect) override
+    {
+        TextView::drawBackground(painter, rect);
+        if (aids)
+            aids->drawTints(painter, rect);
+    }
+};
+
 // A shown text view with a controller on the virtual clock, the manual executor, preferences
 // of its own and the small word lists.
 struct WritingAidsHost {
@@ -45,7 +59,7 @@ struct WritingAidsHost {
     ManualExecutor executor;
     Preferences defaults{QString()};
     WritingAidsForwarder forwarder;
-    std::unique_ptr<TextView> view;
+    std::unique_ptr<TintingTextView> view;
     std::unique_ptr<WritingAidsController> aids;
     // Texts of the blocks analysed, in order, since the last reset.
     QStringList analysedBlocks;
@@ -54,7 +68,7 @@ struct WritingAidsHost {
     explicit WritingAidsHost(const QString &text, bool enabled = true, qsizetype caret = -1)
     {
         defaults.setValue(WritingAidsSettings::tovel().enabledKey(), enabled);
-        view = std::make_unique<TextView>();
+        view = std::make_unique<TintingTextView>();
         view->resize(700, 400);
         view->layoutManager()->setDefaultFont(Font::systemFont(14));
         view->setString(text);
@@ -70,15 +84,20 @@ struct WritingAidsHost {
         });
         aids->onReadability = [this](const std::optional<QString> &summary) { readabilities.append(summary); };
         forwarder.aids = aids.get();
+        view->aids = aids.get();
         view->setDelegate(&forwarder);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         aids->attach(view.get());
     }
 
-    ~WritingAidsHost()
+    ~WritingAidsHost() { release(); }
+
+    // Lets the controller go as the editor would, the view staying.
+    void release()
     {
         view->setDelegate(nullptr);
+        view->aids = nullptr;
         aids.reset();
     }
 

@@ -166,16 +166,12 @@ TEST(WritingAidsPainting, TintsAreFilledBehindTheirSentencesOnly)
     palette.tint[SentenceBand::veryLong] = Color(QColor(250, 0, 0));
     host.aids->setPalette(palette);
 
-    QImage image(host.view->viewport()->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.translate(-host.view->documentPoint({0, 0}));
-    host.aids->drawTints(painter, host.view->visibleDocumentRect());
-    painter.end();
-    const QPoint inSentence = host.viewportPointOf(2).toPoint();
-    const QPoint inShort = host.viewportPointOf(text.indexOf(u"Short") + 1).toPoint();
+    const QImage image = host.view->viewport()->grab().toImage();
+    // Between words, where no glyph covers the fill.
+    const QPoint inSentence = host.viewportPointOf(5).toPoint();
+    const QPoint inShort = host.viewportPointOf(text.indexOf(u"Short") + 5).toPoint();
     EXPECT_EQ(image.pixelColor(inSentence), QColor(250, 0, 0));
-    EXPECT_EQ(image.pixelColor(inShort), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(inShort), host.view->backgroundColor());
 }
 
 } // namespace
