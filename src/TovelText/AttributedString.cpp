@@ -36,10 +36,19 @@ qsizetype AttributedString::splitAt(qsizetype position)
 void AttributedString::mergeAround(qsizetype firstRun, qsizetype lastRun)
 {
     lastRun = std::min(lastRun, m_runs.size() - 1);
-    for (qsizetype i = lastRun; i > std::max<qsizetype>(firstRun, 0); --i) {
-        if (m_runs[i].attributes == m_runs[i - 1].attributes)
-            m_runs.removeAt(i);
+    const qsizetype from = std::max<qsizetype>(firstRun, 0);
+    if (lastRun <= from)
+        return;
+    // One compacting pass: removing merged runs one at a time would move the tail of the list once
+    // per run, which a change over a whole text of many runs cannot afford.
+    qsizetype kept = from;
+    for (qsizetype i = from + 1; i <= lastRun; ++i) {
+        if (m_runs[i].attributes == m_runs[kept].attributes)
+            continue;
+        if (++kept != i)
+            m_runs[kept] = std::move(m_runs[i]);
     }
+    m_runs.remove(kept + 1, lastRun - kept);
 }
 
 void AttributedString::shiftRuns(qsizetype fromRun, qsizetype delta)

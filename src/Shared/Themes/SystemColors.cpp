@@ -38,5 +38,11 @@ Color systemRed() { return pair(255, 59, 48, 255, 255, 69, 58, 255); }
 Color systemGray() { return pair(142, 142, 147, 255, 142, 142, 147, 255); }
 // Disabled control text: a quarter of black or white.
 Color disabledControlText() { return pair(0, 0, 0, 63, 255, 255, 255, 63); }
+// Further system hues, light and dark variants of the same platform palette as the ones above.
+Color systemBlue() { return pair(0, 122, 255, 255, 10, 132, 255, 255); }
+Color systemIndigo() { return pair(88, 86, 214, 255, 94, 92, 230, 255); }
+Color systemPink() { return pair(255, 45, 85, 255, 255, 55, 95, 255); }
+// Control backgrounds: white in light, the dark grey of text fields and lists in dark.
+Color controlBackground() { return pair(255, 255, 255, 255, 30, 30, 30, 255); }
 
 } // namespace SystemColors

@@ -28,5 +28,10 @@ Color systemRed();
 Color systemGray();
 // The text of a disabled control.
 Color disabledControlText();
+Color systemBlue();
+Color systemIndigo();
+Color systemPink();
+// The face of text fields, lists and small floating cards.
+Color controlBackground();
 
 } // namespace SystemColors

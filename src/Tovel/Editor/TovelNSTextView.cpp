@@ -133,6 +133,7 @@ bool TovelNSTextView::shouldChangeTextInRange(TextRange range, const std::option
 void TovelNSTextView::drawBackground(QPainter &painter, const QRectF &rect)
 {
     TextView::drawBackground(painter, rect);
+    writingAids.drawTints(painter, rect);
     folding().drawMarkers(painter, rect);
 }
 

@@ -94,6 +94,7 @@ void TovelNSTextView::attachWritingAids()
             userInfo.insert(QStringLiteral("summary"), *summary);
         emit AppSignals::instance().tovelWritingAidsReadability(userInfo, nullptr);
     };
+    writingAids.setDefaults(&defaults());
     updateWritingAidsPalette();
     writingAids.attach(this);
 }
@@ -101,8 +102,8 @@ void TovelNSTextView::attachWritingAids()
 void TovelNSTextView::updateWritingAidsPalette()
 {
     const bool dark = layoutManager() && layoutManager()->darkAppearance();
-    writingAids.palette = WritingAidsPalette::make(pageColour(), inkColour(), TovelThemeManager::accentNSColor(),
-                                                   TovelThemeManager::secondaryNSColor(), dark);
+    writingAids.setPalette(WritingAidsPalette::make(pageColour(), inkColour(), TovelThemeManager::accentNSColor(),
+                                                   TovelThemeManager::secondaryNSColor(), dark));
 }
 
 void TovelNSTextView::applyFocus(bool animated)
