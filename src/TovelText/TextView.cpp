@@ -36,8 +36,10 @@ TextView::TextView(TextContainer *container, QWidget *parent) : QAbstractScrollA
 TextView::~TextView()
 {
     // The undo commands point at the view; drop them before the view goes, and stop listening to
-    // a stack that is taken apart after it.
-    m_undoStack->clear();
+    // a stack that is taken apart after it. A stack handed in may outlive the view.
+    if (m_givenUndoStack)
+        m_givenUndoStack->clear();
+    m_ownUndoStack->clear();
     if (LayoutManager *manager = layoutManager())
         disconnect(manager, nullptr, this, nullptr);
     if (TextStorage *storage = textStorage())
@@ -47,7 +49,8 @@ TextView::~TextView()
 void TextView::setUp()
 {
     installTextViewAccessibility();
-    m_undoStack = new QUndoStack(this);
+    m_ownUndoStack = new QUndoStack(this);
+    m_undoStack = m_ownUndoStack;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -98,6 +101,18 @@ void TextView::setUp()
         });
     }
     m_caretTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+}
+
+void TextView::setUndoStack(QUndoStack *stack)
+{
+    if (m_givenUndoStack)
+        disconnect(m_givenUndoStack, &QObject::destroyed, this, nullptr);
+    m_givenUndoStack = stack;
+    m_undoStack = stack ? stack : m_ownUndoStack;
+    // A stack destroyed before the view leaves it its own.
+    if (stack)
+        connect(stack, &QObject::destroyed, this, [this] { m_undoStack = m_ownUndoStack; });
+    m_breakCoalescing = true;
 }
 
 TextStorage *TextView::textStorage() const
@@ -418,11 +433,16 @@ void TextView::timerEvent(QTimerEvent *event)
         m_caretOn = !m_caretOn;
         if (selectedRange().isEmpty() && hasFocus()) {
             const QRectF caret = caretRectForInsertionPoint(selectedRange().location, m_affinity);
-            viewport()->update(QRectF(viewportPoint(caret.topLeft()), caret.size()).toAlignedRect().adjusted(-2, -2, 2, 2));
+            setNeedsDisplay(caret.adjusted(-2, -2, 2, 2));
         }
         return;
     }
     QAbstractScrollArea::timerEvent(event);
+}
+
+void TextView::setNeedsDisplay(const QRectF &documentRect)
+{
+    viewport()->update(QRectF(viewportPoint(documentRect.topLeft()), documentRect.size()).toAlignedRect());
 }
 
 QRectF TextView::caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const

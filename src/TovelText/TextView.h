@@ -9,10 +9,15 @@
 #include <QKeyCombination>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class CompletionList;
 class LayoutManager;
 class LayoutManagerDelegate;
+class QMenu;
+class QContextMenuEvent;
+class WordCompleter;
 class Pasteboard;
 class QAccessibleEvent;
 class SpellChecker;
@@ -24,6 +29,9 @@ class TextViewDelegate;
 // Which side of a line break a caret at a wrap belongs to: upstream is the end of the upper line.
 enum class SelectionAffinity { upstream, downstream };
 enum class SelectionGranularity { character, word, paragraph };
+// How a completion ended: the key that ended it, `other` for anything else, `cancel` when the
+// partial word was put back.
+enum class TextMovement { other, returnKey, tab, backtab, left, right, up, down, cancel };
 
 // The editing widget of the text system: shows a text storage through a layout manager and a text
 // container, and edits it.
@@ -102,6 +110,7 @@ public:
     // Marked (composing) text of an input method; absent when none.
     std::optional<TextRange> markedRange() const { return m_markedRange; }
     bool hasMarkedText() const { return m_markedRange.has_value(); }
+    // Forgets the composition, leaving its text in place.
     void unmarkText();
     // Ends the composition, keeping its text as typed.
     void commitMarkedText();
@@ -114,6 +123,9 @@ public:
 
     // -- Undo
     QUndoStack *undoStack() const { return m_undoStack; }
+    // Every later undo step of the view goes to `stack` (which the caller owns); null restores the
+    // view's own. Steps already recorded stay where they are.
+    void setUndoStack(QUndoStack *stack);
     // The next edit starts a new undo step even where it would have joined the previous one.
     void breakUndoCoalescing() { m_breakCoalescing = true; }
     // The next edit bracket continues the last undo step ("continues typing"): an edit a subclass
@@ -173,6 +185,27 @@ public:
     virtual void undo();
     virtual void redo();
 
+    // -- Completion ("complete:")
+    // Offers the words that complete the partial word before the caret in a list under it; beeps
+    // when there is no partial word or no word to offer.
+    virtual void complete();
+    // The partial word that complete() completes; absent when there is none.
+    virtual std::optional<TextRange> rangeForUserCompletion() const;
+    // Puts `word` where the partial word (first at `partialRange`) stands now. A non-final
+    // completion is shown while the list stays open; the final one ends the completion with the
+    // movement that ended it (`cancel` puts the partial word back).
+    virtual void insertCompletion(const QString &word, TextRange partialRange, TextMovement movement, bool isFinal);
+    // Where the words of a completion come from; the shared one (which offers none) unless set.
+    std::shared_ptr<WordCompleter> wordCompleter() const;
+    void setWordCompleter(std::shared_ptr<WordCompleter> completer) { m_wordCompleter = std::move(completer); }
+    // The open completion list, or null.
+    CompletionList *completionList() const;
+
+    // -- Context menu
+    // A new menu for the event, with the view's default items; the caller owns it. Each call builds
+    // a fresh one, so a caller may add to it freely.
+    virtual std::unique_ptr<QMenu> menuForEvent(QContextMenuEvent *event);
+
     // -- Pasteboard
     Pasteboard &pasteboard() const;
     // Null restores the general pasteboard.
@@ -208,6 +241,9 @@ public:
     bool isCaretVisible() const { return m_caretOn; }
     // Stops the caret from blinking (tests, screenshots); it stays in its visible phase.
     void setCaretBlinks(bool blinks);
+    // Marks part of the view (document coordinates) for redrawing; every partial redraw of the
+    // view's own, such as the caret's blink, goes through here.
+    virtual void setNeedsDisplay(const QRectF &documentRect);
 
     // -- Links and spelling
     // How runs carrying a link look: their foreground colour, and the pointer shape over them
@@ -250,6 +286,11 @@ protected:
 
     // Hands an event (text inserted or removed, caret moved, selection) to assistive technology.
     virtual void postAccessibilityEvent(QAccessibleEvent &event);
+    // After the composition was set, changed, committed or forgotten.
+    virtual void markedTextDidChange() {}
+    // Shows the completion list under `anchorRect` (viewport coordinates) and gives it the keys.
+    // By default the list is a popup window of its own.
+    virtual void presentCompletionList(CompletionList *list, const QRect &anchorRect);
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -268,6 +309,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     // The click count a press gets (1, 2 or 3) by the rule the press handler counts with: a press
     // soon after the last one, near it, repeats it. Read it before handing the press to the base.
@@ -285,6 +327,7 @@ private:
     void announceSelectionChange();
     void setUp();
     void updateInputMethod(Qt::InputMethodQueries queries = Qt::ImQueryInput);
+    void clearMarkedText();
     void updateGeometry();
     void restartCaretBlink();
     void modifySelection(const std::function<qsizetype(qsizetype)> &move, bool extend, bool vertical = false);
@@ -325,6 +368,8 @@ private:
     struct PendingEdit;
     std::unique_ptr<PendingEdit> m_pending;
     QUndoStack *m_undoStack = nullptr;
+    QUndoStack *m_ownUndoStack = nullptr;
+    QPointer<QUndoStack> m_givenUndoStack;
     bool m_allowsUndo = true;
     bool m_breakCoalescing = false;
     bool m_continuesGroup = false;
@@ -373,4 +418,10 @@ private:
     // attributes along with the edit.
     std::optional<TextRange> m_uncheckedSpelling;
     QList<QMetaObject::Connection> m_spellingConnections;
+
+    std::shared_ptr<WordCompleter> m_wordCompleter;
+    QPointer<CompletionList> m_completionList;
+    // The length of what stands where the partial word stood while a completion is open.
+    qsizetype m_completionLength = -1;
+    bool m_completionEdited = false;
 };

@@ -222,6 +222,9 @@ const QHash<QKeyCombination, QString> &TextView::standardKeyBindings()
         bind(ctrlShift, Qt::Key_Z, "redo:");
         bind(ctrl, Qt::Key_Y, "redo:");
         bind(none, Qt::Key_Escape, "cancelOperation:");
+        // A window manager may take Alt+Escape for itself; F5 always reaches the view.
+        bind(Qt::AltModifier, Qt::Key_Escape, "complete:");
+        bind(none, Qt::Key_F5, "complete:");
         return b;
     }();
     return bindings;
@@ -281,6 +284,7 @@ bool TextView::doCommandBySelector(const QString &selector)
         {QStringLiteral("undo:"), &TextView::undo},
         {QStringLiteral("redo:"), &TextView::redo},
         {QStringLiteral("cancelOperation:"), &TextView::cancelOperation},
+        {QStringLiteral("complete:"), &TextView::complete},
     };
     const auto it = actions.constFind(selector);
     if (it == actions.cend())

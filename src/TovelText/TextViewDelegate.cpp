@@ -30,3 +30,8 @@ std::optional<QString> TextViewDelegate::textForPaste(TextView &, const Pasteboa
 {
     return std::nullopt;
 }
+
+QStringList TextViewDelegate::completions(TextView &, const QStringList &words, TextRange, int &)
+{
+    return words;
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -30,4 +31,7 @@ public:
     // What a paste or drop from the pasteboard inserts: the text, or absent to let the view insert
     // the pasteboard's plain text.
     virtual std::optional<QString> textForPaste(TextView &view, const Pasteboard &pasteboard);
+    // The words a completion offers for the partial word at `partialWordRange`, given the words the
+    // view found; may set `indexOfSelectedItem` to the word highlighted first (-1 for none).
+    virtual QStringList completions(TextView &view, const QStringList &words, TextRange partialWordRange, int &indexOfSelectedItem);
 };

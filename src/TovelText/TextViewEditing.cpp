@@ -284,6 +284,14 @@ void TextView::editBy(const std::function<TextRange()> &rangeToDelete)
 
 void TextView::unmarkText()
 {
+    const bool marked = m_markedRange.has_value();
+    clearMarkedText();
+    if (marked)
+        markedTextDidChange();
+}
+
+void TextView::clearMarkedText()
+{
     if (m_markedRange) {
         if (LayoutManager *manager = layoutManager()) {
             const TextRange marked = m_markedRange->clamped(string().size());

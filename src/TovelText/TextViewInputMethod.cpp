@@ -57,11 +57,12 @@ void TextView::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         return;
     }
+    const bool wasMarked = m_markedRange.has_value();
     // Take the composition out again: the text is as it was before it began.
     if (m_markedRange) {
         const TextRange marked = *m_markedRange;
         const QString original = *m_markedOriginal;
-        unmarkText();
+        clearMarkedText();
         storage->replaceCharacters(marked, original, m_typingAttributes);
         const TextRange restored{marked.location, original.size()};
         m_anchor = restored.location;
@@ -103,6 +104,8 @@ void TextView::inputMethodEvent(QInputMethodEvent *event)
     }
     event->accept();
     viewport()->update();
+    if (wasMarked || m_markedRange)
+        markedTextDidChange();
 }
 
 void TextView::commitMarkedText()
@@ -113,7 +116,7 @@ void TextView::commitMarkedText()
     const TextRange marked = *m_markedRange;
     const QString composed = marked.of(storage->string());
     const QString original = *m_markedOriginal;
-    unmarkText();
+    clearMarkedText();
     storage->replaceCharacters(marked, original, m_typingAttributes);
     m_anchor = marked.location;
     setSelectedRanges({TextRange{marked.location, original.size()}}, SelectionAffinity::downstream, false);
@@ -121,6 +124,7 @@ void TextView::commitMarkedText()
     // The input method forgets its composition without sending it again.
     if (QInputMethod *method = QGuiApplication::inputMethod())
         method->reset();
+    markedTextDidChange();
 }
 
 // The input method sees the caret's paragraph, not the whole note: long notes stay cheap, and
