@@ -25,6 +25,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QMenu>
 #include <QMouseEvent>
@@ -443,10 +444,15 @@ TEST(CanvasChrome, Screenshot)
     p.pane->surface()->scrollView()->setMagnification(1.0, QPointF(0, 0));
     p.clickCard("b");
     click(p.toolbar()->actionButton("paintpalette"));
-    QCoreApplication::processEvents();
+    // The toolbar grows to its new size over its short animation.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents();
     QImage shot = p.pane->grab().toImage();
     CanvasBoardView *board = p.board();
-    const QPointF at = board->toWidget(board->viewRect(*board->document().node("b")).center());
+    const QRectF b = board->viewRect(*board->document().node("b"));
+    const QPointF at = board->toWidget(QPointF(b.left() + 30, b.center().y()));
     QImage menuImage;
     board->showMenu = [&](QMenu &menu, QPoint) {
         menu.adjustSize();
