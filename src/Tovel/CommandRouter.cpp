@@ -1,5 +1,7 @@
 #include "Tovel/CommandRouter.h"
 
+#include "Tovel/CommandValidation.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
@@ -45,6 +47,25 @@ bool sendFrom(QWidget *start, const QString &command, const QVariant &payload)
             return true;
     }
     return false;
+}
+
+bool validate(const QString &command)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!start)
+        start = QApplication::activeWindow();
+    const auto verdict = [&command](QObject *object) -> std::optional<bool> {
+        const auto *validator = dynamic_cast<const CommandValidator *>(object);
+        return validator ? validator->validateCommand(command) : std::nullopt;
+    };
+    for (QWidget *widget = start; widget; widget = widget->parentWidget()) {
+        if (widget->isWindow())
+            if (const std::optional<bool> said = verdict(windowResponder(widget)))
+                return *said;
+        if (const std::optional<bool> said = verdict(widget))
+            return *said;
+    }
+    return true;
 }
 
 bool send(const QString &command, const QVariant &payload)

@@ -1,6 +1,7 @@
 #include "Tovel/TovelCommands.h"
 
 #include "Tovel/CommandRouter.h"
+#include "Tovel/CommandValidation.h"
 #include "Tovel/Menus/EditMenuAdditions.h"
 #include "TovelEditorKit/EditorMenuState.h"
 #include "Tovel/Menus/FormatMenu.h"
@@ -210,6 +211,15 @@ void TovelCommands::buildEditMenu()
         connect(add(edit, QString::fromLatin1(command), QString::fromLatin1(title)), &QAction::triggered, this,
                 [selector] { CommandRouter::send(selector); });
     }
+    // Asked while the menu is open (a board with nothing selected has nothing to cut or copy); the
+    // shortcuts stay live between openings, when the selection may have changed.
+    const auto validateClipboardItems = [this](bool shown) {
+        for (const char *command : {"cut", "copy"})
+            m_actions.value(QString::fromLatin1(command))
+                ->setEnabled(!shown || CommandRouter::validate(QString::fromLatin1(command) + u':'));
+    };
+    connect(edit, &QMenu::aboutToShow, this, [validateClipboardItems] { validateClipboardItems(true); });
+    connect(edit, &QMenu::aboutToHide, this, [validateClipboardItems] { validateClipboardItems(false); });
 }
 
 QString TovelCommands::caretShape() const

@@ -9,6 +9,8 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Url/AppSignals.h"
 #include "common/DiskVault.h"
+#include "Shared/Themes/SystemSettings.h"
+#include "Themes/FakeSettingsPortal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -226,10 +228,13 @@ TEST(CanvasPane, HooksAnswerFromTheStoreInsideTheVaultOnly)
 
 TEST(CanvasPane, ZoomAndShortcutNotificationsReachTheBoard)
 {
+    // The zoom steps animate unless motion is reduced.
+    SystemSettings still{FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 1u)};
     Pane p(kTwoCards);
     p.vault.harness.scheduler.runDue();
     CanvasScrollView *scroll = p.pane->surface()->scrollView();
     AppSignals &signals_ = AppSignals::instance();
+    scroll->setSystemSettings(&still);
 
     scroll->setMagnification(0.8);
     for (const QVariant &ignored : {QVariant("ZoomIn"), QVariant(""), QVariant(3), QVariant()}) {

@@ -149,8 +149,11 @@ void CanvasBoardView::mouseMoveEvent(QMouseEvent *event)
     // Hover follows the pointer only while the board's window is the active one and no button is
     // held (a held button belongs to a gesture).
     if (event->buttons() == Qt::NoButton) {
+        m_pointer = toView(event->position());
         if (isActiveWindow())
-            hoverAt(toView(event->position()));
+            hoverAt(*m_pointer);
+        resetCursorRects();
+        applyCursor();
         QWidget::mouseMoveEvent(event);
         return;
     }

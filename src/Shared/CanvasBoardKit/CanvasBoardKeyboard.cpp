@@ -116,7 +116,8 @@ void CanvasBoardView::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Space && !command) {
         if (!event->isAutoRepeat() && !m_spaceHeld) {
             m_spaceHeld = true;
-            setCursor(Qt::OpenHandCursor);
+            resetCursorRects();
+            applyCursor();
         }
         return;
     }
@@ -242,7 +243,8 @@ void CanvasBoardView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         m_spaceHeld = false;
-        unsetCursor();
+        resetCursorRects();
+        applyCursor();
     }
     QWidget::keyReleaseEvent(event);
     if (keyUpHook)

@@ -1,5 +1,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
+#include "Shared/CanvasBoardKit/CanvasBoardAccessible.h"
+
 #include "Shared/CanvasBoardKit/CanvasAnnouncer.h"
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Shared/CanvasBoardKit/CanvasColor.h"
@@ -30,6 +32,7 @@ CanvasBoardView::CanvasBoardView(CanvasDocument document, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    CanvasBoardAccessible::install();
     applyBounds();
 }
 

@@ -6,6 +6,7 @@
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasDropItem.h"
+#include "Shared/CanvasBoardKit/CanvasBoardMenuTarget.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeSegment.h"
 #include "Shared/CanvasBoardKit/CanvasPalette.h"
 #include "Shared/CanvasKit/CanvasConnectionTarget.h"
@@ -34,6 +35,7 @@ class CanvasScrollView;
 class CanvasTextBlock;
 class Preferences;
 class QKeyEvent;
+class QMenu;
 class UndoManager;
 
 // The board editor: one view per open board, drawing its document. View coordinates are board
@@ -460,6 +462,52 @@ public:
     // Where "TovelCanvasSnap" is read; the application's preferences unless set.
     void setPreferences(Preferences *preferences) { m_preferences = preferences; }
 
+    // -- Context menus. The menu for a right-click at a widget point, built fresh each time; its
+    // items carry their argument as a string in the action's data.
+    std::unique_ptr<QMenu> menuFor(QPointF widgetPoint);
+    // May replace the board's own menu: given what was clicked, a whole menu or none.
+    std::function<QMenu *(const CanvasBoardMenuTarget &)> menuProvider;
+    // Shows a built menu at a global point; a modal popup unless set.
+    std::function<void(QMenu &, QPoint)> showMenu;
+    void menuEdit();
+    void menuSelectContents();
+    void menuOpenNote();
+    void menuOpenLink();
+    void menuCopyLink();
+    void menuConnect();
+    void menuColour(const QVariant &represented);
+    void menuBringToFront();
+    void menuSendToBack();
+    void menuDuplicate();
+    void menuGroup();
+    void menuZoomSelection();
+    void menuDelete();
+    void menuEditEdgeLabel();
+    void menuEdgeColour(const QVariant &represented);
+    void menuEdgeDirection(const QVariant &represented);
+    void menuGoToSource();
+    void menuGoToTarget();
+    void menuDeleteEdge();
+    void menuNewCard();
+    void menuAddNote(const QVariant &represented);
+    void menuSelectAll();
+    void menuZoomFit();
+    void menuActualSize();
+    static constexpr int vaultNotesShown = 40;
+    static constexpr double duplicateOffset = 20;
+
+    // -- Cursors. Qt has no cursor rectangles: the board keeps a list and, as the pointer moves,
+    // shows the cursor of the last rectangle holding it (later ones win), the arrow elsewhere.
+    struct CursorRect {
+        QRectF rect; // view coordinates
+        Qt::CursorShape cursor;
+    };
+    void resetCursorRects();
+    const QList<CursorRect> &cursorRects() const { return m_cursorRects; }
+    Qt::CursorShape cursorAt(QPointF viewPoint) const;
+    // The cursor for where the pointer last moved over the board.
+    void applyCursor();
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -467,6 +515,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -597,6 +646,9 @@ private:
     QHash<QString, QImage> m_symbols;
     quint64 m_pass = 0;
     bool m_spaceHeld = false;
+    QList<CursorRect> m_cursorRects;
+    // Where the pointer last moved over the board, active window or not.
+    std::optional<QPointF> m_pointer;
     bool m_gestureBegan = false;
     std::optional<QString> m_focusedMatch;
     std::optional<QString> m_selectedEdge;

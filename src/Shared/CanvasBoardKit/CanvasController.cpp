@@ -1,7 +1,9 @@
 #include "Shared/CanvasBoardKit/CanvasController.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Shared/CanvasBoardKit/CanvasDropClassifier.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/UIComponents/UndoManager.h"
 #include "TovelCore/Support/Scheduler.h"
 
 #include <QTimer>
@@ -51,38 +53,123 @@ void CanvasController::noteMagnification(double magnification)
         QTimer::singleShot(0, this, publish);
 }
 
-namespace {
-
-// The board and its scroll view, when the controller drives one.
-CanvasScrollView *scrollOf(CanvasBoardView *board)
+void CanvasController::recolour(const std::optional<QString> &colour)
 {
-    return board ? board->enclosingScrollView() : nullptr;
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->commitColor(colour);
 }
 
-constexpr double zoomStep = 1.15;
+void CanvasController::reshape(CanvasShape shape)
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->commitShape(shape);
+}
 
-} // namespace
+void CanvasController::edit()
+{
+    const QPointer<CanvasBoardView> board = m_board;
+    if (board && board->selectedIDs().size() == 1)
+        board->beginEditing(*board->selectedIDs().cbegin());
+}
+
+void CanvasController::connect()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->armConnection();
+}
+
+void CanvasController::group()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->createGroup();
+}
+
+void CanvasController::selectContents()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->selectGroupContents();
+}
+
+void CanvasController::deleteSelection()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->deleteNodes(board->selectedIDs().values());
+}
+
+void CanvasController::addCard()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->createCard(board->centreOfViewport());
+}
+
+void CanvasController::addNote(const QString &path)
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->addNote(path);
+}
+
+void CanvasController::addLink(const QString &url)
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->addLink(url);
+}
+
+void CanvasController::addFiles(const QList<QUrl> &files)
+{
+    const QPointer<CanvasBoardView> board = m_board;
+    if (!board || files.isEmpty())
+        return;
+    const QList<CanvasDropItem> items = CanvasDropClassifier::classify(files, std::nullopt, board->dropContext());
+    board->place(items, board->centreOfViewport(), false);
+}
+
+void CanvasController::takeKeyboard()
+{
+    const QPointer<CanvasBoardView> board = m_board;
+    if (board && board->window() && board->window() != board)
+        board->setFocus(Qt::OtherFocusReason);
+}
 
 void CanvasController::zoomIn()
 {
-    if (CanvasScrollView *scroll = scrollOf(m_board))
-        scroll->setMagnification(scroll->magnification() * zoomStep);
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->changeMagnification(zoomStep);
 }
 
 void CanvasController::zoomOut()
 {
-    if (CanvasScrollView *scroll = scrollOf(m_board))
-        scroll->setMagnification(scroll->magnification() / zoomStep);
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->changeMagnification(1 / zoomStep);
 }
 
 void CanvasController::actualSize()
 {
-    if (CanvasScrollView *scroll = scrollOf(m_board))
-        scroll->setMagnification(1.0, scroll->clipBounds().center());
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->actualSize();
 }
 
 void CanvasController::zoomToFit()
 {
-    if (CanvasScrollView *scroll = scrollOf(m_board))
-        m_board->zoomToFit(scroll);
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->zoomToFit();
+}
+
+void CanvasController::zoomToSelection()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        board->zoomToSelection();
+}
+
+void CanvasController::undo()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        if (UndoManager *manager = board->undoManager())
+            manager->undo();
+}
+
+void CanvasController::redo()
+{
+    if (const QPointer<CanvasBoardView> board = m_board)
+        if (UndoManager *manager = board->undoManager())
+            manager->redo();
 }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 class CanvasBoardView;
@@ -51,11 +52,31 @@ public:
     // turn, and only when it still differs then, so a burst of changes ends at the last one.
     void noteMagnification(double magnification);
 
-    // The chrome's zoom commands; nothing without a board in a scroll view.
+    // The chrome's commands, each forwarded to the bound board; once the board is gone they do
+    // nothing. The zoom commands need the board to sit in a scroll view.
+    void recolour(const std::optional<QString> &colour);
+    void reshape(CanvasShape shape);
+    // Edits the only selected card in place; nothing unless exactly one is selected.
+    void edit();
+    void connect();
+    void group();
+    void selectContents();
+    void deleteSelection();
+    void addCard();
+    void addNote(const QString &path);
+    void addLink(const QString &url);
+    // What a drop of the files would add, placed as one step at the centre of the visible area.
+    void addFiles(const QList<QUrl> &files);
+    void takeKeyboard();
     void zoomIn();
     void zoomOut();
     void actualSize();
     void zoomToFit();
+    void zoomToSelection();
+    void undo();
+    void redo();
+
+    static constexpr double zoomStep = 1.15;
 
 signals:
     void selectionChanged();

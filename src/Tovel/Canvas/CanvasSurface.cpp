@@ -80,10 +80,15 @@ void CanvasSurface::update(const CanvasDocument &document, const Hooks &hooks, c
     b->setFocusedMatch(focusedMatch);
 }
 
-bool CanvasSurface::validateCommand(const QString &command) const
+std::optional<bool> CanvasSurface::validateCommand(const QString &command) const
 {
     const CanvasBoardView *b = board();
-    return !b || b->validateCommand(command);
+    if (!b || (command != u"copy:" && command != u"cut:"))
+        return std::nullopt;
+    // The in-place editor copies its own text.
+    if (auto *editor = qobject_cast<CanvasCardEditor *>(QApplication::focusWidget()); editor && isAncestorOf(editor))
+        return std::nullopt;
+    return b->validateCommand(command);
 }
 
 bool CanvasSurface::respondToCommand(const QString &command, const QVariant &)

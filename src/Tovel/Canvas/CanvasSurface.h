@@ -2,6 +2,7 @@
 
 #include "Shared/CanvasKit/CanvasDocument.h"
 #include "Tovel/CommandRouter.h"
+#include "Tovel/CommandValidation.h"
 
 #include <QPointer>
 #include <QSet>
@@ -17,7 +18,7 @@ class Scheduler;
 
 // The board in its scroll view, as the canvas pane shows it. Made once with the pane's first
 // board; every refresh of the pane hands it the newest hooks and document through `update`.
-class CanvasSurface : public QWidget, public CommandResponder {
+class CanvasSurface : public QWidget, public CommandResponder, public CommandValidator {
     Q_OBJECT
 public:
     // What the board asks of the application; copied onto the board at every update, so each
@@ -55,7 +56,7 @@ public:
     // keyboard, otherwise the window's board steps. The board's clipboard commands ("copy:",
     // "cut:", "paste:") and its two exports ("exportCanvasAsPDF:", "exportCanvasAsImage:").
     // Copy and cut apply only while cards are selected.
-    bool validateCommand(const QString &command) const;
+    std::optional<bool> validateCommand(const QString &command) const override;
     bool respondToCommand(const QString &command, const QVariant &payload) override;
 
 private:

@@ -6,6 +6,9 @@
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Canvas/CanvasSeedCache.h"
+#include "Tovel/Canvas/CanvasSelectionToolbar.h"
+#include "Tovel/Canvas/CanvasToolbarPlacement.h"
+#include "Tovel/Canvas/CanvasZoomCapsule.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Url/AppSignals.h"
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,9 +93,18 @@ CanvasView::CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent
         if (prop == VaultStore::Prop::notesRevision)
             reloadIfChanged();
     });
-    connect(m_controller, &CanvasController::selectionChanged, this, [this] {
-        m_selectionSlot->setVisible(m_document && m_controller->selection() && m_selectionSlot->layout()->count() > 0);
-    });
+    m_zoomCapsule = new CanvasZoomCapsule(*m_controller);
+    m_bottomLeading->layout()->addWidget(m_zoomCapsule);
+    m_selectionToolbar = new CanvasSelectionToolbar(*m_controller);
+    // The slot leaves room round the toolbar for its shadow.
+    const int shadow = CanvasChromeSurface::shadowMargin;
+    m_selectionSlot->layout()->setContentsMargins(shadow, shadow, shadow, shadow);
+    m_selectionSlot->layout()->addWidget(m_selectionToolbar);
+    m_toolbarMotion = new QPropertyAnimation(m_selectionSlot, "geometry", this);
+    m_toolbarMotion->setDuration(toolbarMotionMilliseconds);
+    m_toolbarMotion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_controller, &CanvasController::selectionChanged, this, [this] { placeSelectionToolbar(false); });
+    connect(m_selectionToolbar, &CanvasSelectionToolbar::rowsChanged, this, [this] { placeSelectionToolbar(true); });
 
     // The first guess, then the load proper.
     refresh();
@@ -235,11 +248,10 @@ void CanvasView::showBoard(const CanvasDocument &document, bool withHandlers)
     m_hint->setVisible(document.nodes().isEmpty());
     m_bottomLeading->setVisible(withHandlers && m_bottomLeading->layout()->count() > 0);
     m_topTrailing->setVisible(withHandlers && m_topTrailing->layout()->count() > 0);
-    m_selectionSlot->setVisible(withHandlers && m_controller->selection().has_value() &&
-                                m_selectionSlot->layout()->count() > 0);
     m_findSlot->setVisible(withHandlers && m_isFinding && m_findSlot->layout()->count() > 0);
     setHandlersConnected(withHandlers);
     placeChrome();
+    placeSelectionToolbar(false);
 }
 
 void CanvasView::refresh()
@@ -305,6 +317,36 @@ void CanvasView::placeChrome()
     // The chrome floats over the board in its order, the find panel on top.
     for (QWidget *w : {m_hint, m_bottomLeading, m_topTrailing, m_selectionSlot, m_findSlot})
         w->raise();
+}
+
+void CanvasView::placeSelectionToolbar(bool animated)
+{
+    const std::optional<CanvasController::Selection> &selection = m_controller->selection();
+    if (!m_document || !selection || !m_surface || m_surface->isHidden()) {
+        m_toolbarMotion->stop();
+        m_selectionSlot->hide();
+        return;
+    }
+    m_selectionToolbar->setSelection(*selection);
+    const QSizeF size = m_selectionToolbar->size();
+    // The summary is in the visible area's coordinates.
+    const QPointF visible = m_surface->scrollView()->viewport()->mapTo(this, QPoint(0, 0));
+    const QPointF origin = visible + CanvasToolbarPlacement::origin(selection->frame, size, selection->viewport);
+    const int shadow = CanvasChromeSurface::shadowMargin;
+    m_toolbarTarget = QRectF(origin, size).toRect();
+    const QRect slot = m_toolbarTarget.adjusted(-shadow, -shadow, shadow, shadow);
+    if (animated && m_selectionSlot->isVisible()) {
+        m_toolbarMotion->stop();
+        m_toolbarMotion->setStartValue(m_selectionSlot->geometry());
+        m_toolbarMotion->setEndValue(slot);
+        m_toolbarMotion->start();
+    } else {
+        m_toolbarMotion->stop();
+        m_selectionSlot->setGeometry(slot);
+    }
+    m_selectionSlot->show();
+    m_selectionSlot->raise();
+    m_findSlot->raise();
 }
 
 void CanvasView::resizeEvent(QResizeEvent *event)

@@ -10,7 +10,10 @@
 
 class CanvasController;
 class CanvasSeedCache;
+class CanvasSelectionToolbar;
+class CanvasZoomCapsule;
 class QLabel;
+class QPropertyAnimation;
 class VaultStore;
 
 // The main window's pane for a board note: reads the board file, shows it in a `CanvasSurface`
@@ -53,6 +56,11 @@ public:
     QWidget *topTrailingChrome() const { return m_topTrailing; }
     QWidget *selectionToolbarSlot() const { return m_selectionSlot; }
     QWidget *findPanelSlot() const { return m_findSlot; }
+    CanvasSelectionToolbar *selectionToolbar() const { return m_selectionToolbar; }
+    CanvasZoomCapsule *zoomCapsule() const { return m_zoomCapsule; }
+    // Where the selection toolbar is going (its slot's geometry holds the shadow's margins too).
+    QRect selectionToolbarTarget() const { return m_toolbarTarget; }
+    static constexpr int toolbarMotionMilliseconds = 120;
 
     static constexpr int chromeInset = 22;
     static inline const QString errorPrefix = QStringLiteral("Couldn't read this canvas: ");
@@ -71,6 +79,8 @@ private:
     void setHandlersConnected(bool connected);
     void zoom(const QString &command);
     void placeChrome();
+    // Follows the controller's summary; a change of the toolbar's rows moves it smoothly.
+    void placeSelectionToolbar(bool animated);
     CanvasSurface::Hooks hooks();
 
     VaultStore &m_store;
@@ -90,5 +100,9 @@ private:
     QWidget *m_topTrailing = nullptr;
     QWidget *m_selectionSlot = nullptr;
     QWidget *m_findSlot = nullptr;
+    CanvasSelectionToolbar *m_selectionToolbar = nullptr;
+    CanvasZoomCapsule *m_zoomCapsule = nullptr;
+    QPropertyAnimation *m_toolbarMotion = nullptr;
+    QRect m_toolbarTarget;
     QList<QMetaObject::Connection> m_handlers;
 };
