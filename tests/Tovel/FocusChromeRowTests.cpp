@@ -139,7 +139,9 @@ TEST(TovelFocusChromeRow, FadesWithTheStoreAndThePointerBringsItBack)
     f.finishFade();
     EXPECT_DOUBLE_EQ(f.row->row()->opacity(), 0);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(f.row->row())->childCount(), 0);
-    QTest::mouseClick(f.row->exitButton(), Qt::LeftButton);
+    // Clicks come through the window, which finds no control under a faded row.
+    const QPoint onExit = f.row->exitButton()->mapTo(f.row.get(), f.row->exitButton()->rect().center());
+    QTest::mouseClick(f.row->windowHandle(), Qt::LeftButton, {}, onExit);
     EXPECT_TRUE(f.store->isFocusing()) << "faded chrome takes no clicks";
 
     enter(f.row.get());
@@ -147,7 +149,7 @@ TEST(TovelFocusChromeRow, FadesWithTheStoreAndThePointerBringsItBack)
     EXPECT_FALSE(f.row->row()->isFaded());
     EXPECT_EQ(f.row->row()->fadeAnimation()->duration(), 200);
     f.finishFade();
-    QTest::mouseClick(f.row->exitButton(), Qt::LeftButton);
+    QTest::mouseClick(f.row->windowHandle(), Qt::LeftButton, {}, onExit);
     EXPECT_FALSE(f.store->isFocusing());
 }
 

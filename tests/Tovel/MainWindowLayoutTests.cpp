@@ -411,8 +411,10 @@ TEST(MainWindowLayout, FocusModeSwapsTheChromeAndItsKeysAndPointerReachTheStore)
     QWidget *editor = f.views.alive(QStringLiteral("editor")).value(0).widget;
     auto *field = new QLineEdit(editor);
     field->show();
+    field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(f.store().isFocusing());
+    field->clearFocus();
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(f.store().isFocusing());
     flush();
