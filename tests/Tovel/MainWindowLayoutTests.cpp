@@ -401,17 +401,21 @@ TEST(MainWindowLayout, FocusModeSwapsTheChromeAndItsKeysAndPointerReachTheStore)
     EXPECT_EQ(f.working()->headerSlot()->view(), nullptr);
     EXPECT_EQ(f.working()->toolbarSlot()->view(), nullptr);
 
-    // Pointer moves bring the faded chrome back.
+    // The pointer reaching the chrome row brings the faded chrome back.
     f.store().setIsFocusChromeFaded(true);
-    QTest::mouseMove(f.working(), QPoint(300, 300));
-    QTest::mouseMove(f.working(), QPoint(320, 310));
-    flush();
+    QEnterEvent entering(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(f.working()->topSlot()->view(), &entering);
     EXPECT_FALSE(f.store().isFocusChromeFaded());
 
-    // Escape leaves focus mode, from wherever the keyboard is in the window.
-    auto *field = new QLineEdit(f.views.alive(QStringLiteral("editor")).value(0).widget);
+    // Escape leaves focus mode from the editor, but a text field being edited keeps it.
+    QWidget *editor = f.views.alive(QStringLiteral("editor")).value(0).widget;
+    auto *field = new QLineEdit(editor);
     field->show();
+    field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(f.store().isFocusing());
+    field->clearFocus();
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(f.store().isFocusing());
     flush();
     EXPECT_EQ(f.working()->topSlot()->identity(), QStringLiteral("tabStrip"));
@@ -419,7 +423,7 @@ TEST(MainWindowLayout, FocusModeSwapsTheChromeAndItsKeysAndPointerReachTheStore)
     EXPECT_NE(f.working()->statusSlot()->view(), nullptr);
     EXPECT_NE(f.working()->headerSlot()->view(), nullptr);
     // Out of focus mode Escape is left to the views.
-    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(f.store().isFocusing());
 }
 

@@ -1,6 +1,7 @@
 #include "Tovel/Window/ContentViewFactory.h"
 
 #include "Tovel/Canvas/CanvasView.h"
+#include "Tovel/Focus/TovelFocusChromeRow.h"
 #include "Tovel/Graph/ExploreView.h"
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
@@ -23,11 +24,6 @@
 #include "TovelStore/VaultStore.h"
 
 namespace {
-
-ContentViewFactory::View standIn(const QString &name, int height = 0)
-{
-    return [name, height](QWidget *parent) -> QWidget * { return new SlotStandIn(name, QString(), height, parent); };
-}
 
 ContentViewFactory::Surface surfaceStandIn(const QString &name)
 {
@@ -60,7 +56,7 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
 {
     ContentViewFactory f;
     f.sidebar = [s = &store](QWidget *parent) -> QWidget * { return new SidebarView(*s, parent); };
-    f.focusChromeRow = standIn(QStringLiteral("Focus chrome row"), 30);
+    f.focusChromeRow = [s = &store](QWidget *parent) -> QWidget * { return new TovelFocusChromeRow(*s, s->defaults(), parent); };
     f.explore = [s = &store](QWidget *parent) -> QWidget * { return new ExploreView(*s, parent); };
     f.overlayLayer = [s = &store](QWidget *parent) -> QWidget * {
         // The dimming begins under the toolbar row, which stands for the title bar.

@@ -10,7 +10,7 @@
 #include "Tovel/SidebarSplitBridge.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Window/CloseShortcutRouting.h"
-#include "Tovel/Window/FocusHooks.h"
+#include "TovelEditorKit/FocusEscape.h"
 #include "Tovel/Window/PaneChoice.h"
 #include "Tovel/Window/SidePanelFrame.h"
 #include "Tovel/Window/SurfaceSlot.h"
@@ -172,11 +172,7 @@ WorkingWindow::WorkingWindow(VaultStore &store, ContentViewFactory factory, QWid
             [chrome = m_chrome] { chrome->update(themeWindowColour()); });
     m_closeInstaller = new CloseShortcutInstaller(m_store, this);
     QPointer<VaultStore> guarded(&m_store);
-    m_pointerMonitor = new FocusPointerMonitor([guarded] {
-        if (guarded)
-            guarded->focusPointerMoved();
-    }, this);
-    m_focusEscape = new FocusEscape(this, [guarded] {
+    m_focusEscape = ::focusEscape(this, m_store.isFocusing(), [guarded] {
         if (guarded)
             guarded->toggleFocus();
     });

@@ -9,7 +9,6 @@
 
 class CloseShortcutInstaller;
 class FocusEscape;
-class FocusPointerMonitor;
 class PaneFocusReporter;
 class QSplitter;
 class QVariantAnimation;
@@ -91,7 +90,6 @@ private:
     SidePanelFrame *m_inspector = nullptr;
     TovelWindowChrome *m_chrome = nullptr;
     CloseShortcutInstaller *m_closeInstaller = nullptr;
-    FocusPointerMonitor *m_pointerMonitor = nullptr;
     FocusEscape *m_focusEscape = nullptr;
     QPointer<QWidget> m_overlayLayer;
     QPointer<QWidget> m_undoLayer;

@@ -1,15 +1,14 @@
 #include "Tovel/Window/Prompts/PromptSheetViews.h"
 
 #include "Tovel/Inspector/VersionHistoryView.h"
-#include "Tovel/Window/SlotStandIn.h"
+#include "Tovel/Goals/WritingGoalSheet.h"
 
 PromptSheetViews PromptSheetViews::standard(VaultStore &store)
 {
     PromptSheetViews views;
-    views.writingGoal = [](const VaultStore::WritingGoalPrompt &prompt) -> QWidget * {
-        auto *view = new SlotStandIn(QStringLiteral("Writing goal"), prompt.target);
-        view->setFixedSize(360, 220);
-        return view;
+    views.writingGoal = [s = &store](const VaultStore::WritingGoalPrompt &prompt) -> QWidget * {
+        // Clearing the request takes the sheet down.
+        return new WritingGoalSheet(*s, prompt, *s->services().scheduler, [s] { s->setWritingGoalPrompt(std::nullopt); });
     };
     views.versionHistory = [s = &store](const std::optional<TovelNote> &note) -> QWidget * {
         if (!note) {
