@@ -208,8 +208,12 @@ void TovelCommands::buildEditMenu()
             continue;
         }
         const QString selector = QString::fromLatin1(command) + QLatin1Char(':');
-        connect(add(edit, QString::fromLatin1(command), QString::fromLatin1(title)), &QAction::triggered, this,
-                [selector] { CommandRouter::send(selector); });
+        connect(add(edit, QString::fromLatin1(command), QString::fromLatin1(title)), &QAction::triggered, this, [selector] {
+            CommandRouter::send(selector);
+            // Announced after the copy, so that what it put on the pasteboard can be upgraded.
+            if (selector == u"copy:")
+                emit AppSignals::instance().copyMenuItemDidRun();
+        });
     }
     // Asked while the menu is open (a board with nothing selected has nothing to cut or copy); the
     // shortcuts stay live between openings, when the selection may have changed.

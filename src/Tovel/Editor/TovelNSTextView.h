@@ -34,6 +34,7 @@ class EditorLayoutManager;
 class Pasteboard;
 class Preferences;
 class QMenu;
+class QMimeData;
 class QVariantAnimation;
 class SelectionBarView;
 class TovelTextViewCoordinator;
@@ -159,6 +160,27 @@ public:
     // A whole-table edit written as the smallest change; an unchanged text only moves the selection.
     void applyTableEdit(const TableTransform &transform);
 
+    // -- Copy, paste and drop. Copy gives the selection's Markdown (inline images' sources put
+    // back) as plain text plus HTML; in plain source it is the standard copy.
+    void copy() override;
+    // Copies the selection's Markdown, or the whole note's without a selection, as plain text only.
+    void tovelCopyAsMarkdown();
+    // The same text as plain text plus HTML.
+    void tovelCopyAsRichText();
+    // A link over the selection, then imported files or a pasted bitmap (with an import callback),
+    // then paragraphs in live preview, then the standard paste.
+    void paste() override;
+    // Pasted HTML or RTF as Markdown; anything else pastes as Paste does.
+    void tovelPasteAsMarkdown();
+    // Tab-separated rows as a Markdown table; beeps when there is no table to make.
+    void tovelPasteAsTable();
+    // Imports the files and inserts their Markdown on lines of its own at the index.
+    void dropFiles(const QList<QUrl> &files, qsizetype index);
+    // The Markdown of a range of the display text: each inline image's source put back.
+    QString markdownIn(TextRange range) const;
+    // Takes the place of the system beep when set (tests count the beeps).
+    std::function<void()> onBeep;
+
     // Accessibility reads the text as shown while marks are hidden.
     QString accessibilityString(TextRange range) const override;
     QList<QObject *> accessibilityChildren() const override;
@@ -266,6 +288,10 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // File drags are the import callback's when there is one; other drags go to the base view.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 public:
     // -- Context menu. The menu for a right click at a viewport point, made anew each time: the
@@ -318,6 +344,11 @@ private:
 
 private:
     struct Stack;
+    QString copiedMarkdown() const;
+    QString importFiles(const QList<QUrl> &files);
+    bool pasteImportedBitmap();
+    bool acceptsFileDrag(const QMimeData *data) const;
+    void beep();
     bool exitCodeBlock();
     bool guardedReplace(TextRange range, const QString &text);
     void afterChange();

@@ -51,6 +51,10 @@ bool TovelNSTextView::respondToCommand(const QString &command, const QVariant &p
         {QStringLiteral("copyBlockReference:"), &TovelNSTextView::copyBlockReference},
         {QStringLiteral("formatTable:"), &TovelNSTextView::formatTable},
         {QStringLiteral("insertNewTag:"), &TovelNSTextView::insertNewTag},
+        {QStringLiteral("tovelCopyAsMarkdown:"), &TovelNSTextView::tovelCopyAsMarkdown},
+        {QStringLiteral("tovelCopyAsRichText:"), &TovelNSTextView::tovelCopyAsRichText},
+        {QStringLiteral("tovelPasteAsMarkdown:"), &TovelNSTextView::tovelPasteAsMarkdown},
+        {QStringLiteral("tovelPasteAsTable:"), &TovelNSTextView::tovelPasteAsTable},
     };
     // Menu items that carry their argument as data.
     using ItemAction = void (TovelNSTextView::*)(const QVariant &);

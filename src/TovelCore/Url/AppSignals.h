@@ -45,4 +45,6 @@ signals:
     void tovelVimModeChanged(const QVariantMap &userInfo, QObject *sender = nullptr);
     // "summary": the writing aids' readability summary.
     void tovelWritingAidsReadability(const QVariantMap &userInfo, QObject *sender = nullptr);
+    // The Edit menu's Copy has run its command (the standard copy has filled the pasteboard).
+    void copyMenuItemDidRun();
 };
