@@ -2,10 +2,13 @@
 
 #include "Shared/Themes/PlainToolTip.h"
 #include "Shared/Themes/SymbolIcon.h"
+#include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 
 SettingsSegments::SettingsSegments(QList<Item> items, const QString &selection, QWidget *parent)
@@ -16,6 +19,17 @@ SettingsSegments::SettingsSegments(QList<Item> items, const QString &selection, 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QColor ink = ZanthTheme::textPrimary().resolved();
+    // The chosen segment wears the accent, so that it reads in the dark appearance too, where the
+    // style's pressed shade hardly differs from the rest.
+    QColor track = ink;
+    track.setAlphaF(0.06);
+    QColor edge = ink;
+    edge.setAlphaF(0.18);
+    const QColor accent = SystemColors::controlAccent().resolved();
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background: %2; color: %3; padding: 3px 10px; }"
+                                 "QToolButton:checked { background: %4; border-color: %4; color: white; }")
+                      .arg(edge.name(QColor::HexArgb), track.name(QColor::HexArgb), ink.name(QColor::HexRgb),
+                           accent.name(QColor::HexRgb)));
     for (int i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
         auto *segment = new QToolButton(this);
@@ -25,7 +39,11 @@ SettingsSegments::SettingsSegments(QList<Item> items, const QString &selection, 
             segment->setText(item.text);
             segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         } else {
-            segment->setIcon(SymbolIcon::named(item.symbol).icon(ink));
+            const SymbolIcon symbol = SymbolIcon::named(item.symbol);
+            QIcon icon;
+            icon.addPixmap(QPixmap::fromImage(symbol.image(16, ink, 2)), QIcon::Normal, QIcon::Off);
+            icon.addPixmap(QPixmap::fromImage(symbol.image(16, Qt::white, 2)), QIcon::Normal, QIcon::On);
+            segment->setIcon(icon);
             segment->setIconSize(QSize(16, 16));
             segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
