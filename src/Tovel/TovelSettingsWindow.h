@@ -2,12 +2,25 @@
 
 #include <QWidget>
 
-// The settings window; its panes come with the settings issues.
+class Preferences;
+class TovelSettingsView;
+
+// The settings window: a fixed-size window whose whole content is `TovelSettingsView`, made the
+// first time the window is brought forward so that launching pays nothing for it.
 class TovelSettingsWindow : public QWidget {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("tovel-settings");
+    // Over the application's preferences.
     explicit TovelSettingsWindow(QWidget *parent = nullptr);
+    explicit TovelSettingsWindow(Preferences &defaults, QWidget *parent = nullptr);
     // Shows it in front, de-miniaturised.
     void bringForward();
+
+    // The content, made on first use.
+    TovelSettingsView &view();
+
+private:
+    Preferences &m_defaults;
+    TovelSettingsView *m_view = nullptr;
 };
