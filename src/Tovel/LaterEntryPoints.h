@@ -6,11 +6,6 @@
 // Entry points the start-up calls into parts of the shell that come later. Each is a stand-in that
 // does nothing until its part lands and replaces it here.
 
-// Offers to import the version history an older build kept, once.
-namespace TovelHistoryImport {
-inline void runIfNeeded() {}
-} // namespace TovelHistoryImport
-
 // Lets Ctrl shortcuts follow the key positions of a Latin layout (X11 only).
 namespace ShortcutKeyLayout {
 inline void installEventNormalizer(const QString &defaultsKey) { Q_UNUSED(defaultsKey); }

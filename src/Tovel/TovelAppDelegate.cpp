@@ -4,6 +4,7 @@
 #include "Tovel/LaterEntryPoints.h"
 #include "Tovel/Menus/TovelWatchdog.h"
 #include "Tovel/QuickCaptureController.h"
+#include "Tovel/TovelHistoryImport.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Url/OpenRequestRouter.h"
 

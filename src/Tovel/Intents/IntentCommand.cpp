@@ -3,6 +3,7 @@
 #include "Tovel/Intents/IntentError.h"
 #include "Tovel/Intents/OpenIntents.h"
 #include "Tovel/Intents/TovelNoteEntity.h"
+#include "Tovel/Intents/TovelShortcuts.h"
 #include "Tovel/Intents/WritingIntents.h"
 #include "TovelCore/Vault/TovelNote.h"
 
@@ -157,6 +158,14 @@ Outcome perform(const QString &name, const QStringList &rest, const Preferences 
         print(out, json(TovelNoteEntityQuery::entitiesFor(ids, TovelIntentVault::notes(preferences))));
         return {};
     }
+    if (name == QLatin1String("shortcuts")) {
+        options({});
+        QJsonArray shortcuts;
+        for (const TovelShortcuts::AppShortcut &shortcut : TovelShortcuts::appShortcuts())
+            shortcuts.append(shortcut.toJson(QStringLiteral("Tovel")));
+        print(out, shortcuts);
+        return {};
+    }
     throw UsageError{QStringLiteral("unknown intent %1").arg(name)};
 }
 
@@ -171,7 +180,8 @@ QString usage()
                           "       tovel intent search-notes --query QUERY [--limit 1-200]\n"
                           "       tovel intent note-suggestions\n"
                           "       tovel intent note-matching --text TEXT\n"
-                          "       tovel intent note-lookup --id ID [--id ID]...\n");
+                          "       tovel intent note-lookup --id ID [--id ID]...\n"
+                          "       tovel intent shortcuts\n");
 }
 
 Outcome run(const QStringList &arguments, const Preferences &preferences, const QString &workingFolder,

@@ -70,6 +70,11 @@ QString snapshotsFolder(const QString &supportFolder)
     return QDir(supportFolder).filePath(QStringLiteral("snapshots"));
 }
 
+QString stagingFolder(const QString &supportFolder)
+{
+    return QDir(supportFolder).filePath(QStringLiteral(".history-import"));
+}
+
 QStringList pendingVaults(const QStringList &roots, const QString &destinationRoot)
 {
     const QStringList currentList = entryNames(snapshotsFolder(destinationRoot));
@@ -108,21 +113,29 @@ ImportResult importSnapshots(const QString &legacyRoot, const QString &destinati
     if (!readable)
         throw FileError(QStringLiteral("The folder couldn't be read."), source);
     std::sort(names.begin(), names.end());
+    const QString staging = stagingFolder(destinationRoot);
+    if (!QDir().mkpath(staging))
+        throw FileError(QStringLiteral("The folder couldn't be created."), staging);
     for (const QString &name : names) {
         if (name.startsWith(QLatin1Char('.')) || existing.contains(name))
             continue;
         const QFileInfo entry(source + QLatin1Char('/') + name);
         if (!entry.isDir())
             continue;
+        // The copy is made beside "snapshots" and renamed in only when whole: a history cut short
+        // by a crash must never stand under the vault's name, where it would count as imported
+        // and block the rest for good. Leftovers of such a crash are cleared before each copy.
+        const QString staged = staging + QLatin1Char('/') + name;
+        QDir(staged).removeRecursively();
         const QString destination = target + QLatin1Char('/') + name;
-        if (copyFolder(entry.filePath(), destination)) {
+        if (copyFolder(entry.filePath(), staged) && QDir().rename(staged, destination)) {
             result.imported.append(name);
         } else {
-            // A half-copied history would block this vault from ever being imported again.
-            QDir(destination).removeRecursively();
+            QDir(staged).removeRecursively();
             result.failed.append(name);
         }
     }
+    QDir().rmdir(staging);
     return result;
 }
 

@@ -27,13 +27,18 @@ QStringList legacyRoots(const QString &home = realHome());
 // `supportFolder` + "snapshots".
 QString snapshotsFolder(const QString &supportFolder);
 
+// Where `importSnapshots` builds each copy before renaming it into "snapshots": beside it, on
+// the same volume, and outside what the history store reads.
+QString stagingFolder(const QString &supportFolder);
+
 // Vault folder names in the first legacy root that has any that the current support folder
 // lacks, sorted; names beginning with "." never count. Unreadable folders count as empty.
 QStringList pendingVaults(const QStringList &legacyRoots, const QString &destinationRoot);
 
 // Copies every vault folder of `legacyRoot`'s history that `destinationRoot` does not have yet.
 // Throws FileError when the target "snapshots" folder cannot be created or the source cannot
-// be listed; a vault whose copy fails is reported in `failed` and leaves nothing behind.
+// be listed; a vault whose copy fails is reported in `failed` and leaves nothing behind. A vault
+// appears under "snapshots" only once its copy is whole, also when the process dies halfway.
 ImportResult importSnapshots(const QString &legacyRoot, const QString &destinationRoot);
 
 } // namespace TovelSupportMigration

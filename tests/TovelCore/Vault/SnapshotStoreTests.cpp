@@ -191,3 +191,24 @@ TEST(TovelSupportMigration, FindsAndImportsOnlyMissingVaultFolders)
 
     EXPECT_TRUE(TovelSupportMigration::importSnapshots(home.path() + QStringLiteral("/none"), current.path()).isEmpty());
 }
+
+// A copy cut short by a crash lies in the staging folder, never under the vault's name, and the
+// next import replaces it with a whole one.
+TEST(TovelSupportMigration, AnInterruptedCopyNeverCountsAsImported)
+{
+    QTemporaryDir home;
+    QTemporaryDir current;
+    const QString legacy = TovelSupportMigration::legacyRoots(home.path()).value(0);
+    writeFile(legacy + QStringLiteral("/snapshots/Work/a.md/1.md"), "one");
+    writeFile(legacy + QStringLiteral("/snapshots/Work/b.md/2.md"), "two");
+    const QString staged = TovelSupportMigration::stagingFolder(current.path()) + QStringLiteral("/Work");
+    writeFile(staged + QStringLiteral("/a.md/1.md"), "on");
+
+    EXPECT_EQ(TovelSupportMigration::pendingVaults({legacy}, current.path()), QStringList{QStringLiteral("Work")});
+    const auto result = TovelSupportMigration::importSnapshots(legacy, current.path());
+    EXPECT_EQ(result.imported, QStringList{QStringLiteral("Work")});
+    EXPECT_EQ(readFile(current.path() + QStringLiteral("/snapshots/Work/a.md/1.md")), QByteArray("one"));
+    EXPECT_EQ(readFile(current.path() + QStringLiteral("/snapshots/Work/b.md/2.md")), QByteArray("two"));
+    EXPECT_FALSE(QFileInfo::exists(TovelSupportMigration::stagingFolder(current.path())));
+    EXPECT_TRUE(TovelSupportMigration::pendingVaults({legacy}, current.path()).isEmpty());
+}
