@@ -1,20 +1,13 @@
 #pragma once
 
+#include "Shared/UIComponents/CommandResponder.h"
+
 #include <QString>
 #include <QVariant>
 
 class QAction;
 class QObject;
 class QWidget;
-
-// A widget that answers commands sent along the focus chain (the editor's formatting commands, the
-// canvas's exports, the find actions).
-class CommandResponder {
-public:
-    virtual ~CommandResponder() = default;
-    // True when the command was handled; the payload travels with it.
-    virtual bool respondToCommand(const QString &command, const QVariant &payload) = 0;
-};
 
 // Sends a command to the first widget, from the focus widget up through its parents, that handles
 // it. A window may keep one responder of its own, asked after everything inside the window and

@@ -1,16 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <optional>
+#include "Shared/UIComponents/CommandResponder.h"
 
-// A widget along the command chain that can say whether a command applies now, so a menu can
-// grey out an item that would do nothing (a board's Copy with no cards selected).
-class CommandValidator {
-public:
-    virtual ~CommandValidator() = default;
-    // Nothing when this widget has no say over the command.
-    virtual std::optional<bool> validateCommand(const QString &command) const = 0;
-};
+#include <QString>
 
 namespace CommandRouter {
 

@@ -115,8 +115,8 @@ TEST_F(WelcomeWindowTest, IsAFixedWindowWithAnEmptyToolbarThatStays)
     ASSERT_NE(responder, nullptr);
     EXPECT_TRUE(responder->respondToCommand(WelcomeWindow::toggleToolbarCommand, {}));
     EXPECT_TRUE(toolbar->isVisible());
-    EXPECT_FALSE(window->validateCommand(WelcomeWindow::toggleToolbarCommand));
-    EXPECT_TRUE(window->validateCommand(QStringLiteral("performClose:")));
+    EXPECT_EQ(window->validateCommand(WelcomeWindow::toggleToolbarCommand), std::optional<bool>(false));
+    EXPECT_EQ(window->validateCommand(QStringLiteral("performClose:")), std::nullopt);
     EXPECT_FALSE(responder->respondToCommand(QStringLiteral("performClose:"), {}));
 }
 

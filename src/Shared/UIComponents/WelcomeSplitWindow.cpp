@@ -94,9 +94,11 @@ bool WelcomeWindow::respondToCommand(const QString &command, const QVariant &)
     return command == toggleToolbarCommand;
 }
 
-bool WelcomeWindow::validateCommand(const QString &command) const
+std::optional<bool> WelcomeWindow::validateCommand(const QString &command) const
 {
-    return command != toggleToolbarCommand;
+    if (command == toggleToolbarCommand)
+        return false;
+    return std::nullopt;
 }
 
 void WelcomeWindow::mousePressEvent(QMouseEvent *event)

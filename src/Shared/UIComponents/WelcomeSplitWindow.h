@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Shared/Themes/Animation.h"
-#include "Tovel/CommandRouter.h"
+#include "Shared/UIComponents/CommandResponder.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,7 +36,7 @@ WelcomeWindow *makeWindow(const QString &title, QSize contentSize, WelcomeSplitV
 } // namespace WelcomeSplitWindow
 
 // The window itself: its toolbar cannot be hidden, and dragging its background moves it.
-class WelcomeWindow final : public QMainWindow, public CommandResponder {
+class WelcomeWindow final : public QMainWindow, public CommandResponder, public CommandValidator {
     Q_OBJECT
 public:
     static inline const QString toolbarName = QStringLiteral("WelcomeWindowToolbar");
@@ -47,7 +47,7 @@ public:
     // The toolbar toggle is taken and does nothing; every other command goes on up the chain.
     bool respondToCommand(const QString &command, const QVariant &payload) override;
     // False for the toolbar toggle, so its menu item shows disabled.
-    bool validateCommand(const QString &command) const;
+    std::optional<bool> validateCommand(const QString &command) const override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
