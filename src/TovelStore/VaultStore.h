@@ -144,6 +144,15 @@ public:
     // The only way the note set is replaced: installs the list as given (callers sort it first
     // when order matters), rebuilds the id map and titles, and raises the generation counters.
     void setNotes(const QList<TovelNote> &notes, bool rebuildTree);
+    // What a note list implies besides itself: its lookup table, its titles and, when known, its
+    // tree. A reload builds it off the main thread, so that adopting 10,000 notes stays short.
+    struct NoteSetDerived {
+        QHash<QString, TovelNote> byId;
+        QStringList titles;
+        std::optional<QList<TovelTreeNode>> tree; // absent: built from the store's state
+    };
+    static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
+    void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
     // Rebuilds the sidebar tree from the notes, folders, tag filter and sort order.
     void rebuildTreeNodes();
 
@@ -560,6 +569,9 @@ public:
     // `paths` without the attachments folder and what lies below it, whatever the case, unless
     // "TovelShowAttachmentsFolder" is on.
     QStringList visibleFolderPaths(const QStringList &paths) const;
+    // The folder the sidebar leaves out (the attachments folder unless it is shown), or empty.
+    QString hiddenFolderPath() const;
+    static QStringList visibleFolderPaths(const QStringList &paths, const QString &hiddenFolder);
     // Loads ".tovel/folders.json", dropping folders that no longer exist (and saving the file
     // back only when something was dropped).
     void loadFolderAppearance();
@@ -678,9 +690,6 @@ public:
 private:
     void setLastReloadTimings(const ReloadTimings &timings) { assignAlways(m_lastReloadTimings, timings, Prop::lastReloadTimings); }
     void openSearchIndexIfNeeded();
-    void adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, NoteSortOrder readOrder,
-                          const QList<TovelNote> &linkedNotes, std::shared_ptr<const NoteIndex> index,
-                          ReloadTimings timings);
     // Brings a read made in the background up to what the store did meanwhile: notes it saved
     // later are kept, notes it deleted stay gone, notes it created are added. Stubs and the ids
     // in `linkedIds` are left to the caller. True when `read` changed.
@@ -688,6 +697,11 @@ private:
     // What a reload read off the main thread.
     struct VaultRead {
         QStringList folders; // unfiltered: the folder filter reads the main thread's preferences
+        // The folders without `hiddenFolder`, the one the preferences hid when the read began,
+        // and the note set built from them; adoption uses both only if nothing moved since.
+        QString hiddenFolder;
+        QStringList visibleFolders;
+        NoteSetDerived derived;
         QList<TovelNote> notes; // sorted, linked folders' notes included
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
@@ -700,6 +714,7 @@ private:
     // the version under the user's unsaved typing. A later reload or another vault drops it.
     void reloadNotesInBackground(ReloadKind kind);
     void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
     ReloadTimings m_lastReloadTimings;

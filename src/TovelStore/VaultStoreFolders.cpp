@@ -21,21 +21,31 @@ QString attachments(const Preferences &preferences)
 
 } // namespace TovelVaultFolders
 
-QStringList VaultStore::visibleFolderPaths(const QStringList &paths) const
+QString VaultStore::hiddenFolderPath() const
 {
     if (defaults().boolean(QStringLiteral("TovelShowAttachmentsFolder")))
-        return paths;
+        return {};
     QString attachments = TovelVaultFolders::attachments(defaults());
     while (attachments.startsWith(QLatin1Char('/')))
         attachments.remove(0, 1);
     while (attachments.endsWith(QLatin1Char('/')))
         attachments.chop(1);
-    if (attachments.isEmpty())
+    return attachments;
+}
+
+QStringList VaultStore::visibleFolderPaths(const QStringList &paths) const
+{
+    return visibleFolderPaths(paths, hiddenFolderPath());
+}
+
+QStringList VaultStore::visibleFolderPaths(const QStringList &paths, const QString &hiddenFolder)
+{
+    if (hiddenFolder.isEmpty())
         return paths;
-    const QString prefix = attachments.toLower() + QLatin1Char('/');
+    const QString prefix = hiddenFolder.toLower() + QLatin1Char('/');
     QStringList visible;
     for (const QString &path : paths) {
-        if (path.compare(attachments, Qt::CaseInsensitive) == 0 || path.toLower().startsWith(prefix))
+        if (path.compare(hiddenFolder, Qt::CaseInsensitive) == 0 || path.toLower().startsWith(prefix))
             continue;
         visible.append(path);
     }

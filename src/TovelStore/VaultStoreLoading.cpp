@@ -108,38 +108,45 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     const NoteSortOrder order = m_sortOrder;
+    const QString hiddenFolder = hiddenFolderPath();
+    const bool buildsTree = !m_sidebarTagFilter && linkedNotes.isEmpty();
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, completion = std::move(completion)] {
-        ReloadTimings timings;
+        VaultRead read;
+        read.order = order;
+        read.hiddenFolder = hiddenFolder;
         QElapsedTimer timer;
         timer.start();
-        // Filtering the folders reads the preferences, which are the main thread's: keep the raw
-        // list here and filter it on adoption.
-        const QStringList folders = vault->listFolderPaths();
-        timings.listFoldersMS = elapsedMs(timer);
+        // Filtering the folders reads the preferences, which are the main thread's: the filter
+        // was read before, and adoption checks it still holds.
+        read.folders = vault->listFolderPaths();
+        read.visibleFolders = visibleFolderPaths(read.folders, hiddenFolder);
+        read.timings.listFoldersMS = elapsedMs(timer);
         timer.restart();
-        QList<TovelNote> read = sortedBy(vault->loadAllNotes(), order);
-        timings.loadAllNotesMS = elapsedMs(timer);
+        read.notes = sortedBy(vault->loadAllNotes(), order);
+        read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
-        auto index = std::make_shared<const NoteIndex>(read);
-        timings.derivedIndexesMS = elapsedMs(timer);
+        read.derived = deriveNoteSet(read.notes);
+        if (buildsTree)
+            read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
+        read.index = std::make_shared<const NoteIndex>(read.notes);
+        read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault)
                 return; // another vault was opened meanwhile: its load has taken over
-            self->adoptInitialLoad(folders, std::move(read), order, linkedNotes, index, timings);
+            self->adoptInitialLoad(std::move(read), linkedNotes);
             if (completion)
                 completion();
         });
     });
 }
 
-void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> read, NoteSortOrder readOrder,
-                                  const QList<TovelNote> &linkedNotes, std::shared_ptr<const NoteIndex> index,
-                                  ReloadTimings timings)
+void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes)
 {
     QElapsedTimer timer;
     timer.start();
-    setVaultFolderPaths(visibleFolderPaths(folders));
+    const bool sameFolders = read.hiddenFolder == hiddenFolderPath();
+    setVaultFolderPaths(sameFolders ? read.visibleFolders : visibleFolderPaths(read.folders));
 
     const QSet<QString> linkedIds = [&] {
         QSet<QString> ids;
@@ -148,19 +155,24 @@ void VaultStore::adoptInitialLoad(const QStringList &folders, QList<TovelNote> r
         return ids;
     }();
     // The background sorted the read in the order of its time; sort here only what changed since.
-    const bool merged = keepConcurrentChanges(read, linkedIds);
+    const bool merged = keepConcurrentChanges(read.notes, linkedIds);
     setStubNoteIDs({});
-    read.append(linkedNotes);
-    if (merged || !linkedNotes.isEmpty() || readOrder != m_sortOrder)
-        read = sorted(std::move(read));
-    setNotes(read, true);
-    timings.setNotesMS = elapsedMs(timer);
+    read.notes.append(linkedNotes);
+    const bool resorted = merged || !linkedNotes.isEmpty() || read.order != m_sortOrder;
+    if (resorted) {
+        read.notes = sorted(std::move(read.notes));
+        read.derived = deriveNoteSet(read.notes);
+    }
+    if (resorted || !sameFolders || m_sidebarTagFilter)
+        read.derived.tree.reset();
+    setNotes(read.notes, std::move(read.derived), true);
+    read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
     loadSidebarWidth();
-    setIndex(std::move(index));
+    setIndex(std::move(read.index));
     openSearchIndexIfNeeded();
-    setLastReloadTimings(timings);
+    setLastReloadTimings(read.timings);
     setVaultOpeningStatus(std::nullopt);
     refreshSearchForCurrentNotes();
 }
@@ -213,15 +225,20 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     // Linked folders are granted through the main thread's session: read them here.
     const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
     const NoteSortOrder order = m_sortOrder;
+    const QString hiddenFolder = hiddenFolderPath();
+    // Filtered by a tag, the tree depends on the index the main thread holds: built there.
+    const bool buildsTree = !m_sidebarTagFilter;
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=] {
         VaultRead read;
         read.order = order;
+        read.hiddenFolder = hiddenFolder;
         QElapsedTimer timer;
         timer.start();
         read.folders = vault->listFolderPaths();
+        read.visibleFolders = visibleFolderPaths(read.folders, hiddenFolder);
         read.timings.listFoldersMS = elapsedMs(timer);
         timer.restart();
         QList<TovelNote> notes = vault->loadAllNotes();
@@ -229,6 +246,9 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         read.notes = sortedBy(std::move(notes), order);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
+        read.derived = deriveNoteSet(read.notes);
+        if (buildsTree)
+            read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
         read.index = std::make_shared<const NoteIndex>(read.notes);
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
@@ -252,11 +272,19 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
     const bool merged = keepConcurrentChanges(read.notes, linkedIds);
-    if (merged || read.order != m_sortOrder)
+    const bool resorted = merged || read.order != m_sortOrder;
+    if (resorted)
         read.notes = sorted(std::move(read.notes));
     setStubNoteIDs({});
-    setVaultFolderPaths(visibleFolderPaths(read.folders));
-    setNotes(read.notes, true);
+    const bool sameFolders = read.hiddenFolder == hiddenFolderPath();
+    setVaultFolderPaths(sameFolders ? read.visibleFolders : visibleFolderPaths(read.folders));
+    // What the background derived holds only for the list it was given, in the folders and
+    // without the tag filter it was built for.
+    if (resorted)
+        read.derived = deriveNoteSet(read.notes);
+    if (resorted || !sameFolders || m_sidebarTagFilter)
+        read.derived.tree.reset();
+    setNotes(read.notes, std::move(read.derived), true);
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();

@@ -33,23 +33,36 @@ VaultStore::AnnouncementBatch::~AnnouncementBatch()
 
 void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
 {
+    setNotes(notes, deriveNoteSet(notes), rebuildTree);
+}
+
+VaultStore::NoteSetDerived VaultStore::deriveNoteSet(const QList<TovelNote> &notes)
+{
+    NoteSetDerived derived;
+    derived.byId.reserve(notes.size());
+    derived.titles.reserve(notes.size());
+    for (const TovelNote &note : notes) {
+        derived.byId.insert(note.id(), note); // a later note with the same id wins
+        derived.titles.append(note.title());
+    }
+    return derived;
+}
+
+void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree)
+{
     // The generation, the list, its lookup table, the titles and the tree describe one note set:
     // an observer of any of them (a cache keyed by the generation) must find all of them new.
     const AnnouncementBatch batch(*this);
     bump(m_notesGeneration, Prop::notesGeneration);
     assignNotes(notes);
-    QHash<QString, TovelNote> byId;
-    byId.reserve(notes.size());
-    QStringList titles;
-    titles.reserve(notes.size());
-    for (const TovelNote &note : notes) {
-        byId.insert(note.id(), note); // a later note with the same id wins
-        titles.append(note.title());
+    assign(m_notesByID, std::move(derived.byId), Prop::notesByID);
+    assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
+    if (rebuildTree) {
+        if (derived.tree)
+            assignAlways(m_treeNodes, std::move(*derived.tree), Prop::treeNodes);
+        else
+            rebuildTreeNodes();
     }
-    assign(m_notesByID, std::move(byId), Prop::notesByID);
-    assign(m_noteTitles, std::move(titles), Prop::noteTitles);
-    if (rebuildTree)
-        rebuildTreeNodes();
     bump(m_notesRevision, Prop::notesRevision);
 }
 

@@ -1,8 +1,10 @@
 #include "common/StoreTestSupport.h"
+#include "TovelCore/Search/VaultSearch.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -114,4 +116,57 @@ TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
     h.store->reloadNotes();
     h.executor.runAll();
     EXPECT_EQ(h.store->notesByID().keys(), QStringList{QStringLiteral("Elsewhere.md")});
+}
+
+namespace {
+
+QStringList outline(const QList<TovelTreeNode> &level)
+{
+    QStringList lines;
+    for (const TovelTreeNode &node : level) {
+        lines.append(node.path());
+        lines.append(outline(node.childNodes()));
+    }
+    return lines;
+}
+
+} // namespace
+
+// The read builds the tree off the main thread for the folder filter, sort order and tag filter of
+// its start; whatever of them changed before it is adopted, the tree shows the store as it is then.
+TEST(VaultStoreBackgroundReload, TheAdoptedTreeFollowsWhatChangedWhileTheReadRan)
+{
+    struct Change {
+        const char *name;
+        std::function<void(ReloadHarness &)> apply;
+    };
+    const QList<Change> changes = {
+        {"nothing", [](ReloadHarness &) {}},
+        {"attachments shown", [](ReloadHarness &h) {
+             h.preferences.setValue(QStringLiteral("TovelShowAttachmentsFolder"), true);
+         }},
+        {"sort order", [](ReloadHarness &h) { h.store->setSortOrder(NoteSortOrder::nameDescending); }},
+        {"tag filter", [](ReloadHarness &h) { h.store->setSidebarTagFilter(QStringLiteral("keep")); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        ReloadHarness h;
+        QDir(h.root).mkpath(QStringLiteral("attachments"));
+        QDir(h.root).mkpath(QStringLiteral("Empty folder"));
+        writeVaultFile(h.root, QStringLiteral("Projects/Plan.md"), QStringLiteral("plan #keep"));
+        h.store->reloadFromDisk({h.path(QStringLiteral("Projects/Plan.md"))});
+        h.executor.runBackground(); // read and tree built, not yet adopted
+        change.apply(h);
+        h.executor.runAll();
+
+        ASSERT_TRUE(h.store->notesByID().contains(QStringLiteral("Projects/Plan.md")));
+        const QList<TovelNote> shown = h.store->sidebarTagFilter()
+            ? VaultSearch::notes(h.store->notes(), *h.store->sidebarTagFilter(), h.store->index().tagsByNoteId())
+            : h.store->notes();
+        const QStringList folders = h.store->sidebarTagFilter() ? QStringList() : h.store->vaultFolderPaths();
+        EXPECT_EQ(outline(h.store->treeNodes()),
+                  outline(TovelTreeBuilder::build(shown, folders, h.store->sortOrder())));
+        EXPECT_EQ(h.store->vaultFolderPaths().contains(QStringLiteral("attachments")),
+                  QByteArray(change.name) == "attachments shown");
+    }
 }
