@@ -63,12 +63,27 @@ void VaultStore::refreshFolderPaths()
 QSet<QString> VaultStore::knownFolderPaths() const
 {
     QSet<QString> known(m_vaultFolderPaths.begin(), m_vaultFolderPaths.end());
+    QSet<QString> walked;
     for (const TovelNote &note : m_notes) {
-        const QStringList parts = note.id().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        QString folder;
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            folder = i == 0 ? parts[i] : folder + QLatin1Char('/') + parts[i];
+        const QString &id = note.id();
+        if (id.startsWith(QLatin1Char('/')) || id.contains(QStringLiteral("//"))) {
+            // Not a clean relative path: its empty components are skipped.
+            const QStringList parts = id.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            QString folder;
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+                folder = i == 0 ? parts[i] : folder + QLatin1Char('/') + parts[i];
+                known.insert(folder);
+            }
+            continue;
+        }
+        // Up from the note's folder, until a folder an earlier note already walked up from.
+        for (qsizetype slash = id.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = id.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            QString folder = id.left(slash);
+            if (walked.contains(folder))
+                break;
             known.insert(folder);
+            walked.insert(std::move(folder));
         }
     }
     return known;

@@ -159,7 +159,15 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
 
 void VaultStore::reconcileContents(const QStringList &changedFiles)
 {
-    QList<TovelNote> copy = m_notes;
+    // Decided against the note set as it stands; the list is copied only when more than one note
+    // changed, since one edited note (the common case) is changed in place.
+    struct Change {
+        qsizetype index;
+        TovelNote fresh;
+        bool dateOnly;
+    };
+    QList<Change> changes;
+    QSet<qsizetype> seen;
     int replaced = 0;
     int touched = 0;
     QString replacedUrl;
@@ -167,36 +175,53 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
         std::optional<TovelNote> fresh = m_vault->loadNote(url);
         if (!fresh)
             continue;
-        const auto entry = std::find_if(copy.begin(), copy.end(), [&](const TovelNote &n) { return n.id() == fresh->id(); });
-        if (entry == copy.end())
+        const auto entry = std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == fresh->id(); });
+        if (entry == m_notes.cend())
             continue;
+        const qsizetype index = entry - m_notes.cbegin();
+        if (seen.contains(index))
+            continue; // the same file twice: its first reading stands
+        seen.insert(index);
         if (entry->body == fresh->body && entry->frontmatter == fresh->frontmatter && entry->canvasDigest == fresh->canvasDigest) {
-            // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as
-            // loaded, but take what the file holds now as the ground of the next save's test.
-            entry->loadedModificationDate = fresh->loadedModificationDate;
-            entry->loadedContentHash = fresh->loadedContentHash;
+            changes.append({index, std::move(*fresh), true});
             ++touched;
             continue;
         }
         const bool onScreen = entry->id() == m_selectedNoteID || entry->id() == m_splitNoteID;
         if (onScreen && hasUnsavedDraft(entry->id()))
             continue; // the next save finds the file changed and keeps both texts
-        *entry = std::move(*fresh);
+        changes.append({index, std::move(*fresh), false});
         ++replaced;
         replacedUrl = url;
     }
-    if (replaced > 0) {
+    if (replaced == 1 && touched == 0) {
         bump(m_externalReloadCount, Prop::externalReloadCount);
-        // One note edited elsewhere (the common case) is changed in place in the note set.
-        if (replaced == 1 && touched == 0 && adoptChangedFiles({}, {replacedUrl}, true, false))
+        if (adoptChangedFiles({}, {replacedUrl}, true, false))
             return;
+    }
+    QList<TovelNote> copy = m_notes;
+    for (Change &change : changes) {
+        TovelNote &entry = copy[change.index];
+        if (change.dateOnly) {
+            // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as
+            // loaded, but take what the file holds now as the ground of the next save's test.
+            entry.loadedModificationDate = change.fresh.loadedModificationDate;
+            entry.loadedContentHash = change.fresh.loadedContentHash;
+        } else {
+            entry = std::move(change.fresh);
+        }
+    }
+    if (replaced > 0) {
+        if (!(replaced == 1 && touched == 0))
+            bump(m_externalReloadCount, Prop::externalReloadCount);
         setNotes(sorted(copy), true);
         scheduleDerivedRebuild();
     } else if (touched > 0) {
         assignNotes(copy);
         // Equal notes may still differ in what was read (the content hash): keep the fresh read.
         m_notes = copy;
-        for (const TovelNote &note : std::as_const(m_notes)) {
+        for (const Change &change : std::as_const(changes)) {
+            const TovelNote &note = m_notes.at(change.index);
             const auto stored = m_notesByID.find(note.id());
             if (stored != m_notesByID.end()
                 && (stored->loadedModificationDate != note.loadedModificationDate
