@@ -67,7 +67,9 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId)
 void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
 {
     for (const TovelNote &note : std::as_const(m_notes)) {
-        if (FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
+        // Every board's path ends so; the exact test runs only for the few that do.
+        if (!note.fileUrl.endsWith(QLatin1String("canvas"), Qt::CaseInsensitive)
+            || FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
             continue;
         try {
             // Most boards have no card of the note: looked at first without the write lock, which
