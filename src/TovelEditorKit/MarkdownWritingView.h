@@ -143,7 +143,7 @@ private:
     void applySurfaceStyle();
     void styleChanged();
     void highlight(const std::optional<QString> &knownText = std::nullopt);
-    void attachRichObjects(const QString &text, TextStorage &storage);
+    void attachRichObjects(const QString &text, TextStorage &storage, TextRange scope);
     MarkdownHighlighter::Options highlighterOptions() const;
     // The display text of the text view as a string of its own.
     QString displayText() const;

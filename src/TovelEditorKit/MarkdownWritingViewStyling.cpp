@@ -140,34 +140,43 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
             BlockTypography::apply(*storage, text, scope, m_style.bodyFont, m_style.tertiaryColor, m_style.accentColor,
                                    m_style.secondaryColor, m_style.textColor, m_style.foldsNotes, BlockTypography::Profile::manuscript);
     }
-    attachRichObjects(text, *storage);
+    attachRichObjects(text, *storage, scope);
     storage->endEditing();
 
     m_layoutManager->invalidateGlyphsForCharacterRange(scope, 0);
     m_layoutManager->invalidateLayoutForCharacterRange(scope);
 }
 
-void MarkdownWritingView::attachRichObjects(const QString &text, TextStorage &storage)
+void MarkdownWritingView::attachRichObjects(const QString &text, TextStorage &storage, TextRange scope)
 {
     QHash<qsizetype, QString> labels;
     if (m_richProjection && m_richObjectAttachment) {
+        const bool whole = scope.length == storage.length();
         for (const Object &object : m_richProjection->objects()) {
             if (object.displayRange.end() > storage.length())
                 continue;
-            const std::shared_ptr<TextAttachment> attachment = m_richObjectAttachment(object);
+            std::shared_ptr<const TextAttachment> attachment;
+            // Outside the scope the last pass's attachment still stands: writing it again would
+            // mark the whole text edited and lay all of it out again after every keystroke.
+            const qsizetype at = object.displayRange.location;
+            if (!whole && (at < scope.location || at >= scope.end())) {
+                attachment = storage.attribute(TextAttribute::attachment, object.displayRange.location).object<TextAttachment>();
+            } else if (std::shared_ptr<TextAttachment> made = m_richObjectAttachment(object)) {
+                storage.addAttribute(TextAttribute::attachment, made, object.displayRange);
+                ParagraphStyle paragraph;
+                paragraph.lineSpacing = m_style.lineSpacing;
+                // A display equation or diagram on a line of its own reads as a figure; a table is
+                // as wide as the column and starts at its edge.
+                const bool figure = object.kind == MarkdownRichContent::Kind::equation || object.kind == MarkdownRichContent::Kind::mermaidDiagram;
+                if (figure && standsAlone(text, object.displayRange.location))
+                    paragraph.alignment = TextAlignment::center;
+                storage.addAttribute(TextAttribute::paragraphStyle, paragraph, object.displayRange);
+                attachment = std::move(made);
+            }
             if (!attachment)
                 continue;
-            storage.addAttribute(TextAttribute::attachment, attachment, object.displayRange);
             if (const QString label = attachment->image().text(QStringLiteral("Description")); !label.isEmpty())
                 labels.insert(object.displayRange.location, label);
-            ParagraphStyle paragraph;
-            paragraph.lineSpacing = m_style.lineSpacing;
-            // A display equation or diagram on a line of its own reads as a figure; a table is
-            // as wide as the column and starts at its edge.
-            const bool figure = object.kind == MarkdownRichContent::Kind::equation || object.kind == MarkdownRichContent::Kind::mermaidDiagram;
-            if (figure && standsAlone(text, object.displayRange.location))
-                paragraph.alignment = TextAlignment::center;
-            storage.addAttribute(TextAttribute::paragraphStyle, paragraph, object.displayRange);
         }
     }
     m_textView->richObjectAccessibilityLabels = std::move(labels);

@@ -336,6 +336,20 @@ TEST_F(MarkdownWritingViewTest, ObjectsWithoutAnAttachmentStayBareAndLabelsComeF
     EXPECT_TRUE(view->textView()->richObjectAccessibilityLabels.isEmpty());
 }
 
+TEST_F(MarkdownWritingViewTest, AKeystrokeLeavesTheAttachmentsOutsideItsScopeAsTheyAre)
+{
+    showNote(QString(note).remove(QStringLiteral("[^a]: The note.\n")));
+    attachmentCalls = 0;
+    typeAt(displayIndexOf(QStringLiteral("words")), QStringLiteral("x"));
+    EXPECT_EQ(attachmentCalls, 0);
+    // The objects moved on by the typed character and keep their pictures and spoken labels.
+    for (const Object &object : view->richProjection()->objects()) {
+        EXPECT_TRUE(storage().attribute(TextAttribute::attachment, object.displayRange.location).isValid());
+        EXPECT_EQ(view->textView()->richObjectAccessibilityLabels.value(object.displayRange.location),
+                  QStringLiteral("Object ") + MarkdownRichContent::rawValue(object.kind));
+    }
+}
+
 // -- The style ------------------------------------------------------------------------------------
 
 TEST_F(MarkdownWritingViewTest, WithoutMarkdownRenderingTheSwitchesLeaveTheTextAloneButObjectsShow)
