@@ -1,6 +1,7 @@
 #include "TovelEditorKit/MarkdownWritingView.h"
 #include "TovelEditorKit/WritingTextView.h"
 #include "TovelText/LayoutManager.h"
+#include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
 #include "BenchSupport.h"
@@ -97,6 +98,24 @@ void BM_WritingViewLayout10kLines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WritingViewLayout10kLines)->Unit(benchmark::kMillisecond);
+
+// The reference: the same note as plain body text, laid out by a plain layout manager in a
+// container of the column's width.
+void BM_WritingViewLayout10kLinesReference(benchmark::State &state)
+{
+    const MarkdownWritingStyle style = benchStyle(600);
+    TextStorage storage(BenchSupport::longNote(10000), {{TextAttribute::font, style.bodyFont}});
+    LayoutManager manager;
+    TextContainer container(QSizeF(600, TextContainer::unboundedHeight));
+    container.setLineFragmentPadding(0);
+    manager.addTextContainer(&container);
+    storage.addLayoutManager(&manager);
+    for (auto _ : state) {
+        manager.invalidateLayoutForCharacterRange({0, storage.length()});
+        manager.ensureLayoutForTextContainer(&container);
+    }
+}
+BENCHMARK(BM_WritingViewLayout10kLinesReference)->Unit(benchmark::kMillisecond);
 
 // A window resize that changes the column's width: every attachment is made again and the
 // 1 MB note is laid out in the new width.

@@ -111,7 +111,10 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
     const TextRange whole{0, text.size()};
     TextRange scope = IncrementalHighlightScope::range(previous, text).value_or(whole);
     if (m_style.typesetsBlocks) {
-        BlockTypography::Numbering numbering = BlockTypography::footnoteNumbering(text);
+        // Every reference and definition holds "[^": a note without one has no numbering, and the
+        // search for it is far cheaper than the footnote patterns over a long note.
+        BlockTypography::Numbering numbering =
+            text.contains(QLatin1String("[^")) ? BlockTypography::footnoteNumbering(text) : BlockTypography::Numbering();
         // A renumbered note changes the raised numbers everywhere, not only near the edit.
         if (numbering != m_lastFootnoteNumbering)
             scope = whole;
