@@ -133,9 +133,12 @@ bool EditorMarkerLayoutDelegate::footnoteJoinForbidsBreak(const TextStorage &sto
         return false;
     const TextRange whole{0, storage.length()};
     auto hiddenRunHoldsReference = [&](qsizetype at) {
-        TextRange run;
-        if (!storage.attribute(EditorAttribute::tovelHiddenMarker, at, &run, whole).isValid())
+        // Asked for every character a line could break before: the longest run is worth finding
+        // only under a hidden mark, since the run of unmarked text can span the whole note.
+        if (!storage.attribute(EditorAttribute::tovelHiddenMarker, at).isValid())
             return false;
+        TextRange run;
+        storage.attribute(EditorAttribute::tovelHiddenMarker, at, &run, whole);
         bool found = false;
         storage.enumerateAttribute(EditorAttribute::tovelFootnoteReferenceGlyph, run, [&](const AttributeValue &value, TextRange, bool &stop) {
             found = stop = value.isValid();

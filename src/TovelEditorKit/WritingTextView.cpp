@@ -23,6 +23,11 @@ bool endsLine(QChar c)
 
 WritingTextView::WritingTextView(QWidget *parent, Scheduler *scheduler) : TextView(parent), m_blinker(scheduler) {}
 
+WritingTextView::WritingTextView(TextContainer *container, QWidget *parent, Scheduler *scheduler)
+    : TextView(container, parent), m_blinker(scheduler)
+{
+}
+
 WritingTextView::~WritingTextView()
 {
     m_blinker.setRunning(false, *this);

@@ -27,6 +27,8 @@ public:
     // The fading caret's timer runs on `scheduler` (real timers when null), which must outlive the
     // view; its phase counts from now on the scheduler's clock.
     explicit WritingTextView(QWidget *parent = nullptr, Scheduler *scheduler = nullptr);
+    // The same on a text stack the caller owns (`container` in a layout manager with a storage).
+    WritingTextView(TextContainer *container, QWidget *parent, Scheduler *scheduler = nullptr);
     ~WritingTextView() override;
 
     // Complete wiki-link titles after "[[".

@@ -163,6 +163,25 @@ void TextView::setTextContainerInset(QSizeF inset)
     updateGeometry();
 }
 
+void TextView::setContentInsets(const QMarginsF &insets)
+{
+    if (insets == m_contentInsets)
+        return;
+    m_contentInsets = insets;
+    m_geometryDirty = true;
+    ensureGeometry();
+    viewport()->update();
+}
+
+void TextView::setMinimumDocumentHeight(qreal height)
+{
+    // Also when unchanged: a host sets it after laying the text out and scrolls right after, so
+    // the range must follow that layout now rather than on the next turn of the event loop.
+    m_minimumDocumentHeight = height;
+    m_geometryDirty = true;
+    ensureGeometry();
+}
+
 void TextView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -188,14 +207,21 @@ void TextView::ensureGeometry()
     if (!manager || !m_container)
         return;
     const QRectF used = manager->usedRectForTextContainer(m_container);
-    const qreal documentHeight = used.height() + 2 * m_inset.height();
+    const qreal documentHeight = std::max(used.height() + 2 * m_inset.height(), m_minimumDocumentHeight);
     const qreal documentWidth = (m_container->widthTracksTextView() ? viewport()->width() : m_container->width() + 2 * m_inset.width());
     // A range that clamps the position must not move the anchor: it is put back just after.
     m_restoringAnchor = true;
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(documentHeight)) - viewport()->height()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(documentWidth)) - viewport()->width()));
+    // Content insets widen the range on both ends; a view resting at the start stays at the start.
+    const auto setRange = [](QScrollBar *bar, qreal before, qreal length, qreal after, int page) {
+        const bool atStart = bar->value() <= bar->minimum();
+        const int minimum = -int(std::ceil(before));
+        bar->setPageStep(page);
+        bar->setRange(minimum, std::max(minimum, int(std::ceil(length + after)) - page));
+        if (atStart)
+            bar->setValue(minimum);
+    };
+    setRange(verticalScrollBar(), m_contentInsets.top(), documentHeight, m_contentInsets.bottom(), viewport()->height());
+    setRange(horizontalScrollBar(), m_contentInsets.left(), documentWidth, m_contentInsets.right(), viewport()->width());
     m_restoringAnchor = false;
     restoreScrollAnchor();
     updateInputMethod(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
@@ -207,7 +233,7 @@ void TextView::captureScrollAnchor()
 {
     LayoutManager *manager = layoutManager();
     const int value = verticalScrollBar()->value();
-    if (!manager || value == 0 || m_restoringAnchor) {
+    if (!manager || value <= std::min(0, verticalScrollBar()->minimum()) || m_restoringAnchor) {
         if (!m_restoringAnchor)
             m_scrollAnchor = -1;
         return;

@@ -7,6 +7,7 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QKeyCombination>
+#include <QMarginsF>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -78,6 +79,21 @@ public:
     qsizetype characterIndexForInsertionAtPoint(QPointF documentPoint) const;
     // The rectangle of the first line of the range in document coordinates.
     QRectF firstRectForCharacterRange(TextRange range) const;
+    // Extra room around the document in the scroll range, as a scroll view's content insets: at
+    // the start of the range the document lies `top` below the viewport's top (the scroll value
+    // is then -top), and the range runs `bottom` past the document's end. Left and right act the
+    // same way across.
+    QMarginsF contentInsets() const { return m_contentInsets; }
+    void setContentInsets(const QMarginsF &insets);
+    // Whether the system may change the content insets by itself (for bars laid over the view).
+    // Nothing does on this platform; the flag is kept for hosts that save and restore it with the
+    // insets they set.
+    bool automaticallyAdjustsContentInsets() const { return m_adjustsContentInsets; }
+    void setAutomaticallyAdjustsContentInsets(bool adjusts) { m_adjustsContentInsets = adjusts; }
+    // The document is at least this tall (0 by default): for a host that wants more room below the
+    // text than the text-container inset gives. Setting it brings the scroll range up to date.
+    qreal minimumDocumentHeight() const { return m_minimumDocumentHeight; }
+    void setMinimumDocumentHeight(qreal height);
 
     // -- Selection
     QList<TextRange> selectedRanges() const { return m_selectedRanges; }
@@ -140,6 +156,9 @@ public:
     // -- Commands
     // The key event being handled, readable while its command runs; null otherwise.
     const QKeyEvent *currentKeyEvent() const { return m_currentKeyEvent; }
+    // The mouse event the viewport is handling (press, release, move, double-click), readable while
+    // its handlers run, including the selection changes they cause; null otherwise.
+    const QMouseEvent *currentMouseEvent() const { return m_currentMouseEvent; }
     // The command names bound to keys.
     static const QHash<QKeyCombination, QString> &standardKeyBindings();
     // The command for a key, or empty for text input.
@@ -310,6 +329,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
     // The click count a press gets (1, 2 or 3) by the rule the press handler counts with: a press
     // soon after the last one, near it, repeats it. Read it before handing the press to the base.
@@ -401,6 +421,10 @@ private:
     bool m_typingEdit = false;
     bool m_quoteSubstitution = false;
     bool m_dashSubstitution = false;
+    QMarginsF m_contentInsets;
+    bool m_adjustsContentInsets = true;
+    qreal m_minimumDocumentHeight = 0;
+    const QMouseEvent *m_currentMouseEvent = nullptr;
     int m_clickCount = 0;
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;

@@ -97,6 +97,23 @@ bool TextView::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
+bool TextView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const QMouseEvent *previous = m_currentMouseEvent;
+        m_currentMouseEvent = static_cast<QMouseEvent *>(event);
+        const auto restore = qScopeGuard([&] { m_currentMouseEvent = previous; });
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
 void TextView::keyPressEvent(QKeyEvent *event)
 {
     const QKeyEvent *previous = m_currentKeyEvent;

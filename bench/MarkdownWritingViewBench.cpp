@@ -1,0 +1,135 @@
+#include "TovelEditorKit/MarkdownWritingView.h"
+#include "TovelEditorKit/WritingTextView.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
+
+#include "BenchSupport.h"
+
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// About 1 MB of prose paragraphs with `objects` tables, display equations and images among them.
+QString objectNote(int objects)
+{
+    const QString prose = QStringLiteral("Words of prose that run on for a while, as a paragraph of a long note would do. ");
+    const QStringList rich = {QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"), QStringLiteral("$$\nx^2 + y^2\n$$\n"),
+                              QStringLiteral("![figure](figure.png)\n")};
+    QString note;
+    const qsizetype perGap = 1'000'000 / objects;
+    for (int i = 0; i < objects; ++i) {
+        while (note.size() < perGap * (i + 1) - 60)
+            note += prose;
+        note += QStringLiteral("\n\n") + rich.at(i % rich.size()) + u'\n';
+    }
+    return note;
+}
+
+MarkdownWritingStyle benchStyle(qreal measure, bool typesetsBlocks = true)
+{
+    MarkdownWritingStyle style(Qt::white, Qt::black, Qt::darkGray, Qt::gray, Qt::lightGray, Qt::blue, Font(QStringLiteral("DejaVu Serif"), 17),
+                               6, measure, 40, 60, 120, true, false, true, false, typesetsBlocks, false, false, {}, {}, false);
+    return style;
+}
+
+// A shown writing view holding `text` through the projection, with one fixed picture per object.
+struct WritingViewFixture {
+    MarkdownWritingView view;
+    std::shared_ptr<TextAttachment> picture;
+
+    WritingViewFixture(const QString &text, qreal measure, bool projected, bool typesetsBlocks = true)
+        : view(benchStyle(measure, typesetsBlocks))
+    {
+        QImage image(400, 80, QImage::Format_ARGB32);
+        image.fill(Qt::lightGray);
+        picture = std::make_shared<TextAttachment>(image);
+        view.resize(900, 700);
+        view.textView()->setCaretBlinks(false);
+        view.show();
+        view.setRichObjectAttachment([this](const MarkdownWritingView::Object &) { return picture; });
+        view.setText(text);
+        if (projected)
+            view.setRichProjectionEnabled(true);
+        view.layoutSubtreeIfNeeded();
+    }
+};
+
+// One typed or deleted character in the middle of the note: the projection follows the edit and
+// the incremental scope is restyled. Each iteration is one keystroke. Arguments: whether the
+// deferred layout runs too, and whether block typography (with its footnote numbering of the whole
+// note at every pass) is on.
+void BM_WritingViewKeystrokeRestyle(benchmark::State &state)
+{
+    const bool laysOut = state.range(0) != 0;
+    const bool typesetsBlocks = state.range(1) != 0;
+    static const QString note = objectNote(1000);
+    WritingViewFixture f(note, 600, true, typesetsBlocks);
+    WritingTextView &textView = *f.view.textView();
+    const QString display = textView.string();
+    const qsizetype at = display.indexOf(QStringLiteral("prose that"), display.size() / 2) + 5;
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed) {
+            textView.setSelectedRange({at + 1, 0});
+            textView.deleteBackward();
+        } else {
+            textView.setSelectedRange({at, 0});
+            textView.insertText(QStringLiteral("x"));
+        }
+        typed = !typed;
+        if (laysOut)
+            f.view.layoutSubtreeIfNeeded();
+    }
+    state.SetLabel(std::string(laysOut ? "with the deferred layout" : "restyle only") + (typesetsBlocks ? ", blocks" : ", no blocks"));
+}
+BENCHMARK(BM_WritingViewKeystrokeRestyle)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+
+// Laying out a 10,000-line note from scratch in the column.
+void BM_WritingViewLayout10kLines(benchmark::State &state)
+{
+    WritingViewFixture f(BenchSupport::longNote(10000), 600, false);
+    LayoutManager &manager = *f.view.textView()->layoutManager();
+    const qsizetype length = f.view.textView()->textStorage()->length();
+    for (auto _ : state) {
+        manager.invalidateLayoutForCharacterRange({0, length});
+        f.view.layoutText();
+    }
+}
+BENCHMARK(BM_WritingViewLayout10kLines)->Unit(benchmark::kMillisecond);
+
+// The reference: the same note as plain body text, laid out by a plain layout manager in a
+// container of the column's width.
+void BM_WritingViewLayout10kLinesReference(benchmark::State &state)
+{
+    const MarkdownWritingStyle style = benchStyle(600);
+    TextStorage storage(BenchSupport::longNote(10000), {{TextAttribute::font, style.bodyFont}});
+    LayoutManager manager;
+    TextContainer container(QSizeF(600, TextContainer::unboundedHeight));
+    container.setLineFragmentPadding(0);
+    manager.addTextContainer(&container);
+    storage.addLayoutManager(&manager);
+    for (auto _ : state) {
+        manager.invalidateLayoutForCharacterRange({0, storage.length()});
+        manager.ensureLayoutForTextContainer(&container);
+    }
+}
+BENCHMARK(BM_WritingViewLayout10kLinesReference)->Unit(benchmark::kMillisecond);
+
+// A window resize that changes the column's width: every attachment is made again and the
+// 1 MB note is laid out in the new width.
+void BM_WritingViewResizeColumn(benchmark::State &state)
+{
+    static const QString note = objectNote(1000);
+    WritingViewFixture f(note, 5000, true);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        f.view.resize(wide ? 960 : 900, 700);
+        f.view.layoutSubtreeIfNeeded();
+    }
+}
+BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
+
+} // namespace
