@@ -232,9 +232,11 @@ TEST(CanvasFindPanel, TheCurrentMatchIsRevealedAndMatchesFollowAReloadFromDisk)
 
 TEST(CanvasFindPanel, ClosingByButtonOrEscapeClearsEverythingAndLeavesTheView)
 {
+    SystemSettings still{FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 1u)};
     for (const bool byEscape : {false, true}) {
         Pane p(Files{});
         CanvasScrollView *scroll = p.pane->surface()->scrollView();
+        scroll->setSystemSettings(&still);
         p.pane->openFind();
         p.type("trip");
         p.pressReturn();
@@ -323,7 +325,7 @@ TEST(CanvasOpening, FilesThatOpeningCouldRunAreRefusedWithOurOwnSentence)
             {"Launch.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c true\n"},
             {"data.bin", QByteArray("\x01\x02\x03 payload", 11)},
             {"attachments/shot.png", pngBytes()},
-            {"Doc.pdf", "%PDF-1.4\n"}});
+            {"Sheet.ods", "PK"}});
     const auto executable = [&](const QString &name) {
         QFile::setPermissions(p.vault.path(name), QFile::permissions(p.vault.path(name)) | QFile::ExeOwner);
     };
@@ -334,7 +336,7 @@ TEST(CanvasOpening, FilesThatOpeningCouldRunAreRefusedWithOurOwnSentence)
         bool opens;
     };
     for (const Case &c : {Case{"tools/run.sh", false}, Case{"Launch.desktop", false}, Case{"data.bin", false},
-                          Case{"shot.png", true}, Case{"Doc.pdf", true}}) {
+                          Case{"shot.png", true}, Case{"Sheet.ods", true}}) {
         desk.workspace.opened.clear();
         p.vault.store->setErrorMessage(std::nullopt);
         p.board()->onOpenFile(c.card);

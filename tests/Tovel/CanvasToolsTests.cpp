@@ -138,7 +138,9 @@ TEST(CanvasToolCapsule, GroupIsEnabledOnlyForASelectionWithoutAGroup)
         bool enabled;
     };
     for (const Case &c : {Case{{}, false}, Case{{"a", "b"}, true}, Case{{"a", "g"}, false}, Case{{}, false}}) {
+        // As a click does: the selection, then its summary for the chrome.
         p.board()->setSelection(c.selection);
+        p.board()->showPopoverForSelection();
         EXPECT_TRUE(group->isVisible());
         EXPECT_EQ(group->isEnabled(), c.enabled) << c.selection.size();
         if (!c.enabled) {
@@ -146,6 +148,7 @@ TEST(CanvasToolCapsule, GroupIsEnabledOnlyForASelectionWithoutAGroup)
         }
     }
     p.board()->setSelection({"a", "b"});
+    p.board()->showPopoverForSelection();
     group->click();
     int groups = 0;
     for (const CanvasDocument::Node &node : p.board()->document().nodes())
@@ -172,12 +175,12 @@ TEST(CanvasToolCapsule, ANoteChosenFromTheMenuGoesOnTheBoardAtTheCentreOfTheView
     Pane p(Files{{"Plans/Trip.md", "# Trip"}});
     CanvasNoteMenuButton *menu = p.capsule()->noteMenuButton();
     EXPECT_EQ(menuTexts(menu), QStringList{"Trip"});
-    const QPointF centre = p.centreInBoardUnits();
+    // The free place nearest the centre of the visible area, in board units.
+    const QRectF expected = p.board()->centredFrame(p.board()->centreOfViewport()).translated(-p.board()->origin());
     menu->menu()->actions().at(0)->trigger();
     const CanvasDocument::Node &added = p.board()->document().nodes().last();
     EXPECT_EQ(added.file(), "Plans/Trip.md");
-    EXPECT_NEAR(added.frame().center().x(), centre.x(), 1);
-    EXPECT_NEAR(added.frame().center().y(), centre.y(), 1);
+    EXPECT_EQ(added.frame(), expected);
 
     // A vault of boards alone offers a single line that does nothing.
     Pane boards(Files{{"More.canvas", "{}"}});
