@@ -11,6 +11,9 @@ public:
         QString prompt;  // the accept button's text
         QString message; // the line above the files
         bool allowsMultipleSelection = true;
+        QStringList nameFilters; // "Pictures (*.png *.jpg)"; every file when empty
+        // Window-modal on the active window when there is one (application-modal otherwise).
+        bool overActiveWindow = false;
     };
     virtual ~FileOpenPanel() = default;
     // The chosen files' paths in the panel's order; none when the user cancelled.

@@ -19,6 +19,11 @@ void CanvasController::setSelection(const std::optional<Selection> &selection)
     emit selectionChanged();
 }
 
+CanvasBoardView *CanvasController::board() const
+{
+    return m_board.data();
+}
+
 void CanvasController::bind(CanvasBoardView *board)
 {
     if (m_board == board && (!board || board->chrome() == this))

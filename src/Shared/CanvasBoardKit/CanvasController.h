@@ -40,7 +40,7 @@ public:
     const std::optional<Selection> &selection() const { return m_selection; }
     void setSelection(const std::optional<Selection> &selection);
     int zoomPercent() const { return m_zoomPercent; }
-    CanvasBoardView *board() const { return m_board; }
+    CanvasBoardView *board() const;
 
     // Binds this controller and the board to each other, both weakly.
     void bind(CanvasBoardView *board);

@@ -1,7 +1,6 @@
 #pragma once
 
-// The board first: the controller's header needs it whole.
-#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Tovel/Canvas/CanvasChromeSurface.h"
 
 #include <QList>

@@ -1,14 +1,20 @@
 #include "Tovel/Canvas/CanvasView.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
-#include "Shared/CanvasBoardKit/CanvasCardText.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Canvas/CanvasFind.h"
+#include "Tovel/Canvas/CanvasFindPanel.h"
 #include "Tovel/Canvas/CanvasSeedCache.h"
 #include "Tovel/Canvas/CanvasSelectionToolbar.h"
+#include "Tovel/Canvas/CanvasShortcutSheet.h"
+#include "Tovel/Canvas/CanvasToolCapsule.h"
 #include "Tovel/Canvas/CanvasToolbarPlacement.h"
+#include "Tovel/Canvas/CanvasVaultLookups.h"
+#include "Tovel/Canvas/CanvasViewRail.h"
 #include "Tovel/Canvas/CanvasZoomCapsule.h"
+#include "Tovel/FileOpenPanel.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Url/AppSignals.h"
@@ -16,10 +22,14 @@
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -49,6 +59,24 @@ QWidget *chromeSlot(const QString &name, QWidget *parent)
     row->setSpacing(8);
     slot->hide();
     return slot;
+}
+
+// The file-name patterns of every picture type this build can read.
+const QStringList &pictureGlobs()
+{
+    static const QStringList globs = [] {
+        QStringList all;
+        const QMimeDatabase database;
+        for (const QByteArray &name : QImageReader::supportedMimeTypes()) {
+            const QMimeType type = database.mimeTypeForName(QString::fromLatin1(name));
+            if (type.isValid() && type.name().startsWith(QLatin1StringView("image/")))
+                all.append(type.globPatterns());
+        }
+        all.removeDuplicates();
+        all.sort();
+        return all;
+    }();
+    return globs;
 }
 
 } // namespace
@@ -95,6 +123,16 @@ CanvasView::CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent
     });
     m_zoomCapsule = new CanvasZoomCapsule(*m_controller);
     m_bottomLeading->layout()->addWidget(m_zoomCapsule);
+    m_toolCapsule = new CanvasToolCapsule(
+        *m_controller, [this] { return noteChoices(); }, [this] { chooseImages(); });
+    m_bottomLeading->layout()->addWidget(m_toolCapsule);
+    m_viewRail = new CanvasViewRail(*m_controller, [this] { setShortcutsShown(true); });
+    m_topTrailing->layout()->addWidget(m_viewRail);
+    m_findPanel = new CanvasFindPanel;
+    m_findSlot->layout()->addWidget(m_findPanel);
+    connect(m_findPanel, &CanvasFindPanel::queryEdited, this, &CanvasView::setFindQuery);
+    connect(m_findPanel, &CanvasFindPanel::submitted, this, &CanvasView::findNext);
+    connect(m_findPanel, &CanvasFindPanel::closeRequested, this, &CanvasView::closeFind);
     m_selectionToolbar = new CanvasSelectionToolbar(*m_controller);
     // The slot leaves room round the toolbar for its shadow.
     const int shadow = CanvasChromeSurface::shadowMargin;
@@ -154,7 +192,114 @@ void CanvasView::setShortcutsShown(bool shown)
     if (shown == m_shortcutsShown)
         return;
     m_shortcutsShown = shown;
+    if (shown)
+        presentShortcuts();
+    else if (m_shortcutSheet)
+        m_shortcutSheet->done(QDialog::Accepted);
     refresh();
+}
+
+CanvasShortcutSheet *CanvasView::shortcutSheet() const
+{
+    return m_shortcutSheet.data();
+}
+
+void CanvasView::presentShortcuts()
+{
+    if (m_shortcutSheet)
+        return;
+    m_shortcutSheet = new CanvasShortcutSheet(this);
+    m_shortcutSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_shortcutSheet, &QDialog::finished, this, [this] {
+        m_shortcutSheet = nullptr;
+        setShortcutsShown(false);
+    });
+    m_shortcutSheet->open();
+}
+
+QStringList CanvasView::matches() const
+{
+    return CanvasFind::matches(m_document, m_findQuery);
+}
+
+std::optional<QString> CanvasView::focusedMatch() const
+{
+    return CanvasFind::focusedMatch(matches(), m_matchIndex);
+}
+
+void CanvasView::openFind()
+{
+    m_isFinding = true;
+    m_matchIndex = 0;
+    refresh();
+    if (m_findSlot->isVisible()) {
+        m_findPanel->field()->setFocus(Qt::ShortcutFocusReason);
+        m_findPanel->field()->selectAll();
+    }
+}
+
+void CanvasView::setFindQuery(const QString &query)
+{
+    if (query == m_findQuery)
+        return;
+    m_findQuery = query;
+    m_matchIndex = 0;
+    refresh();
+}
+
+void CanvasView::findNext()
+{
+    m_matchIndex = CanvasFind::nextIndex(m_matchIndex, matches().size());
+    refresh();
+}
+
+void CanvasView::closeFind()
+{
+    m_isFinding = false;
+    m_findQuery.clear();
+    m_matchIndex = 0;
+    refresh();
+}
+
+void CanvasView::showFindState(const QStringList &found)
+{
+    if (m_findPanel->field()->text() != m_findQuery) {
+        const QSignalBlocker quiet(m_findPanel->field());
+        m_findPanel->field()->setText(m_findQuery);
+    }
+    m_findPanel->setCount(CanvasFind::countText(found, m_matchIndex), !m_findQuery.isEmpty());
+}
+
+QList<std::pair<QString, QString>> CanvasView::noteChoices()
+{
+    return CanvasVaultLookups::noteChoices(m_store);
+}
+
+QStringList CanvasView::pictureNameFilters()
+{
+    return {QStringLiteral("Pictures (") + pictureGlobs().join(u' ') + u')'};
+}
+
+void CanvasView::chooseImages()
+{
+    static DialogFileOpenPanel dialogPanel;
+    FileOpenPanel &panel = m_filePanel ? *m_filePanel : dialogPanel;
+    FileOpenPanel::Request request;
+    request.prompt = QStringLiteral("Add");
+    request.message = pickerMessage;
+    request.allowsMultipleSelection = true;
+    request.nameFilters = pictureNameFilters();
+    request.overActiveWindow = true;
+    const QPointer<CanvasView> self(this);
+    const std::optional<QStringList> chosen = panel.chooseFiles(request);
+    if (!self || !chosen)
+        return;
+    // A typed name can get past the dialog's filter; only pictures go on the board.
+    QList<QUrl> files;
+    for (const QString &path : *chosen)
+        if (QDir::match(pictureGlobs(), QFileInfo(path).fileName()))
+            files.append(QUrl::fromLocalFile(path));
+    m_controller->addFiles(files);
 }
 
 void CanvasView::load()
@@ -181,10 +326,7 @@ CanvasSurface::Hooks CanvasView::hooks()
     QPointer<CanvasView> self(this);
     VaultStore *store = &m_store;
     CanvasSurface::Hooks h;
-    h.onOpenFile = [store](const QString &path) {
-        if (store->notesByID().contains(path))
-            store->setSelectedNoteID(path);
-    };
+    h.onOpenFile = [store](const QString &path) { CanvasVaultLookups::openFileCard(*store, path); };
     h.onCommit = [self](const CanvasDocument &document) {
         // A local copy: the save may replace this very closure.
         const QPointer<CanvasView> view = self;
@@ -196,33 +338,13 @@ CanvasSurface::Hooks CanvasView::hooks()
         if (view)
             view->refresh();
     };
-    h.resolveNote = [store](const QString &name) -> std::optional<QString> {
-        if (store->notesByID().contains(name))
-            return name;
-        for (const TovelNote &note : store->notes())
-            if (note.title().compare(name, Qt::CaseInsensitive) == 0)
-                return note.id();
-        return std::nullopt;
-    };
+    h.resolveNote = [store](const QString &text) { return CanvasVaultLookups::resolveDroppedNote(*store, text); };
     h.onFindRequested = [self] {
-        if (!self)
-            return;
-        self->m_isFinding = true;
-        self->m_matchIndex = 0;
-        self->refresh();
+        if (self)
+            self->openFind();
     };
-    h.vaultNotes = [store] {
-        QList<std::pair<QString, QString>> list;
-        for (const TovelNote &note : store->notesSortedByTitle())
-            list.append({note.title(), note.id()});
-        return list;
-    };
-    h.notePreview = [store](const QString &path) -> std::optional<std::pair<QString, QString>> {
-        const auto found = store->notesByID().constFind(path);
-        if (found == store->notesByID().constEnd())
-            return std::nullopt;
-        return std::pair(found->title(), CanvasCardText::preview(QString(), found->body));
-    };
+    h.vaultNotes = [store] { return CanvasVaultLookups::vaultNotes(*store); };
+    h.notePreview = [store](const QString &path) { return CanvasVaultLookups::notePreview(*store, path); };
     h.resolveImage = [store](const QString &path) { return store->attachmentFileUrl(path); };
     h.importFile = [store](const QString &file) { return store->vaultRelativePathImporting(file); };
     h.vaultRelative = [store](const QString &file) { return store->vaultRelativePathIfInside(file); };
@@ -242,7 +364,11 @@ void CanvasView::showBoard(const CanvasDocument &document, bool withHandlers)
         m_surface->setGeometry(rect());
         m_surface->lower();
     }
-    m_surface->update(document, hooks(), {}, std::nullopt);
+    // Worked out once for the board's highlights, its current match and the panel's count.
+    const QStringList found = matches();
+    m_surface->update(document, hooks(), QSet<QString>(found.begin(), found.end()),
+                      CanvasFind::focusedMatch(found, m_matchIndex));
+    showFindState(found);
     m_surface->show();
     m_error->hide();
     m_hint->setVisible(document.nodes().isEmpty());

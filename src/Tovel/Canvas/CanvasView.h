@@ -9,9 +9,14 @@
 #include <optional>
 
 class CanvasController;
+class CanvasFindPanel;
 class CanvasSeedCache;
 class CanvasSelectionToolbar;
+class CanvasShortcutSheet;
+class CanvasToolCapsule;
+class CanvasViewRail;
 class CanvasZoomCapsule;
+class FileOpenPanel;
 class QLabel;
 class QPropertyAnimation;
 class VaultStore;
@@ -40,9 +45,33 @@ public:
     const std::optional<CanvasDocument> &document() const { return m_document; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     bool isFinding() const { return m_isFinding; }
+    const QString &findQuery() const { return m_findQuery; }
     int matchIndex() const { return m_matchIndex; }
     bool shortcutsShown() const { return m_shortcutsShown; }
     void setShortcutsShown(bool shown);
+
+    // -- Find in canvas. The matches are worked out afresh from the board at every read.
+    QStringList matches() const;
+    std::optional<QString> focusedMatch() const;
+    // The board's find request: the panel, the keyboard in its field, the first match current;
+    // the query stays.
+    void openFind();
+    // A new query starts again at the first match.
+    void setFindQuery(const QString &query);
+    // Return in the field: the next match, the first after the last.
+    void findNext();
+    // Empties the query and takes every highlight off; the view stays where it is.
+    void closeFind();
+
+    // -- Tools
+    // The notes the tool capsule offers, as (title, id).
+    QList<std::pair<QString, QString>> noteChoices();
+    // The picture picker: the chosen pictures go on the board as a drop at the centre of the view.
+    void chooseImages();
+    // Where the picker asks; the desktop's file dialog when none is set.
+    void setFilePanel(FileOpenPanel *panel) { m_filePanel = panel; }
+    static QStringList pictureNameFilters();
+    static inline const QString pickerMessage = QStringLiteral("Choose pictures to put on the board.");
     CanvasController &controller() const { return *m_controller; }
 
     // -- What it shows
@@ -58,6 +87,11 @@ public:
     QWidget *findPanelSlot() const { return m_findSlot; }
     CanvasSelectionToolbar *selectionToolbar() const { return m_selectionToolbar; }
     CanvasZoomCapsule *zoomCapsule() const { return m_zoomCapsule; }
+    CanvasToolCapsule *toolCapsule() const { return m_toolCapsule; }
+    CanvasViewRail *viewRail() const { return m_viewRail; }
+    CanvasFindPanel *findPanel() const { return m_findPanel; }
+    // While the shortcuts are shown.
+    CanvasShortcutSheet *shortcutSheet() const;
     // Where the selection toolbar is going (its slot's geometry holds the shadow's margins too).
     QRect selectionToolbarTarget() const { return m_toolbarTarget; }
     static constexpr int toolbarMotionMilliseconds = 120;
@@ -79,6 +113,8 @@ private:
     void setHandlersConnected(bool connected);
     void zoom(const QString &command);
     void placeChrome();
+    void showFindState(const QStringList &found);
+    void presentShortcuts();
     // Follows the controller's summary; a change of the toolbar's rows moves it smoothly.
     void placeSelectionToolbar(bool animated);
     CanvasSurface::Hooks hooks();
@@ -102,6 +138,11 @@ private:
     QWidget *m_findSlot = nullptr;
     CanvasSelectionToolbar *m_selectionToolbar = nullptr;
     CanvasZoomCapsule *m_zoomCapsule = nullptr;
+    CanvasToolCapsule *m_toolCapsule = nullptr;
+    CanvasViewRail *m_viewRail = nullptr;
+    CanvasFindPanel *m_findPanel = nullptr;
+    QPointer<CanvasShortcutSheet> m_shortcutSheet;
+    FileOpenPanel *m_filePanel = nullptr;
     QPropertyAnimation *m_toolbarMotion = nullptr;
     QRect m_toolbarTarget;
     QList<QMetaObject::Connection> m_handlers;

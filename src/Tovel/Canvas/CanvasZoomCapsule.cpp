@@ -1,7 +1,6 @@
 #include "Tovel/Canvas/CanvasZoomCapsule.h"
 
-// The board first: the controller's header needs it whole.
-#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Canvas/ChromeIconButton.h"
 #include "Tovel/ShortcutTable.h"

@@ -70,6 +70,13 @@ ChromeIconButton::ChromeIconButton(const QString &symbol, const QString &name, F
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
+void ChromeIconButton::setFlags(Flags flags)
+{
+    m_flags = flags;
+    setEnabled(flags.enabled);
+    update();
+}
+
 Color ChromeIconButton::ink() const
 {
     if (m_flags.isOn)

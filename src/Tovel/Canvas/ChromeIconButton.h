@@ -23,6 +23,8 @@ public:
     const QString &symbol() const { return m_symbol; }
     const QString &name() const { return m_name; }
     const Flags &flags() const { return m_flags; }
+    // For chrome that stays while what it may do changes (the enabled state follows the flags).
+    void setFlags(Flags flags);
     bool isOn() const { return m_flags.isOn; }
     bool isHovering() const { return m_hovering; }
 
