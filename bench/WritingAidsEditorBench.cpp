@@ -3,7 +3,9 @@
 #include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
+#include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/WritingAidsController.h"
+#include "TovelText/LayoutManager.h"
 #include "TovelText/TextView.h"
 
 #include "BenchSupport.h"
@@ -129,6 +131,38 @@ static void BM_WritingAidsRepaintAll(benchmark::State &state)
         f.aids.repaintAll();
 }
 BENCHMARK(BM_WritingAidsRepaintAll)->Unit(benchmark::kMillisecond);
+
+// The same painting into a layout that carries no marks yet, as when a note is first analysed.
+static void BM_WritingAidsRepaintAllUnpainted(benchmark::State &state)
+{
+    ControllerFixture f(100000);
+    LayoutManager *manager = f.view.layoutManager();
+    const TextRange whole{0, f.text.size()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &key : {TextAttribute::strikethroughStyle, TextAttribute::strikethroughColor,
+                                   TextAttribute::underlineStyle, TextAttribute::underlineColor,
+                                   EditorAttribute::writingAidMark, EditorAttribute::writingAidTint})
+            manager->removeTemporaryAttribute(key, whole);
+        state.ResumeTiming();
+        f.aids.repaintAll();
+    }
+}
+BENCHMARK(BM_WritingAidsRepaintAllUnpainted)->Unit(benchmark::kMillisecond);
+
+// The reference: one key set over the whole painted note, a single pass over the same runs.
+static void BM_WritingAidsReferenceOneKeyOverWholeNote(benchmark::State &state)
+{
+    ControllerFixture f(100000);
+    LayoutManager *manager = f.view.layoutManager();
+    const TextRange whole{0, f.text.size()};
+    const QString key = QStringLiteral("benchReference");
+    int value = 0;
+    for (auto _ : state)
+        manager->addTemporaryAttribute(key, ++value, whole);
+    state.counters["runs"] = double(manager->temporaryAttributeRuns().runs().size());
+}
+BENCHMARK(BM_WritingAidsReferenceOneKeyOverWholeNote)->Unit(benchmark::kMillisecond);
 
 // The caret crossing into another sentence: the sentences left and entered are repainted.
 static void BM_WritingAidsSelectionCrossesSentences(benchmark::State &state)

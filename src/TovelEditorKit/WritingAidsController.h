@@ -131,7 +131,10 @@ private:
     void apply(const WritingAids::Analysis &analysis);
     void repaint(const QList<TextRange> &ranges);
     std::optional<TextRange> caretSentence(qsizetype location) const;
-    void paint(const QList<WritingAidMark> &marks, const QList<WritingAidSentence> &sentences, qsizetype length);
+    // Clears the painted keys over `cleared` and paints the marks and sentences given, in one pass
+    // over the layout manager's attribute runs.
+    void paint(const QList<TextRange> &cleared, const QList<WritingAidMark> &marks,
+               const QList<WritingAidSentence> &sentences, qsizetype length);
     void removePaintedKeys(TextRange range);
     void redraw();
     WritingAidsWorker::Request request() const;

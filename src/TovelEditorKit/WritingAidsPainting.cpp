@@ -11,9 +11,11 @@
 
 namespace {
 
+// The keys the painting owns, in the order of `Painted`.
 const QString paintedKeys[] = {TextAttribute::strikethroughStyle, TextAttribute::strikethroughColor,
                                TextAttribute::underlineStyle,     TextAttribute::underlineColor,
                                EditorAttribute::writingAidMark,   EditorAttribute::writingAidTint};
+enum Painted { strikethroughStyleKey, strikethroughColorKey, underlineStyleKey, underlineColorKey, markKey, tintKey, paintedCount };
 
 QString rhythmLabel(qsizetype words)
 {
@@ -26,16 +28,30 @@ QString rhythmLabel(qsizetype words)
     return QStringLiteral("Very long");
 }
 
-// The spans of each painted key, collected in text order and laid on in one pass per key: setting
-// thousands of marks one by one would split the attribute runs once per mark. A later span wins
-// where two overlap, as if they had been set one after the other.
+// The spans of each painted key, collected in text order and laid on, clearing included, in one
+// pass over the attribute runs: setting thousands of marks key by key would copy every run's
+// dictionary once per key. A later span wins where two overlap, as if they had been set one after
+// the other; a cleared range loses every painted key except where a span covers it.
 class SpanBatch {
 public:
-    void add(const QString &key, TextRange range, const AttributeValue &value)
+    void clear(TextRange range)
+    {
+        if (!range.isEmpty())
+            m_cleared.append(range);
+    }
+
+    // Spans are large values: growing the lists step by step would move them many times over.
+    void reserve(Painted key, qsizetype count) { m_spans[key].reserve(count); }
+
+    void add(Painted key, TextRange range, const AttributeValue &value)
     {
         if (range.isEmpty())
             return;
         QList<AttributedString::Span> &spans = m_spans[key];
+        if (spans.isEmpty() || spans.constLast().range.end() <= range.location) {
+            spans.append({range, value});
+            return;
+        }
         QList<AttributedString::Span> tails;
         while (!spans.isEmpty() && spans.constLast().range.end() > range.location) {
             const AttributedString::Span last = spans.takeLast();
@@ -52,13 +68,44 @@ public:
 
     void apply(LayoutManager &manager) const
     {
-        for (auto it = m_spans.cbegin(); it != m_spans.cend(); ++it)
-            manager.addTemporaryAttributeSpans(it.key(), it.value());
+        const QList<TextRange> cleared = mergedCleared();
+        QList<AttributedString::KeySpans> keys;
+        for (int key = 0; key < paintedCount; ++key) {
+            if (!cleared.isEmpty() || !m_spans[key].isEmpty())
+                keys.append({paintedKeys[key], m_spans[key]});
+        }
+        manager.addTemporaryAttributeSpans(keys, cleared);
     }
 
 private:
-    QHash<QString, QList<AttributedString::Span>> m_spans;
+    QList<TextRange> mergedCleared() const
+    {
+        QList<TextRange> ranges = m_cleared;
+        std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+        QList<TextRange> merged;
+        for (const TextRange &range : std::as_const(ranges)) {
+            if (!merged.isEmpty() && merged.constLast().end() >= range.location)
+                merged.last() = TextRange::fromBounds(merged.constLast().location, std::max(merged.constLast().end(), range.end()));
+            else
+                merged.append(range);
+        }
+        return merged;
+    }
+
+    QList<TextRange> m_cleared;
+    QList<AttributedString::Span> m_spans[paintedCount];
 };
+
+// A new analysis mostly finds the marks already painted. Keeping their boxes leaves those runs as
+// they are, so only what moved is repainted and redrawn.
+AttributeValue boxFor(const LayoutManager &manager, const QString &key, const WritingAidMark &mark,
+                      const std::optional<Color> &colour = std::nullopt)
+{
+    const auto painted = manager.temporaryAttribute(key, mark.range.location).object<WritingAidMarkBox>();
+    if (painted && painted->mark() == mark && painted->colour() == colour)
+        return painted;
+    return WritingAidMarkBox::make(mark, colour);
+}
 
 std::optional<Color> colourOf(const QMap<SentenceBand, Color> &tints, SentenceBand band)
 {
@@ -90,8 +137,9 @@ void WritingAidsController::removePaintedKeys(TextRange range)
     LayoutManager *manager = m_textView ? m_textView->layoutManager() : nullptr;
     if (!manager)
         return;
-    for (const QString &key : paintedKeys)
-        manager->removeTemporaryAttribute(key, range);
+    SpanBatch batch;
+    batch.clear(range);
+    batch.apply(*manager);
 }
 
 void WritingAidsController::redraw()
@@ -106,12 +154,12 @@ void WritingAidsController::repaintAll()
     if (!manager)
         return;
     const qsizetype length = m_textView->string().size();
-    if (length > 0)
+    if (!isActive() || m_stale) {
         removePaintedKeys({0, length});
-    if (!isActive() || m_stale)
         return;
+    }
     m_paintedCaretSentence = caretSentence(m_textView->selectedRange().location);
-    paint(m_marks, m_sentences, length);
+    paint({{0, length}}, m_marks, m_sentences, length);
     redraw();
 }
 
@@ -120,9 +168,10 @@ void WritingAidsController::repaint(const QList<TextRange> &ranges)
     if (!m_textView || !m_textView->layoutManager())
         return;
     const qsizetype length = m_textView->string().size();
+    QList<TextRange> cleared;
     for (const TextRange &range : ranges) {
         if (!range.isEmpty() && range.location >= 0 && range.end() <= length)
-            removePaintedKeys(range);
+            cleared.append(range);
     }
     auto touches = [&ranges](TextRange candidate) {
         return std::any_of(ranges.begin(), ranges.end(),
@@ -138,12 +187,12 @@ void WritingAidsController::repaint(const QList<TextRange> &ranges)
         if (touches(sentence.range))
             sentences.append(sentence);
     }
-    paint(marks, sentences, length);
+    paint(cleared, marks, sentences, length);
     redraw();
 }
 
-void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QList<WritingAidSentence> &sentences,
-                                  qsizetype length)
+void WritingAidsController::paint(const QList<TextRange> &cleared, const QList<WritingAidMark> &marks,
+                                  const QList<WritingAidSentence> &sentences, qsizetype length)
 {
     LayoutManager *manager = m_textView ? m_textView->layoutManager() : nullptr;
     if (!manager)
@@ -154,6 +203,21 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
     const QString text = ignores.isEmpty() ? QString() : m_textView->string();
 
     SpanBatch batch;
+    for (const TextRange &range : cleared)
+        batch.clear(range);
+    qsizetype struck = 0;
+    qsizetype underlined = 0;
+    for (const WritingAidMark &mark : marks) {
+        const WritingAidCategories::Style style = WritingAidCategories::style(mark.category);
+        struck += style == WritingAidCategories::Style::strikethrough;
+        underlined += style == WritingAidCategories::Style::underline;
+    }
+    for (Painted key : {strikethroughStyleKey, strikethroughColorKey})
+        batch.reserve(key, struck);
+    for (Painted key : {underlineStyleKey, underlineColorKey})
+        batch.reserve(key, underlined);
+    batch.reserve(markKey, struck + underlined);
+    batch.reserve(tintKey, (rhythm ? sentences.size() : 0) + marks.size() - struck - underlined);
     if (rhythm) {
         for (const WritingAidSentence &sentence : sentences) {
             if (sentence.range.end() > length || sentence.range.touches(caret))
@@ -165,8 +229,8 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
             mark.key = rhythmMarkKey;
             mark.reason = rhythmLabel(sentence.words) + QStringLiteral(" sentence · ") + QString::number(sentence.words)
                 + QStringLiteral(" words");
-            batch.add(EditorAttribute::writingAidTint, sentence.range,
-                      WritingAidMarkBox::make(mark, colourOf(m_palette.tint, sentence.band())));
+            batch.add(tintKey, sentence.range,
+                      boxFor(*manager, EditorAttribute::writingAidTint, mark, colourOf(m_palette.tint, sentence.band())));
         }
     }
 
@@ -190,20 +254,21 @@ void WritingAidsController::paint(const QList<WritingAidMark> &marks, const QLis
             continue;
         switch (WritingAidCategories::style(mark.category)) {
         case WritingAidCategories::Style::strikethrough:
-            batch.add(TextAttribute::strikethroughStyle, mark.range, single);
-            batch.add(TextAttribute::strikethroughColor, mark.range, removable);
-            batch.add(EditorAttribute::writingAidMark, mark.range, WritingAidMarkBox::make(mark));
+            batch.add(strikethroughStyleKey, mark.range, single);
+            batch.add(strikethroughColorKey, mark.range, removable);
+            batch.add(markKey, mark.range, boxFor(*manager, EditorAttribute::writingAidMark, mark));
             break;
         case WritingAidCategories::Style::underline:
-            batch.add(TextAttribute::underlineStyle, mark.range, dotted);
-            batch.add(TextAttribute::underlineColor, mark.range, m_palette.underlineColour(mark.category));
-            batch.add(EditorAttribute::writingAidMark, mark.range, WritingAidMarkBox::make(mark));
+            batch.add(underlineStyleKey, mark.range, dotted);
+            batch.add(underlineColorKey, mark.range, m_palette.underlineColour(mark.category));
+            batch.add(markKey, mark.range, boxFor(*manager, EditorAttribute::writingAidMark, mark));
             break;
         case WritingAidCategories::Style::tint:
             if (!rhythm) {
                 const SentenceBand band =
                     mark.category == WritingAidCategory::veryLongSentence ? SentenceBand::veryLong : SentenceBand::longSentence;
-                batch.add(EditorAttribute::writingAidTint, mark.range, WritingAidMarkBox::make(mark, colourOf(m_palette.tint, band)));
+                batch.add(tintKey, mark.range,
+                          boxFor(*manager, EditorAttribute::writingAidTint, mark, colourOf(m_palette.tint, band)));
             }
             break;
         }

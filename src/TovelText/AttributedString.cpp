@@ -1,6 +1,7 @@
 #include "TovelText/AttributedString.h"
 
 #include <algorithm>
+#include <vector>
 
 AttributedString::AttributedString(const QString &string, const TextAttributes &attributes)
     : m_string(string)
@@ -297,47 +298,111 @@ void AttributedString::removeAttribute(const QString &key, TextRange range)
 
 void AttributedString::addAttributeSpans(const QString &key, const QList<Span> &spans)
 {
+    addAttributeSpans(QList<KeySpans>{{key, spans}});
+}
+
+TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const QList<TextRange> &cleared)
+{
     const qsizetype total = length();
-    if (spans.isEmpty() || total == 0)
-        return;
-    QList<Run> runs;
-    runs.reserve(m_runs.size() + 2 * spans.size());
-    const auto append = [&runs](qsizetype start, TextAttributes attributes) {
-        if (!runs.isEmpty() && runs.constLast().attributes == attributes)
-            return;
-        runs.append({start, std::move(attributes)});
-    };
-    qsizetype run = 0;
-    qsizetype span = 0;
-    qsizetype position = 0;
-    qsizetype first = total;
-    qsizetype last = 0;
-    while (position < total) {
-        while (run + 1 < m_runs.size() && m_runs[run + 1].start <= position)
-            ++run;
-        // Spans that end before here, or that clamp to nothing, are done with.
-        while (span < spans.size() && std::min(spans[span].range.end(), total) <= position)
-            ++span;
-        qsizetype end = runEnd(run);
-        TextAttributes attributes = m_runs[run].attributes;
-        if (span < spans.size()) {
-            const TextRange r = spans[span].range;
-            if (r.location <= position) {
-                end = std::min(end, std::min(r.end(), total));
-                if (spans[span].value.isValid())
-                    attributes.insert(key, spans[span].value);
-                else
-                    attributes.remove(key);
-                first = std::min(first, position);
-                last = std::max(last, end);
-            } else {
-                end = std::min(end, r.location);
+    qsizetype from = total;
+    qsizetype to = 0;
+    if (!keys.isEmpty()) {
+        for (const TextRange &range : cleared) {
+            const TextRange r = range.clamped(total);
+            if (!r.isEmpty()) {
+                from = std::min(from, r.location);
+                to = std::max(to, r.end());
             }
         }
-        append(position, std::move(attributes));
+    }
+    for (const KeySpans &keySpans : keys) {
+        for (const Span &span : keySpans.spans) {
+            const TextRange r = span.range.clamped(total);
+            if (!r.isEmpty()) {
+                from = std::min(from, r.location);
+                to = std::max(to, r.end());
+            }
+        }
+    }
+    if (from >= to)
+        return {std::min(from, total), 0};
+
+    // Only the runs the spans reach are rebuilt; the rest of a long text keeps its runs.
+    const qsizetype firstRun = runIndex(from);
+    const qsizetype lastRun = runIndex(to - 1);
+    const qsizetype windowEnd = runEnd(lastRun);
+    QList<Run> rebuilt;
+    rebuilt.reserve(lastRun - firstRun + 1);
+    std::vector<qsizetype> next(keys.size(), 0);
+    qsizetype nextCleared = 0;
+    qsizetype changedFrom = windowEnd;
+    qsizetype changedTo = 0;
+    qsizetype run = firstRun;
+    qsizetype position = m_runs.at(firstRun).start;
+    while (position < windowEnd) {
+        while (runEnd(run) <= position)
+            ++run;
+        qsizetype end = runEnd(run);
+        TextAttributes attributes = m_runs.at(run).attributes;
+        bool changed = false;
+        while (nextCleared < cleared.size() && std::min(cleared.at(nextCleared).end(), total) <= position)
+            ++nextCleared;
+        bool inCleared = false;
+        if (nextCleared < cleared.size()) {
+            const TextRange &range = cleared.at(nextCleared);
+            inCleared = range.location <= position;
+            end = std::min(end, inCleared ? range.end() : range.location);
+        }
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QList<Span> &spans = keys.at(k).spans;
+            qsizetype &span = next[k];
+            while (span < spans.size() && std::min(spans.at(span).range.end(), total) <= position)
+                ++span;
+            const QString &key = keys.at(k).key;
+            const Span *current = span < spans.size() ? &spans.at(span) : nullptr;
+            if (!current || current->range.location > position) {
+                if (current)
+                    end = std::min(end, current->range.location);
+                if (inCleared && attributes.contains(key)) {
+                    attributes.remove(key);
+                    changed = true;
+                }
+                continue;
+            }
+            end = std::min(end, std::min(current->range.end(), total));
+            // Touching the dictionary only when the value differs keeps it shared with the old run.
+            const AttributeValue &value = current->value;
+            if (value.isValid()) {
+                const auto found = std::as_const(attributes).constFind(key);
+                if (found == attributes.cend() || !(*found == value)) {
+                    attributes.insert(key, value);
+                    changed = true;
+                }
+            } else if (attributes.contains(key)) {
+                attributes.remove(key);
+                changed = true;
+            }
+        }
+        if (changed) {
+            changedFrom = std::min(changedFrom, position);
+            changedTo = std::max(changedTo, end);
+        }
+        if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == attributes))
+            rebuilt.append({position, std::move(attributes)});
         position = end;
     }
-    m_runs = std::move(runs);
-    if (first < last)
-        edited(editedAttributes, TextRange::fromBounds(first, last), 0);
+    if (changedFrom >= changedTo)
+        return {from, 0};
+
+    const qsizetype oldCount = lastRun - firstRun + 1;
+    const qsizetype newCount = rebuilt.size();
+    if (newCount > oldCount)
+        m_runs.insert(firstRun, newCount - oldCount, Run{});
+    else if (newCount < oldCount)
+        m_runs.remove(firstRun, oldCount - newCount);
+    std::move(rebuilt.begin(), rebuilt.end(), m_runs.begin() + firstRun);
+    mergeAround(firstRun - 1, firstRun + newCount);
+    const TextRange changed = TextRange::fromBounds(changedFrom, changedTo);
+    edited(editedAttributes, changed, 0);
+    return changed;
 }

@@ -78,6 +78,18 @@ public:
         AttributeValue value;
     };
     void addAttributeSpans(const QString &key, const QList<Span> &spans);
+    // Several keys' spans laid on in one pass, each key's spans in text order and not overlapping
+    // one another; an invalid value removes its key. Within the `cleared` ranges (in text order,
+    // not overlapping) every key given is removed wherever none of its spans lies, which replaces
+    // the keys there in the same pass. Only the runs the spans and cleared ranges reach are
+    // rebuilt, and a run whose values already match keeps its dictionary, so laying the same
+    // spans again costs lookups, not copies. Reports one attributes-only edit over the range that
+    // really changed and returns that range (empty when nothing did).
+    struct KeySpans {
+        QString key;
+        QList<Span> spans;
+    };
+    TextRange addAttributeSpans(const QList<KeySpans> &keys, const QList<TextRange> &cleared = {});
 
     friend bool operator==(const AttributedString &a, const AttributedString &b)
     {

@@ -133,10 +133,14 @@ void LayoutManager::addTemporaryAttributes(const TextAttributes &attributes, Tex
 
 void LayoutManager::addTemporaryAttributeSpans(const QString &key, const QList<AttributedString::Span> &spans)
 {
-    if (spans.isEmpty())
-        return;
-    m_temporary.addAttributeSpans(key, spans);
-    invalidateDisplayForCharacterRange(TextRange::fromBounds(spans.constFirst().range.location, spans.constLast().range.end()));
+    addTemporaryAttributeSpans(QList<AttributedString::KeySpans>{{key, spans}});
+}
+
+void LayoutManager::addTemporaryAttributeSpans(const QList<AttributedString::KeySpans> &keys, const QList<TextRange> &cleared)
+{
+    const TextRange changed = m_temporary.addAttributeSpans(keys, cleared);
+    if (!changed.isEmpty())
+        invalidateDisplayForCharacterRange(changed);
 }
 
 void LayoutManager::removeTemporaryAttribute(const QString &key, TextRange characterRange)

@@ -148,6 +148,9 @@ public:
     void addTemporaryAttributes(const TextAttributes &attributes, TextRange characterRange);
     void removeTemporaryAttribute(const QString &key, TextRange characterRange);
     void addTemporaryAttributeSpans(const QString &key, const QList<AttributedString::Span> &spans);
+    // Several keys at once, replaced over `cleared`, in one pass; only what really changed is
+    // redrawn.
+    void addTemporaryAttributeSpans(const QList<AttributedString::KeySpans> &keys, const QList<TextRange> &cleared = {});
     AttributeValue temporaryAttribute(const QString &key, qsizetype characterIndex, TextRange *effectiveRange = nullptr) const;
     TextAttributes temporaryAttributes(qsizetype characterIndex, TextRange *effectiveRange = nullptr) const;
     const AttributedString &temporaryAttributeRuns() const { return m_temporary; }

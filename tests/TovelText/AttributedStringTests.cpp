@@ -227,3 +227,168 @@ TEST(AttributedStringRuns, SpansAtOnceAgreeWithOneAtATime)
         ASSERT_EQ(bulk.runs(), single.runs()) << "round " << round;
     }
 }
+
+namespace {
+
+// Records the changes the string reports, as the text storage gathers them.
+class RecordingString : public AttributedString {
+public:
+    using AttributedString::AttributedString;
+    struct Edit {
+        int mask;
+        TextRange range;
+        qsizetype changeInLength;
+    };
+    QList<Edit> edits;
+
+protected:
+    void edited(int mask, TextRange newRange, qsizetype changeInLength) override
+    {
+        edits.append({mask, newRange, changeInLength});
+    }
+};
+
+constexpr int attributesOnly = 1;
+
+// The bounds of the characters whose attributes differ between two strings of one text.
+TextRange changedBetween(const AttributedString &before, const AttributedString &after)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < before.length(); ++i) {
+        if (before.attributes(i) != after.attributes(i)) {
+            if (first < 0)
+                first = i;
+            last = i + 1;
+        }
+    }
+    return first < 0 ? TextRange{} : TextRange::fromBounds(first, last);
+}
+
+} // namespace
+
+// Several keys laid on at once leave the runs that clearing and then setting each span one at a
+// time leaves, and report exactly one attributes-only edit over what really changed, or none.
+TEST(AttributedStringRuns, KeySpansAtOnceAgreeWithOneAtATime)
+{
+    QRandomGenerator random(11);
+    const QStringList keys{QStringLiteral("k"), QStringLiteral("j")};
+    for (int round = 0; round < 300; ++round) {
+        const qsizetype length = random.bounded(1, 60);
+        RecordingString bulk(QString(length, u'x'));
+        for (int i = 0; i < 6; ++i) {
+            const qsizetype start = random.bounded(length);
+            const TextRange range{start, random.bounded(length - start + 1)};
+            const QString key = i % 3 == 2 ? QStringLiteral("other") : keys[i % 2];
+            bulk.addAttribute(key, int(random.bounded(3)), range);
+        }
+        const AttributedString before = bulk;
+        AttributedString single = bulk;
+        QList<TextRange> cleared;
+        for (qsizetype at = random.bounded(-2, 8); random.bounded(3) != 0 && at < length + 3;) {
+            const TextRange range{at, random.bounded(length / 2 + 1)};
+            cleared.append(range);
+            for (const QString &key : keys)
+                single.removeAttribute(key, range);
+            at = range.end() + random.bounded(6);
+        }
+        QList<AttributedString::KeySpans> keySpans;
+        for (const QString &key : keys) {
+            AttributedString::KeySpans spans{key, {}};
+            qsizetype at = random.bounded(-2, 4);
+            while (random.bounded(8) != 0 && at < length + 5) {
+                const qsizetype spanLength = random.bounded(length / 2 + 2);
+                const AttributeValue value = random.bounded(4) == 0 ? AttributeValue() : AttributeValue(int(random.bounded(3)));
+                spans.spans.append({{at, spanLength}, value});
+                single.addAttribute(key, value, {at, spanLength});
+                at += spanLength + random.bounded(4);
+            }
+            keySpans.append(spans);
+        }
+        bulk.edits.clear();
+        const TextRange changed = bulk.addAttributeSpans(keySpans, cleared);
+        ASSERT_EQ(bulk.runs(), single.runs()) << "round " << round;
+        const TextRange expected = changedBetween(before, bulk);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(changed.isEmpty()) << "round " << round;
+            EXPECT_TRUE(bulk.edits.isEmpty()) << "round " << round;
+        } else {
+            EXPECT_EQ(changed, expected) << "round " << round;
+            ASSERT_EQ(bulk.edits.size(), 1) << "round " << round;
+            EXPECT_EQ(bulk.edits[0].mask, attributesOnly);
+            EXPECT_EQ(bulk.edits[0].range, expected) << "round " << round;
+            EXPECT_EQ(bulk.edits[0].changeInLength, 0);
+        }
+    }
+}
+
+// Each key's values drawn one character a string: '.' absent, a digit that number.
+TEST(AttributedStringRuns, KeySpansCases)
+{
+    const QString k = QStringLiteral("k");
+    const QString j = QStringLiteral("j");
+    struct Case {
+        const char *name;
+        QString kBefore, jBefore;
+        QList<AttributedString::Span> kSpans, jSpans;
+        QList<TextRange> cleared;
+        QString kAfter, jAfter;
+        TextRange edited; // empty: no edit reported
+    };
+    const AttributeValue none;
+    const QList<Case> cases{
+        {"spans of two keys over runs they overlap", "..111111..", "..........", {{{0, 4}, 2}}, {{{3, 4}, 1}}, {},
+         "22221111..", "...1111...", {0, 7}},
+        {"a span equal to its neighbours merges with them", "11....11..", "..........", {{{2, 4}, 1}}, {}, {},
+         "11111111..", "..........", {2, 4}},
+        {"the values already there change nothing", "..11......", "....2.....", {{{2, 2}, 1}}, {{{4, 1}, 2}}, {},
+         "..11......", "....2.....", {}},
+        {"removing a key that is absent changes nothing", "..........", "3333333333", {{{0, 10}, none}}, {}, {},
+         "..........", "3333333333", {}},
+        {"removals leave gaps", "1111111111", "..........", {{{2, 1}, none}, {{5, 2}, none}}, {}, {},
+         "11.11..111", "..........", {2, 5}},
+        {"empty spans and spans past the end are clamped", "..........", "..........",
+         {{{3, 0}, 1}, {{8, 5}, 1}, {{20, 2}, 1}}, {{{-3, 4}, 2}}, {}, "........11", "2.........", {0, 10}},
+        {"cleared ranges keep only the spans in them", "1111111111", "22......22", {{{3, 2}, 1}}, {}, {{1, 5}, {8, 9}},
+         "1..11.11..", "2.........", {1, 9}},
+        {"clearing what is painted again changes nothing", "..11..11..", "..........", {{{2, 2}, 1}, {{6, 2}, 1}}, {},
+         {{0, 10}}, "..11..11..", "..........", {}},
+        {"no spans at all", "1.........", "..........", {}, {}, {}, "1.........", "..........", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingString s(QString(c.kBefore.size(), u'x'));
+        for (qsizetype i = 0; i < s.length(); ++i) {
+            if (c.kBefore[i].isDigit())
+                s.addAttribute(k, c.kBefore[i].digitValue(), {i, 1});
+            if (c.jBefore[i].isDigit())
+                s.addAttribute(j, c.jBefore[i].digitValue(), {i, 1});
+        }
+        s.edits.clear();
+        const TextRange changed = s.addAttributeSpans({{k, c.kSpans}, {j, c.jSpans}}, c.cleared);
+
+        NaiveModel model{s.string(), {}};
+        for (qsizetype i = 0; i < s.length(); ++i) {
+            TextAttributes attributes;
+            if (c.kAfter[i].isDigit())
+                attributes.insert(k, c.kAfter[i].digitValue());
+            if (c.jAfter[i].isDigit())
+                attributes.insert(j, c.jAfter[i].digitValue());
+            model.attributes.append(attributes);
+        }
+        expectMatches(s, model);
+        if (c.edited.isEmpty()) {
+            EXPECT_TRUE(changed.isEmpty());
+            EXPECT_TRUE(s.edits.isEmpty());
+        } else {
+            EXPECT_EQ(changed, c.edited);
+            ASSERT_EQ(s.edits.size(), 1);
+            EXPECT_EQ(s.edits[0].mask, attributesOnly);
+            EXPECT_EQ(s.edits[0].range, c.edited);
+        }
+    }
+
+    AttributedString empty;
+    EXPECT_TRUE(empty.addAttributeSpans({{k, {{{0, 3}, 1}}}}).isEmpty());
+    EXPECT_TRUE(empty.runs().isEmpty());
+}
