@@ -6,6 +6,20 @@
 
 #include <QCoreApplication>
 
+namespace {
+QuickCaptureController *sharedController = nullptr;
+}
+
+QuickCaptureController *QuickCaptureController::shared()
+{
+    return sharedController;
+}
+
+void QuickCaptureController::setShared(QuickCaptureController *controller)
+{
+    sharedController = controller;
+}
+
 QuickCaptureController::QuickCaptureController(Preferences &preferences, GlobalHotKey &backend)
     : m_preferences(preferences), m_backend(backend)
 {
@@ -14,6 +28,8 @@ QuickCaptureController::QuickCaptureController(Preferences &preferences, GlobalH
 
 QuickCaptureController::~QuickCaptureController()
 {
+    if (sharedController == this)
+        sharedController = nullptr;
     m_backend.onPressed = nullptr;
     unregisterGlobalHotKey();
     delete m_panel;

@@ -21,6 +21,11 @@ public:
     QuickCaptureController(Preferences &preferences, GlobalHotKey &backend);
     ~QuickCaptureController();
 
+    // The running application's controller (set by the application), which the settings keep in
+    // step with the preferences; null when there is none.
+    static QuickCaptureController *shared();
+    static void setShared(QuickCaptureController *controller);
+
     // Adds a text to today's daily note; true when it was added. Unset until the start-up runs.
     std::function<bool(const QString &)> onCapture;
 

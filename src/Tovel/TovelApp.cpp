@@ -115,6 +115,7 @@ TovelApp::~TovelApp()
 void TovelApp::launch()
 {
     TovelAppDelegate::setShared(m_delegate.get());
+    QuickCaptureController::setShared(m_capture.get());
     // The application keeps running with no window, like a click on its icon brings one back.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (m_environment.bootstrapTheme)

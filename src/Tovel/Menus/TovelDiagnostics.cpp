@@ -47,6 +47,11 @@ QStringList watchdogLines(const Facts &facts)
 
 } // namespace
 
+QString buildIdentifier()
+{
+    return QStringLiteral(TOVEL_BUILD_ID);
+}
+
 Facts currentFacts(const VaultStore &store)
 {
     Facts facts;
@@ -54,7 +59,7 @@ Facts currentFacts(const VaultStore &store)
     const QString version = QCoreApplication::applicationVersion();
     if (!version.isEmpty())
         facts.version = version;
-    const QString build = QStringLiteral(TOVEL_BUILD_ID);
+    const QString build = buildIdentifier();
     if (!build.isEmpty())
         facts.build = build;
     facts.system = QSysInfo::prettyProductName();

@@ -24,6 +24,9 @@ struct Facts {
     QList<WindowChoice::State> windows;
 };
 
+// The identifier the build system gave this build; empty when it gave none.
+QString buildIdentifier();
+
 // The facts of this moment: the application's version and build, the system's name, the shared
 // watchdog's tallies and the application's windows.
 Facts currentFacts(const VaultStore &store);

@@ -5,8 +5,12 @@
 #include "Shared/UIComponents/ZanthSettingsMetrics.h"
 #include "Shared/UIComponents/ZanthSettingsSidebar.h"
 #include "Shared/UIComponents/ZanthSettingsWindowChrome.h"
+#include "Tovel/QuickCaptureController.h"
+#include "Tovel/Settings/AboutPane.h"
 #include "Tovel/Settings/AppearancePane.h"
+#include "Tovel/Settings/CapturePane.h"
 #include "Tovel/Settings/SettingsStandIn.h"
+#include "Tovel/Settings/VaultPane.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -235,10 +239,16 @@ QWidget *TovelSettingsView::makeDetail(Pane pane)
     case Pane::appearance:
         detail = new AppearancePane(m_defaults, parent);
         break;
-    case Pane::writing:
     case Pane::vault:
+        detail = new VaultPane(m_defaults, parent);
+        break;
     case Pane::capture:
+        detail = new CapturePane(m_defaults, QuickCaptureController::shared(), parent);
+        break;
     case Pane::about:
+        detail = new AboutPane(AboutPane::installed(), parent);
+        break;
+    case Pane::writing:
         detail = settingsStandIn(pane.title(), parent);
         break;
     }

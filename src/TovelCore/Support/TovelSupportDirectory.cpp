@@ -5,7 +5,7 @@
 
 namespace TovelSupportDirectory {
 
-std::optional<QString> tovelFolder()
+std::optional<QString> tovelFolderPath()
 {
     QString folder = qEnvironmentVariable("TOVEL_SUPPORT_DIR");
     if (folder.isEmpty()) {
@@ -15,8 +15,15 @@ std::optional<QString> tovelFolder()
             return std::nullopt;
         folder = base + QStringLiteral("/Tovel");
     }
-    QDir().mkpath(folder);
     return QDir::cleanPath(folder);
+}
+
+std::optional<QString> tovelFolder()
+{
+    const std::optional<QString> folder = tovelFolderPath();
+    if (folder)
+        QDir().mkpath(*folder);
+    return folder;
 }
 
 } // namespace TovelSupportDirectory

@@ -11,5 +11,7 @@ namespace TovelSupportDirectory {
 // The folder, created when missing (a failure to create is ignored and the path still returned);
 // absent only when the system names no data location.
 std::optional<QString> tovelFolder();
+// The same folder's path, looked up without creating anything; the folder may not exist.
+std::optional<QString> tovelFolderPath();
 
 } // namespace TovelSupportDirectory
