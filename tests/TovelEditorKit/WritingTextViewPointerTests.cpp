@@ -8,6 +8,7 @@
 #include "TovelText/TextStorage.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -152,6 +153,9 @@ TEST_F(PointerTest, AWidgetOverTheTextGivesTheArrowAndEndsBothHovers)
     setFixture();
     // A link that is also a footnote reference, so that both hovers are under way.
     view->textStorage()->addAttribute(EditorAttribute::tovelFootnoteLabel, QStringLiteral("2"), {4, 9});
+    // The system pointer stays clear of the cover, so that showing it is no leave of its own.
+    QCursor::setPos(window.mapToGlobal(QPoint(490, 290)));
+    QApplication::processEvents();
     auto *cover = new QWidget(&window);
     const QRectF link = glyphBox({4, 9});
     cover->setGeometry(QRect(viewportPoint(link.topLeft()), viewportPoint(link.bottomRight())).adjusted(0, 0, 1, 1));
