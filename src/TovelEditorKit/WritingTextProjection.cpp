@@ -16,35 +16,30 @@ const QStringList &editorOwnKeys()
     return keys;
 }
 
-// Gathers the text as runs of equal attributes, so that a large range becomes an attributed
-// string in one pass instead of one edit per character.
+// Gathers the text, and when asked its attributes as runs of equal attributes.
 class Builder {
 public:
-    qsizetype length() const { return m_length; }
-    void append(const QString &text, const TextAttributes &attributes)
+    explicit Builder(bool withAttributes) : m_withAttributes(withAttributes) {}
+    bool withAttributes() const { return m_withAttributes; }
+    qsizetype length() const { return m_text.size(); }
+    void reserve(qsizetype size) { m_text.reserve(size); }
+    void append(QStringView text, const TextAttributes &attributes)
     {
         if (text.isEmpty())
             return;
-        if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
-            m_pieces.append({QString(), attributes});
-        m_pieces.last().text += text;
-        m_length += text.size();
+        if (m_withAttributes) {
+            if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
+                m_pieces.append({m_text.size(), attributes});
+        }
+        m_text += text;
     }
-    AttributedString finish()
-    {
-        AttributedString result;
-        for (const Piece &piece : std::as_const(m_pieces))
-            result.append(AttributedString(piece.text, piece.attributes));
-        return result;
-    }
+    QString takeText() { return std::move(m_text); }
+    QList<AttributedString::Run> takeRuns() { return std::move(m_pieces); }
 
 private:
-    struct Piece {
-        QString text;
-        TextAttributes attributes;
-    };
-    QList<Piece> m_pieces;
-    qsizetype m_length = 0;
+    bool m_withAttributes;
+    QString m_text;
+    QList<AttributedString::Run> m_pieces;
 };
 
 // The first run of `key` within `range` whose value is a string: that string and the run's start.
@@ -64,13 +59,16 @@ std::optional<std::pair<QString, qsizetype>> firstStringAttribute(const QString 
 
 TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &attributes)
 {
+    // Most runs carry none of the keys: they keep sharing the storage's dictionary.
     TextAttributes result = attributes;
-    for (const QString &key : editorOwnKeys())
-        result.remove(key);
+    for (const QString &key : editorOwnKeys()) {
+        if (result.contains(key))
+            result.remove(key);
+    }
     return result;
 }
 
-WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range)
+WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range, Parts parts)
 {
     WritingTextProjection projection;
     projection.origin = range.location;
@@ -78,13 +76,20 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         return projection;
     const qsizetype l = range.location;
     const qsizetype end = range.end();
-    projection.positions.assign(size_t(range.length), -1);
-    projection.offsets.assign(size_t(range.length) + 1, 0);
-    std::vector<qsizetype> &positions = projection.positions;
+    const bool withPositions = parts & Part::positions;
+    const bool withOffsets = parts & Part::offsets;
+    if (withPositions)
+        projection.positions.assign(size_t(range.length), -1);
+    if (withOffsets)
+        projection.offsets.assign(size_t(range.length) + 1, 0);
     const QString &source = storage.string();
-    Builder out;
-    // Where each hidden run's spoken text begins: the caret offset of its characters.
-    std::vector<qsizetype> runStart(size_t(range.length) + 1, -1);
+    Builder out(parts & Part::attributes);
+    out.reserve(range.length + range.length / 8);
+    const auto record = [&](qsizetype storagePosition, qsizetype at) {
+        if (withPositions)
+            projection.positions[size_t(storagePosition - l)] = at;
+    };
+    const auto projected = [&](qsizetype at) { return out.withAttributes() ? projectedAttributes(storage.attributes(at)) : TextAttributes(); };
 
     qsizetype a = l;
     while (a < end) {
@@ -93,8 +98,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         const qsizetype runEnd = std::clamp(markerRun.end(), a + 1, end);
         if (hidden.isValid()) {
             const TextRange run = TextRange::fromBounds(a, runEnd);
-            for (qsizetype i = a; i < runEnd; ++i)
-                runStart[size_t(i - l)] = out.length();
+            // A caret anywhere in the hidden run stands before what is spoken for it.
+            if (withOffsets)
+                std::fill(projection.offsets.begin() + (a - l), projection.offsets.begin() + (runEnd - l), out.length());
             bool footnotes = false;
             storage.enumerateAttribute(EditorAttribute::tovelFootnoteReferenceGlyph, run,
                                        [&](const AttributeValue &value, TextRange glyphRun, bool &) {
@@ -102,18 +108,18 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                                            if (!glyph)
                                                return;
                                            footnotes = true;
-                                           positions[size_t(glyphRun.location - l)] = out.length();
-                                           out.append(*glyph, projectedAttributes(storage.attributes(glyphRun.location)));
+                                           record(glyphRun.location, out.length());
+                                           out.append(*glyph, projected(glyphRun.location));
                                        });
             if (!footnotes) {
                 if (storage.attribute(EditorAttribute::tovelSceneBreakGlyph, a).isValid()) {
                     out.append(WritingTextProjectionText::sceneBreak, {});
                 } else if (auto glyph = firstStringAttribute(EditorAttribute::tovelCalloutGlyph, run, storage)) {
-                    positions[size_t(glyph->second - l)] = out.length();
-                    out.append(glyph->first + u' ', projectedAttributes(storage.attributes(glyph->second)));
+                    record(glyph->second, out.length());
+                    out.append(glyph->first + u' ', projected(glyph->second));
                 } else if (auto list = firstStringAttribute(EditorAttribute::tovelListGlyph, run, storage)) {
-                    positions[size_t(list->second - l)] = out.length();
-                    out.append(list->first + u' ', projectedAttributes(storage.attributes(list->second)));
+                    record(list->second, out.length());
+                    out.append(list->first + u' ', projected(list->second));
                 }
             }
             a = runEnd;
@@ -122,35 +128,36 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         TextRange attributeRun;
         const TextAttributes attributes = storage.attributes(a, &attributeRun);
         const qsizetype visibleEnd = std::clamp(attributeRun.end(), a + 1, runEnd);
-        const TextAttributes projected = projectedAttributes(attributes);
+        const TextAttributes kept = out.withAttributes() ? projectedAttributes(attributes) : TextAttributes();
         const std::optional<QString> callout = attributes.value(EditorAttribute::tovelCalloutGlyph).string();
         const std::optional<QString> list = attributes.value(EditorAttribute::tovelListGlyph).string();
         if (!callout && !list) {
-            for (qsizetype i = a; i < visibleEnd; ++i)
-                positions[size_t(i - l)] = out.length() + (i - a);
-            out.append(source.mid(a, visibleEnd - a), projected);
+            const qsizetype at = out.length();
+            for (qsizetype i = a; i < visibleEnd; ++i) {
+                record(i, at + (i - a));
+                if (withOffsets)
+                    projection.offsets[size_t(i - l)] = at + (i - a);
+            }
+            out.append(QStringView(source).mid(a, visibleEnd - a), kept);
         } else {
             // Drawn before every character that carries it, as the layout draws it.
             for (qsizetype i = a; i < visibleEnd; ++i) {
                 if (callout)
-                    out.append(*callout + u' ', projected);
+                    out.append(*callout + u' ', kept);
                 if (list)
-                    out.append(*list + u' ', projected);
-                positions[size_t(i - l)] = out.length();
-                out.append(QString(source.at(i)), projected);
+                    out.append(*list + u' ', kept);
+                record(i, out.length());
+                if (withOffsets)
+                    projection.offsets[size_t(i - l)] = out.length();
+                out.append(QStringView(source).mid(i, 1), kept);
             }
         }
         a = visibleEnd;
     }
-
-    qsizetype last = 0;
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const qsizetype here = positions[i] >= 0 ? positions[i] : runStart[i] >= 0 ? runStart[i] : last;
-        last = std::max(last, here);
-        projection.offsets[i] = last;
-    }
-    projection.offsets.back() = out.length();
-    projection.text = out.finish();
+    if (withOffsets)
+        projection.offsets.back() = out.length();
+    projection.string = out.takeText();
+    projection.runs = out.takeRuns();
     return projection;
 }
 
@@ -164,7 +171,7 @@ std::optional<qsizetype> WritingTextProjection::position(qsizetype storagePositi
 
 QString WritingTextProjection::plainText(const QHash<qsizetype, QString> &labels) const
 {
-    QString plain = text.string();
+    QString plain = string;
     QList<std::pair<qsizetype, QString>> replacements;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         const std::optional<qsizetype> q = position(it.key());
@@ -176,4 +183,14 @@ QString WritingTextProjection::plainText(const QHash<qsizetype, QString> &labels
     for (const auto &[q, label] : replacements)
         plain.replace(q, 1, label);
     return plain;
+}
+
+AttributedString WritingTextProjection::attributedText() const
+{
+    AttributedString result(string);
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const qsizetype stop = r + 1 < runs.size() ? runs[r + 1].start : string.size();
+        result.setAttributes(runs[r].attributes, TextRange::fromBounds(runs[r].start, stop));
+    }
+    return result;
 }

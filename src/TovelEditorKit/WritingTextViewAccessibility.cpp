@@ -68,7 +68,7 @@ QString WritingTextView::accessibilityString(TextRange range) const
     const TextStorage *storage = textStorage();
     if (!storage || range.location < 0 || range.length < 0 || range.end() > storage->length())
         return TextView::accessibilityString(range);
-    return WritingTextProjection::of(*storage, range).text.string();
+    return WritingTextProjection::of(*storage, range, {}).string;
 }
 
 std::optional<std::pair<QString, std::vector<int>>> WritingTextView::accessibilityTextAndOffsets() const
@@ -76,11 +76,11 @@ std::optional<std::pair<QString, std::vector<int>>> WritingTextView::accessibili
     const TextStorage *storage = textStorage();
     if (!storage)
         return std::nullopt;
-    const WritingTextProjection projection = WritingTextProjection::of(*storage, {0, storage->length()});
+    const WritingTextProjection projection = WritingTextProjection::of(*storage, {0, storage->length()}, WritingTextProjection::Part::offsets);
     std::vector<int> offsets(size_t(storage->length()) + 1, 0);
     for (size_t i = 0; i < projection.offsets.size(); ++i)
         offsets[i] = int(projection.offsets[i]);
-    return std::pair{projection.text.string(), std::move(offsets)};
+    return std::pair{projection.string, std::move(offsets)};
 }
 
 QList<WritingTextView::AccessibilityElement> WritingTextView::accessibilityElements(TextRange range) const
@@ -90,12 +90,12 @@ QList<WritingTextView::AccessibilityElement> WritingTextView::accessibilityEleme
     if (!storage || richObjectAccessibilityLabels.isEmpty() || range.location < 0 || range.length <= 0
         || range.end() > storage->length())
         return elements;
-    const WritingTextProjection projection = WritingTextProjection::of(*storage, range);
+    const WritingTextProjection projection = WritingTextProjection::of(*storage, range, WritingTextProjection::Part::positions);
     for (auto it = richObjectAccessibilityLabels.cbegin(); it != richObjectAccessibilityLabels.cend(); ++it) {
         if (!range.contains(it.key()))
             continue;
         const std::optional<qsizetype> q = projection.position(it.key());
-        if (q && *q < projection.text.length())
+        if (q && *q < projection.string.size())
             elements.append({it.key(), it.value(), accessibilityHelp});
     }
     std::sort(elements.begin(), elements.end(), [](const auto &a, const auto &b) { return a.position < b.position; });

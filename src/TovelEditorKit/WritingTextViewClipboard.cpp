@@ -15,6 +15,13 @@
 
 namespace {
 
+// The value of `key` when it holds a T, read in place: a run's font is looked at for every run.
+template<class T> const T *stored(const TextAttributes &attributes, const QString &key)
+{
+    const auto it = attributes.constFind(key);
+    return it != attributes.cend() ? it->template get<T>() : nullptr;
+}
+
 QString linkOf(const TextAttributes &attributes)
 {
     const AttributeValue value = attributes.value(TextAttribute::link);
@@ -43,13 +50,15 @@ bool isMonospaced(const Font &font)
 
 // The runs the Markdown conversion reads; each line is a run of its own, so that marks close
 // before a line ending.
-QList<RichTextRun> richTextRuns(const AttributedString &text)
+QList<RichTextRun> richTextRuns(const WritingTextProjection &projection)
 {
     QList<RichTextRun> runs;
-    const QString &string = text.string();
-    text.enumerateAttributes({0, text.length()}, [&](const TextAttributes &attributes, TextRange range, bool &) {
+    const QString &string = projection.string;
+    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
+        const TextAttributes &attributes = projection.runs[r].attributes;
+        const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
         RichTextRun style;
-        if (const std::optional<Font> font = attributes.value(TextAttribute::font).font()) {
+        if (const Font *font = stored<Font>(attributes, TextAttribute::font)) {
             style.bold = font->isBold();
             style.italic = font->isItalic();
             style.code = isMonospaced(*font);
@@ -63,40 +72,42 @@ QList<RichTextRun> richTextRuns(const AttributedString &text)
             if (stop > start) {
                 RichTextRun run = style;
                 run.text = string.mid(start, stop - start);
-                runs.append(run);
+                runs.append(std::move(run));
             }
             if (stop < range.end()) {
                 RichTextRun lineEnd;
                 lineEnd.text = QStringLiteral("\n");
-                runs.append(lineEnd);
+                runs.append(std::move(lineEnd));
             }
             start = stop + 1;
         }
-    });
+    }
     return runs;
 }
 
-QList<RtfRun> rtfRuns(const AttributedString &text)
+QList<RtfRun> rtfRuns(const WritingTextProjection &projection)
 {
     QList<RtfRun> runs;
-    text.enumerateAttributes({0, text.length()}, [&](const TextAttributes &attributes, TextRange range, bool &) {
+    runs.reserve(projection.runs.size());
+    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
+        const TextAttributes &attributes = projection.runs[r].attributes;
         RtfRun run;
-        run.text = range.of(text.string());
-        if (const std::optional<Font> font = attributes.value(TextAttribute::font).font()) {
+        run.text = projection.string.mid(projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
+        if (const Font *font = stored<Font>(attributes, TextAttribute::font)) {
             run.fontFamily = font->family();
             run.pointSize = font->pointSize();
             run.bold = font->isBold();
             run.italic = font->isItalic();
         }
-        if (const std::optional<Color> colour = attributes.value(TextAttribute::foregroundColor).color()) {
+        if (const Color *colour = stored<Color>(attributes, TextAttribute::foregroundColor)) {
             const QColor resolved = colour->light();
             run.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
         }
         run.underline = attributes.value(TextAttribute::underlineStyle).number().value_or(0) != 0;
         run.strikethrough = isStruckThrough(attributes);
         run.link = linkOf(attributes);
-        runs.append(run);
-    });
+        runs.append(std::move(run));
+    }
     return runs;
 }
 
@@ -118,12 +129,14 @@ void WritingTextView::copy()
     const TextRange range = selectedRange();
     if (!storage || range.isEmpty() || range.location < 0 || range.end() > storage->length())
         return;
-    const WritingTextProjection projection = WritingTextProjection::of(*storage, range);
+    using Part = WritingTextProjection::Part;
+    const WritingTextProjection projection = WritingTextProjection::of(
+        *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
-        markdown = MarkdownRichText::markdown(richTextRuns(projection.text));
+        markdown = MarkdownRichText::markdown(richTextRuns(projection));
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
-    const QByteArray rtf = RtfWriter::write(rtfRuns(projection.text));
+    const QByteArray rtf = RtfWriter::write(rtfRuns(projection));
 
     QList<Pasteboard::Item> items;
     if (!rtf.isEmpty())
