@@ -499,10 +499,14 @@ QString markdown(const QList<RichTextRun> &runs)
             --end;
         QString core = run.text.mid(start, end - start);
         if (!core.contains(u'\n')) {
+            if (run.code)
+                core = u'`' + core + u'`';
             if (run.bold)
                 core = QStringLiteral("**") + core + QStringLiteral("**");
             if (run.italic)
                 core = u'*' + core + u'*';
+            if (run.strikethrough)
+                core = QStringLiteral("~~") + core + QStringLiteral("~~");
             if (!run.link.isEmpty())
                 core = u'[' + core + QStringLiteral("](") + run.link + u')';
         }

@@ -26,7 +26,7 @@ void copy(const QString &markdown, Pasteboard &pasteboard);
 std::optional<QString> markdown(const Pasteboard &pasteboard);
 // The HTML path alone. It is parsed without network access, entity substitution or DTDs.
 std::optional<QString> markdown(const QString &html);
-// Bold, italic and link runs as Markdown.
+// Bold, italic, struck-through, code and link runs as Markdown.
 QString markdown(const QList<RichTextRun> &runs);
 
 } // namespace MarkdownRichText

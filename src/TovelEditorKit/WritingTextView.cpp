@@ -21,7 +21,11 @@ bool endsLine(QChar c)
 
 } // namespace
 
-WritingTextView::WritingTextView(QWidget *parent, Scheduler *scheduler) : TextView(parent), m_blinker(scheduler) {}
+WritingTextView::WritingTextView(QWidget *parent, Scheduler *scheduler)
+    : TextView(parent), m_blinker(scheduler), m_scheduler(scheduler)
+{
+    viewport()->setMouseTracking(true);
+}
 
 WritingTextView::WritingTextView(TextContainer *container, QWidget *parent, Scheduler *scheduler)
     : TextView(container, parent), m_blinker(scheduler)

@@ -81,10 +81,43 @@ public:
     std::optional<TextRange> rangeForUserCompletion() const override;
     void insertCompletion(const QString &word, TextRange partialRange, TextMovement movement, bool isFinal) override;
 
+    // -- Pointer. Points are document coordinates; each test grows the glyph under the point by
+    // its own margin.
+    std::optional<QUrl> link(QPointF point) const;
+    std::optional<QString> footnoteLabel(QPointF point) const;
+    // The note label drawn left of a footnote definition's first line.
+    std::optional<QString> footnoteNoteLabel(QPointF point) const;
+    // How long the pointer rests on a link, mention or footnote before it is reported.
+    static constexpr qint64 hoverDelayMs = 450;
+
+    // -- Copy and paste, through EditorPasteboard::current(): RTF, plain text and the Markdown
+    // source out; the Markdown source, the host, paragraphs or the ordinary paste in.
+    void copy() override;
+    void cut() override;
+    void paste() override;
+
+    // -- Accessibility: the text without hidden marks, drawn glyphs spoken, and each labelled
+    // object character an image element.
+    struct AccessibilityElement {
+        qsizetype position = 0; // of the object character in the storage
+        QString label;
+        QString help;
+        friend bool operator==(const AccessibilityElement &, const AccessibilityElement &) = default;
+    };
+    static inline const QString accessibilityHelp = QStringLiteral("Double-click or press Return to edit");
+    QList<AccessibilityElement> accessibilityElements(TextRange range) const;
+    QString accessibilityString(TextRange range) const override;
+    QList<QObject *> accessibilityChildren() const override;
+    std::optional<std::pair<QString, std::vector<int>>> accessibilityTextAndOffsets() const override;
+
 protected:
     void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn) override;
     void markedTextDidChange() override;
     void presentCompletionList(CompletionList *list, const QRect &anchorRect) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateSmoothBlink();
@@ -93,4 +126,27 @@ private:
     QPointer<QUndoStack> m_pageUndoManager;
     std::optional<EditorCaretStyle> m_caretStyle;
     EditorCaretBlinker m_blinker;
+
+    // Pointer state and its pending reports.
+    struct Mention {
+        QUrl url;
+        QRectF frame;
+        qsizetype characterIndex = 0;
+    };
+    Scheduler &hoverScheduler();
+    std::optional<qsizetype> characterUnderPoint(QPointF point, qreal grow, qreal growY) const;
+    std::optional<Mention> mention(QPointF point) const;
+    std::optional<std::pair<QRectF, qsizetype>> linkFrame(QPointF point) const;
+    bool isUnderPointer(const QMouseEvent &event) const;
+    void pointerMoved(QMouseEvent *event);
+    void pointerLeft();
+    void endLinkHover();
+    void trackFootnoteHover(std::optional<QPointF> point);
+    Scheduler *m_scheduler = nullptr;
+    std::unique_ptr<TimerScheduler> m_ownScheduler;
+    std::optional<QUrl> m_hoveredUrl;
+    quint64 m_hoverWork = 0;
+    std::optional<QString> m_hoveredFootnote;
+    quint64 m_footnoteHoverWork = 0;
+    mutable QList<QPointer<QObject>> m_accessibleElements;
 };

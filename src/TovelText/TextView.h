@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CompletionList;
 class LayoutManager;
@@ -290,6 +292,10 @@ public:
     // The storage offset of an offset in the accessibility string, and back.
     qsizetype characterIndexForAccessibilityOffset(int offset) const;
     int accessibilityOffsetForCharacterIndex(qsizetype index) const;
+    // The whole accessibility text with, for each storage offset and the end, its offset in that
+    // text (never decreasing). Absent, the map is built from accessibilityString() a character at
+    // a time, which suits projections where each character reads on its own.
+    virtual std::optional<std::pair<QString, std::vector<int>>> accessibilityTextAndOffsets() const { return std::nullopt; }
 
 signals:
     void textChanged();

@@ -219,6 +219,22 @@ TextView::AccessibilityProjection TextView::AccessibilityProjection::of(const Te
 {
     AccessibilityProjection projection;
     const QString storage = view.string();
+    if (std::optional<std::pair<QString, std::vector<int>>> given = view.accessibilityTextAndOffsets();
+        given && given->second.size() == size_t(storage.size()) + 1) {
+        projection.text = std::move(given->first);
+        if (projection.text == storage)
+            return projection;
+        projection.toAccessible = std::move(given->second);
+        // Each accessible offset belongs to the last storage offset that falls at or before it.
+        projection.toStorage.assign(size_t(projection.text.size()) + 1, storage.size());
+        qsizetype k = qsizetype(projection.text.size());
+        for (qsizetype i = storage.size(); i >= 0; --i) {
+            const qsizetype at = std::clamp<qsizetype>(projection.toAccessible[size_t(i)], 0, projection.text.size());
+            for (; k >= at; --k)
+                projection.toStorage[size_t(k)] = i;
+        }
+        return projection;
+    }
     projection.text = view.accessibilityString({0, storage.size()});
     if (projection.text == storage)
         return projection;

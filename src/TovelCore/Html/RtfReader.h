@@ -11,6 +11,9 @@ struct RichTextRun {
     bool bold = false;
     bool italic = false;
     QString link; // empty: no link
+    // Written to Markdown only; the reader leaves them off.
+    bool strikethrough = false;
+    bool code = false;
     friend bool operator==(const RichTextRun &, const RichTextRun &) = default;
 };
 

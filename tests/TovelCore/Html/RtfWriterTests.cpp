@@ -1,0 +1,122 @@
+#include "TovelCore/Html/RtfWriter.h"
+#include "TovelCore/Html/RtfReader.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+// What a reader sees at each character: line feeds carry no formatting there.
+struct Styled {
+    QChar c;
+    bool bold = false;
+    bool italic = false;
+    QString link;
+    friend bool operator==(const Styled &, const Styled &) = default;
+};
+
+QList<Styled> styledOf(const QList<RichTextRun> &runs)
+{
+    QList<Styled> out;
+    for (const RichTextRun &run : runs) {
+        for (const QChar c : run.text)
+            out.append(c == u'\n' ? Styled{c} : Styled{c, run.bold, run.italic, run.link});
+    }
+    return out;
+}
+
+QList<Styled> styledOf(const QList<RtfRun> &runs)
+{
+    QList<RichTextRun> rich;
+    for (const RtfRun &run : runs)
+        rich.append({run.text, run.bold, run.italic, run.link});
+    return styledOf(rich);
+}
+
+std::string show(const QList<Styled> &styled)
+{
+    QString text;
+    for (const Styled &s : styled)
+        text += s.c;
+    return text.toStdString();
+}
+
+} // namespace
+
+TEST(RtfWriter, WritesTablesSizesStylesAndLinks)
+{
+    const QList<RtfRun> runs{
+        {QStringLiteral("Big "), QStringLiteral("Noto Serif"), 16, RtfRun::Colour{200, 10, 0}, true},
+        {QStringLiteral("plain\nnext"), {}, 0, {}, false, true, true, true},
+        {QStringLiteral("site"), QStringLiteral("Noto Serif"), 12, RtfRun::Colour{200, 10, 0}, false, false, false, false,
+         QStringLiteral("https://example.com/a?b=1")},
+    };
+    const QByteArray rtf = RtfWriter::write(runs);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil Noto Serif;}}"));
+    EXPECT_TRUE(rtf.contains("{\\colortbl;\\red200\\green10\\blue0;}"));
+    EXPECT_TRUE(rtf.contains("{\\f0\\fs32\\cf1\\b Big }"));
+    EXPECT_TRUE(rtf.contains("{\\i\\ul\\strike plain\\par\nnext}"));
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a?b=1\"}}{\\fldrslt{\\f0\\fs24\\cf1 site}}}"));
+    EXPECT_EQ(styledOf(*RtfReader::read(rtf)), styledOf(runs));
+}
+
+// Text and addresses full of RTF syntax stay inside their run and their field.
+TEST(RtfWriter, EscapesTextAndAddressesSoNothingLeaksOut)
+{
+    const QList<RtfRun> runs{
+        {QStringLiteral("a}\\b0{\\field x\u00e9\U0001F600\t\x01"), {}, 0, {}, true},
+        {QStringLiteral("click"), {}, 0, {}, false, false, false, false, QStringLiteral("https://x.org/\"}}{\\fldrslt evil} \\b")},
+    };
+    const QByteArray rtf = RtfWriter::write(runs);
+    const std::optional<QList<RichTextRun>> back = RtfReader::read(rtf);
+    ASSERT_TRUE(back);
+    const QList<RichTextRun> expected{
+        {QStringLiteral("a}\\b0{\\field x\u00e9\U0001F600\t\x01"), true},
+        {QStringLiteral("click"), false, false, QStringLiteral("https://x.org/%22}}{\\fldrslt evil} \\b")},
+    };
+    EXPECT_EQ(*back, expected);
+    for (const char c : rtf)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+// Random text, styles and links come back from the reader as they went in.
+TEST(RtfWriter, FuzzedRunsReadBackUnchanged)
+{
+    std::mt19937 random(20261215);
+    const auto below = [&](qsizetype n) { return qsizetype(random() % std::max<qsizetype>(n, 1)); };
+    const QString alphabet = QStringLiteral("ab Z9{}\\;\"'?*\n\t\u00e9\u2014\u4e2d\U0001F600");
+    const QString addressAlphabet = QStringLiteral("abz09:/.?#&=%{}\\ \"\u00e9");
+    for (int round = 0; round < 1500; ++round) {
+        QList<RtfRun> runs;
+        const qsizetype count = 1 + below(6);
+        for (qsizetype r = 0; r < count; ++r) {
+            RtfRun run;
+            const qsizetype length = below(12);
+            for (qsizetype i = 0; i < length; ++i)
+                run.text += alphabet.at(below(alphabet.size()));
+            if (run.text.size() > 0 && run.text.back().isHighSurrogate())
+                run.text.chop(1);
+            run.bold = below(2);
+            run.italic = below(2);
+            run.underline = below(2);
+            run.pointSize = double(below(30));
+            if (below(3) == 0)
+                run.fontFamily = QStringLiteral("Face{%1}").arg(below(3));
+            if (below(3) == 0) {
+                run.link = QStringLiteral("https://h/");
+                const qsizetype linkLength = below(8);
+                for (qsizetype i = 0; i < linkLength; ++i)
+                    run.link += addressAlphabet.at(below(addressAlphabet.size()));
+            }
+            runs.append(run);
+        }
+        const QByteArray rtf = RtfWriter::write(runs);
+        const std::optional<QList<RichTextRun>> back = RtfReader::read(rtf);
+        ASSERT_TRUE(back) << rtf.toStdString();
+        QList<Styled> expected = styledOf(runs);
+        for (Styled &s : expected)
+            s.link.replace(u'"', QStringLiteral("%22"));
+        EXPECT_EQ(styledOf(*back), expected) << show(expected) << "\n" << rtf.toStdString();
+    }
+}
