@@ -1161,9 +1161,16 @@ private:
     int m_pendingSearchRefreshes = 0;
     QList<std::function<void()>> m_afterSearchRefresh;
     qint64 m_searchIndexedGeneration = -1;
+    // Mentions are kept per note: panels on different notes would otherwise evict each other's
+    // result and rescan without end. Only entries of the current notes generation are kept.
+    struct MentionsEntry {
+        qint64 generation = 0;
+        QList<TovelNote> mentions;
+    };
+    QHash<QString, MentionsEntry> m_mentionsCache;
+    // The latest scan of each note: a new scan supersedes only an older one of the same note.
+    QHash<QString, quint64> m_mentionsScans;
     quint64 m_mentionsToken = 0;
-    std::optional<std::pair<QString, qint64>> m_mentionsCacheKey;
-    QList<TovelNote> m_mentionsCacheValue;
     qint64 m_mentionsRevision = 0;
     void refreshSearchInBackground(const QList<TovelNote> &notes, std::function<void()> done);
     void buildDerivedIndexesInBackground(quint64 token, quint64 epoch, const QList<TovelNote> &notes, qint64 generation);

@@ -144,8 +144,9 @@ void VaultStore::refreshSearchFor(const QList<TovelNote> &notes, qint64 generati
 
 std::optional<QList<TovelNote>> VaultStore::cachedMentions(const QString &id) const
 {
-    if (m_mentionsCacheKey && m_mentionsCacheKey->first == id && m_mentionsCacheKey->second == m_notesGeneration)
-        return m_mentionsCacheValue;
+    const auto it = m_mentionsCache.constFind(id);
+    if (it != m_mentionsCache.constEnd() && it->generation == m_notesGeneration)
+        return it->mentions;
     return std::nullopt;
 }
 
@@ -155,11 +156,12 @@ void VaultStore::scheduleMentionsScan(const TovelNote &note)
     const qint64 generation = m_notesGeneration;
     const QString title = note.title();
     const QString id = note.id();
+    m_mentionsScans.insert(id, token);
     const std::shared_ptr<const NoteIndex> index = m_index;
     const QList<TovelNote> notes = m_notes;
     QPointer<VaultStore> self(this);
     auto start = [self, token, generation, title, id, index, notes] {
-        if (!self || token != self->m_mentionsToken)
+        if (!self || self->m_mentionsScans.value(id) != token)
             return;
         // The database narrows the candidates only when it holds exactly these notes.
         std::shared_ptr<SearchIndex> prefilter =
@@ -177,7 +179,10 @@ void VaultStore::scheduleMentionsScan(const TovelNote &note)
             const QStringList found = index->unlinkedMentionIds(title, candidates);
             executor->runOnMain(self, [self, token, generation, id, found, keepAlive] {
                 VaultStore &store = *self;
-                if (token != store.m_mentionsToken || generation != store.m_notesGeneration)
+                if (store.m_mentionsScans.value(id) != token)
+                    return;
+                store.m_mentionsScans.remove(id);
+                if (generation != store.m_notesGeneration)
                     return;
                 QList<TovelNote> mentions;
                 for (const QString &mentionId : found) {
@@ -185,8 +190,8 @@ void VaultStore::scheduleMentionsScan(const TovelNote &note)
                     if (it != store.m_notesByID.constEnd())
                         mentions.append(*it);
                 }
-                store.m_mentionsCacheKey = std::make_pair(id, generation);
-                store.m_mentionsCacheValue = mentions;
+                store.m_mentionsCache.removeIf([&](QHash<QString, MentionsEntry>::iterator entry) { return entry->generation != generation; });
+                store.m_mentionsCache.insert(id, MentionsEntry{generation, mentions});
                 store.bump(store.m_mentionsRevision, Prop::mentionsRevision);
             });
         });

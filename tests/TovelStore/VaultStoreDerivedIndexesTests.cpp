@@ -101,6 +101,31 @@ TEST(VaultStoreDerivedIndexes, ImmediateRebuildAndMentionsScan)
     EXPECT_FALSE(store->cachedMentions(plan.id()));
 }
 
+TEST(VaultStoreDerivedIndexes, MentionsScansOfDifferentNotesBothDeliver)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    const TovelNote plan = makeNote(QStringLiteral("Plan.md"), QStringLiteral("see the Road"));
+    const TovelNote road = makeNote(QStringLiteral("Road.md"), QStringLiteral("the Plan ahead"));
+    store->setNotes({plan, road}, false);
+    store->rebuildDerivedIndexes();
+    harness.executor.runAll();
+
+    store->scheduleMentionsScan(plan);
+    store->scheduleMentionsScan(road);
+    store->scheduleMentionsScan(road); // supersedes only the earlier scan of the same note
+    harness.executor.runAll();
+    EXPECT_EQ(store->mentionsRevision(), 2);
+    ASSERT_TRUE(store->cachedMentions(plan.id()) && store->cachedMentions(road.id()));
+    EXPECT_EQ(store->cachedMentions(plan.id())->size(), 1);
+    EXPECT_EQ(store->cachedMentions(road.id())->first().id(), plan.id());
+
+    // A new generation of notes leaves neither entry standing.
+    store->setNotes(store->notes(), false);
+    EXPECT_FALSE(store->cachedMentions(plan.id()));
+    EXPECT_FALSE(store->cachedMentions(road.id()));
+}
+
 TEST(VaultStoreDerivedIndexes, RefreshesHandTheNotesToTheDesktopSearchIndexUnderTheVaultsName)
 {
     StoreHarness harness;

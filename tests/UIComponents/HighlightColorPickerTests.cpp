@@ -1,5 +1,7 @@
 #include "Shared/UIComponents/HighlightColorPicker.h"
 #include "Shared/UIComponents/Popover.h"
+#include "Shared/Themes/SystemSettings.h"
+#include "Themes/FakeSettingsPortal.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -181,4 +183,16 @@ TEST(HighlightColorPicker, toolbarLooksShowMenuActionOpensThePopover)
     EXPECT_TRUE(stage.picker->showPopover());
     actions->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_TRUE(stage.picker->showPopover());
+}
+
+TEST(HighlightColorPicker, thePopoverFadesInOnlyWithMotionOn)
+{
+    for (bool reduce : {false, true}) {
+        SystemSettings::shared().setPortal(FakeSettingsPortal::with(QStringLiteral("reduced-motion"), reduce ? 1u : 0u));
+        Stage stage(ToolbarPopUpChrome::toolbar);
+        stage.picker->setShowPopover(true);
+        ASSERT_TRUE(stage.picker->popover());
+        EXPECT_EQ(stage.picker->popover()->windowOpacity() == 1.0, reduce) << reduce;
+    }
+    SystemSettings::shared().setPortal(std::make_unique<FakeSettingsPortal>());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,37 @@ TEST(MockSegmentedControl, aTapSelectsItsSegmentAndAnUnknownSelectionShowsNoPill
     centre->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(selection, QVariant(2));
     EXPECT_TRUE(centre->state().checked);
+}
+
+TEST(MockSegmentedControl, thePillCastsASoftShadowOfOneSizeAtAnyScale)
+{
+    // How much darker each row under the pill's centre is than with no pill, from its lower edge down.
+    const auto falloff = [](qreal scale) {
+        QVariant selection = 2;
+        MockSegmentedControl control(QStringLiteral("Alignment"), ToolbarBinding<QVariant>::to(selection), threeItems(), false, scale);
+        control.resize(300, control.sizeHint().height());
+        const QRectF pill = control.segmentRects()[1];
+        const QImage with = control.grab().toImage();
+        selection = 9;
+        const QImage without = control.grab().toImage();
+        std::vector<int> darker;
+        const int x = int(pill.center().x());
+        for (int y = int(std::ceil(pill.bottom())); y < control.height(); ++y)
+            darker.push_back(qGray(without.pixel(x, y)) - qGray(with.pixel(x, y)));
+        return darker;
+    };
+    const std::vector<int> atTwo = falloff(2);
+    const std::string shown = testing::PrintToString(atTwo);
+    ASSERT_GE(atTwo.size(), 3);
+    // A blurred edge: several rows, each lighter than the one above, not one or two flat plates.
+    EXPECT_GT(atTwo[0], atTwo[1]) << shown;
+    EXPECT_GT(atTwo[1], atTwo[2]) << shown;
+    EXPECT_GT(atTwo[2], 0) << shown;
+    EXPECT_LE(atTwo[0], int(std::ceil(0.12 * 255))) << shown;
+    const std::vector<int> atThree = falloff(3);
+    ASSERT_GE(atThree.size(), atTwo.size());
+    for (size_t i = 0; i < atTwo.size(); ++i)
+        EXPECT_NEAR(atThree[i], atTwo[i], 1) << "row " << i << ": " << shown << " against " << testing::PrintToString(atThree);
 }
 
 TEST(MockStepperGlyph, halvesAndAccessibilityActionsStepTheValue)

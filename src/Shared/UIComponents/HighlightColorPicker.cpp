@@ -7,6 +7,7 @@
 
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/SystemColors.h"
+#include "Shared/Themes/SystemSettings.h"
 #include "TovelText/Font.h"
 
 #include <QAbstractButton>
@@ -287,6 +288,7 @@ void HighlightColorPicker::setShowPopover(bool show)
         return;
     }
     m_popover = new Popover(Popover::Behavior::transient, makeGrid());
+    m_popover->setAnimated(!SystemSettings::shared().reduceMotion());
     m_popover->setOnClose([self = QPointer<HighlightColorPicker>(this)] {
         if (self)
             self->m_popover = nullptr;

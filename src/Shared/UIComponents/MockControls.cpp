@@ -5,11 +5,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,73 @@ constexpr qreal glyphHeight = 22;
 constexpr qreal chevronHalfWidth = 2.15;
 constexpr qreal chevronTip = 4.55;
 constexpr qreal chevronDepth = 2.1;
+constexpr qreal pillShadowOpacity = 0.12;
+constexpr qreal pillShadowBlur = 1;
+constexpr qreal pillShadowOffsetY = 1;
+
+// A rounded rectangle's shadow: its shape in black, blurred by a Gaussian and tinted to `opacity`.
+// The blur radius is taken as the Gaussian's deviation in points, and the image is made in device
+// pixels so the falloff stays as soft on a dense screen.
+struct Shadow {
+    QImage image;
+    QPointF offset; // where the image goes relative to the rectangle's top left
+};
+
+Shadow roundedRectShadow(const QSizeF &size, qreal cornerRadius, qreal blur, qreal opacity, qreal devicePixelRatio)
+{
+    const qreal sigma = blur * devicePixelRatio;
+    const int reach = std::max(1, int(std::ceil(3 * sigma)));
+    const QSize body(int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio)));
+    QImage image(body + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter shape(&image);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.setPen(Qt::NoPen);
+        shape.setBrush(Qt::black);
+        const qreal r = cornerRadius * devicePixelRatio;
+        shape.drawRoundedRect(QRectF(QPointF(reach, reach), size * devicePixelRatio), r, r);
+    }
+    std::vector<float> kernel(size_t(2 * reach + 1));
+    float total = 0;
+    for (int i = -reach; i <= reach; ++i)
+        total += kernel[size_t(i + reach)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+    for (float &weight : kernel)
+        weight /= total;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<float> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y * w + x)] = float(qAlpha(row[x]));
+    }
+    std::vector<float> pass(alpha.size());
+    auto blurAlong = [&](bool horizontal) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int i = -reach; i <= reach; ++i) {
+                    const int sx = horizontal ? x + i : x;
+                    const int sy = horizontal ? y : y + i;
+                    if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                        sum += kernel[size_t(i + reach)] * alpha[size_t(sy * w + sx)];
+                }
+                pass[size_t(y * w + x)] = sum;
+            }
+        }
+        alpha.swap(pass);
+    };
+    blurAlong(true);
+    blurAlong(false);
+    for (int y = 0; y < h; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(alpha[size_t(y * w + x)] * opacity)), 0, 255));
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    return {image, QPointF(-reach / devicePixelRatio, -reach / devicePixelRatio)};
+}
 
 // One segment as assistive technologies see it: a radio button that selects on press.
 class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -258,10 +328,8 @@ void MockSegmentedControl::paintEvent(QPaintEvent *)
         const QRectF pill = rects[selected];
         const qreal radius = pillRadius * m_scale;
         // The shadow keeps its one-point offset and softness whatever the zoom.
-        painter.setBrush(QColor(0, 0, 0, int(0.12 * 255 / 2)));
-        painter.drawRoundedRect(pill.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
-        painter.setBrush(QColor(0, 0, 0, int(0.12 * 255 / 2)));
-        painter.drawRoundedRect(pill.translated(0, 1), radius, radius);
+        const Shadow shadow = roundedRectShadow(pill.size(), radius, pillShadowBlur, pillShadowOpacity, devicePixelRatioF());
+        painter.drawImage(pill.topLeft() + QPointF(0, pillShadowOffsetY) + shadow.offset, shadow.image);
         painter.setBrush(pillFill().resolved());
         painter.drawRoundedRect(pill, radius, radius);
     }

@@ -231,8 +231,8 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
         column->addWidget(group);
     }
 
-    // The store answers from its cache and scans in the background when the cache is for another
-    // note or generation; a finished scan raises `mentionsRevision`, which rebuilds this tab.
+    // The store answers from its cache and scans in the background when it holds nothing for this
+    // note and generation; a finished scan raises `mentionsRevision`, which rebuilds this tab.
     const QList<TovelNote> mentions = m_store.unlinkedMentions(current);
     if (!mentions.isEmpty()) {
         addSectionGap(column);
