@@ -18,6 +18,11 @@ const WritingAidsSettings &WritingAidsSettings::nibo()
     return settings;
 }
 
+QString WritingAidsSettings::promise()
+{
+    return QStringLiteral("On your computer, no network, no AI, never saved to your file.");
+}
+
 QString WritingAidsSettings::key(WritingAidCategory category) const
 {
     const WritingAidCategory stored =

@@ -20,6 +20,8 @@ struct WritingAidsSettings {
     static const WritingAidsSettings &tovel();
     // The same key scheme under a second prefix; nothing in this application reads it.
     static const WritingAidsSettings &nibo();
+    // The privacy line shown under the master switch.
+    static QString promise();
 
     QString enabledKey() const { return prefix; }
     QString customPatternsKey() const { return prefix + QStringLiteral(".customPatterns"); }
