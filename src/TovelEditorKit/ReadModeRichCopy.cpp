@@ -92,19 +92,16 @@ ReadModeRichCopyAnchor *ReadModeRichCopy::attach(QWidget *view, SourceProvider s
     return new ReadModeRichCopyAnchor(view, std::move(source));
 }
 
-int ReadModeRichCopy::registerWindow(WindowProvider window, SourceProvider source)
+int ReadModeRichCopy::registerWindow(WindowProvider window, SourceProvider source, const ReadModeRichCopyAnchor *anchor)
 {
     installIfNeeded();
-    m_providers.append({std::move(window), std::move(source)});
+    m_providers.append({std::move(window), std::move(source), anchor});
     return int(m_providers.size() - 1);
 }
 
-void ReadModeRichCopy::unregister(QWidget *window)
+void ReadModeRichCopy::unregister(const ReadModeRichCopyAnchor *anchor)
 {
-    m_providers.removeIf([window](const Provider &provider) {
-        QWidget *current = provider.window();
-        return !current || current == window;
-    });
+    m_providers.removeIf([anchor](const Provider &provider) { return provider.anchor == anchor || !provider.window(); });
 }
 
 void ReadModeRichCopy::installIfNeeded()
@@ -122,14 +119,22 @@ void ReadModeRichCopy::upgradeAfterCopy()
     QWidget *key = keyWindow ? keyWindow() : QApplication::activeWindow();
     if (!key)
         return;
+    // With two reading views side by side the copy comes from the one holding the focus; else
+    // the most recently registered one of the window answers.
+    QWidget *focus = key->focusWidget();
     const Provider *match = nullptr;
     for (auto it = m_providers.crbegin(); it != m_providers.crend(); ++it) {
-        if (it->window() == key) {
+        if (it->window() != key)
+            continue;
+        const QWidget *view = it->anchor ? it->anchor->parentWidget() : nullptr;
+        if (focus && view && view->isAncestorOf(focus)) {
             match = &*it;
             break;
         }
+        if (!match)
+            match = &*it;
     }
-    if (!match || isEditableText(key->focusWidget()))
+    if (!match || isEditableText(focus))
         return;
     Pasteboard &board = pasteboard ? *pasteboard : Pasteboard::general();
     const QString copied = board.string();
@@ -179,10 +184,10 @@ ReadModeRichCopyAnchor::ReadModeRichCopyAnchor(QWidget *view, ReadModeRichCopy::
     // moves to another window; it ends with the anchor.
     const QPointer<ReadModeRichCopyAnchor> self(this);
     ReadModeRichCopy::shared().registerWindow([self]() -> QWidget * { return self ? self->window() : nullptr; },
-                                              [self] { return self && self->source ? self->source() : QString(); });
+                                              [self] { return self && self->source ? self->source() : QString(); }, this);
 }
 
 ReadModeRichCopyAnchor::~ReadModeRichCopyAnchor()
 {
-    ReadModeRichCopy::shared().unregister(window());
+    ReadModeRichCopy::shared().unregister(this);
 }

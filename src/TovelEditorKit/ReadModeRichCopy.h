@@ -40,14 +40,16 @@ public:
 private:
     friend class ReadModeRichCopyAnchor;
     ReadModeRichCopy() = default;
-    int registerWindow(WindowProvider window, SourceProvider source);
-    // Drops the providers of `window` and of windows that have gone.
-    void unregister(QWidget *window);
+    int registerWindow(WindowProvider window, SourceProvider source, const ReadModeRichCopyAnchor *anchor);
+    // Drops the anchor's provider and those of windows that have gone; another reading view in
+    // the same window stays registered.
+    void unregister(const ReadModeRichCopyAnchor *anchor);
     void installIfNeeded();
 
     struct Provider {
         WindowProvider window;
         SourceProvider source;
+        const ReadModeRichCopyAnchor *anchor = nullptr;
     };
     QList<Provider> m_providers;
     bool m_observing = false;

@@ -5,11 +5,14 @@
 #include "common/DiskVault.h"
 
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -262,4 +265,39 @@ TEST_F(PaneTest, FontSizeChangeRebuildsTheTextViewKeepingTheDraft)
     EXPECT_EQ(pane->titleField()->text(), "Typed title");
     queue.advance(500);
     EXPECT_EQ(file(), "draft");
+}
+
+TEST_F(PaneTest, AFileDraggedOntoTheTextIsImportedAndGoesOnALineOfItsOwn)
+{
+    open(QStringLiteral("abc\ndef"));
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    const QString outside = vault.harness.folder.filePath(QStringLiteral("outside/Scan.pdf"));
+    QDir().mkpath(QFileInfo(outside).path());
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pdf");
+    file.close();
+
+    // Dragged and dropped as the window system delivers it, at the end of the first line.
+    TovelNSTextView *view = pane->textView();
+    const QRectF caret = view->caretRectForInsertionPoint(3, SelectionAffinity::downstream);
+    const QPoint at = view->viewport()->mapTo(pane.get(), view->viewportPoint(caret.center()).toPoint() + QPoint(2, 0));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(outside)});
+    const QPlatformDragQtResponse drag = QWindowSystemInterface::handleDrag(pane->windowHandle(), &data, at, Qt::CopyAction | Qt::MoveAction,
+                                                                            Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(drag.isAccepted());
+    EXPECT_EQ(drag.acceptedAction(), Qt::CopyAction);
+    const QPlatformDropQtResponse drop = QWindowSystemInterface::handleDrop(pane->windowHandle(), &data, at, Qt::CopyAction | Qt::MoveAction,
+                                                                            Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(drop.isAccepted());
+
+    const QStringList lines = pane->draftBody().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << pane->draftBody().toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("abc"));
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("Scan.pdf"))) << lines.at(1).toStdString();
+    EXPECT_EQ(lines.at(2), QStringLiteral("def"));
+    const QString folder = TovelVaultFolders::attachments(vault.harness.preferences);
+    EXPECT_TRUE(QFileInfo::exists(vault.path(folder + QStringLiteral("/Scan.pdf"))));
 }

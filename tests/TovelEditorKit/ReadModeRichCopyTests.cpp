@@ -88,3 +88,36 @@ TEST(ReadModeRichCopy, TheCopyItemUpgradesACopyFromARegisteredReadingView)
     copy.keyWindow = nullptr;
     copy.pasteboard = nullptr;
 }
+
+// Two reading views side by side in one window, as a split shows them.
+TEST(ReadModeRichCopy, TheFocusedOfTwoReadingViewsAnswersAndEachLeavesAlone)
+{
+    MemoryPasteboard board;
+    ReadModeRichCopy &copy = ReadModeRichCopy::shared();
+    copy.pasteboard = &board;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *left = new QLabel(QStringLiteral("Some bold text"));
+    auto *right = new QLabel(QStringLiteral("Other bold words"));
+    for (QLabel *label : {left, right}) {
+        label->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(label);
+    }
+    window.show();
+    copy.keyWindow = [&window] { return &window; };
+    auto leftAnchor = std::unique_ptr<ReadModeRichCopyAnchor>(ReadModeRichCopy::attach(left, [] { return QStringLiteral("Some **bold** text"); }));
+    auto rightAnchor = std::unique_ptr<ReadModeRichCopyAnchor>(ReadModeRichCopy::attach(right, [] { return QStringLiteral("Other _bold_ words"); }));
+
+    const auto copied = [&](QLabel *focus) {
+        focus->setFocus();
+        board.setString(QStringLiteral("bold"));
+        emit AppSignals::instance().copyMenuItemDidRun();
+        return board.string();
+    };
+    EXPECT_EQ(copied(left), QStringLiteral("**bold**")) << "the earlier registration, holding the focus";
+    EXPECT_EQ(copied(right), QStringLiteral("_bold_"));
+    rightAnchor.reset();
+    EXPECT_EQ(copied(left), QStringLiteral("**bold**")) << "still registered after the other view went";
+    copy.keyWindow = nullptr;
+    copy.pasteboard = nullptr;
+}
