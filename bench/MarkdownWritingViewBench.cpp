@@ -1,3 +1,4 @@
+#include "RichNote.h"
 #include "TovelEditorKit/MarkdownWritingView.h"
 #include "TovelEditorKit/WritingTextView.h"
 #include "TovelText/LayoutManager.h"
@@ -10,22 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// About 1 MB of prose paragraphs with `objects` tables, display equations and images among them.
-QString objectNote(int objects)
-{
-    const QString prose = QStringLiteral("Words of prose that run on for a while, as a paragraph of a long note would do. ");
-    const QStringList rich = {QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"), QStringLiteral("$$\nx^2 + y^2\n$$\n"),
-                              QStringLiteral("![figure](figure.png)\n")};
-    QString note;
-    const qsizetype perGap = 1'000'000 / objects;
-    for (int i = 0; i < objects; ++i) {
-        while (note.size() < perGap * (i + 1) - 60)
-            note += prose;
-        note += QStringLiteral("\n\n") + rich.at(i % rich.size()) + u'\n';
-    }
-    return note;
-}
 
 MarkdownWritingStyle benchStyle(qreal measure, bool typesetsBlocks = true)
 {
@@ -64,7 +49,7 @@ void BM_WritingViewKeystrokeRestyle(benchmark::State &state)
 {
     const bool laysOut = state.range(0) != 0;
     const bool typesetsBlocks = state.range(1) != 0;
-    static const QString note = objectNote(1000);
+    static const QString note = richNote(1000);
     WritingViewFixture f(note, 600, true, typesetsBlocks);
     WritingTextView &textView = *f.view.textView();
     const QString display = textView.string();
@@ -121,7 +106,7 @@ BENCHMARK(BM_WritingViewLayout10kLinesReference)->Unit(benchmark::kMillisecond);
 // 1 MB note is laid out in the new width.
 void BM_WritingViewResizeColumn(benchmark::State &state)
 {
-    static const QString note = objectNote(1000);
+    static const QString note = richNote(1000);
     WritingViewFixture f(note, 5000, true);
     bool wide = false;
     for (auto _ : state) {

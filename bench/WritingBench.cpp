@@ -1,3 +1,4 @@
+#include "RichNote.h"
 #include "Shared/MarkdownRichContent/MarkdownRichProjection.h"
 #include "TovelEditorKit/BookParagraphs.h"
 #include "TovelText/Font.h"
@@ -6,22 +7,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// About 1 MB of prose with `objects` tables, equations and images spread through it.
-QString richNote(int objects)
-{
-    const QString prose = QStringLiteral("Words of prose that run on for a while, as a paragraph of a long note would do. ");
-    const QStringList rich = {QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"), QStringLiteral("$$\nx^2 + y^2\n$$\n"),
-                              QStringLiteral("![figure](figure.png)\n")};
-    QString note;
-    const qsizetype perGap = 1'000'000 / objects;
-    for (int i = 0; i < objects; ++i) {
-        while (note.size() < perGap * (i + 1) - 60)
-            note += prose;
-        note += QStringLiteral("\n\n") + rich.at(i % rich.size()) + u'\n';
-    }
-    return note;
-}
 
 const QString &note()
 {

@@ -1,4 +1,5 @@
 #include "TransclusionView.h"
+#include "Tovel/Theme/WidgetTextColour.h"
 
 #include "Shared/Themes/ZanthTheme.h"
 #include "TovelCore/Markdown/TovelBlockAnchor.h"
@@ -17,14 +18,6 @@ constexpr int barWidth = 2;
 constexpr int barSpacing = 10;
 constexpr int stackSpacing = 6;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -45,10 +38,10 @@ TransclusionView::TransclusionView(VaultStore &store, QString target, QString an
     if (resolution.kind == Resolved::found) {
         m_content->setFont(Font::systemFont(14).qfont());
         m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setTextColour(m_content, ZanthTheme::textPrimary().resolved());
+        setWidgetTextColour(m_content, ZanthTheme::textPrimary().resolved());
     } else {
         m_content->setFont(Font::systemFont(13).qfont());
-        setTextColour(m_content, ZanthTheme::textSecondary().resolved());
+        setWidgetTextColour(m_content, ZanthTheme::textSecondary().resolved());
     }
     stack->addWidget(m_content);
 
@@ -58,7 +51,7 @@ TransclusionView::TransclusionView(VaultStore &store, QString target, QString an
     m_source->setCursor(Qt::PointingHandCursor);
     m_source->setFocusPolicy(Qt::TabFocus);
     m_source->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; background: transparent; }"));
-    setTextColour(m_source, ZanthTheme::tovelAccent().resolved());
+    setWidgetTextColour(m_source, ZanthTheme::tovelAccent().resolved());
     connect(m_source, &QPushButton::clicked, this, &TransclusionView::openSource);
     stack->addWidget(m_source, 0, Qt::AlignLeft);
 

@@ -1,4 +1,5 @@
 #include "Tovel/Settings/CustomThemeEditor.h"
+#include "Tovel/Theme/WidgetTextColour.h"
 
 #include "Shared/Themes/PlainToolTip.h"
 #include "Shared/Themes/SymbolIcon.h"
@@ -24,13 +25,6 @@ constexpr int previewMaximumWidth = 300;
 constexpr int symbolSize = 12;
 constexpr int labelWidth = 96;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 QColor shown(const QString &hex)
 {
@@ -58,12 +52,12 @@ ContrastReadingRow::ContrastReadingRow(const TovelCustomTheme::Reading &reading,
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *label = new QLabel(reading.label, this);
     label->setFont(caption);
-    setTextColour(label, ZanthTheme::textPrimary().resolved());
+    setWidgetTextColour(label, ZanthTheme::textPrimary().resolved());
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_ratio = new QLabel(ratioText(reading.ratio), this);
     m_ratio->setFont(caption);
-    setTextColour(m_ratio, (m_passes ? ZanthTheme::textSecondary() : ZanthTheme::textPrimary()).resolved());
+    setWidgetTextColour(m_ratio, (m_passes ? ZanthTheme::textSecondary() : ZanthTheme::textPrimary()).resolved());
     row->addWidget(m_ratio, 0, Qt::AlignVCenter);
     setAccessibleName(reading.label);
 }
@@ -172,7 +166,7 @@ SettingsColourWell *CustomThemeEditor::addWell(QWidget *row, const QString &labe
         line->setSpacing(8);
     }
     auto *text = new QLabel(label, row);
-    setTextColour(text, ZanthTheme::textPrimary().resolved());
+    setWidgetTextColour(text, ZanthTheme::textPrimary().resolved());
     // One label width for every well, so that the wells line up.
     text->setMinimumWidth(labelWidth);
     line->addWidget(text);

@@ -1,4 +1,5 @@
 #include "Tovel/Settings/SettingsForm.h"
+#include "Tovel/Theme/WidgetTextColour.h"
 
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
@@ -17,14 +18,6 @@ constexpr int trackWidth = 32;
 constexpr int trackHeight = 18;
 constexpr int labelGap = 12;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 // The rounded box behind a section's rows, a shade off the page so that groups read as groups.
 class SectionBox : public QWidget {
@@ -60,7 +53,7 @@ SettingsSection::SettingsSection(const QString &title, QWidget *parent) : QWidge
     headerFont.setWeight(QFont::DemiBold);
     m_header->setFont(headerFont);
     m_header->setContentsMargins(10, 0, 0, 0);
-    setTextColour(m_header, ZanthTheme::textSecondary().resolved());
+    setWidgetTextColour(m_header, ZanthTheme::textSecondary().resolved());
     outer->addWidget(m_header);
     m_box = new SectionBox(this);
     m_rows = new QVBoxLayout(m_box);
@@ -88,7 +81,7 @@ void SettingsSection::addRow(const QString &label, QWidget *control)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(labelGap);
     auto *text = new QLabel(label, row);
-    setTextColour(text, ZanthTheme::textPrimary().resolved());
+    setWidgetTextColour(text, ZanthTheme::textPrimary().resolved());
     text->setBuddy(control);
     line->addWidget(text);
     line->addStretch(1);
@@ -152,7 +145,7 @@ SettingsSection *SettingsGroupedForm::section(const QString &title) const
 SettingsSwitch::SettingsSwitch(const QString &label, QWidget *parent) : QCheckBox(label, parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setTextColour(this, ZanthTheme::textPrimary().resolved());
+    setWidgetTextColour(this, ZanthTheme::textPrimary().resolved());
 }
 
 QSize SettingsSwitch::sizeHint() const
