@@ -84,6 +84,7 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovel"));
+    QApplication::setApplicationVersion(QStringLiteral(TOVEL_VERSION));
     TovelApp tovel(TovelApp::Environment{});
     channel.setHandler([&tovel](const InstanceMessage &message) { return tovel.handle(message); });
     channel.listen();

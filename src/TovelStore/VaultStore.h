@@ -34,10 +34,12 @@ class VaultWatcher;
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 // The attachments folder's name, as the preferences give it.
 namespace TovelVaultFolders {
@@ -153,6 +155,11 @@ public:
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
+    // Freeing a replaced set of 10,000 notes takes milliseconds: a reload hands the old set to a
+    // background thread, which drops the last references there.
+    using RetiredNoteSet = std::shared_ptr<std::tuple<QList<TovelNote>, QHash<QString, TovelNote>, QList<TovelTreeNode>>>;
+    RetiredNoteSet retireNoteSet() const;
+    void freeInBackground(RetiredNoteSet retired) const;
     // Rebuilds the sidebar tree from the notes, folders, tag filter and sort order.
     void rebuildTreeNodes();
 
@@ -694,6 +701,15 @@ private:
     // later are kept, notes it deleted stay gone, notes it created are added. Stubs and the ids
     // in `linkedIds` are left to the caller. True when `read` changed.
     bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const;
+    // The store's note set as a read began: the read is brought up to it in the background, and
+    // adoption redoes that on the main thread only when the set moved since.
+    struct NoteSetAtRead {
+        QList<TovelNote> notes;
+        QHash<QString, TovelNote> byId;
+        QSet<QString> stubs;
+    };
+    static bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store);
+    bool noteSetUnchangedSince(const NoteSetAtRead &atRead) const;
     // What a reload read off the main thread.
     struct VaultRead {
         QStringList folders; // unfiltered: the folder filter reads the main thread's preferences
@@ -706,6 +722,8 @@ private:
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
         ReloadTimings timings;
+        // The note set the read was brought up to in the background.
+        NoteSetAtRead base;
     };
     // `full`: the tail of a full reload follows (recovering typing of vanished notes, dropping
     // tabs and selections of notes that are gone).

@@ -6,6 +6,27 @@
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
 
+namespace {
+
+// Whether a board's bytes can hold a card of the ASCII name `id` at all, without parsing them.
+// A card names it only through its exact bytes, a JSON escape ("\u", "\/"), or a spelling
+// canonically equal to it, which can differ only by the three characters whose decomposition is
+// ASCII (U+037E, U+1FEF, U+212A). Any of those, or a name that is not plain ASCII, answers true.
+bool boardMayReferTo(const QByteArray &data, const QString &id)
+{
+    for (const QChar c : id) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x80 || c == u'"' || c == u'\\')
+            return true;
+    }
+    if (data.contains("\\u") || data.contains("\\/"))
+        return true;
+    if (data.contains("\xCD\xBE") || data.contains("\xE1\xBF\xAF") || data.contains("\xE2\x84\xAA"))
+        return true;
+    return data.contains(id.toLatin1());
+}
+
+} // namespace
+
 void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
 {
     if (!m_vault)
@@ -74,7 +95,8 @@ void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
         try {
             // Most boards have no card of the note: looked at first without the write lock, which
             // costs a lock file per board.
-            if (!CanvasDocument(FileAccess::readAll(note.fileUrl)).retargetFileNodes(oldId, newId))
+            const QByteArray bytes = FileAccess::readAll(note.fileUrl);
+            if (!boardMayReferTo(bytes, oldId) || !CanvasDocument(bytes).retargetFileNodes(oldId, newId))
                 continue;
             const FileCoordinator::WriteLock lock(note.fileUrl, writeLockWaitMs);
             CanvasDocument board(FileAccess::readAll(note.fileUrl));

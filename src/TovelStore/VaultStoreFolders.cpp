@@ -134,7 +134,8 @@ void VaultStore::loadFolderAppearance()
         return;
     }
     const FolderAppearanceMap stored = FolderAppearanceStore::load(m_vault->rootUrl());
-    const FolderAppearanceMap pruned = FolderAppearanceStore::pruned(stored, knownFolderPaths());
+    // Most vaults colour no folder: then there is nothing to prune, and no need to walk the notes.
+    const FolderAppearanceMap pruned = stored.isEmpty() ? stored : FolderAppearanceStore::pruned(stored, knownFolderPaths());
     assign(m_folderAppearance, pruned, Prop::folderAppearance);
     if (pruned.size() != stored.size())
         persistFolderAppearance();

@@ -179,35 +179,54 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const
 {
+    return keepConcurrentChanges(read, linkedIds, NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs});
+}
+
+bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store)
+{
     bool changed = false;
-    // A note deleted (or renamed) during the read was read before it went: don't bring it back.
-    changed |= read.removeIf([&](const TovelNote &note) {
-        return !m_notesByID.contains(note.id()) && !FileAccess::exists(note.fileUrl);
-    }) > 0;
-    // A note opened (or saved) during the read is newer than what the background read: keep it.
     QSet<QString> readIds;
     readIds.reserve(read.size());
-    for (TovelNote &note : read) {
-        readIds.insert(note.id());
-        const auto current = m_notesByID.constFind(note.id());
-        if (current == m_notesByID.constEnd() || m_stubNoteIDs.contains(note.id()))
-            continue;
-        if (current->loadedModificationDate && note.loadedModificationDate &&
-            *current->loadedModificationDate > *note.loadedModificationDate) {
+    // One lookup per read note decides both cases.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        TovelNote &note = read[i];
+        const auto current = store.byId.constFind(note.id());
+        if (current == store.byId.constEnd()) {
+            // Deleted (or renamed) during the read, which saw it before it went: don't bring it back.
+            if (!FileAccess::exists(note.fileUrl)) {
+                changed = true;
+                continue;
+            }
+        } else if (!store.stubs.contains(note.id()) && current->loadedModificationDate && note.loadedModificationDate
+                   && *current->loadedModificationDate > *note.loadedModificationDate) {
+            // Opened (or saved) during the read: newer than what the background read, so kept.
             note = *current;
             changed = true;
         }
+        readIds.insert(note.id());
+        if (kept != i)
+            read[kept] = std::move(note);
+        ++kept;
     }
+    read.resize(kept);
     // A note created during the read may have come after the background listing: keep it too
     // rather than let it vanish from the sidebar while its file is there.
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        if (!readIds.contains(note.id()) && !linkedIds.contains(note.id()) && !m_stubNoteIDs.contains(note.id()) &&
+    for (const TovelNote &note : store.notes) {
+        if (!readIds.contains(note.id()) && !linkedIds.contains(note.id()) && !store.stubs.contains(note.id()) &&
             FileAccess::exists(note.fileUrl)) {
             read.append(note);
             changed = true;
         }
     }
     return changed;
+}
+
+bool VaultStore::noteSetUnchangedSince(const NoteSetAtRead &atRead) const
+{
+    // Every change of the note set replaces or detaches the list the read holds a copy of.
+    return m_notes.isSharedWith(atRead.notes) && m_notes.size() == atRead.notes.size()
+        && m_notesByID.size() == atRead.byId.size() && m_stubNoteIDs == atRead.stubs;
 }
 
 void VaultStore::reloadNotesInBackground(ReloadKind kind)
@@ -228,6 +247,10 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const QString hiddenFolder = hiddenFolderPath();
     // Filtered by a tag, the tree depends on the index the main thread holds: built there.
     const bool buildsTree = !m_sidebarTagFilter;
+    NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    QSet<QString> linkedIds;
+    for (const TovelNote &note : linkedNotes)
+        linkedIds.insert(note.id());
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
@@ -243,6 +266,8 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         timer.restart();
         QList<TovelNote> notes = vault->loadAllNotes();
         notes.append(linkedNotes);
+        keepConcurrentChanges(notes, linkedIds, base);
+        read.base = base;
         read.notes = sortedBy(std::move(notes), order);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
@@ -268,11 +293,17 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     const QList<TovelNote> typedOver = notesUnderTyping();
     const QList<TovelNote> typed = kind == ReloadKind::full ? notesWithUnsavedTyping() : QList<TovelNote>();
 
-    QSet<QString> linkedIds;
-    for (const TovelNote &note : linkedNotes)
-        linkedIds.insert(note.id());
-    const bool merged = keepConcurrentChanges(read.notes, linkedIds);
-    const bool resorted = merged || read.order != m_sortOrder;
+    // Brought up to the store's note set in the background (index included); redone here only
+    // if that set moved since, and then the index follows.
+    bool mergedHere = false;
+    if (!noteSetUnchangedSince(read.base)) {
+        QSet<QString> linkedIds;
+        for (const TovelNote &note : linkedNotes)
+            linkedIds.insert(note.id());
+        mergedHere = keepConcurrentChanges(read.notes, linkedIds);
+    }
+    read.base = {};
+    const bool resorted = mergedHere || read.order != m_sortOrder;
     if (resorted)
         read.notes = sorted(std::move(read.notes));
     setStubNoteIDs({});
@@ -284,13 +315,15 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
         read.derived = deriveNoteSet(read.notes);
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
+    const RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
+    freeInBackground(retired);
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
     loadSidebarWidth();
     openSearchIndexIfNeeded();
-    if (merged) {
+    if (mergedHere) {
         rebuildDerivedIndexes();
     } else {
         supersedeDerivedRebuilds();

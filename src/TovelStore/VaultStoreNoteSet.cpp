@@ -66,6 +66,18 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     bump(m_notesRevision, Prop::notesRevision);
 }
 
+VaultStore::RetiredNoteSet VaultStore::retireNoteSet() const
+{
+    return std::make_shared<RetiredNoteSet::element_type>(m_notes, m_notesByID, m_treeNodes);
+}
+
+void VaultStore::freeInBackground(RetiredNoteSet retired) const
+{
+    if (!m_services.executor)
+        return;
+    m_services.executor->runInBackground([retired = std::move(retired)]() mutable { retired.reset(); });
+}
+
 void VaultStore::rebuildTreeNodes()
 {
     // Filtered by a tag, the tree shows only folders that hold such notes (no empty folders).

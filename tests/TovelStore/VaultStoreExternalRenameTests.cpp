@@ -112,6 +112,36 @@ TEST(VaultStoreExternalRename, BoardCardsFollowAndTheBoardIsWrittenOnce)
     EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
 }
 
+// Boards are looked at without parsing when their bytes cannot name the note: every spelling
+// that does name it (escaped, or canonically equal) must still be found.
+TEST(VaultStoreExternalRename, BoardCardsFollowInEverySpellingOfTheName)
+{
+    const struct {
+        const char *spelling; // the card's "file" as written in the board's JSON
+        bool follows;
+    } cases[] = {
+        {"Kit/Plan.md", true},
+        {"Kit\\/Plan.md", true},            // an escaped slash
+        {"Kit/\\u0050lan.md", true},        // "P" escaped
+        {"\xE2\x84\xAA" "it/Plan.md", true}, // KELVIN SIGN, canonically "K"
+        {"Kit/Plan.md.bak", false},
+        {"Kit/Plán.md", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spelling);
+        const QByteArray board = QByteArray(R"({"nodes": [{"id": "c", "type": "file", "file": ")") + c.spelling
+            + R"(", "x": 0, "y": 0, "width": 10, "height": 10}], "edges": []})";
+        VaultOnDisk vault({{QStringLiteral("Kit/Plan.md"), "plan"}, {QStringLiteral("Board.canvas"), board}});
+
+        renameOnDisk(vault, QStringLiteral("Kit/Plan.md"), QStringLiteral("Kit/Roadmap.md"));
+        vault.store->adoptExternalRename({QStringLiteral("Kit/Plan.md"), QStringLiteral("Kit/Roadmap.md"), false});
+
+        const bool followed = CanvasDocument(vault.read(QStringLiteral("Board.canvas"))).node(QStringLiteral("c"))->file()
+            == QStringLiteral("Kit/Roadmap.md");
+        EXPECT_EQ(followed, c.follows);
+    }
+}
+
 TEST(VaultStoreExternalRename, TheBannerListsTheLinkingNotesAndAcceptingRewritesThem)
 {
     VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("A.md"), "see [[Plan]] and [[ plan |it]]"},

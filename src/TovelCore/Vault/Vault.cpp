@@ -228,7 +228,9 @@ QList<Vault::LinkedFolder> Vault::listLinkedFolders() const
         return linked;
     QStringList links;
     while (const dirent *item = ::readdir(dir)) {
-        if (item->d_name[0] != '.')
+        // The directory entry's type spares a stat per note at the top of a large vault; file
+        // systems that don't give it are asked below.
+        if (item->d_name[0] != '.' && (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN))
             links.append(root + QLatin1Char('/') + QFile::decodeName(item->d_name));
     }
     ::closedir(dir);
