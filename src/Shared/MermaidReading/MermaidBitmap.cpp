@@ -94,6 +94,16 @@ Mapping *freshMapping(size_t bytes)
 
 QImage MermaidBitmap::cleared(QSize pixels)
 {
+    bool dirty = false;
+    QImage image = taken(pixels, dirty);
+    if (dirty)
+        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    return image;
+}
+
+QImage MermaidBitmap::taken(QSize pixels, bool &dirty)
+{
+    dirty = false;
     const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     if (pixels.isEmpty())
         return {};
@@ -101,17 +111,17 @@ QImage MermaidBitmap::cleared(QSize pixels)
     const qsizetype bytes = bytesPerLine * pixels.height();
     if (bytes >= mappedBytes && bytesPerLine <= std::numeric_limits<int>::max()) {
         Mapping *mapping = Spare::shared().take(size_t(bytes));
-        if (mapping) {
-            // Freed pages the system took back read as zero and kept ones hold the last picture.
-            std::memset(mapping->data(), 0, size_t(bytes));
-        } else {
+        // Pages of a kept mapping the system took back read as zero, the others hold the last picture.
+        const bool reused = mapping;
+        if (!mapping)
             mapping = freshMapping(size_t(bytes));
-        }
         if (mapping) {
             QImage image(mapping->data(), pixels.width(), pixels.height(), qsizetype(bytesPerLine), format, &letGo,
                          mapping);
-            if (!image.isNull())
+            if (!image.isNull()) {
+                dirty = reused;
                 return image;
+            }
             Spare::release(mapping);
         }
     }

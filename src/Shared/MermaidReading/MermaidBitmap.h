@@ -11,5 +11,8 @@
 namespace MermaidBitmap {
 
 QImage cleared(QSize pixels);
+// The same bitmap left uncleared when it is reused memory, which `dirty` then says, for a caller
+// that clears it piece by piece on the threads that paint it.
+QImage taken(QSize pixels, bool &dirty);
 
 } // namespace MermaidBitmap

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -390,7 +391,8 @@ MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
     const qreal capped = PictureCap::fittedScale(size, scale);
     if (capped <= 0)
         return picture;
-    QImage bitmap = MermaidBitmap::cleared(PictureCap::pixelSize(size, capped));
+    bool dirty = false;
+    QImage bitmap = MermaidBitmap::taken(PictureCap::pixelSize(size, capped), dirty);
     if (bitmap.isNull())
         return picture;
     // 96 dpi whatever the screen, so fonts are the sizes the layouts measured.
@@ -404,9 +406,11 @@ MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
     const auto paintBand = [&](qsizetype band) {
         const int top = seams[band];
         const int height = seams[band + 1] - top;
+        uchar *const first = pixels + qsizetype(top) * bitmap.bytesPerLine();
+        if (dirty)
+            std::memset(first, 0, size_t(qsizetype(height) * bitmap.bytesPerLine()));
         // A view of the band's rows of the one bitmap: threads never share a row.
-        QImage rows(pixels + qsizetype(top) * bitmap.bytesPerLine(), bitmap.width(), height, bitmap.bytesPerLine(),
-                    bitmap.format());
+        QImage rows(first, bitmap.width(), height, bitmap.bytesPerLine(), bitmap.format());
         rows.setDotsPerMeterX(dotsPerMetre96);
         rows.setDotsPerMeterY(dotsPerMetre96);
         rows.setDevicePixelRatio(capped);
