@@ -17,7 +17,7 @@ constexpr int dotsPerMetre72 = 2835;
 
 // Past this many remembered widths the table starts over, so a long session of ever-new labels
 // cannot grow it without bound; a layout's own strings are then measured again at most once.
-constexpr qsizetype rememberedWidthsCap = 200'000;
+constexpr qsizetype rememberedWidthsCap = 100'000;
 
 // Every font a diagram is measured in, resolved against the reference device once, and the width of
 // every line of text measured in it. Layouts run on worker threads as well as the main one, and
