@@ -154,4 +154,19 @@ TEST(MermaidText, RememberedMeasuresAreTheFontsOwn)
     EXPECT_EQ(wrong, 0);
 }
 
+// Many fonts (sizes following a zoom) each keep their own widths, also once the fonts remembered
+// so far are dropped to make room.
+TEST(MermaidText, ManyFontsKeepTheirOwnWidths)
+{
+    const QString text = QStringLiteral("the same words");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const Font font = MermaidText::systemFont(8 + i * 0.25);
+            EXPECT_EQ(MermaidText::size(text, font).width(),
+                      std::ceil(MermaidText::metrics(font).horizontalAdvance(text)))
+                << "size " << 8 + i * 0.25 << " round " << round;
+        }
+    }
+}
+
 } // namespace

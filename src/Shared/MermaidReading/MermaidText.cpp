@@ -18,6 +18,8 @@ constexpr int dotsPerMetre72 = 2835;
 // Past this many remembered widths the table starts over, so a long session of ever-new labels
 // cannot grow it without bound; a layout's own strings are then measured again at most once.
 constexpr qsizetype rememberedWidthsCap = 100'000;
+// The same for fonts, of which a diagram uses a few but sizes that follow a zoom could add many.
+constexpr size_t rememberedFacesCap = 64;
 
 // Every font a diagram is measured in, resolved against the reference device once, and the width of
 // every line of text measured in it. Layouts run on worker threads as well as the main one, and
@@ -63,6 +65,11 @@ private:
         for (size_t i = 0; i < m_faces.size(); ++i)
             if (m_faces[i]->font == font)
                 return int(i);
+        if (m_faces.size() >= rememberedFacesCap) {
+            // Widths name their font by its place in the list.
+            m_faces.clear();
+            m_widths.clear();
+        }
         // Metrics of our own: Qt resolves a font for a device of another resolution into a copy,
         // and one of the same resolution into the caller's shared font data, which other threads
         // may be measuring or drawing with outside the lock. Passing through 72 dpi on the way to
