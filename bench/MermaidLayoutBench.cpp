@@ -20,23 +20,25 @@ void drawEachTime(benchmark::State &state, const QString &source)
 
 // A flowchart of `nodes` nodes: about 1.5 edges per node, mostly to recent nodes and one in
 // twenty from far back (long edges), every seventh edge labelled, every fifty nodes a subgraph.
-// Each node and the edges into it share one line, so 2,000 nodes stay within the line limit.
-QString flowchart(int nodes)
+// Each node and the edges into it share one line, so 2,000 nodes stay within the line limit. A run
+// other than 0 words every label differently, so that none was measured before.
+QString flowchart(int nodes, int run = 0)
 {
+    const QString tail = run ? QStringLiteral(" in run %1").arg(run) : QString();
     std::mt19937 random(2026);
     static const char *const shapes[] = {"[", "]", "(", ")", "{", "}", "([", "])", "((", "))", "[[", "]]"};
     QStringList lines{QStringLiteral("flowchart TD")};
     int edges = 0;
     const auto edge = [&](int from, int to) {
-        const QString arrow = ++edges % 7 == 0 ? QStringLiteral("-->|step %1|").arg(edges) : QStringLiteral("-->");
+        const QString arrow = ++edges % 7 == 0 ? QStringLiteral("-->|step %1%2|").arg(edges).arg(tail) : QStringLiteral("-->");
         return QStringLiteral("; N%1 %2 N%3").arg(from).arg(arrow).arg(to);
     };
     for (int i = 0; i < nodes; ++i) {
         if (i % 50 == 0)
             lines.append(QStringLiteral("subgraph group%1 [Group %1]").arg(i / 50));
         const int shape = int(random() % 6) * 2;
-        QString line = QStringLiteral("    N%1%2Node number %1%3").arg(i).arg(QLatin1String(shapes[shape]),
-                                                                        QLatin1String(shapes[shape + 1]));
+        QString line = QStringLiteral("    N%1%2Node number %1").arg(i).arg(QLatin1String(shapes[shape])) + tail
+                       + QLatin1String(shapes[shape + 1]);
         if (i > 0)
             line += edge(std::max(0, i - 1 - int(random() % 8)), i);
         if (i > 1 && random() % 2 == 0) {
@@ -55,6 +57,23 @@ void BM_MermaidFlowchartScene(benchmark::State &state)
     drawEachTime(state, flowchart(int(state.range(0))));
 }
 BENCHMARK(BM_MermaidFlowchartScene)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same with labels new to the process in every iteration: a diagram laid out for the first
+// time, every label measured rather than remembered.
+void BM_MermaidFlowchartSceneNewTexts(benchmark::State &state)
+{
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString source = flowchart(int(state.range(0)), ++run);
+        state.ResumeTiming();
+        const auto scene = Mermaid::scene(source, MermaidStyle::print());
+        if (!scene)
+            state.SkipWithError("no scene");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_MermaidFlowchartSceneNewTexts)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // One statement joining 300 nodes to 300 nodes: 90,000 pairs, capped at 20,000 edges.
 void BM_MermaidFlowchartDenseList(benchmark::State &state)

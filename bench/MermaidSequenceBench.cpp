@@ -6,9 +6,11 @@
 namespace {
 
 // The line limit's worth of a sequence diagram among 50 participants: messages of every kind,
-// notes every ninth line, blocks nested three deep with dividers.
-QString sequence()
+// notes every ninth line, blocks nested three deep with dividers. A run other than 0 words every
+// message and note differently, so that none of its texts was measured before.
+QString sequence(int run = 0)
 {
+    const QString tail = run ? QStringLiteral(" in run %1").arg(run) : QString();
     QStringList lines{QStringLiteral("sequenceDiagram"), QStringLiteral("autonumber")};
     static const char *const arrows[] = {"->>", "-->>", "->", "-x", "-)"};
     int depth = 0;
@@ -23,9 +25,10 @@ QString sequence()
             lines.append(QStringLiteral("end"));
             --depth;
         } else if (i % 9 == 0) {
-            lines.append(QStringLiteral("note over P%1,P%2: a note about step %3").arg(from).arg(to).arg(i));
+            lines.append(QStringLiteral("note over P%1,P%2: a note about step %3").arg(from).arg(to).arg(i) + tail);
         } else {
-            lines.append(QStringLiteral("P%1%2P%3: message number %4").arg(from).arg(QLatin1String(arrows[i % 5])).arg(to).arg(i));
+            lines.append(QStringLiteral("P%1%2P%3: message number %4").arg(from).arg(QLatin1String(arrows[i % 5])).arg(to).arg(i)
+                         + tail);
         }
     }
     return lines.join(u'\n');
@@ -66,6 +69,23 @@ void BM_MermaidSequenceScene(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MermaidSequenceScene)->Unit(benchmark::kMillisecond);
+
+// The same with texts new to the process in every iteration: the layout of a diagram seen for the
+// first time, every text measured rather than remembered.
+void BM_MermaidSequenceSceneNewTexts(benchmark::State &state)
+{
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString source = sequence(++run);
+        state.ResumeTiming();
+        const auto scene = Mermaid::scene(source, MermaidStyle::print());
+        if (!scene)
+            state.SkipWithError("no scene");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(BM_MermaidSequenceSceneNewTexts)->Unit(benchmark::kMillisecond);
 
 // Scene and PNG at scale 3, which the picture cap may lower.
 void pngEachTime(benchmark::State &state, const QString &source)

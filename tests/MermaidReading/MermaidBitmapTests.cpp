@@ -1,6 +1,7 @@
 #include "Shared/MermaidReading/MermaidBitmap.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -34,4 +35,28 @@ TEST(MermaidBitmap, LargeAndSmallBitmapsStartTransparentAndBehaveLikeImages)
         EXPECT_EQ(image.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
     }
     EXPECT_TRUE(MermaidBitmap::cleared(QSize(0, 10)).isNull());
+}
+
+// A large bitmap's memory is handed to the next large one once let go: it must come back cleared,
+// for a picture of the same size and for a smaller one, and from another thread.
+TEST(MermaidBitmap, ReusedMemoryComesBackTransparent)
+{
+    const auto painted = [](QSize size) {
+        QImage image = MermaidBitmap::cleared(size);
+        image.fill(Qt::red);
+        return image.constBits();
+    };
+    for (const QSize next : {QSize(2000, 1500), QSize(1900, 1200)}) {
+        const uchar *before = painted(QSize(2000, 1500));
+        const QImage image = MermaidBitmap::cleared(next);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.constBits(), before) << "the memory let go is the memory reused";
+        EXPECT_TRUE(allZero(image)) << next.width();
+    }
+    {
+        painted(QSize(2000, 1500));
+        QImage fromThread;
+        std::thread([&] { fromThread = MermaidBitmap::cleared(QSize(2000, 1500)); }).join();
+        EXPECT_TRUE(allZero(fromThread));
+    }
 }

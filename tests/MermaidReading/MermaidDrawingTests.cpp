@@ -455,4 +455,21 @@ TEST(MermaidDrawing, BandsPaintTheSamePixelsAsOnePass)
     }
 }
 
+// A large picture's memory is reused by the next one once the first is let go, and cleared on the
+// painting threads: the next picture shows none of the last, in any band.
+TEST(MermaidDrawing, APictureShowsNothingOfTheOneBefore)
+{
+    MermaidScene full(QSizeF(1200, 900));
+    Box box{{0, 0, 1200, 900}, Shape::rectangle, QString()};
+    box.fillIndex = 1;
+    full.boxes.append(box);
+    const MermaidScene empty(full.size);
+    for (const qreal scale : {2.0, 1.7}) {
+        (void)full.image(style(), scale);
+        const QImage next = empty.image(style(), scale).bitmap;
+        ASSERT_FALSE(next.isNull());
+        EXPECT_TRUE(inked(next).isEmpty()) << "scale " << scale << " inked " << inked(next).y();
+    }
+}
+
 } // namespace

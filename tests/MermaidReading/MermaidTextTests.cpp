@@ -3,6 +3,9 @@
 #include "Shared/MermaidReading/MermaidText.h"
 
 #include <QPainter>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +94,78 @@ TEST(MermaidText, PitchIsTheSpacingOfDrawnLines)
         }
         ASSERT_EQ(tops.size(), 2) << fontSize;
         EXPECT_EQ(tops[1] - tops[0], MermaidText::pitch(MermaidText::systemFont(fontSize))) << fontSize;
+    }
+}
+
+// Remembered widths must be the widths the fonts' own metrics give, for every font a diagram uses,
+// whether asked once or again, from one thread or several at once.
+TEST(MermaidText, RememberedMeasuresAreTheFontsOwn)
+{
+    const QList<Font> fonts{MermaidText::systemFont(13), MermaidText::systemFont(13, true),
+                            MermaidText::systemFont(11), MermaidText::systemFont(12.5),
+                            Font::monospacedFont(14)};
+    const QStringList texts{QString(),
+                            QStringLiteral("A"),
+                            QStringLiteral("message number 42"),
+                            QStringLiteral("two\nlines, the second longer"),
+                            QStringLiteral("  spaced  "),
+                            QStringLiteral("Größe ÄÖÜ émigré"),
+                            QStringLiteral("office ffi ligatures"),
+                            QStringLiteral("\u05E9\u05DC\u05D5\u05DD mixed"),
+                            QStringLiteral("\u4F60\u597D\u4E16\u754C")};
+    const auto expected = [](const QString &text, const Font &font) {
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+        return MermaidText::measure(text, QFontMetricsF(font.qfont(), &device));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Font &font : fonts) {
+            for (const QString &text : texts) {
+                const MermaidText::Measured want = expected(text, font);
+                const MermaidText::Measured got = MermaidText::measure(text, font);
+                EXPECT_EQ(got.lines, want.lines) << text.toStdString();
+                EXPECT_EQ(got.widths, want.widths) << text.toStdString() << " " << font.qfont().toString().toStdString();
+                EXPECT_EQ(got.size, want.size) << text.toStdString();
+                EXPECT_EQ(MermaidText::size(text, font), want.size);
+                EXPECT_EQ(MermaidText::pitch(font), MermaidText::pitch(MermaidText::metrics(font)));
+            }
+        }
+    }
+
+    // Threads measuring new strings at once, each with its own copies of the fonts.
+    QList<QSizeF> alone;
+    for (int i = 0; i < 400; ++i)
+        alone.append(expected(QStringLiteral("threaded label %1").arg(i), fonts[i % fonts.size()]).size);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 400; ++k) {
+                const int i = (k + t * 100) % 400;
+                const Font font(fonts[i % fonts.size()].qfont());
+                if (MermaidText::size(QStringLiteral("threaded label %1").arg(i), font) != alone[i])
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// Many fonts (sizes following a zoom) each keep their own widths, also once the fonts remembered
+// so far are dropped to make room.
+TEST(MermaidText, ManyFontsKeepTheirOwnWidths)
+{
+    const QString text = QStringLiteral("the same words");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const Font font = MermaidText::systemFont(8 + i * 0.25);
+            EXPECT_EQ(MermaidText::size(text, font).width(),
+                      std::ceil(MermaidText::metrics(font).horizontalAdvance(text)))
+                << "size " << 8 + i * 0.25 << " round " << round;
+        }
     }
 }
 

@@ -3,17 +3,20 @@
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidScene.h"
 #include "Shared/MermaidReading/MermaidText.h"
-#include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/PictureCap.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -188,12 +191,12 @@ void drawBox(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle
     const QRectF f = box.frame;
     if (box.band || box.isGroup) {
         const Faces::Face &face = faces.face(style.fontSize, true);
-        drawTextLines(painter, faces, face, style.secondary, MermaidText::measure(box.label, face.metrics), f.top() + 5,
+        drawTextLines(painter, faces, face, style.secondary, MermaidText::measure(box.label, face.font), f.top() + 5,
                       [&](qreal) { return f.left() + 8; });
         return;
     }
     const Faces::Face &face = faces.face(style.fontSize, box.labelBold);
-    const MermaidText::Measured label = MermaidText::measure(box.label, face.metrics);
+    const MermaidText::Measured label = MermaidText::measure(box.label, face.font);
     const qreal midX = f.center().x();
     drawTextLines(painter, faces, face, style.ink, label, f.center().y() - label.size.height() / 2,
                   [&](qreal width) { return midX - width / 2; });
@@ -238,7 +241,7 @@ void drawLine(QPainter &painter, Faces &faces, const Line &line, const MermaidSt
         return;
     const QPointF m = MermaidScene::midpoint(line.points);
     const Faces::Face &face = faces.face(style.fontSize, false);
-    const MermaidText::Measured label = MermaidText::measure(*line.label, face.metrics);
+    const MermaidText::Measured label = MermaidText::measure(*line.label, face.font);
     const QSizeF size = label.size;
     painter.fillRect(QRectF(m.x() - size.width() / 2 - 4, m.y() - size.height() / 2 - 1, size.width() + 8,
                             size.height() + 2),
@@ -253,7 +256,7 @@ void drawLabel(QPainter &painter, Faces &faces, const Label &label, const Mermai
                                           : faces.face(style.fontSize, label.bold);
     const QColor colour = label.inverse ? style.page : label.secondary ? style.secondary : style.ink;
     const qreal x = label.origin.x();
-    drawTextLines(painter, faces, face, colour, MermaidText::measure(label.text, face.metrics), label.origin.y(),
+    drawTextLines(painter, faces, face, colour, MermaidText::measure(label.text, face.font), label.origin.y(),
                   [&](qreal width) {
         switch (label.alignment) {
         case MermaidScene::Alignment::center:
@@ -346,6 +349,35 @@ QList<int> bandSeams(QSize pixels, qreal scale)
     return seam > 0 ? QList<int>{0, seam, height} : QList<int>{0, height};
 }
 
+// Runs `paintBand(i)` for every band, each band on a thread of Qt's global pool where one is free.
+// Qt's raster engine hands every fill of more than about a hundred spans to that pool and waits for
+// it, unless the painting thread is one of the pool's own: for a diagram's thousands of small shapes
+// the handing over cost several times the filling. A band started on the pool is running, so
+// waiting for it cannot deadlock; one the pool has no thread for is painted here.
+void paintBands(qsizetype bands, const std::function<void(qsizetype)> &paintBand)
+{
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    const bool onPool = pool->contains(QThread::currentThread());
+    QSemaphore finished;
+    int started = 0;
+    QList<qsizetype> here;
+    // The calling thread paints a band itself when it belongs to the pool already.
+    for (qsizetype band = onPool ? 1 : 0; band < bands; ++band) {
+        if (pool->tryStart([&paintBand, &finished, band] {
+                paintBand(band);
+                finished.release();
+            }))
+            ++started;
+        else
+            here.append(band);
+    }
+    if (onPool && bands > 0)
+        paintBand(0);
+    for (const qsizetype band : std::as_const(here))
+        paintBand(band);
+    finished.acquire(started);
+}
+
 } // namespace
 
 void MermaidScene::draw(QPainter &painter, const MermaidStyle &style) const
@@ -359,7 +391,8 @@ MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
     const qreal capped = PictureCap::fittedScale(size, scale);
     if (capped <= 0)
         return picture;
-    QImage bitmap = MermaidBitmap::cleared(PictureCap::pixelSize(size, capped));
+    bool dirty = false;
+    QImage bitmap = MermaidBitmap::taken(PictureCap::pixelSize(size, capped), dirty);
     if (bitmap.isNull())
         return picture;
     // 96 dpi whatever the screen, so fonts are the sizes the layouts measured.
@@ -370,12 +403,14 @@ MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
     const qsizetype bands = seams.size() - 1;
     uchar *const pixels = bitmap.bits();
     std::atomic<bool> painted = true;
-    parallelFor(bands, int(bands), [&](qsizetype band) {
+    const auto paintBand = [&](qsizetype band) {
         const int top = seams[band];
         const int height = seams[band + 1] - top;
+        uchar *const first = pixels + qsizetype(top) * bitmap.bytesPerLine();
+        if (dirty)
+            std::memset(first, 0, size_t(qsizetype(height) * bitmap.bytesPerLine()));
         // A view of the band's rows of the one bitmap: threads never share a row.
-        QImage rows(pixels + qsizetype(top) * bitmap.bytesPerLine(), bitmap.width(), height, bitmap.bytesPerLine(),
-                    bitmap.format());
+        QImage rows(first, bitmap.width(), height, bitmap.bytesPerLine(), bitmap.format());
         rows.setDotsPerMeterX(dotsPerMetre96);
         rows.setDotsPerMeterY(dotsPerMetre96);
         rows.setDevicePixelRatio(capped);
@@ -390,7 +425,12 @@ MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
             shown = Rows{top / capped, (top + height) / capped};
         }
         paintScene(*this, painter, style, shown);
-    });
+    };
+    // A small picture is not worth a thread.
+    if (qint64(bitmap.width()) * bitmap.height() < bandedPixels)
+        paintBand(0);
+    else
+        paintBands(bands, paintBand);
     if (!painted)
         return picture;
     picture.bitmap = std::move(bitmap);

@@ -1,13 +1,107 @@
 #include "Shared/MermaidReading/MermaidText.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace {
 
 // 96 dots per inch in dots per metre.
 constexpr int dotsPerMetre96 = 3780;
+constexpr int dotsPerMetre72 = 2835;
+
+// Past this many remembered widths the table starts over, so a long session of ever-new labels
+// cannot grow it without bound; a layout's own strings are then measured again at most once.
+constexpr qsizetype rememberedWidthsCap = 100'000;
+// The same for fonts, of which a diagram uses a few but sizes that follow a zoom could add many.
+constexpr size_t rememberedFacesCap = 64;
+
+// Every font a diagram is measured in, resolved against the reference device once, and the width of
+// every line of text measured in it. Layouts run on worker threads as well as the main one, and
+// Qt's font objects are not safe to share between threads, so all measuring goes through the one
+// lock; lookups of remembered widths are short, and a miss measures a single line.
+//
+// Made once and never destroyed: font metrics must not be released after the application and its
+// font caches are gone, which is when a static would be.
+class Measures {
+public:
+    static Measures &shared()
+    {
+        static Measures *const measures = new Measures;
+        return *measures;
+    }
+
+    qreal pitch(const QFont &font)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_faces[faceIndex(font)]->pitch;
+    }
+
+    // The width of each line and the font's pitch.
+    qreal measure(const QStringList &lines, const QFont &font, QList<qreal> &widths)
+    {
+        widths.reserve(lines.size());
+        const std::lock_guard lock(m_mutex);
+        const int face = faceIndex(font);
+        for (const QString &line : lines)
+            widths.append(width(face, line));
+        return m_faces[size_t(face)]->pitch;
+    }
+
+private:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+        qreal pitch;
+    };
+
+    int faceIndex(const QFont &font)
+    {
+        for (size_t i = 0; i < m_faces.size(); ++i)
+            if (m_faces[i]->font == font)
+                return int(i);
+        if (m_faces.size() >= rememberedFacesCap) {
+            // Widths name their font by its place in the list.
+            m_faces.clear();
+            m_widths.clear();
+        }
+        // Metrics of our own: Qt resolves a font for a device of another resolution into a copy,
+        // and one of the same resolution into the caller's shared font data, which other threads
+        // may be measuring or drawing with outside the lock. Passing through 72 dpi on the way to
+        // the reference device's 96 makes the metrics a copy whatever the caller's font was made for.
+        QImage elsewhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+        elsewhere.setDotsPerMeterX(dotsPerMetre72);
+        elsewhere.setDotsPerMeterY(dotsPerMetre72);
+        const QFont passing(font, &elsewhere);
+        const QImage device = MermaidText::referenceDevice();
+        QFontMetricsF metrics(passing, &device);
+        const qreal pitch = MermaidText::pitch(metrics);
+        m_faces.push_back(std::make_unique<Face>(Face{font, std::move(metrics), pitch}));
+        return int(m_faces.size() - 1);
+    }
+
+    qreal width(int face, const QString &line)
+    {
+        const std::pair<int, QString> key(face, line);
+        const auto found = m_widths.constFind(key);
+        if (found != m_widths.constEnd())
+            return *found;
+        const qreal measured = m_faces[size_t(face)]->metrics.horizontalAdvance(line);
+        if (m_widths.size() >= rememberedWidthsCap)
+            m_widths.clear();
+        m_widths.insert(key, measured);
+        return measured;
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Face>> m_faces;
+    QHash<std::pair<int, QString>, qreal> m_widths;
+};
 
 } // namespace
 
@@ -41,12 +135,23 @@ qreal MermaidText::pitch(const QFontMetricsF &metrics)
 
 qreal MermaidText::pitch(const Font &font)
 {
-    return pitch(metrics(font));
+    return Measures::shared().pitch(font.qfont());
 }
 
 QSizeF MermaidText::size(const QString &text, const Font &font)
 {
-    return measure(text, metrics(font)).size;
+    return measure(text, font).size;
+}
+
+MermaidText::Measured MermaidText::measure(const QString &text, const Font &font)
+{
+    Measured measured;
+    measured.lines = text.split(QLatin1Char('\n'));
+    const qreal pitch = Measures::shared().measure(measured.lines, font.qfont(), measured.widths);
+    const qreal widest = std::accumulate(measured.widths.cbegin(), measured.widths.cend(), qreal(0),
+                                         [](qreal a, qreal b) { return std::max(a, b); });
+    measured.size = QSizeF(std::ceil(widest), qreal(std::max<qsizetype>(measured.lines.size(), 1)) * pitch);
+    return measured;
 }
 
 MermaidText::Measured MermaidText::measure(const QString &text, const QFontMetricsF &metrics)

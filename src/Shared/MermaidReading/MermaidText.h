@@ -37,6 +37,9 @@ struct Measured {
     QSizeF size;
 };
 Measured measure(const QString &text, const QFontMetricsF &metrics);
+// The same from widths remembered for the life of the process: each distinct line is measured once
+// per font, whichever thread asks. `size` measures this way.
+Measured measure(const QString &text, const Font &font);
 
 // Greedy word wrap, paragraph by paragraph: words split at spaces only, a word wider than `width`
 // stands alone on its line, an empty paragraph stays an empty line.
