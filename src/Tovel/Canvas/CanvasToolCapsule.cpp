@@ -4,6 +4,7 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/HoverHighlight.h"
+#include "Tovel/Canvas/CanvasChromeDivider.h"
 #include "Tovel/Canvas/CanvasKeyText.h"
 #include "Tovel/Canvas/CanvasLinkPrompt.h"
 #include "Tovel/Canvas/ChromeIconButton.h"
@@ -16,22 +17,6 @@ namespace {
 
 constexpr int itemGap = 2;
 constexpr int padding = 4;
-
-class VerticalDivider : public QWidget {
-public:
-    explicit VerticalDivider(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("canvasToolDivider"));
-        setFixedSize(1, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ZanthTheme::dividerColor().resolved());
-    }
-};
 
 } // namespace
 
@@ -110,7 +95,7 @@ CanvasToolCapsule::CanvasToolCapsule(CanvasController &controller, CanvasNoteMen
                                    {}, command(&CanvasController::group));
     line->addWidget(m_group);
     line->addSpacing(3);
-    m_divider = new VerticalDivider;
+    m_divider = new CanvasChromeDivider(QStringLiteral("canvasToolDivider"), QSize(1, 18));
     line->addWidget(m_divider, 0, Qt::AlignVCenter);
     line->addSpacing(3);
     m_notes = new CanvasNoteMenuButton(std::move(noteChoices), [c](const QString &path) {

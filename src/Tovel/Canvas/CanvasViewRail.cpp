@@ -1,32 +1,11 @@
 #include "Tovel/Canvas/CanvasViewRail.h"
 
 #include "Shared/CanvasBoardKit/CanvasController.h"
-#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Canvas/CanvasChromeDivider.h"
 #include "Tovel/Canvas/CanvasKeyText.h"
 #include "Tovel/Canvas/ChromeIconButton.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-class HorizontalDivider : public QWidget {
-public:
-    explicit HorizontalDivider(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("canvasRailDivider"));
-        setFixedSize(18, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), ZanthTheme::dividerColor().resolved());
-    }
-};
-
-} // namespace
 
 CanvasViewRail::CanvasViewRail(CanvasController &controller, std::function<void()> showShortcuts, QWidget *parent)
     : CanvasChromeSurface(Outline::roundedRectangle, 14, false, parent), m_controller(&controller)
@@ -54,7 +33,7 @@ CanvasViewRail::CanvasViewRail(CanvasController &controller, std::function<void(
                                                    c->redo();
                                            }),
                       0, Qt::AlignHCenter);
-    m_divider = new HorizontalDivider;
+    m_divider = new CanvasChromeDivider(QStringLiteral("canvasRailDivider"), QSize(18, 1));
     column->addWidget(m_divider, 0, Qt::AlignHCenter);
     column->addWidget(new ChromeIconButton(QStringLiteral("questionmark.circle"), QStringLiteral("Keyboard shortcuts"),
                                            {}, std::move(showShortcuts)),
