@@ -9,7 +9,9 @@
 #include "Tovel/Settings/SettingsColourWell.h"
 #include "Tovel/Settings/SettingsForm.h"
 #include "Tovel/Settings/SettingsSegments.h"
+#include "Tovel/Settings/TovelSettingsView.h"
 #include "Tovel/Themes/ThemeChooser.h"
+#include "Tovel/Themes/ThemeMiniPreview.h"
 #include "Tovel/Themes/ThemeSwatch.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -240,6 +243,31 @@ TEST_F(CustomEditor, StartsFromTheDefaultWhenNothingValidIsStoredAndItsFirstEdit
     EXPECT_EQ(storedTheme(), expected);
     // Storing the choice is enough: the theme manager applies what is stored.
     EXPECT_EQ(stored("TovelTheme"), "custom");
+}
+
+// A wrapped caption measured wider than it may grow once squeezed the preview over its caption.
+TEST_F(CustomEditor, ItsRowsDoNotOverlapInTheSettingsWindowAtAnyWidth)
+{
+    set("TovelTheme", QStringLiteral("custom"));
+    set("TovelSettingsPane", QStringLiteral("appearance"));
+    TovelSettingsView view(defaults());
+    for (const QSize size : {TovelSettingsView::windowSize(), QSize(1200, 900), QSize(900, 500)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        view.show();
+        settle();
+        auto *editor = view.detail()->findChild<CustomThemeEditor *>();
+        ASSERT_TRUE(editor);
+        QList<QWidget *> rows;
+        for (int i = 0; i < editor->layout()->count(); ++i) {
+            if (QWidget *row = editor->layout()->itemAt(i)->widget())
+                rows << row;
+        }
+        ASSERT_GT(rows.size(), 2);
+        EXPECT_EQ(rows[0], static_cast<QWidget *>(editor->preview()));
+        for (int i = 1; i < rows.size(); ++i)
+            EXPECT_LT(rows[i - 1]->geometry().bottom(), rows[i]->geometry().top()) << i;
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Settings/CustomThemeLooks.h"
-#include "Tovel/Settings/SettingsCaption.h"
+#include "Tovel/Settings/SettingsBindings.h"
 #include "Tovel/Settings/SettingsColourWell.h"
 #include "Tovel/Settings/SettingsForm.h"
 #include "Tovel/Theme/TovelThemeManager.h"
@@ -78,7 +78,9 @@ CustomThemeEditor::CustomThemeEditor(Preferences &defaults, QWidget *parent)
     m_preview = new ThemeMiniPreview(ThemePreviewPalette::custom(CustomThemeLooks::colours(m_theme)), previewHeight, this);
     m_preview->setFixedSize(previewMaximumWidth, int(previewHeight));
     m_stack->addWidget(m_preview, 0, Qt::AlignLeading);
-    m_stack->addWidget(settingsCaption(QStringLiteral("Preview. It moves as you change a colour below."), this));
+    // Captions go in blocks of their own: a bare caption is measured at the editor's whole width,
+    // wider than it may grow, and the rows above it would be squeezed by the lines it gains.
+    m_stack->addWidget(captionBlock(QStringLiteral("Preview. It moves as you change a colour below.")));
 
     struct Field {
         const char *label;
@@ -138,9 +140,8 @@ CustomThemeEditor::CustomThemeEditor(Preferences &defaults, QWidget *parent)
     m_readingRows->setSpacing(4);
     m_readings->setMaximumWidth(previewMaximumWidth + 140);
     m_stack->addWidget(m_readings);
-    m_stack->addWidget(settingsCaption(
-        QStringLiteral("4.5:1 is the readable bar. Tovel will not stop you going under it, but it will not pretend either."),
-        this));
+    m_stack->addWidget(captionBlock(
+        QStringLiteral("4.5:1 is the readable bar. Tovel will not stop you going under it, but it will not pretend either.")));
 
     auto *buttons = new QWidget(this);
     auto *buttonRow = new QHBoxLayout(buttons);

@@ -9,8 +9,8 @@
 #include "Tovel/Settings/AboutPane.h"
 #include "Tovel/Settings/AppearancePane.h"
 #include "Tovel/Settings/CapturePane.h"
-#include "Tovel/Settings/SettingsStandIn.h"
 #include "Tovel/Settings/VaultPane.h"
+#include "Tovel/Settings/WritingPane.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -239,6 +239,9 @@ QWidget *TovelSettingsView::makeDetail(Pane pane)
     case Pane::appearance:
         detail = new AppearancePane(m_defaults, parent);
         break;
+    case Pane::writing:
+        detail = new WritingPane(m_defaults, parent);
+        break;
     case Pane::vault:
         detail = new VaultPane(m_defaults, parent);
         break;
@@ -247,9 +250,6 @@ QWidget *TovelSettingsView::makeDetail(Pane pane)
         break;
     case Pane::about:
         detail = new AboutPane(AboutPane::installed(), parent);
-        break;
-    case Pane::writing:
-        detail = settingsStandIn(pane.title(), parent);
         break;
     }
     detail->setObjectName(pane.rawValue() + QStringLiteral("Pane"));
