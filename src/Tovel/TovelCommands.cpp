@@ -209,9 +209,10 @@ void TovelCommands::buildEditMenu()
         }
         const QString selector = QString::fromLatin1(command) + QLatin1Char(':');
         connect(add(edit, QString::fromLatin1(command), QString::fromLatin1(title)), &QAction::triggered, this, [selector] {
-            CommandRouter::send(selector);
-            // Announced after the copy, so that what it put on the pasteboard can be upgraded.
-            if (selector == u"copy:")
+            const bool handled = CommandRouter::send(selector);
+            // Announced after a copy that ran, so that what it put on the pasteboard can be
+            // upgraded; a copy of nothing leaves an older clipboard alone.
+            if (handled && selector == u"copy:")
                 emit AppSignals::instance().copyMenuItemDidRun();
         });
     }

@@ -119,22 +119,28 @@ void ReadModeRichCopy::upgradeAfterCopy()
     QWidget *key = keyWindow ? keyWindow() : QApplication::activeWindow();
     if (!key)
         return;
-    // With two reading views side by side the copy comes from the one holding the focus; else
-    // the most recently registered one of the window answers.
+    // With two reading views side by side the copy comes from the one holding the focus; when
+    // the window has no focus, the most recently registered one of the window answers.
     QWidget *focus = key->focusWidget();
     const Provider *match = nullptr;
+    bool focusInReading = false;
     for (auto it = m_providers.crbegin(); it != m_providers.crend(); ++it) {
         if (it->window() != key)
             continue;
         const QWidget *view = it->anchor ? it->anchor->parentWidget() : nullptr;
         if (focus && view && view->isAncestorOf(focus)) {
             match = &*it;
+            focusInReading = true;
             break;
         }
         if (!match)
             match = &*it;
     }
     if (!match || isEditableText(focus))
+        return;
+    // A copy from another pane of the window (a board's cards beside a note in reading mode) is
+    // not rendered text of the note, even when its words occur there.
+    if (focus && !focusInReading)
         return;
     Pasteboard &board = pasteboard ? *pasteboard : Pasteboard::general();
     const QString copied = board.string();

@@ -4,6 +4,7 @@
 #include "Tovel/Canvas/CanvasVaultLookups.h"
 #include "Tovel/Canvas/CanvasView.h"
 #include "Tovel/Workspace/TovelExternalAccess.h"
+#include "TovelTestSupport.h"
 #include "WorkspaceFakes.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -246,6 +248,8 @@ TEST(CanvasFindPanel, ClosingByButtonOrEscapeClearsEverythingAndLeavesTheView)
         else
             p.panel()->closeButton()->click();
         EXPECT_FALSE(p.pane->isFinding()) << byEscape;
+        if (QPropertyAnimation *fade = p.pane->findPanelFade(); fade->state() == QAbstractAnimation::Running)
+            fade->setCurrentTime(fade->totalDuration());
         EXPECT_FALSE(p.pane->findPanelSlot()->isVisible());
         EXPECT_TRUE(p.pane->findQuery().isEmpty());
         EXPECT_EQ(p.pane->matchIndex(), 0);
@@ -253,6 +257,71 @@ TEST(CanvasFindPanel, ClosingByButtonOrEscapeClearsEverythingAndLeavesTheView)
         EXPECT_TRUE(p.board()->searchMatches().isEmpty());
         EXPECT_EQ(p.board()->focusedMatch(), std::nullopt);
         EXPECT_EQ(scroll->clipBounds(), view);
+    }
+}
+
+TEST(CanvasFindPanel, ThePanelFadesInAndOutAndAtOnceUnderReduceMotion)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce);
+        ScopedReduceMotion motion(reduce);
+        Pane p(Files{});
+        QWidget *slot = p.pane->findPanelSlot();
+        QPropertyAnimation *fade = p.pane->findPanelFade();
+        const auto finish = [&] { fade->setCurrentTime(fade->totalDuration()); };
+
+        p.pane->openFind();
+        EXPECT_TRUE(p.field()->hasFocus());
+        // The field's end of the panel, over the board and clear of the view rail.
+        const QRect field(slot->pos() + QPoint(12, 12), QSize(140, 20));
+        const auto drawn = [&] { return p.pane->grab(field).toImage(); };
+        QImage invisible;
+        if (reduce) {
+            EXPECT_NE(fade->state(), QAbstractAnimation::Running);
+        } else {
+            ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+            fade->setCurrentTime(0);
+            EXPECT_EQ(p.pane->findPanelOpacity(), 0.0);
+            invisible = drawn();
+            fade->setCurrentTime(fade->totalDuration() / 2);
+            EXPECT_GT(p.pane->findPanelOpacity(), 0.0);
+            EXPECT_LT(p.pane->findPanelOpacity(), 1.0);
+            finish();
+        }
+        EXPECT_EQ(p.pane->findPanelOpacity(), 1.0);
+        EXPECT_TRUE(slot->isVisible());
+        const QImage shown = drawn();
+
+        p.pane->closeFind();
+        if (!reduce) {
+            // Still drawn while it fades, but the search it ended takes no more typing.
+            ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+            EXPECT_TRUE(slot->isVisible());
+            fade->setCurrentTime(fade->totalDuration() / 2);
+            const qreal midway = p.pane->findPanelOpacity();
+            EXPECT_GT(midway, 0.0);
+            EXPECT_LT(midway, 1.0);
+            p.type("x"); // in l1's address
+            p.pressReturn();
+            EXPECT_TRUE(p.pane->findQuery().isEmpty());
+            EXPECT_TRUE(p.board()->searchMatches().isEmpty());
+
+            // Opened again midway, it turns round from where it was and stays.
+            p.pane->openFind();
+            EXPECT_EQ(fade->startValue().toReal(), midway);
+            EXPECT_EQ(fade->endValue().toReal(), 1.0);
+            finish();
+            EXPECT_TRUE(slot->isVisible());
+            p.pane->closeFind();
+            finish();
+        }
+        EXPECT_FALSE(slot->isVisible());
+        EXPECT_EQ(p.pane->findPanelOpacity(), 0.0);
+        const QImage board = drawn();
+        EXPECT_NE(shown, board);
+        if (!reduce) {
+            EXPECT_NE(invisible, shown) << "the fade starts from a panel not yet drawn";
+        }
     }
 }
 

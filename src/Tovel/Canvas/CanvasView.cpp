@@ -3,7 +3,9 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/Themes/SystemSettings.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/ChromeMotion.h"
 #include "Tovel/Canvas/CanvasFind.h"
 #include "Tovel/Canvas/CanvasFindPanel.h"
 #include "Tovel/Canvas/CanvasSeedCache.h"
@@ -130,8 +132,15 @@ CanvasView::CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent
     m_topTrailing->layout()->addWidget(m_viewRail);
     m_findPanel = new CanvasFindPanel;
     m_findSlot->layout()->addWidget(m_findPanel);
-    connect(m_findPanel, &CanvasFindPanel::queryEdited, this, &CanvasView::setFindQuery);
-    connect(m_findPanel, &CanvasFindPanel::submitted, this, &CanvasView::findNext);
+    // A closed panel still fading out takes no more typing into the search it ended.
+    connect(m_findPanel, &CanvasFindPanel::queryEdited, this, [this](const QString &query) {
+        if (m_isFinding)
+            setFindQuery(query);
+    });
+    connect(m_findPanel, &CanvasFindPanel::submitted, this, [this] {
+        if (m_isFinding)
+            findNext();
+    });
     connect(m_findPanel, &CanvasFindPanel::closeRequested, this, &CanvasView::closeFind);
     m_selectionToolbar = new CanvasSelectionToolbar(*m_controller);
     // The slot leaves room round the toolbar for its shadow.
@@ -141,6 +150,19 @@ CanvasView::CanvasView(VaultStore &store, const TovelNote &note, QWidget *parent
     m_toolbarMotion = new QPropertyAnimation(m_selectionSlot, "geometry", this);
     m_toolbarMotion->setDuration(toolbarMotionMilliseconds);
     m_toolbarMotion->setEasingCurve(QEasingCurve::OutCubic);
+    // Over the whole slot, so that the panel's shadow fades with it; switched off while the
+    // panel is fully shown, so that it draws directly.
+    m_findOpacity = new QGraphicsOpacityEffect(m_findSlot);
+    m_findOpacity->setEnabled(false);
+    m_findSlot->setGraphicsEffect(m_findOpacity);
+    m_findFade = new QPropertyAnimation(m_findOpacity, "opacity", this);
+    ChromeMotion::panel().applyTo(m_findFade);
+    connect(m_findFade, &QAbstractAnimation::finished, this, [this] {
+        if (m_findFade->endValue().toReal() == 0)
+            m_findSlot->hide();
+        m_findOpacity->setEnabled(false);
+        m_findOpacity->setOpacity(1);
+    });
     connect(m_controller, &CanvasController::selectionChanged, this, [this] { placeSelectionToolbar(false); });
     connect(m_selectionToolbar, &CanvasSelectionToolbar::rowsChanged, this, [this] { placeSelectionToolbar(true); });
 
@@ -374,7 +396,7 @@ void CanvasView::showBoard(const CanvasDocument &document, bool withHandlers)
     m_hint->setVisible(document.nodes().isEmpty());
     m_bottomLeading->setVisible(withHandlers && m_bottomLeading->layout()->count() > 0);
     m_topTrailing->setVisible(withHandlers && m_topTrailing->layout()->count() > 0);
-    m_findSlot->setVisible(withHandlers && m_isFinding && m_findSlot->layout()->count() > 0);
+    setFindPanelShown(withHandlers && m_isFinding && m_findSlot->layout()->count() > 0, withHandlers);
     setHandlersConnected(withHandlers);
     placeChrome();
     placeSelectionToolbar(false);
@@ -388,6 +410,7 @@ void CanvasView::refresh()
         setHandlersConnected(false);
         if (m_surface)
             m_surface->hide();
+        setFindPanelShown(false, false);
         for (QWidget *w : {m_hint, m_bottomLeading, m_topTrailing, m_selectionSlot, m_findSlot})
             w->hide();
         m_error->setText(*m_loadError);
@@ -424,6 +447,36 @@ void CanvasView::zoom(const QString &command)
     case CanvasZoomCommand::actualSize: m_controller->actualSize(); break;
     case CanvasZoomCommand::zoomToFit: m_controller->zoomToFit(); break;
     }
+}
+
+qreal CanvasView::findPanelOpacity() const
+{
+    if (m_findSlot->isHidden())
+        return 0;
+    return m_findOpacity->isEnabled() ? m_findOpacity->opacity() : 1;
+}
+
+void CanvasView::setFindPanelShown(bool shown, bool animated)
+{
+    if (!animated || SystemSettings::shared().reduceMotion()) {
+        m_findFade->stop();
+        m_findOpacity->setEnabled(false);
+        m_findOpacity->setOpacity(1);
+        m_findSlot->setVisible(shown);
+        return;
+    }
+    const bool leaving = m_findFade->state() == QAbstractAnimation::Running && m_findFade->endValue().toReal() == 0;
+    if (shown == (m_findSlot->isVisible() && !leaving))
+        return;
+    const qreal from = findPanelOpacity();
+    m_findFade->stop();
+    // A fade turned round midway starts from where the other one left the panel.
+    m_findOpacity->setOpacity(from);
+    m_findOpacity->setEnabled(true);
+    m_findSlot->show();
+    m_findFade->setStartValue(from);
+    m_findFade->setEndValue(shown ? 1.0 : 0.0);
+    m_findFade->start();
 }
 
 void CanvasView::placeChrome()

@@ -17,6 +17,7 @@ class CanvasToolCapsule;
 class CanvasViewRail;
 class CanvasZoomCapsule;
 class FileOpenPanel;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
 class VaultStore;
@@ -90,6 +91,11 @@ public:
     CanvasToolCapsule *toolCapsule() const { return m_toolCapsule; }
     CanvasViewRail *viewRail() const { return m_viewRail; }
     CanvasFindPanel *findPanel() const { return m_findPanel; }
+    // The find panel fades in and out, at once under Reduce Motion; a closed panel stays on
+    // screen until its fade has run.
+    QPropertyAnimation *findPanelFade() const { return m_findFade; }
+    // How opaque the find panel is drawn: 0 while it is hidden.
+    qreal findPanelOpacity() const;
     // While the shortcuts are shown.
     CanvasShortcutSheet *shortcutSheet() const;
     // Where the selection toolbar is going (its slot's geometry holds the shadow's margins too).
@@ -113,6 +119,7 @@ private:
     void setHandlersConnected(bool connected);
     void zoom(const QString &command);
     void placeChrome();
+    void setFindPanelShown(bool shown, bool animated);
     void showFindState(const QStringList &found);
     void presentShortcuts();
     // Follows the controller's summary; a change of the toolbar's rows moves it smoothly.
@@ -144,6 +151,8 @@ private:
     QPointer<CanvasShortcutSheet> m_shortcutSheet;
     FileOpenPanel *m_filePanel = nullptr;
     QPropertyAnimation *m_toolbarMotion = nullptr;
+    QGraphicsOpacityEffect *m_findOpacity = nullptr;
+    QPropertyAnimation *m_findFade = nullptr;
     QRect m_toolbarTarget;
     QList<QMetaObject::Connection> m_handlers;
 };

@@ -12,9 +12,13 @@
 #include "Tovel/Reading/ReadingWidgets.h"
 #include "Tovel/TovelEditorFont.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelEditorKit/ReadModeRichCopy.h"
+#include "TovelText/TextView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -179,6 +183,9 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
 
     connect(&store, &VaultStore::changed, this, &ReadingView::storeChanged);
     connect(&store.defaults(), &Preferences::changed, this, &ReadingView::preferenceChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    const QPointer<ReadingView> self(this);
+    ReadModeRichCopy::attach(this, [self] { return self ? self->readModeCopyText() : QString(); });
 
     refreshChrome();
     rebuildRows(true);
@@ -498,8 +505,51 @@ void ReadingView::relayout()
     m_inRelayout = false;
 }
 
+void ReadingView::focusChanged(QWidget *now)
+{
+    // The rows' texts are made and remade with the note, so each is watched once it has the
+    // focus, the only time its copy key matters; installing again is harmless.
+    if (now && isAncestorOf(now))
+        now->installEventFilter(this);
+}
+
+bool ReadingView::respondToCommand(const QString &command, const QVariant &)
+{
+    if (command != u"copy:")
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return false;
+    if (auto *label = qobject_cast<QLabel *>(focus)) {
+        if (!label->hasSelectedText())
+            return false;
+        // A label has no copy of its own to call: its copy key runs it, putting the selection on
+        // the clipboard as rich and plain text. Handed to the label itself, since a key sent the
+        // usual way is offered to the shortcuts first and would come straight back here through
+        // the Copy item.
+        const QKeyCombination keys = QKeySequence(QKeySequence::Copy)[0];
+        QKeyEvent press(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
+        static_cast<QObject *>(label)->event(&press);
+        return true;
+    }
+    if (auto *text = qobject_cast<TextView *>(focus)) {
+        if (text->selectedRange().length == 0)
+            return false;
+        text->copy();
+        return true;
+    }
+    return false;
+}
+
 bool ReadingView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        // The selectable texts claim their copy key for themselves; left unclaimed, it reaches the
+        // Edit menu's Copy, which sends "copy:" here and then announces the copy to be upgraded.
+        // In a window without that item the key still reaches the text, which copies as before.
+        event->ignore();
+        return true;
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         relayout();
     else if (watched == m_content && event->type() == QEvent::LayoutRequest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/MarkdownReading/MarkdownRenderer.h"
+#include "Shared/UIComponents/CommandResponder.h"
 #include "Tovel/Reading/ReadingContext.h"
 #include "Tovel/Reading/ReadingLinkRouter.h"
 #include "TovelCore/Vault/TovelNote.h"
@@ -24,8 +25,9 @@ class ReadingPage;
 // scroll area, under the note's path, title and properties card. It is the hub of links on the
 // page: fragment links scroll within the note, outline requests scroll to a heading, and every
 // other link goes to the link router. Reading mode never edits the text; only task boxes write
-// the note, through the store.
-class ReadingView : public QWidget {
+// the note, through the store. Copying selected text goes through the Edit menu's Copy, whose
+// notice puts the copied text's Markdown on the clipboard.
+class ReadingView : public QWidget, public CommandResponder {
     Q_OBJECT
 public:
     // `copySource` gives what copying rendered text puts on the clipboard (the note's Markdown).
@@ -84,6 +86,9 @@ public:
 
     ReadingContext context() const;
 
+    // "copy:" copies the focused text's selection; declined when nothing is selected.
+    bool respondToCommand(const QString &command, const QVariant &payload) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -94,6 +99,7 @@ private:
     void rebuildRows(bool force);
     void relayout();
     void scheduleRelayout();
+    void focusChanged(QWidget *now);
 
     QPointer<VaultStore> m_store;
     TovelNote m_note;
