@@ -7,7 +7,9 @@
 
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -116,5 +118,51 @@ void BM_WritingViewResizeColumn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
+
+// One key typed into prose in the middle of the 1 MB note with its 1,000 objects, through the
+// whole editing path: the change check, the projection following the display, the incremental
+// restyle and the change report to the host. The typed character is taken out again outside the
+// timing.
+void BM_WritingViewTypedKey(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 600, true);
+    qsizetype reported = 0;
+    f.view.onTextChange = [&](const QString &source) { reported += source.size(); };
+    f.view.onTextEdit = [&](TextRange range, qsizetype) { reported += range.location; };
+    WritingTextView &textView = *f.view.textView();
+    const QString display = textView.string();
+    const qsizetype at = display.indexOf(QStringLiteral("prose that"), display.size() / 2) + 5;
+    for (auto _ : state) {
+        textView.setSelectedRange({at, 0});
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&textView, &press);
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(reported);
+}
+BENCHMARK(BM_WritingViewTypedKey)->Unit(benchmark::kMillisecond);
+
+// Deleting a selection of prose in that note: the change check parses the whole source to learn
+// whether the selection stands for more than its characters (it does not), and the text view then
+// deletes it. Undone outside the timing.
+void BM_WritingViewDeleteSelection(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 600, true);
+    WritingTextView &textView = *f.view.textView();
+    const QString display = textView.string();
+    const qsizetype at = display.indexOf(QStringLiteral("Words of prose"), display.size() / 2);
+    for (auto _ : state) {
+        textView.setSelectedRange({at, 40});
+        textView.deleteBackward();
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WritingViewDeleteSelection)->Unit(benchmark::kMillisecond);
 
 } // namespace
