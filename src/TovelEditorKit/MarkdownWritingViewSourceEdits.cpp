@@ -61,6 +61,25 @@ bool overlaps(TextRange a, TextRange b)
     return std::min(a.end(), b.end()) - std::max(a.location, b.location) > 0;
 }
 
+// Letters and digits only, with letters or digits (or the text's ends) on both sides. A construct
+// widens a range only where the range meets its marks: the marks before a construct's inside end
+// in punctuation, white space or a line end ("**", "[", "# ", "- [ ] ", "[[target|"), and those
+// after it begin with one ("**", "](", "\n"). So no construct can widen such a range, and the
+// parse of the whole note that a Backspace inside a word would otherwise cost is skipped.
+bool insideOneWord(TextRange range, const QString &text)
+{
+    const auto wordUnit = [&](qsizetype at) { return text.at(at).isLetterOrNumber(); };
+    if (range.location > 0 && !wordUnit(range.location - 1))
+        return false;
+    if (range.end() < text.size() && !wordUnit(range.end()))
+        return false;
+    for (qsizetype at = range.location; at < range.end(); ++at) {
+        if (!wordUnit(at))
+            return false;
+    }
+    return true;
+}
+
 QString replaced(const QString &text, TextRange range, const QString &replacement)
 {
     QString result = text;
@@ -239,6 +258,8 @@ std::optional<TextRange> MarkdownWritingView::sourceBackedRange(TextRange displa
 
     // Widening one construct can bring its parent's inside wholly in: walk until nothing grows.
     TextRange candidate = original;
+    if (!touchesObject && !holdsHiddenMarks && insideOneWord(original, source))
+        return std::nullopt;
     const MarkdownNode tree = TovelMarkdown::parse(source);
     for (bool grew = true; grew;) {
         grew = false;

@@ -45,6 +45,9 @@ TEST_F(SourceEditsTest, ASelectionStandsForTheSourceOfItsConstructsMarksAndObjec
     const QList<Case> cases = {
         // Plain words: the text view's own copy runs.
         {QStringLiteral("Some «plain words» here."), std::nullopt},
+        {QStringLiteral("Some wo«r»ds here."), std::nullopt},
+        {QStringLiteral("# «Title»"), QStringLiteral("# Title")},
+        {QStringLiteral("A [«link»](https://example.org) here."), QStringLiteral("[link](https://example.org)")},
         {QStringLiteral("Some **«bold»** words."), QStringLiteral("**bold**")},
         // Widening the emphasis brings the strong span's inside wholly in.
         {QStringLiteral("A ***«both»*** way."), QStringLiteral("***both***")},
