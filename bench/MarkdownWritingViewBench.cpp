@@ -7,7 +7,9 @@
 
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -116,5 +118,64 @@ void BM_WritingViewResizeColumn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
+
+// One key typed into prose in the middle of the 1 MB note with its 1,000 objects, through the
+// whole editing path: the change check, the projection following the display, the incremental
+// restyle and the change report to the host. Outside the timing the key is undone and a digit is
+// added near the end, so that no two keys meet the same text in the parser's cache.
+void BM_WritingViewTypedKey(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 600, true);
+    qsizetype reported = 0;
+    f.view.onTextChange = [&](const QString &source) { reported += source.size(); };
+    f.view.onTextEdit = [&](TextRange range, qsizetype) { reported += range.location; };
+    WritingTextView &textView = *f.view.textView();
+    const QString display = textView.string();
+    const qsizetype at = display.indexOf(QStringLiteral("prose that"), display.size() / 2) + 5;
+    const qsizetype far = display.size() - 200;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        textView.setSelectedRange({far, 0});
+        textView.insertText(QString::number(++round % 10));
+        textView.setSelectedRange({at, 0});
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&textView, &press);
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(reported);
+}
+BENCHMARK(BM_WritingViewTypedKey)->Unit(benchmark::kMillisecond);
+
+// Deleting a selection of prose in that note: the change check parses the whole source to learn
+// whether the selection stands for more than its characters (it does not), and the text view then
+// deletes it. Undone outside the timing, with a digit added near the end so that the parser's cache
+// never holds the text.
+void BM_WritingViewDeleteSelection(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 600, true);
+    WritingTextView &textView = *f.view.textView();
+    const QString display = textView.string();
+    const qsizetype at = display.indexOf(QStringLiteral("Words of prose"), display.size() / 2);
+    const qsizetype far = display.size() - 200;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        textView.setSelectedRange({far, 0});
+        textView.insertText(QString::number(++round % 10));
+        textView.setSelectedRange({at, 40});
+        state.ResumeTiming();
+        textView.deleteBackward();
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WritingViewDeleteSelection)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -42,6 +42,7 @@ MarkdownWritingView::MarkdownWritingView(const MarkdownWritingStyle &style, QWid
     // A change of the scroller's presence changes the width the column is measured in.
     m_textView->viewport()->installEventFilter(this);
     setAutoFillBackground(true);
+    installTextViewHooks(false);
 
     applySurfaceStyle();
 }
@@ -101,6 +102,7 @@ void MarkdownWritingView::setRichProjectionEnabled(bool enabled, const Kinds &ki
     const QString source = text();
     const qsizetype caret = rememberedSourceCaret();
     m_richProjectionKinds = kinds;
+    installTextViewHooks(enabled);
     if (enabled)
         m_richProjection.emplace(source, kinds);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/MarkdownRichContent/MarkdownRichProjection.h"
+#include "TovelCore/Editing/EditorEdit.h"
 #include "TovelCore/Editing/ParagraphEditing.h"
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorCaretStyle.h"
@@ -64,9 +65,27 @@ public:
     // Changes fields of the style in place; acts as an assignment of the result.
     void editStyle(const std::function<void(MarkdownWritingStyle &style)> &change);
 
-    // -- Host callbacks
+    // -- Host callbacks. Ranges given to and by these are in source coordinates.
     // Told the whole source after each change of the text, except the view's own replacements.
     std::function<void(const QString &source)> onTextChange;
+    // After a source edit that rebuilt the projection (a snapshot or an object replacement).
+    std::function<void()> onRichObjectChange;
+    // Sees every text-view command first; true stops it.
+    std::function<bool(const QString &selector)> onCommand;
+    // Rewrites typed text: another text is typed in its place.
+    std::function<std::optional<QString>(TextRange sourceRange, const QString &typed)> typingFilter;
+    // Typed text turned into an arbitrary source edit.
+    struct TypingEdit {
+        TextRange range;
+        QString replacement;
+        TextRange selection;          // in the source after the edit
+        std::function<void()> didApply; // after the edit was made
+    };
+    std::function<std::optional<TypingEdit>(TextRange sourceRange, const QString &typed)> typingEdit;
+    // Word completions for a partial word; the system's words follow those it lacks.
+    std::function<QStringList(const QString &partialWord)> completionProvider;
+    // Told of every change before it happens: the source range and the replacement's length.
+    std::function<void(TextRange sourceRange, qsizetype replacementLength)> onTextEdit;
     // Whether a wiki-link target names a note; read at every highlight pass.
     std::function<bool(const QString &target)> wikiIsResolved;
 
@@ -105,6 +124,28 @@ public:
     ContextMenuProvider contextMenuProvider() const;
     void setContextMenuProvider(ContextMenuProvider provider);
 
+    // -- Source-backed editing. Each change is one named undo step on the text view's undo stack.
+    // The text view's selection in source coordinates; an empty range at the smaller of the
+    // source's length and the selection's start where it does not map.
+    TextRange sourceSelectedRange() const;
+    void setSourceSelectedRange(TextRange range);
+    // The Markdown behind a display range when the range stands for more than its characters
+    // (hidden marks, whole objects, whole constructs); absent otherwise.
+    std::optional<QString> copySource(TextRange displayRange) const;
+    bool removeSourceBackedSelection(TextRange displayRange, const QString &actionName);
+    // Pastes Markdown holding rich objects as one "Paste" step; false leaves the paste to the
+    // text view.
+    bool pasteRichSource(const QString &text);
+    bool applySourceEdit(const EditorEdit &edit, const std::optional<QString> &actionName = std::nullopt,
+                         bool breakUndoCoalescing = true);
+    // Edits from the end of the text towards its start, without overlaps; all or nothing.
+    bool applySourceEdits(const QList<EditorEdit> &edits, const QString &actionName);
+    bool toggleTask(qsizetype displayLocation);
+    bool replaceRichObject(qsizetype displayLocation, const QString &source, const QString &actionName);
+    // Return, the line break and the deletions by the paragraph rule; false leaves the key to the
+    // text view.
+    bool applyParagraphKey(const QString &selector, bool lineBreak = false);
+
     // -- Layout and typewriter scrolling
     bool typewriterMode() const { return m_typewriterMode; }
     void setTypewriterMode(bool on);
@@ -136,9 +177,32 @@ protected:
 
 private:
     // TextViewDelegate
+    bool shouldChangeTextInRange(TextView &view, TextRange range, const std::optional<QString> &replacement) override;
     void textDidChange(TextView &view) override;
     void textViewDidChangeSelection(TextView &view) override;
+    bool doCommandBySelector(TextView &view, const QString &selector) override;
     bool clickedOnLink(TextView &view, const QUrl &link, qsizetype characterIndex) override;
+    QStringList completions(TextView &view, const QStringList &words, TextRange partialWordRange, int &indexOfSelectedItem) override;
+
+    class SnapshotStep;
+    class ObjectStep;
+    // The hooks through which the text view asks for source-backed copy, cut, task toggles and,
+    // with the projection on, rich paste and composition.
+    void installTextViewHooks(bool projected);
+    std::optional<TextRange> sourceBackedRange(TextRange displayRange) const;
+    static std::optional<TextRange> namedStyleSuffix(TextRange after, const QString &text);
+    void applyRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength,
+                                 const QString &actionName);
+    void installRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength);
+    bool installReplacedObject(qsizetype displayLocation, const QString &source, std::optional<MarkdownRichProjection> replaced);
+    // Puts `display` into the text view outside any edit bracket, keeping the undo history.
+    void replaceDisplayKeepingHistory(const QString &display);
+    void followComposition();
+    // Brings the projection to the text view's string; false when it cannot follow.
+    bool followDisplay(const QString &display);
+    void alignTypingIndent(const QString &display);
+    void watchUndoStack();
+    void dropTakenBackStep();
 
     void applySurfaceStyle();
     void styleChanged();
@@ -177,6 +241,15 @@ private:
     BlockTypography::Numbering m_lastFootnoteNumbering;
     std::optional<qreal> m_lastRichObjectMeasure;
     bool m_suppressesChangeCallback = false;
+    bool m_compositionUnreported = false;
+    // How deep the typing filter's own insertions are nested.
+    int m_filterDepth = 0;
+    // Steps recorded on the undo stack (pushed or merged), and their number when the last change
+    // was allowed: a change taken back drops the step recorded for it.
+    quint64 m_undoRecords = 0;
+    std::optional<quint64> m_recordsAtCheck;
+    QPointer<QUndoStack> m_watchedUndoStack;
+    QMetaObject::Connection m_undoWatch;
 
     bool m_typewriterMode = false;
     bool m_typewriterStartsAtTop = false;

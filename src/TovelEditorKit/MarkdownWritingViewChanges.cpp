@@ -29,27 +29,24 @@ bool isPointerSelection(const QMouseEvent *event)
 
 void MarkdownWritingView::textDidChange(TextView &)
 {
+    m_compositionUnreported = false;
     const QString display = displayText();
     QString source = display;
     if (m_richProjection) {
-        if (display == m_richProjection->display()) {
-            source = m_richProjection->source();
-        } else {
-            const auto edit = m_richProjection->edit(display);
-            auto changed = edit ? m_richProjection->applyingProseEdit(*edit, display) : std::nullopt;
-            if (!changed) {
-                // The projection cannot follow this change: the text view gets its text back.
-                m_suppressesChangeCallback = true;
-                const qsizetype caret = std::min(m_textView->selectedRange().location, m_richProjection->display().size());
-                m_textView->setString(m_richProjection->display());
-                m_textView->setSelectedRange({caret, 0});
-                m_suppressesChangeCallback = false;
-                return;
-            }
-            m_richProjection = std::move(changed);
-            source = m_richProjection->source();
+        if (!followDisplay(display)) {
+            // The projection cannot follow this change: the text view gets its text back, and the
+            // step recorded for the change goes with it. The earlier history stays.
+            m_suppressesChangeCallback = true;
+            const qsizetype caret = std::min(m_textView->selectedRange().location, m_richProjection->display().size());
+            replaceDisplayKeepingHistory(m_richProjection->display());
+            m_textView->setSelectedRange({caret, 0});
+            m_suppressesChangeCallback = false;
+            dropTakenBackStep();
+            return;
         }
+        source = m_richProjection->source();
     }
+    m_recordsAtCheck.reset();
     highlight(display);
     setNeedsLayout();
     if (!m_suppressesChangeCallback && onTextChange)
@@ -58,11 +55,16 @@ void MarkdownWritingView::textDidChange(TextView &)
 
 void MarkdownWritingView::textViewDidChangeSelection(TextView &)
 {
+    if (m_style.rendersMarkdown && m_style.bookParagraphs)
+        alignTypingIndent(m_textView->string());
     if (!isPointerSelection(m_textView->currentMouseEvent()))
         centreCaret(true);
 }
 
 bool MarkdownWritingView::clickedOnLink(TextView &, const QUrl &link, qsizetype)
 {
-    return m_onOpenLink ? m_onOpenLink(link) : false;
+    // A value that made no address leaves the click to the text view.
+    if (!m_onOpenLink || !link.isValid() || link.isEmpty())
+        return false;
+    return m_onOpenLink(link);
 }

@@ -145,6 +145,8 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
     }
     attachRichObjects(text, *storage, scope);
     storage->endEditing();
+    if (m_style.rendersMarkdown && m_style.bookParagraphs)
+        alignTypingIndent(text);
 
     m_layoutManager->invalidateGlyphsForCharacterRange(scope, 0);
     m_layoutManager->invalidateLayoutForCharacterRange(scope);

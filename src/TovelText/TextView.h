@@ -119,7 +119,8 @@ public:
     // Opens an edit bracket: asks the delegate (and refuses in a read-only view), and begins the
     // undo step. False means: do not change the text.
     virtual bool shouldChangeTextInRange(TextRange range, const std::optional<QString> &replacement);
-    // Closes the bracket: records the undo step and tells the delegate.
+    // Closes the bracket: records the undo step and tells the delegate. Undo and redo call it too,
+    // outside any bracket, so that an override sees every change of the text.
     virtual void didChangeText();
     // Replaces characters in the storage with the typing attributes, without a bracket.
     void replaceCharacters(TextRange range, const QString &text);
@@ -401,6 +402,7 @@ private:
     bool m_continuesGroup = false;
     bool m_lastStepWasTyping = false;
     bool m_applyingUndo = false;
+    bool m_reportsUndoStep = false;
     QString m_nextActionName;
 
     const QKeyEvent *m_currentKeyEvent = nullptr;

@@ -167,6 +167,13 @@ bool TextView::shouldChangeTextInRange(TextRange range, const std::optional<QStr
 void TextView::didChangeText()
 {
     TextStorage *storage = textStorage();
+    if (!m_pending && m_reportsUndoStep && storage) {
+        // An undo or redo step changed the text outside a bracket; it is reported like an edit.
+        emit textChanged();
+        if (m_delegate)
+            m_delegate->textDidChange(*this);
+        return;
+    }
     if (!m_pending || !storage)
         return;
     if (--m_pending->depth > 0)
@@ -220,9 +227,10 @@ void TextView::applyEdit(qsizetype location, qsizetype replacedLength, const Att
     m_applyingUndo = false;
     m_breakCoalescing = true;
     scrollCaretToVisible();
-    emit textChanged();
-    if (m_delegate)
-        m_delegate->textDidChange(*this);
+    // Through the virtual, so that a subclass follows undo and redo as it follows every edit.
+    m_reportsUndoStep = true;
+    didChangeText();
+    m_reportsUndoStep = false;
 }
 
 void TextView::replaceCharacters(TextRange range, const QString &text)

@@ -91,3 +91,35 @@ TEST(TextViewUndoGrouping, ADragMoveIsOneUndoStep)
 }
 
 } // namespace
+
+namespace {
+
+// Notes the text at every report through the virtual, as a subclass that follows its text does.
+class ReportingView : public TextView {
+public:
+    QStringList reported;
+    void didChangeText() override
+    {
+        TextView::didChangeText();
+        reported.append(string());
+    }
+};
+
+} // namespace
+
+TEST(TextViewUndoGrouping, UndoAndRedoReportThroughTheVirtualDidChangeText)
+{
+    ReportingView view;
+    view.resize(200, 80);
+    view.show();
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    view.reported.clear();
+
+    view.undo();
+    EXPECT_EQ(view.reported, QStringList{QString()});
+    view.redo();
+    EXPECT_EQ(view.reported, (QStringList{QString(), QStringLiteral("ab")}));
+    // The reports record nothing of their own.
+    EXPECT_EQ(view.undoStack()->count(), 1);
+    EXPECT_EQ(view.undoStack()->index(), 1);
+}
