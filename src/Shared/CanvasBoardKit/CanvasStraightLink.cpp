@@ -12,39 +12,13 @@ void strokePath(QPainter &painter, const QPainterPath &path, const QColor &color
     pen.setJoinStyle(Qt::RoundJoin);
     painter.strokePath(path, pen);
 }
-
-
-// What of the painter's device (and clip) can still be painted, in the painter's coordinates.
-QRectF paintable(const QPainter &painter)
-{
-    QRectF area;
-    if (const QPaintDevice *device = painter.device())
-        area = painter.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
-    if (painter.hasClipping())
-        area = area.isNull() ? painter.clipBoundingRect() : area.intersected(painter.clipBoundingRect());
-    return area;
-}
-
 } // namespace
 
 void stroke(QPainter &painter, const QPainterPath &path, const QColor &color, double width,
-            const std::optional<QColor> &halo, double haloWidth, const QList<QRectF> &allCrossed)
+            const std::optional<QColor> &halo, double haloWidth, const QList<QRectF> &crossed)
 {
     const double margin = width + haloWidth + 4;
     const QRectF outer = path.boundingRect().adjusted(-margin, -margin, margin, margin);
-    // A crossed card out of sight changes no pixel that can be painted, yet each clip costs a
-    // pass over the link's whole extent: clip only for the cards in sight, and not at all when
-    // none is.
-    QList<QRectF> crossed;
-    const QRectF area = paintable(painter);
-    if (area.isNull()) {
-        crossed = allCrossed;
-    } else {
-        const QRectF reach = area.adjusted(-margin, -margin, margin, margin);
-        for (const QRectF &rect : allCrossed)
-            if (rect.intersects(reach))
-                crossed.append(rect);
-    }
 
     painter.save();
     if (!crossed.isEmpty()) {
