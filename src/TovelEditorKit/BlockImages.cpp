@@ -22,25 +22,64 @@ bool onCodeBackground(const TextStorage &storage, qsizetype index)
     return storage.attribute(EditorAttribute::tovelBlockBackground, index).isValid();
 }
 
-// Hides the source, hangs the picture and its record on the last character, and raises the
-// minimum line height of that character's paragraph to fit (never lowers it: a second picture in
-// the paragraph starts from the style the first left).
-void mark(TextStorage &storage, TextRange range, const Picture &picture, BlockImageSource::Kind kind, qreal air,
-          bool centred = false)
-{
-    storage.addAttribute(EditorAttribute::tovelHiddenMarker, true, range);
-    const qsizetype anchor = range.end() - 1;
-    // One change for both: every change copies the attributes of the runs it touches.
-    storage.addAttributes({{EditorAttribute::tovelBlockImage, picture},
-                           {EditorAttribute::tovelBlockImageSource, std::make_shared<const BlockImageSource>(std::move(kind), range)}},
-                          {anchor, 1});
-    const TextRange paragraph = TextLines::paragraphRange(storage.string(), anchor);
-    ParagraphStyle style = storage.attribute(TextAttribute::paragraphStyle, anchor).paragraphStyle().value_or(ParagraphStyle());
-    style.minimumLineHeight = std::max(style.minimumLineHeight, picture->size().height() + air);
-    if (centred)
-        style.alignment = TextAlignment::center;
-    storage.addAttribute(TextAttribute::paragraphStyle, style, paragraph);
-}
+// The marks of one pass, laid on in a single walk over the runs when the pass ends: marking
+// thousands of sources one change at a time would split and copy the run list once per change.
+// Each source hides its text, hangs the picture and its record on its last character, and raises
+// the minimum line height of that character's paragraph to fit (never lowers it: a second picture
+// in the paragraph starts from the style the first left).
+class Marks {
+public:
+    explicit Marks(TextStorage &storage) : m_storage(storage) {}
+
+    // Sources come in text order and never overlap.
+    void add(TextRange range, const Picture &picture, BlockImageSource::Kind kind, qreal air, bool centred = false)
+    {
+        m_hidden.append({range, true});
+        const TextRange anchor(range.end() - 1, 1);
+        m_pictures.append({anchor, picture});
+        m_sources.append({anchor, std::make_shared<const BlockImageSource>(std::move(kind), range)});
+        const TextRange paragraph = TextLines::paragraphRange(m_storage.string(), anchor.location);
+        const bool sameParagraph = !m_styles.isEmpty() && m_styles.constLast().range == paragraph;
+        ParagraphStyle style = sameParagraph ? m_lastStyle
+                                             : m_storage.attribute(TextAttribute::paragraphStyle, anchor.location)
+                                                   .paragraphStyle()
+                                                   .value_or(ParagraphStyle());
+        style.minimumLineHeight = std::max(style.minimumLineHeight, picture->size().height() + air);
+        if (centred)
+            style.alignment = TextAlignment::center;
+        if (sameParagraph)
+            m_styles.last().value = style;
+        else
+            m_styles.append({paragraph, style});
+        m_lastStyle = style;
+    }
+    // The code background goes from under a source drawn alone.
+    void clearBackground(TextRange range) { m_backgrounds.append({range, AttributeValue()}); }
+
+    void apply()
+    {
+        if (m_hidden.isEmpty())
+            return;
+        QList<AttributedString::KeySpans> keys{
+            {EditorAttribute::tovelHiddenMarker, m_hidden},
+            {EditorAttribute::tovelBlockImage, m_pictures},
+            {EditorAttribute::tovelBlockImageSource, m_sources},
+            {TextAttribute::paragraphStyle, m_styles},
+        };
+        if (!m_backgrounds.isEmpty())
+            keys.append({EditorAttribute::tovelBlockBackground, m_backgrounds});
+        m_storage.addAttributeSpans(keys);
+    }
+
+private:
+    TextStorage &m_storage;
+    QList<AttributedString::Span> m_hidden;
+    QList<AttributedString::Span> m_pictures;
+    QList<AttributedString::Span> m_sources;
+    QList<AttributedString::Span> m_styles;
+    QList<AttributedString::Span> m_backgrounds;
+    ParagraphStyle m_lastStyle;
+};
 
 } // namespace
 
@@ -48,6 +87,7 @@ void markMath(TextStorage &storage, const QString &source, const MathRender &ren
 {
     if (!render)
         return;
+    Marks marks(storage);
     for (const MarkdownMathSyntax::Span &span : MarkdownMathSyntax::spans(source)) {
         if (span.range.length < 2 || !fitsStorage(storage, span.range))
             continue;
@@ -56,17 +96,19 @@ void markMath(TextStorage &storage, const QString &source, const MathRender &ren
         const Picture picture = render(span.latex, span.isDisplay);
         if (!picture)
             continue;
-        const qsizetype inside = span.range.of(source).indexOf(span.latex);
+        const qsizetype inside = QStringView(source).mid(span.range.location, span.range.length).indexOf(span.latex);
         const TextRange latex = inside < 0 ? span.range : TextRange(span.range.location + inside, span.latex.size());
-        mark(storage, span.range, picture, BlockImageSource::Math{latex, span.isDisplay},
-             span.isDisplay ? blockAir : inlineMathAir, span.isDisplay);
+        marks.add(span.range, picture, BlockImageSource::Math{latex, span.isDisplay},
+                  span.isDisplay ? blockAir : inlineMathAir, span.isDisplay);
     }
+    marks.apply();
 }
 
 void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render)
 {
     if (!render || !SourceScan::diagrams().regex.isValid())
         return;
+    Marks marks(storage);
     SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
         const TextRange range = match.range();
         if (!fitsStorage(storage, range))
@@ -75,17 +117,18 @@ void markDiagrams(TextStorage &storage, const QString &source, const TextRender 
         const Picture picture = render(body.of(source));
         if (!picture)
             return true;
-        // The picture stands alone: no code background shows around it.
-        storage.removeAttribute(EditorAttribute::tovelBlockBackground, range);
-        mark(storage, range, picture, BlockImageSource::Diagram{body}, blockAir);
+        marks.clearBackground(range);
+        marks.add(range, picture, BlockImageSource::Diagram{body}, blockAir);
         return true;
     });
+    marks.apply();
 }
 
 void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render)
 {
     if (!render || !SourceScan::embeds().regex.isValid())
         return;
+    Marks marks(storage);
     SourceScan::embeds().forEachMatch(source, [&](const Regex::Match &match) {
         const TextRange range = match.range();
         if (!fitsStorage(storage, range) || onCodeBackground(storage, range.location))
@@ -94,9 +137,10 @@ void markEmbeds(TextStorage &storage, const QString &source, const TextRender &r
         const Picture picture = render(target);
         if (!picture)
             return true;
-        mark(storage, range, picture, BlockImageSource::Embed{target}, blockAir);
+        marks.add(range, picture, BlockImageSource::Embed{target}, blockAir);
         return true;
     });
+    marks.apply();
 }
 
 std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)

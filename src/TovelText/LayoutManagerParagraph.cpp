@@ -54,18 +54,6 @@ bool isRightToLeftCharacter(QChar::Direction direction)
     }
 }
 
-QTextCharFormat formatFor(const TextAttributes &attributes, const Font &defaultFont)
-{
-    QTextCharFormat format;
-    const std::optional<Font> font = attributes.value(TextAttribute::font).font();
-    format.setFont(font ? font->qfont() : defaultFont.qfont());
-    if (const std::optional<double> kern = attributes.value(TextAttribute::kern).number(); kern && *kern != 0) {
-        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        format.setFontLetterSpacing(*kern);
-    }
-    return format;
-}
-
 } // namespace
 
 // -- One paragraph ----------------------------------------------------------------------------
@@ -182,10 +170,28 @@ void LayoutManager::layoutParagraph(qsizetype index)
         anyHidden = anyHidden || h;
     pl.collapsed = contentLength > 0 && boxes.empty() && std::all_of(hidden.begin(), hidden.end(), [](bool h) { return h; });
 
-    // Character formats per run of attributes.
+    // Character formats per run of equal font and letter spacing. Styled text splits into many
+    // runs that differ only in colours or marks the line layout never sees; each format range is
+    // a script item that Qt shapes and resolves a font for, so neighbours that lay out alike are
+    // joined.
     std::vector<std::pair<TextRange, QTextCharFormat>> runFormats;
+    QFont lastFont;
+    qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
-        runFormats.push_back({range.shifted(-start), formatFor(attributes, m_defaultFont)});
+        const TextRange relative = range.shifted(-start);
+        const auto fontValue = attributes.constFind(TextAttribute::font);
+        const Font *font = fontValue == attributes.cend() ? nullptr : fontValue->get<Font>();
+        const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
+        const auto kernValue = attributes.constFind(TextAttribute::kern);
+        const double *kernNumber = kernValue == attributes.cend() ? nullptr : kernValue->get<double>();
+        const qreal kern = kernNumber ? *kernNumber : 0;
+        if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().first.end() == relative.location) {
+            runFormats.back().first.length += relative.length;
+            return;
+        }
+        runFormats.push_back({relative, d->charFormat(qfont, kern)});
+        lastFont = qfont;
+        lastKern = kern;
     });
     const Font baseFont = fontAt(start);
 

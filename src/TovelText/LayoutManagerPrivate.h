@@ -178,6 +178,38 @@ struct LayoutManager::Private {
     qreal estimateCharWidth = 0;
     qreal estimateLineHeight = 0;
 
+    // The character formats of the fonts met lately. Building a format from a font, and Qt
+    // hashing a new format when the layout takes it, cost more than shaping a short run; a
+    // format shared between paragraphs is built and hashed once.
+    struct CharFormat {
+        QFont font;
+        qreal kern = 0;
+        QTextCharFormat format;
+    };
+    static constexpr size_t charFormatCapacity = 16;
+    std::vector<CharFormat> charFormats;
+    size_t nextCharFormat = 0;
+    const QTextCharFormat &charFormat(const QFont &font, qreal kern)
+    {
+        for (const CharFormat &known : charFormats)
+            if (known.kern == kern && known.font == font)
+                return known.format;
+        QTextCharFormat format;
+        format.setFont(font);
+        if (kern != 0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(kern);
+        }
+        if (charFormats.size() < charFormatCapacity) {
+            charFormats.push_back({font, kern, format});
+            return charFormats.back().format;
+        }
+        CharFormat &replaced = charFormats[nextCharFormat];
+        nextCharFormat = (nextCharFormat + 1) % charFormatCapacity;
+        replaced = {font, kern, format};
+        return replaced.format;
+    }
+
     Scheduler *scheduler = nullptr;
     std::unique_ptr<TimerScheduler> ownedScheduler;
     Scheduler::TaskId idleTask = 0;

@@ -145,6 +145,22 @@ TEST(LayoutManagerHiddenGlyphs, HiddenMarksLayOutExactlyLikeTheBareWord)
     EXPECT_GT(marked.manager.locationForGlyph(2).x(), start + 5);
 }
 
+// Colours split the attribute runs but not the shaping: kerned pairs with a colour change between
+// them stand where they stand in plain text, and lines break in the same places.
+TEST(LayoutManagerParagraphs, ColourRunsLayOutLikePlainText)
+{
+    const QString text = QStringLiteral("AVATAR To Yo WAVE LT AV ").repeated(4);
+    Stack coloured(text, 300);
+    for (qsizetype i = 0; i < text.size(); i += 2)
+        coloured.storage.addAttribute(TextAttribute::foregroundColor, QColor(i % 4 ? Qt::red : Qt::blue), {i, 1});
+    Stack plain(text, 300);
+    ASSERT_GT(coloured.storage.runs().size(), text.size() / 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        EXPECT_EQ(coloured.manager.locationForGlyph(i), plain.manager.locationForGlyph(i)) << "glyph " << i;
+        EXPECT_EQ(coloured.manager.lineFragmentRectForGlyph(i), plain.manager.lineFragmentRectForGlyph(i)) << "glyph " << i;
+    }
+}
+
 TEST(LayoutManagerHiddenGlyphs, AnchorIsExactlyAsWideAsTheDelegateSays)
 {
     for (const qreal width : {0.0, 1.0, 13.25, 120.5}) {
