@@ -30,10 +30,18 @@ QStringList folderComponents(const QString &id)
 }
 
 // What one note contributes, found by scanning its text: the expensive part, done in parallel.
+// Lower-casing and splitting are done here too, so that the serial merge only files keys.
 struct ScannedNote {
     QString title;
+    QString loweredTitle;
+    QStringList loweredAliases;
     QList<TovelParser::LinkNode> links;
+    QStringList loweredLinkTargets;
     QStringList tags;
+    // Every tag path and each of its parent paths as written, with its lower-cased key.
+    QList<std::pair<QString, QString>> tagPaths;
+    // The distinct lower-cased keys of those paths, in first-seen order.
+    QStringList distinctTagKeys;
 };
 
 // Below this many notes the threads cost more than they save.
@@ -61,16 +69,45 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
 {
     m_titles.reserve(notes.size());
     m_entries.reserve(notes.size());
+    m_idByLowercasedTitle.reserve(notes.size());
+    m_idsByLowercasedTitle.reserve(notes.size());
+    m_outgoingLinks.reserve(notes.size());
+    m_tagsByNoteId.reserve(notes.size());
     QHash<QString, QHash<QString, int>> writtenForms;
     QList<ScannedNote> scanned(notes.size());
     const auto scan = [&](qsizetype i) {
         const TovelNote &note = notes[i];
         ScannedNote &result = scanned[i];
         result.title = indexTitle(note);
+        result.loweredTitle = result.title.toLower();
+        if (const auto aliases = note.frontmatter.constFind(QStringLiteral("aliases")); aliases != note.frontmatter.constEnd()) {
+            const QString list = trimmingCharacters(*aliases, u"[] ");
+            for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString alias = trimmingCharacters(piece, u" \"'");
+                if (!alias.isEmpty())
+                    result.loweredAliases.append(alias.toLower());
+            }
+        }
         result.links = TovelParser::findLinks(note.indexedText());
+        result.loweredLinkTargets.reserve(result.links.size());
+        for (const TovelParser::LinkNode &link : std::as_const(result.links))
+            result.loweredLinkTargets.append(link.target.toLower());
         const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
         result.tags = TovelParser::noteTags(
             frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
+        QSet<QString> seen;
+        for (const QString &tag : std::as_const(result.tags)) {
+            QString path;
+            for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
+                QString lowered = path.toLower();
+                if (!seen.contains(lowered)) {
+                    seen.insert(lowered);
+                    result.distinctTagKeys.append(lowered);
+                }
+                result.tagPaths.append({path, std::move(lowered)});
+            }
+        }
     };
     if (notes.size() >= parallelScanThreshold) {
         parallelFor(notes.size(), maximumScanWorkers, scan);
@@ -81,50 +118,36 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
 
     for (qsizetype i = 0; i < notes.size(); ++i) {
         const TovelNote &note = notes[i];
+        ScannedNote &found = scanned[i];
         const QString &id = note.id();
-        const QString title = std::move(scanned[i].title);
+        const QString title = std::move(found.title);
         m_titles.append(title);
         const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
         m_entries.append({id, title, slash < 0 ? QString() : id.left(slash), note.loadedModificationDate});
 
-        const QString loweredTitle = title.toLower();
+        const QString &loweredTitle = found.loweredTitle;
         if (!m_idByLowercasedTitle.contains(loweredTitle))
             m_idByLowercasedTitle.insert(loweredTitle, id);
         m_idsByLowercasedTitle[loweredTitle].append(id);
 
-        if (const auto aliases = note.frontmatter.constFind(QStringLiteral("aliases")); aliases != note.frontmatter.constEnd()) {
-            const QString list = trimmingCharacters(*aliases, u"[] ");
-            for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString alias = trimmingCharacters(piece, u" \"'");
-                if (!alias.isEmpty())
-                    m_idByLowercasedAlias.insert(alias.toLower(), id);
-            }
-        }
+        for (const QString &alias : std::as_const(found.loweredAliases))
+            m_idByLowercasedAlias.insert(alias, id);
 
-        QList<TovelParser::LinkNode> links = std::move(scanned[i].links);
-        for (const TovelParser::LinkNode &link : links) {
-            const QString key = link.target.toLower();
+        for (const QString &key : std::as_const(found.loweredLinkTargets))
             m_backlinkIdsByLowercasedTitle[key].append(id);
-            ++m_linkDegreeByLowercasedTitle[key];
-        }
-        m_outgoingLinks.insert(id, std::move(links));
+        m_outgoingLinks.insert(id, std::move(found.links));
 
-        QStringList tags = std::move(scanned[i].tags);
-        QSet<QString> seen;
-        for (const QString &tag : tags) {
-            QString path;
-            for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
-                const QString lowered = path.toLower();
-                if (!seen.contains(lowered)) {
-                    seen.insert(lowered);
-                    ++m_tagCounts[lowered];
-                }
-                ++writtenForms[lowered][path];
-            }
-        }
-        m_tagsByNoteId.insert(id, std::move(tags));
+        for (const QString &key : std::as_const(found.distinctTagKeys))
+            ++m_tagCounts[key];
+        for (const auto &[path, lowered] : std::as_const(found.tagPaths))
+            ++writtenForms[lowered][path];
+        m_tagsByNoteId.insert(id, std::move(found.tags));
+        found = ScannedNote();
     }
+    // Every link adds one backlink entry, so a title's degree is the length of its backlink list.
+    m_linkDegreeByLowercasedTitle.reserve(m_backlinkIdsByLowercasedTitle.size());
+    for (auto it = m_backlinkIdsByLowercasedTitle.constBegin(); it != m_backlinkIdsByLowercasedTitle.constEnd(); ++it)
+        m_linkDegreeByLowercasedTitle.insert(it.key(), int(it->size()));
     for (auto it = writtenForms.constBegin(); it != writtenForms.constEnd(); ++it) {
         QString best;
         int bestCount = -1;

@@ -3,6 +3,7 @@
 #include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelCore/Support/TextRules.h"
 
 #include <QSet>
 
@@ -20,69 +21,100 @@ using FrontmatterCodec::trimmed;
 
 QList<LinkNode> findLinks(const QString &text)
 {
-    // A target, heading or display text stays on its line and never holds "[": an opener that is
-    // never closed gives up at the next "[" or line break, so it cannot swallow a later link, and
-    // each opener looks no further than that, which keeps the scan linear in the text's length.
-    static const Regex embedPattern(QStringLiteral("!\\[\\[([^\\[\\]|#\\r\\n]+)\\]\\]"));
-    static const Regex headingPattern(
-        QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)#([^\\[\\]|\\r\\n]+)\\]\\]"));
-    static const Regex aliasPattern(
-        QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)\\|([^\\[\\]\\r\\n]+)\\]\\]"));
-    static const Regex plainPattern(QStringLiteral("\\[\\[(?<!!\\[\\[)([^\\[\\]|#\\r\\n]+)\\]\\]"));
-
+    // A target, heading or display text stays on its line and never holds "[" or "]": an opener
+    // that is never closed gives up at the next bracket or line break, so it cannot swallow a later
+    // link. Each "[[" therefore decides its own link from the text up to that stop alone, and one
+    // pass in order of position finds them all in time linear in the text's length.
     QList<LinkNode> links;
-    if (!text.contains(QLatin1String("[[")))
-        return links;
-    for (const Regex::Match &m : embedPattern.matches(text))
-        links.append(LinkNode::embed(trimmed(m.captured(text, 1)), m.range()));
-    for (const Regex::Match &m : headingPattern.matches(text))
-        links.append(LinkNode::anchoredLink(trimmed(m.captured(text, 1)), trimmed(m.captured(text, 2)), m.range()));
-    for (const Regex::Match &m : aliasPattern.matches(text))
-        links.append(LinkNode::aliasedLink(trimmed(m.captured(text, 1)), trimmed(m.captured(text, 2)), m.range()));
-
-    QList<TextRange> spans;
-    for (const LinkNode &link : links)
-        spans.append(link.range);
-    std::sort(spans.begin(), spans.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
-    QList<TextRange> merged;
-    for (TextRange span : spans) {
-        if (!merged.isEmpty() && span.location < merged.last().end())
-            merged.last() = TextRange::fromBounds(merged.last().location, std::max(merged.last().end(), span.end()));
-        else
-            merged.append(span);
-    }
-    qsizetype cursor = 0;
-    for (const Regex::Match &m : plainPattern.matches(text)) {
-        const TextRange range = m.range();
-        while (cursor < merged.size() && merged[cursor].end() <= range.location)
-            ++cursor;
-        if (cursor < merged.size() && merged[cursor].intersects(range))
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype from = 0;
+    while (true) {
+        // A single-character search runs vectorised; a two-character one does not.
+        qsizetype open = view.indexOf(u'[', from);
+        while (open >= 0 && (open + 1 >= size || view[open + 1] != u'['))
+            open = view.indexOf(u'[', open + 1);
+        if (open < 0)
+            break;
+        from = open + 1;
+        const qsizetype contentStart = open + 2;
+        qsizetype stop = contentStart;
+        qsizetype firstHash = -1;
+        qsizetype firstBar = -1;
+        for (; stop < size; ++stop) {
+            const char16_t c = view[stop].unicode();
+            if (c == u'[' || c == u']' || c == u'\r' || c == u'\n')
+                break;
+            if (c == u'#' && firstHash < 0)
+                firstHash = stop;
+            else if (c == u'|' && firstBar < 0)
+                firstBar = stop;
+        }
+        if (stop == contentStart || stop + 1 >= size || view[stop] != u']' || view[stop + 1] != u']')
             continue;
-        links.append(LinkNode::wikilink(trimmed(m.captured(text, 1)), range));
+        const qsizetype end = stop + 2;
+        from = end;
+        const QStringView content = view.mid(contentStart, stop - contentStart);
+        const bool embedded = open > 0 && view[open - 1] == u'!';
+        if (embedded) {
+            if (firstHash < 0 && firstBar < 0)
+                links.append(LinkNode::embed(trimmed(content), TextRange::fromBounds(open - 1, end)));
+            continue;
+        }
+        const TextRange range = TextRange::fromBounds(open, end);
+        if (firstBar < 0 && firstHash < 0) {
+            links.append(LinkNode::wikilink(trimmed(content), range));
+        } else if (firstBar < 0) {
+            if (firstHash > contentStart && firstHash + 1 < stop)
+                links.append(LinkNode::anchoredLink(trimmed(view.mid(contentStart, firstHash - contentStart)),
+                                                    trimmed(view.mid(firstHash + 1, stop - firstHash - 1)), range));
+        } else if ((firstHash < 0 || firstHash > firstBar) && firstBar > contentStart && firstBar + 1 < stop) {
+            links.append(LinkNode::aliasedLink(trimmed(view.mid(contentStart, firstBar - contentStart)),
+                                               trimmed(view.mid(firstBar + 1, stop - firstBar - 1)), range));
+        }
     }
-    std::stable_sort(links.begin(), links.end(),
-                     [](const LinkNode &a, const LinkNode &b) { return a.range.location < b.range.location; });
     return links;
 }
 
 QString strippingCode(const QString &text)
 {
-    static const Regex codeSpan(QStringLiteral("`[^`]*`"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QStringList kept;
-    kept.reserve(lines.size());
+    // Nothing to strip without a backtick or a tilde fence: the text comes back as it is, shared.
+    if (!text.contains(QLatin1Char('`')) && !(text.contains(QLatin1Char('~')) && text.contains(u"~~~")))
+        return text;
+    const QStringView view(text);
+    QString kept;
+    kept.reserve(text.size());
     bool inFence = false;
-    for (const QString &line : lines) {
-        const QString stripped = trimmed(line);
-        if (stripped.startsWith(QLatin1String("```")) || stripped.startsWith(QLatin1String("~~~"))) {
+    bool firstKept = true;
+    qsizetype lineStart = 0;
+    while (true) {
+        const qsizetype newline = view.indexOf(u'\n', lineStart);
+        const QStringView line = view.mid(lineStart, (newline < 0 ? view.size() : newline) - lineStart);
+        const QStringView stripped = TextRules::trimmedWhere(line, TextRules::isHorizontalSpace);
+        if (stripped.startsWith(u"```") || stripped.startsWith(u"~~~")) {
             inFence = !inFence;
-            continue;
+        } else if (!inFence) {
+            if (!firstKept)
+                kept.append(QLatin1Char('\n'));
+            firstKept = false;
+            // A code span runs from a backtick to the next one; a lone backtick stays.
+            qsizetype copied = 0;
+            while (true) {
+                const qsizetype tick = line.indexOf(u'`', copied);
+                const qsizetype closing = tick < 0 ? -1 : line.indexOf(u'`', tick + 1);
+                if (closing < 0)
+                    break;
+                kept.append(line.mid(copied, tick - copied));
+                kept.append(QLatin1Char(' '));
+                copied = closing + 1;
+            }
+            kept.append(line.mid(copied));
         }
-        if (inFence)
-            continue;
-        kept.append(line.contains(QLatin1Char('`')) ? codeSpan.replace(line, QStringLiteral(" ")) : line);
+        if (newline < 0)
+            break;
+        lineStart = newline + 1;
     }
-    return kept.join(QLatin1Char('\n'));
+    return kept;
 }
 
 bool isTagName(const QString &name)
