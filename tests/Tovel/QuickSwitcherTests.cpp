@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -332,4 +333,115 @@ TEST(QuickSwitcher, FilterChoicesOfferTheMostUsedAlphabetically)
     EXPECT_EQ(choices.tags.first(), QStringLiteral("tag11"));
     EXPECT_EQ(choices.tags.last(), QStringLiteral("Tag40"));
     EXPECT_EQ(choices.folders, (QStringList{QStringLiteral("Folder 2"), QStringLiteral("Top/Sub")}));
+}
+
+TEST(QuickSwitcher, OnlyGroupsOfMoreThanFourOfferShowAllAndHeadersCountEveryMatch)
+{
+    QByteArray four;
+    for (int i = 0; i < 4; ++i)
+        four += "alpha\n";
+    QByteArray five = four + "alpha\n";
+    Switcher s({{QStringLiteral("Four.md"), four}, {QStringLiteral("Five.md"), five}});
+    s.answers = {hit(QStringLiteral("Four.md")), hit(QStringLiteral("Five.md"))};
+    s.search(QStringLiteral("alpha"));
+    s.key(Qt::Key_Return, Qt::ControlModifier);
+    s.vault.harness.executor.runAll();
+    flush();
+    const auto groupHeaders = [&s] {
+        QStringList headers;
+        for (const QuickSwitcherList::Entry &entry : s.view()->list()->entries())
+            if (entry.kind == Kind::groupHeader)
+                headers.append(entry.title + QLatin1Char('|') + entry.trailing);
+        return headers;
+    };
+    ASSERT_EQ(groupHeaders(), (QStringList{QStringLiteral("Four|4 matches"), QStringLiteral("Five|5 matches")}));
+    EXPECT_EQ(s.rowTitles(Kind::showAll), QStringList{QStringLiteral("Show all 5 matches")});
+    EXPECT_EQ(s.view()->deepRows().size(), 8);
+
+    s.view()->expandGroup(QStringLiteral("Five.md"));
+    EXPECT_EQ(groupHeaders(), (QStringList{QStringLiteral("Four|4 matches"), QStringLiteral("Five|5 matches")}));
+    EXPECT_TRUE(s.rowTitles(Kind::showAll).isEmpty());
+    EXPECT_EQ(s.view()->deepRows().size(), 9);
+}
+
+TEST(QuickSwitcher, TheListScrollsToFollowTheHighlight)
+{
+    QList<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < 30; ++i)
+        files.append({QStringLiteral("Note %1.md").arg(i, 2, 10, QLatin1Char('0')), "text\n"});
+    Switcher s(files);
+    QScrollBar *bar = s.view()->scrollArea()->verticalScrollBar();
+    ASSERT_EQ(s.view()->quickRows().size(), 30);
+    ASSERT_GT(bar->maximum(), 0) << "30 rows overflow the list";
+    const auto rowShown = [&s, bar](int row) {
+        const QuickSwitcherList::Entry *entry = s.view()->list()->rowEntry(row);
+        const int viewport = s.view()->scrollArea()->viewport()->height();
+        return entry && entry->y >= bar->value() && entry->y + entry->height <= bar->value() + viewport;
+    };
+    EXPECT_EQ(bar->value(), 0);
+
+    // Up from the first row wraps to the last, which comes into view.
+    s.key(Qt::Key_Up);
+    EXPECT_EQ(s.view()->highlightedIndex(), 29);
+    EXPECT_TRUE(rowShown(29));
+    // Moving up within the view scrolls nothing; past its top edge scrolls the least that shows the row.
+    const int atBottom = bar->value();
+    s.key(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), atBottom);
+    while (rowShown(s.view()->highlightedIndex() - 1))
+        s.key(Qt::Key_Up);
+    s.key(Qt::Key_Up);
+    const int row = s.view()->highlightedIndex();
+    EXPECT_TRUE(rowShown(row));
+    EXPECT_EQ(bar->value(), s.view()->list()->rowEntry(row)->y);
+
+    s.key(Qt::Key_Down);
+    while (s.view()->highlightedIndex() != 0)
+        s.key(Qt::Key_Down);
+    EXPECT_TRUE(rowShown(0));
+    EXPECT_EQ(bar->value(), s.view()->list()->rowEntry(0)->y);
+}
+
+TEST(QuickSwitcher, RemovingTheOnlyChipOfAPathQueryEmptiesIt)
+{
+    Switcher s;
+    s.answers = {hit(QStringLiteral("Work/Beta.md"))};
+    s.search(QStringLiteral("path:Work"));
+    ASSERT_EQ(s.view()->chipButtons().size(), 1);
+    QTest::mouseClick(s.view()->chipButtons().first(), Qt::LeftButton);
+    s.settle();
+    EXPECT_EQ(s.store().overlayQuery(), QString());
+    EXPECT_EQ(s.view()->field()->text(), QString());
+    EXPECT_FALSE(s.view()->chipsRow()->isVisibleTo(s.view()));
+    EXPECT_TRUE(s.view()->textHits().isEmpty());
+    // Back to the recent notes with the hint footer.
+    EXPECT_EQ(s.rowTitles(Kind::titleRow).size(), 5);
+    EXPECT_TRUE(s.headers().isEmpty());
+    EXPECT_EQ(s.view()->footerTexts().first(), QStringLiteral("↑↓ move"));
+}
+
+TEST(QuickSwitcher, OpenInTabsTakesAtMostTenNotes)
+{
+    QList<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < 11; ++i)
+        files.append({QStringLiteral("N%1.md").arg(i, 2, 10, QLatin1Char('0')), "#x\n"});
+    const struct {
+        int results;
+        QString help;
+    } cases[] = {{10, QStringLiteral("Open these 10 notes as tabs")}, {11, QStringLiteral("Open the first 10 of 11 notes as tabs")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.results);
+        Switcher s(files);
+        for (int i = 0; i < c.results; ++i)
+            s.answers.append(hit(QStringLiteral("N%1.md").arg(i, 2, 10, QLatin1Char('0'))));
+        s.search(QStringLiteral("tag:x"));
+        QAbstractButton *tabs = s.view()->footerButton(QStringLiteral("Open in tabs"));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->toolTip(), c.help);
+        QTest::mouseClick(tabs, Qt::LeftButton);
+        flush();
+        EXPECT_EQ(s.store().openTabs().size(), 10);
+        EXPECT_FALSE(s.store().openTabs().contains(QStringLiteral("N10.md")));
+        EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("N00.md")));
+    }
 }

@@ -75,6 +75,9 @@ QuickSwitcherList::QuickSwitcherList(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The scroll area may stretch the column but never squeeze it to its own height: squeezed, the
+    // rows below the fold could be neither scrolled to nor followed by the highlight.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 QList<bool> QuickSwitcherList::titleEmphasis(const QString &title, const QList<int> &matchedOffsets)

@@ -52,7 +52,7 @@ QLabel *readingLabel(const QString &text, const Font &font, const QColor &color)
 
 QWidget *heading(const Blocks::Heading &h, bool quoted, const ReadingContext &context)
 {
-    auto *label = new QLabel;
+    auto *label = new ReadingRichLabel;
     label->setObjectName(QStringLiteral("ReadingHeading"));
     ReadingRichText::Style style;
     style.font = T::headingFont(h.level, *context.defaults);
@@ -67,7 +67,7 @@ QWidget *codeBlock(const Blocks::CodeBlock &code)
     box->setObjectName(QStringLiteral("ReadingCodeBlock"));
     auto *inset = new QVBoxLayout(box);
     inset->setContentsMargins(12, 12, 12, 12);
-    auto *label = new QLabel;
+    auto *label = new ReadingRichLabel;
     ReadingRichText::Style style;
     style.font = SystemFonts::font(12.5, QFont::Normal, FontDesign::monospaced);
     style.color = ZanthTheme::textPrimary().resolved();
@@ -162,7 +162,7 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
     } else if (const auto *pdf = block.as<Blocks::Pdf>()) {
         view = new TovelPDFReaderView(*context.store, pdf->path, pdf->page, std::nullopt, false);
     } else if (const auto *term = block.as<Blocks::DefinitionTerm>()) {
-        auto *label = new QLabel;
+        auto *label = new ReadingRichLabel;
         ReadingRichText::Style style;
         style.font = reading.withWeight(QFont::Bold);
         style.color = ZanthTheme::textPrimary().resolved();

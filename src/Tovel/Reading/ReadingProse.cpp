@@ -42,7 +42,7 @@ QWidget *readingProse(const AttributedString &text, const Color &color, const Co
     style.lineSpacing = lineSpacing;
     if (strikethrough)
         style.strikethrough = ZanthTheme::textSecondary().resolved();
-    auto *label = new QLabel;
+    auto *label = new ReadingRichLabel;
     label->setObjectName(QStringLiteral("ReadingPlainText"));
     ReadingRichText::show(label, styled, style, true);
     return label;

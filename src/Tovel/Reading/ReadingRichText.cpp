@@ -95,3 +95,53 @@ void show(QLabel *label, const AttributedString &text, const Style &style, bool 
 }
 
 } // namespace ReadingRichText
+
+ReadingRichLabel::Measured ReadingRichLabel::current() const
+{
+    return {text(), font(), contentsMargins(), margin(), indent()};
+}
+
+int ReadingRichLabel::heightForWidth(int width) const
+{
+    Measured now = current();
+    if (!(now == m_measured)) {
+        m_measured = std::move(now);
+        m_heights.clear();
+    }
+    for (qsizetype i = 0; i < m_heights.size(); ++i) {
+        if (m_heights.at(i).first == width) {
+            const int height = m_heights.at(i).second;
+            m_heights.move(i, 0);
+            return height;
+        }
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_heights.prepend({width, height});
+    if (m_heights.size() > 4)
+        m_heights.removeLast();
+    return height;
+}
+
+QSize ReadingRichLabel::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    const int across = margins.left() + margins.right() + 2 * margin();
+    const int down = margins.top() + margins.bottom() + 2 * margin();
+    // QLabel's own first guess for wrapped text: 80 average characters.
+    const int width = std::min(metrics.averageCharWidth() * 80 + across, maximumWidth());
+    // The height for the width last laid out, else one line.
+    if (!m_heights.isEmpty() && m_measured == current())
+        return {width, m_heights.first().second};
+    return {width, metrics.lineSpacing() + down};
+}
+
+QSize ReadingRichLabel::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {metrics.averageCharWidth() * 2 + margins.left() + margins.right() + 2 * margin(),
+            metrics.lineSpacing() + margins.top() + margins.bottom() + 2 * margin()};
+}

@@ -3,10 +3,11 @@
 #include "TovelText/AttributedString.h"
 
 #include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
 #include <QString>
 #include <optional>
-
-class QLabel;
 
 // Reading text as the rich text of a label. Every character is escaped, so note text never becomes
 // markup, and nothing refers to a resource: a label built from it loads no file and no address.
@@ -31,3 +32,32 @@ void show(QLabel *label, const AttributedString &text, const Style &style, bool 
 QString fontCss(const Font &font);
 
 } // namespace ReadingRichText
+
+// The label the reading blocks show rich text in. A page lays out hundreds of them, and a rich
+// QLabel lays its text out again for every size question it is asked, several times for its size
+// hints alone. This one answers a width it was asked before from memory and gives hints without
+// laying the text out at trial widths: in a page column only the heights for the column's width
+// decide anything.
+class ReadingRichLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    struct Measured {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        bool operator==(const Measured &) const = default;
+    };
+    Measured current() const;
+
+    mutable Measured m_measured;
+    // The last few widths asked for, newest first: a layout pass asks for the same ones again.
+    mutable QList<std::pair<int, int>> m_heights;
+};

@@ -178,6 +178,8 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     m_contentLayout->addWidget(m_header);
 
     m_scroll->setWidget(m_page);
+    // Shown once placed: shown earlier, it would lay every row out at a widget's default width.
+    m_content->hide();
     m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
 
@@ -449,7 +451,7 @@ QWidget *ReadingView::rowForBlock(int id)
 {
     if (m_lazy) {
         QWidget *row = m_lazy->row(id);
-        relayout();
+        relayout(true);
         return row;
     }
     return id >= 0 && id < m_rows.size() ? m_rows.at(id) : nullptr;
@@ -464,7 +466,7 @@ void ReadingView::scrollToBlock(int id)
     // In a lazy column the rows built around the target replace estimated heights, which moves it:
     // aim again until it stays.
     for (int pass = 0; pass < (m_lazy ? 4 : 1); ++pass) {
-        relayout();
+        relayout(true);
         const int rowTop = row->mapTo(m_page, QPoint(0, 0)).y();
         const int target = int(std::round(rowTop + row->height() * 0.2 - m_scroll->viewport()->height() * 0.2));
         const int value = std::clamp(target, bar->minimum(), bar->maximum());
@@ -485,23 +487,29 @@ void ReadingView::scheduleRelayout()
     });
 }
 
-void ReadingView::relayout()
+void ReadingView::relayout(bool evenHidden)
 {
-    if (m_inRelayout)
+    if (m_inRelayout || (!evenHidden && !isVisible()))
         return;
     m_inRelayout = true;
-    m_contentLayout->activate();
     const int width = m_scroll->viewport()->width();
     const qreal column = measure();
     const int padded = std::isfinite(column) ? std::min(int(std::round(column)) + 2 * sidePadding, width) : width;
     const int columnWidth = std::max(0, padded - 2 * sidePadding);
     const int x = (width - padded) / 2 + sidePadding;
+    // Every row's text is laid out at the width the column has when its layout runs: give it the
+    // column's width first, so that happens once and at the right width.
+    if (m_content->width() != columnWidth)
+        m_content->resize(columnWidth, m_content->height());
+    m_contentLayout->activate();
     const int contentHeight = m_contentLayout->hasHeightForWidth() ? m_contentLayout->totalHeightForWidth(columnWidth)
                                                                    : m_contentLayout->totalSizeHint().height();
     m_page->resize(width, topPadding + contentHeight + bottomPadding);
     m_content->setGeometry(x, topPadding, columnWidth, contentHeight);
     m_page->card = QRectF(x - sidePadding, cardInset, padded, topPadding + contentHeight + bottomPadding - 2 * cardInset);
     m_page->update();
+    if (m_content->isHidden() && isVisible())
+        m_content->show();
     m_inRelayout = false;
 }
 
@@ -550,7 +558,7 @@ bool ReadingView::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         return true;
     }
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         relayout();
     else if (watched == m_content && event->type() == QEvent::LayoutRequest)
         scheduleRelayout();

@@ -97,7 +97,9 @@ private:
     void preferenceChanged(const QString &key);
     void refreshChrome();
     void rebuildRows(bool force);
-    void relayout();
+    // Skipped while the view is hidden unless `evenHidden`: a page laid out at the size a widget has
+    // before it is placed costs as much as the real one and is thrown away.
+    void relayout(bool evenHidden = false);
     void scheduleRelayout();
     void focusChanged(QWidget *now);
 
