@@ -69,6 +69,8 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, LinkTex
 {
     QList<RichTextRun> runs;
     const QString &string = projection.string;
+    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them all.
+    runs.reserve(projection.runs.size() + 2 * string.count(u'\n') + 1);
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
         const TextAttributes &attributes = projection.runs[r].attributes;
         const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
