@@ -483,38 +483,81 @@ std::optional<QString> markdown(const QString &html)
 
 QString markdown(const QList<RichTextRun> &runs)
 {
+    // Written straight into one string: a megabyte of runs would otherwise make several strings
+    // per run and move the whole text again for every thousand line endings.
+    qsizetype size = 0;
+    for (const RichTextRun &run : runs)
+        size += run.text.size() + 8 + run.link.size();
     QString out;
+    out.reserve(size);
     for (const RichTextRun &run : runs) {
-        if (run.text.isEmpty())
+        const QStringView text(run.text);
+        if (text.isEmpty())
             continue;
         qsizetype start = 0;
-        while (start < run.text.size() && run.text.at(start) == u' ')
+        while (start < text.size() && text.at(start) == u' ')
             ++start;
-        if (start == run.text.size()) {
-            out += run.text;
+        if (start == text.size()) {
+            out += text;
             continue;
         }
-        qsizetype end = run.text.size();
-        while (end > start && run.text.at(end - 1) == u' ')
+        qsizetype end = text.size();
+        while (end > start && text.at(end - 1) == u' ')
             --end;
-        QString core = run.text.mid(start, end - start);
-        if (!core.contains(u'\n')) {
-            if (run.code)
-                core = u'`' + core + u'`';
-            if (run.bold)
-                core = QStringLiteral("**") + core + QStringLiteral("**");
-            if (run.italic)
-                core = u'*' + core + u'*';
+        const QStringView core = text.sliced(start, end - start);
+        out += text.first(start);
+        if (core.contains(u'\n')) {
+            out += core;
+        } else {
+            const bool link = !run.link.isEmpty();
+            if (link)
+                out += u'[';
             if (run.strikethrough)
-                core = QStringLiteral("~~") + core + QStringLiteral("~~");
-            if (!run.link.isEmpty())
-                core = u'[' + core + QStringLiteral("](") + run.link + u')';
+                out += QLatin1String("~~");
+            if (run.italic)
+                out += u'*';
+            if (run.bold)
+                out += QLatin1String("**");
+            if (run.code)
+                out += u'`';
+            out += core;
+            if (run.code)
+                out += u'`';
+            if (run.bold)
+                out += QLatin1String("**");
+            if (run.italic)
+                out += u'*';
+            if (run.strikethrough)
+                out += QLatin1String("~~");
+            if (link) {
+                out += QLatin1String("](");
+                out += run.link;
+                out += u')';
+            }
         }
-        out += run.text.left(start) + core + run.text.mid(end);
+        out += text.sliced(end);
     }
-    out.replace(QLatin1String("\n"), QLatin1String("\n\n"));
-    out.replace(QLatin1String("\n\n\n\n"), QLatin1String("\n\n"));
-    return out;
+    // Each line ending becomes a blank line between paragraphs; a row of them keeps its length,
+    // rounded up to even.
+    QString result;
+    result.reserve(out.size() + out.count(u'\n'));
+    for (qsizetype i = 0; i < out.size();) {
+        if (out.at(i) != u'\n') {
+            const qsizetype next = out.indexOf(u'\n', i);
+            const qsizetype stop = next < 0 ? out.size() : next;
+            result += QStringView(out).sliced(i, stop - i);
+            i = stop;
+            continue;
+        }
+        qsizetype count = 0;
+        while (i < out.size() && out.at(i) == u'\n') {
+            ++count;
+            ++i;
+        }
+        for (qsizetype k = count + (count & 1); k > 0; --k)
+            result += u'\n';
+    }
+    return result;
 }
 
 } // namespace MarkdownRichText

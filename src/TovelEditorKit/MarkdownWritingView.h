@@ -208,6 +208,7 @@ private:
     void styleChanged();
     void highlight(const std::optional<QString> &knownText = std::nullopt);
     void attachRichObjects(const QString &text, TextStorage &storage, TextRange scope);
+    void remakeRichObjectAttachments();
     MarkdownHighlighter::Options highlighterOptions() const;
     // The display text of the text view as a string of its own.
     QString displayText() const;

@@ -3,6 +3,7 @@
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/WritingTextView.h"
 #include "TovelText/TextContainer.h"
+#include "TovelText/TextStorage.h"
 
 #include <QResizeEvent>
 
@@ -75,7 +76,7 @@ void MarkdownWritingView::layoutText()
     // coming and going must not.
     if (m_richProjection && (!m_lastRichObjectMeasure || std::abs(column - *m_lastRichObjectMeasure) > 1)) {
         m_lastRichObjectMeasure = column;
-        rehighlight();
+        remakeRichObjectAttachments();
     }
 
     m_layoutManager->ensureLayoutForTextContainer(m_container.get());
@@ -92,6 +93,18 @@ void MarkdownWritingView::layoutText()
     } else {
         m_typewriterLaidOutHeight = 0;
     }
+}
+
+// Only the attachments depend on the column: the styling passes over the whole note would give
+// back the attributes it already has.
+void MarkdownWritingView::remakeRichObjectAttachments()
+{
+    TextStorage *storage = m_textView->textStorage();
+    if (!storage)
+        return;
+    storage->beginEditing();
+    attachRichObjects(storage->string(), *storage, {0, storage->length()});
+    storage->endEditing();
 }
 
 void MarkdownWritingView::applyTypewriterScrollRoom(std::optional<qreal> room)

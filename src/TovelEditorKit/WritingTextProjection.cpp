@@ -42,29 +42,42 @@ private:
     QList<AttributedString::Run> m_pieces;
 };
 
-// The first run of `key` within `range` whose value is a string: that string and the run's start.
-std::optional<std::pair<QString, qsizetype>> firstStringAttribute(const QString &key, TextRange range, const AttributedString &storage)
+using Runs = QList<AttributedString::Run>;
+
+// The value stored under `key`, read in place; null when absent.
+const AttributeValue *stored(const TextAttributes &attributes, const QString &key)
 {
-    std::optional<std::pair<QString, qsizetype>> found;
-    storage.enumerateAttribute(key, range, [&](const AttributeValue &value, TextRange run, bool &stop) {
-        if (std::optional<QString> text = value.string()) {
-            found = {*text, run.location};
-            stop = true;
-        }
-    });
-    return found;
+    const auto it = attributes.constFind(key);
+    return it != attributes.cend() ? &*it : nullptr;
+}
+
+// Absence reads as the invalid value, as the storage's own range queries treat it.
+bool sameValue(const AttributeValue *a, const AttributeValue *b)
+{
+    if (a && b)
+        return *a == *b;
+    const AttributeValue *present = a ? a : b;
+    return !present || !present->isValid();
+}
+
+const QString *storedString(const TextAttributes &attributes, const QString &key)
+{
+    const AttributeValue *value = stored(attributes, key);
+    return value ? value->get<QString>() : nullptr;
 }
 
 } // namespace
 
 TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &attributes)
 {
-    // Most runs carry none of the keys: they keep sharing the storage's dictionary.
+    // Most runs carry none of the keys: they keep sharing the storage's dictionary, found by one
+    // look at each of their few keys.
+    const auto own = [](const QString &key) { return editorOwnKeys().contains(key); };
+    if (std::none_of(attributes.keyBegin(), attributes.keyEnd(), own))
+        return attributes;
     TextAttributes result = attributes;
-    for (const QString &key : editorOwnKeys()) {
-        if (result.contains(key))
-            result.remove(key);
-    }
+    for (auto it = result.begin(); it != result.end();)
+        it = own(it.key()) ? result.erase(it) : std::next(it);
     return result;
 }
 
@@ -89,48 +102,74 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         if (withPositions)
             projection.positions[size_t(storagePosition - l)] = at;
     };
-    const auto projected = [&](qsizetype at) { return out.withAttributes() ? projectedAttributes(storage.attributes(at)) : TextAttributes(); };
+    const auto projected = [&](const TextAttributes &attributes) {
+        return out.withAttributes() ? projectedAttributes(attributes) : TextAttributes();
+    };
 
+    // One walk over the storage's runs, read in place: asking the storage for each position's
+    // attributes and the extent of its marker would copy dictionaries and search the runs again
+    // for every piece of every line.
+    const Runs &runs = storage.runs();
+    const auto storageRunEnd = [&](qsizetype run) { return run + 1 < runs.size() ? runs[run + 1].start : storage.length(); };
+    qsizetype run = qsizetype(std::upper_bound(runs.cbegin(), runs.cend(), l, [](qsizetype p, const AttributedString::Run &r) {
+                                  return p < r.start;
+                              }) - runs.cbegin()) - 1;
     qsizetype a = l;
     while (a < end) {
-        TextRange markerRun;
-        const AttributeValue hidden = storage.attribute(EditorAttribute::tovelHiddenMarker, a, &markerRun, range);
-        const qsizetype runEnd = std::clamp(markerRun.end(), a + 1, end);
-        if (hidden.isValid()) {
-            const TextRange run = TextRange::fromBounds(a, runEnd);
+        const TextAttributes &attributes = runs[run].attributes;
+        const AttributeValue *hidden = stored(attributes, EditorAttribute::tovelHiddenMarker);
+        if (hidden && hidden->isValid()) {
+            // The hidden stretch: the following runs with the same marker value.
+            qsizetype last = run;
+            while (last + 1 < runs.size() && runs[last + 1].start < end
+                   && sameValue(stored(runs[last + 1].attributes, EditorAttribute::tovelHiddenMarker), hidden))
+                ++last;
+            const qsizetype stretchEnd = std::min(storageRunEnd(last), end);
             // A caret anywhere in the hidden run stands before what is spoken for it.
             if (withOffsets)
-                std::fill(projection.offsets.begin() + (a - l), projection.offsets.begin() + (runEnd - l), out.length());
+                std::fill(projection.offsets.begin() + (a - l), projection.offsets.begin() + (stretchEnd - l), out.length());
+            // Each stretch of one footnote glyph speaks that glyph once.
             bool footnotes = false;
-            storage.enumerateAttribute(EditorAttribute::tovelFootnoteReferenceGlyph, run,
-                                       [&](const AttributeValue &value, TextRange glyphRun, bool &) {
-                                           const std::optional<QString> glyph = value.string();
-                                           if (!glyph)
-                                               return;
-                                           footnotes = true;
-                                           record(glyphRun.location, out.length());
-                                           out.append(*glyph, projected(glyphRun.location));
-                                       });
+            for (qsizetype i = run; i <= last;) {
+                const AttributeValue *glyph = stored(runs[i].attributes, EditorAttribute::tovelFootnoteReferenceGlyph);
+                qsizetype next = i + 1;
+                while (next <= last && sameValue(stored(runs[next].attributes, EditorAttribute::tovelFootnoteReferenceGlyph), glyph))
+                    ++next;
+                if (const QString *text = glyph ? glyph->get<QString>() : nullptr) {
+                    footnotes = true;
+                    const qsizetype at = std::max(runs[i].start, a);
+                    record(at, out.length());
+                    out.append(*text, projected(runs[i].attributes));
+                }
+                i = next;
+            }
             if (!footnotes) {
-                if (storage.attribute(EditorAttribute::tovelSceneBreakGlyph, a).isValid()) {
+                const AttributeValue *sceneBreak = stored(attributes, EditorAttribute::tovelSceneBreakGlyph);
+                if (sceneBreak && sceneBreak->isValid()) {
                     out.append(WritingTextProjectionText::sceneBreak, {});
-                } else if (auto glyph = firstStringAttribute(EditorAttribute::tovelCalloutGlyph, run, storage)) {
-                    record(glyph->second, out.length());
-                    out.append(glyph->first + u' ', projected(glyph->second));
-                } else if (auto list = firstStringAttribute(EditorAttribute::tovelListGlyph, run, storage)) {
-                    record(list->second, out.length());
-                    out.append(list->first + u' ', projected(list->second));
+                } else {
+                    // The first callout glyph of the stretch, else its first list glyph.
+                    for (const QString *key : {&EditorAttribute::tovelCalloutGlyph, &EditorAttribute::tovelListGlyph}) {
+                        qsizetype i = run;
+                        while (i <= last && !storedString(runs[i].attributes, *key))
+                            ++i;
+                        if (i > last)
+                            continue;
+                        const qsizetype at = std::max(runs[i].start, a);
+                        record(at, out.length());
+                        out.append(*storedString(runs[i].attributes, *key) + u' ', projected(runs[i].attributes));
+                        break;
+                    }
                 }
             }
-            a = runEnd;
+            a = stretchEnd;
+            run = last + 1;
             continue;
         }
-        TextRange attributeRun;
-        const TextAttributes attributes = storage.attributes(a, &attributeRun);
-        const qsizetype visibleEnd = std::clamp(attributeRun.end(), a + 1, runEnd);
-        const TextAttributes kept = out.withAttributes() ? projectedAttributes(attributes) : TextAttributes();
-        const std::optional<QString> callout = attributes.value(EditorAttribute::tovelCalloutGlyph).string();
-        const std::optional<QString> list = attributes.value(EditorAttribute::tovelListGlyph).string();
+        const qsizetype visibleEnd = std::min(storageRunEnd(run), end);
+        const TextAttributes kept = projected(attributes);
+        const QString *callout = storedString(attributes, EditorAttribute::tovelCalloutGlyph);
+        const QString *list = storedString(attributes, EditorAttribute::tovelListGlyph);
         if (!callout && !list) {
             const qsizetype at = out.length();
             for (qsizetype i = a; i < visibleEnd; ++i) {
@@ -141,11 +180,11 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             out.append(QStringView(source).mid(a, visibleEnd - a), kept);
         } else {
             // Drawn before every character that carries it, as the layout draws it.
+            const QString calloutText = callout ? *callout + u' ' : QString();
+            const QString listText = list ? *list + u' ' : QString();
             for (qsizetype i = a; i < visibleEnd; ++i) {
-                if (callout)
-                    out.append(*callout + u' ', kept);
-                if (list)
-                    out.append(*list + u' ', kept);
+                out.append(calloutText, kept);
+                out.append(listText, kept);
                 record(i, out.length());
                 if (withOffsets)
                     projection.offsets[size_t(i - l)] = out.length();
@@ -153,6 +192,7 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             }
         }
         a = visibleEnd;
+        ++run;
     }
     if (withOffsets)
         projection.offsets.back() = out.length();

@@ -22,13 +22,28 @@ template<class T> const T *stored(const TextAttributes &attributes, const QStrin
     return it != attributes.cend() ? it->template get<T>() : nullptr;
 }
 
-QString linkOf(const TextAttributes &attributes)
-{
-    const AttributeValue value = attributes.value(TextAttribute::link);
-    if (const std::optional<QUrl> url = value.url())
-        return url->toString(QUrl::FullyEncoded);
-    return value.string().value_or(QString());
-}
+// The link of a run as text. Each address is written out once per copy: a long selection repeats a
+// few addresses on many runs, and encoding one is far dearer than finding it again.
+class LinkTexts {
+public:
+    QString of(const TextAttributes &attributes)
+    {
+        const auto it = attributes.constFind(TextAttribute::link);
+        if (it == attributes.cend())
+            return {};
+        if (const QUrl *url = it->get<QUrl>()) {
+            auto known = m_written.constFind(*url);
+            if (known == m_written.cend())
+                known = m_written.insert(*url, url->toString(QUrl::FullyEncoded));
+            return *known;
+        }
+        const QString *text = it->get<QString>();
+        return text ? *text : QString();
+    }
+
+private:
+    QHash<QUrl, QString> m_written;
+};
 
 bool isStruckThrough(const TextAttributes &attributes)
 {
@@ -50,10 +65,12 @@ bool isMonospaced(const Font &font)
 
 // The runs the Markdown conversion reads; each line is a run of its own, so that marks close
 // before a line ending.
-QList<RichTextRun> richTextRuns(const WritingTextProjection &projection)
+QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, LinkTexts &links)
 {
     QList<RichTextRun> runs;
     const QString &string = projection.string;
+    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them all.
+    runs.reserve(projection.runs.size() + 2 * string.count(u'\n') + 1);
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
         const TextAttributes &attributes = projection.runs[r].attributes;
         const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
@@ -64,7 +81,7 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection)
             style.code = isMonospaced(*font);
         }
         style.strikethrough = isStruckThrough(attributes);
-        style.link = linkOf(attributes);
+        style.link = links.of(attributes);
         qsizetype start = range.location;
         while (start < range.end()) {
             const qsizetype lineFeed = string.indexOf(u'\n', start);
@@ -85,7 +102,7 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection)
     return runs;
 }
 
-QList<RtfRun> rtfRuns(const WritingTextProjection &projection)
+QList<RtfRun> rtfRuns(const WritingTextProjection &projection, LinkTexts &links)
 {
     QList<RtfRun> runs;
     runs.reserve(projection.runs.size());
@@ -105,7 +122,7 @@ QList<RtfRun> rtfRuns(const WritingTextProjection &projection)
         }
         run.underline = attributes.value(TextAttribute::underlineStyle).number().value_or(0) != 0;
         run.strikethrough = isStruckThrough(attributes);
-        run.link = linkOf(attributes);
+        run.link = links.of(attributes);
         runs.append(std::move(run));
     }
     return runs;
@@ -132,11 +149,12 @@ void WritingTextView::copy()
     using Part = WritingTextProjection::Part;
     const WritingTextProjection projection = WritingTextProjection::of(
         *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
+    LinkTexts links;
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
-        markdown = MarkdownRichText::markdown(richTextRuns(projection));
+        markdown = MarkdownRichText::markdown(richTextRuns(projection, links));
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
-    const QByteArray rtf = RtfWriter::write(rtfRuns(projection));
+    const QByteArray rtf = RtfWriter::write(rtfRuns(projection, links));
 
     QList<Pasteboard::Item> items;
     if (!rtf.isEmpty())

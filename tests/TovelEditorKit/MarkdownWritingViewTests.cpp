@@ -499,6 +499,23 @@ TEST_F(MarkdownWritingViewTest, AttachmentsAreMadeAgainOnlyWhenTheColumnMovesByM
     }
 }
 
+TEST_F(MarkdownWritingViewTest, ANewColumnRemakesTheAttachmentsWithoutRestylingTheText)
+{
+    view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
+    view->resize(500, 900);
+    showNote();
+    markAll();
+    attachments.clear();
+    view->resize(600, 900);
+    view->layoutSubtreeIfNeeded();
+    EXPECT_TRUE(marked(displayIndexOf(QStringLiteral("bold")))) << "the styling passes ran again";
+    for (const Object &object : view->richProjection()->objects()) {
+        const qsizetype at = object.displayRange.location;
+        EXPECT_EQ(storage().attribute(TextAttribute::attachment, at).object<TextAttachment>(), attachments.value(object.source)) << at;
+        EXPECT_TRUE(marked(at)) << at;
+    }
+}
+
 // -- Typewriter scrolling -------------------------------------------------------------------------
 
 TEST_F(MarkdownWritingViewTest, WithRoomAboveTheTopInsetRisesToTheMiddle)

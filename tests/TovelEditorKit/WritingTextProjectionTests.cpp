@@ -1,0 +1,83 @@
+#include "TovelEditorKit/WritingTextProjection.h"
+
+#include "TovelEditorKit/EditorAttributes.h"
+#include "TovelText/AttributedString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace EditorAttribute;
+
+const QString bullet = QStringLiteral("\u2022");
+
+// "- one **two**\n[^1] x": a hidden list marker drawn as a bullet, hidden bold marks, and a
+// footnote reference drawn as its number.
+AttributedString listAndFootnote()
+{
+    AttributedString storage(QStringLiteral("- one **two**\n[^1] x"));
+    storage.addAttribute(tovelHiddenMarker, true, {0, 2});
+    storage.addAttribute(tovelListGlyph, bullet, {0, 1});
+    storage.addAttribute(tovelHiddenMarker, true, {6, 2});
+    storage.addAttribute(TextAttribute::font, Font(QStringLiteral("DejaVu Sans"), 13, QFont::Bold), {8, 3});
+    storage.addAttribute(tovelHiddenMarker, true, {11, 2});
+    storage.addAttribute(tovelHiddenMarker, true, {14, 4});
+    storage.addAttribute(tovelFootnoteReferenceGlyph, QStringLiteral("1"), {14, 4});
+    return storage;
+}
+
+} // namespace
+
+TEST(WritingTextProjectionTest, MapsEachStoragePositionAndCaretIntoTheShownText)
+{
+    const AttributedString storage = listAndFootnote();
+    const struct {
+        TextRange range;
+        QString string;
+        std::vector<qsizetype> positions;
+        std::vector<qsizetype> offsets;
+    } cases[] = {
+        {{0, 20},
+         QStringLiteral("\u2022 one two\n1 x"),
+         {0, -1, 2, 3, 4, 5, -1, -1, 6, 7, 8, -1, -1, 9, 10, -1, -1, -1, 11, 12},
+         {0, 0, 2, 3, 4, 5, 6, 6, 6, 7, 8, 9, 9, 9, 10, 10, 10, 10, 11, 12, 13}},
+        // Past the character that carries the bullet, the rest of its marker speaks nothing.
+        {{1, 6}, QStringLiteral("one "), {-1, 0, 1, 2, 3, -1}, {0, 0, 1, 2, 3, 4, 4}},
+        // Inside a footnote reference its glyph is still spoken, where the range starts.
+        {{15, 5}, QStringLiteral("1 x"), {0, -1, -1, 1, 2}, {0, 0, 0, 1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        const WritingTextProjection projection = WritingTextProjection::of(storage, c.range);
+        EXPECT_EQ(projection.string, c.string) << c.range.location;
+        EXPECT_EQ(projection.positions, c.positions) << c.range.location;
+        EXPECT_EQ(projection.offsets, c.offsets) << c.range.location;
+        EXPECT_EQ(WritingTextProjection::of(storage, c.range, {}).string, c.string) << "the string alone reads the same";
+    }
+}
+
+TEST(WritingTextProjectionTest, RunsDropTheEditorsKeysAndMergeEqualNeighbours)
+{
+    const AttributedString storage = listAndFootnote();
+    const WritingTextProjection projection = WritingTextProjection::of(storage, {0, storage.length()});
+    QStringList pieces;
+    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
+        for (const QString &key : projection.runs[r].attributes.keys())
+            EXPECT_FALSE(key.startsWith(u"tovel")) << key.toStdString();
+        if (r > 0)
+            EXPECT_NE(projection.runs[r].attributes, projection.runs[r - 1].attributes) << r;
+        pieces.append(projection.string.mid(projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start));
+    }
+    // The bullet, " one ", the hidden bold marks and the footnote glyph share the plain attributes.
+    EXPECT_EQ(pieces, QStringList({QStringLiteral("\u2022 one "), QStringLiteral("two"), QStringLiteral("\n1 x")}));
+}
+
+TEST(WritingTextProjectionTest, DifferentMarkerValuesSpeakEachTheirGlyph)
+{
+    // Two hidden runs side by side with different marker values are two stretches, each with its glyph.
+    AttributedString storage(QStringLiteral("abcd"));
+    storage.addAttribute(tovelHiddenMarker, true, {0, 2});
+    storage.addAttribute(tovelHiddenMarker, 1, {2, 2});
+    storage.addAttribute(tovelListGlyph, QStringLiteral("x"), {1, 1});
+    storage.addAttribute(tovelListGlyph, QStringLiteral("y"), {2, 2});
+    EXPECT_EQ(WritingTextProjection::of(storage, {0, 4}).string, QStringLiteral("x y "));
+}
