@@ -221,3 +221,24 @@ TEST_F(EditorKeysTest, WritePathsKeepImagesFrameBlocksAndSkipEmptyChanges)
     EXPECT_FALSE(view->replaceMinimally("zzz", {0, 0}));
     EXPECT_EQ(view->string(), "aXb");
 }
+
+// Undo and redo report their change through the text view like any edit: the editor's
+// after-change work (seen here through the block-format publisher, which a selection change also
+// calls) runs as often for an undo or a redo step as for the typing it takes back, not once more.
+TEST_F(EditorKeysTest, UndoAndRedoDoTheAfterChangeWorkOnce)
+{
+    place("ab^", true);
+    int published = 0;
+    view->publishBlockFormat = [&published] { ++published; };
+    QTest::keyClicks(view.get(), "c");
+    const int perEdit = published;
+    ASSERT_GT(perEdit, 0);
+    published = 0;
+    view->undo();
+    EXPECT_EQ(view->string(), "ab");
+    EXPECT_EQ(published, perEdit);
+    published = 0;
+    view->redo();
+    EXPECT_EQ(view->string(), "abc");
+    EXPECT_EQ(published, perEdit);
+}

@@ -18,6 +18,7 @@
 #include "TovelText/Pasteboard.h"
 #include "TovelText/TextStorage.h"
 
+#include <functional>
 #include <QKeyEvent>
 
 namespace {
@@ -236,19 +237,33 @@ void TovelNSTextView::afterChange()
     writingAids.textDidChange();
 }
 
+namespace {
+
+// Runs an undo or redo step and says whether it reported its change through `didChangeText`,
+// which has then done the after-change work already.
+bool stepReportsItsChange(TextView &view, const std::function<void()> &step)
+{
+    bool reported = false;
+    const QMetaObject::Connection report =
+        QObject::connect(&view, &TextView::textChanged, &view, [&reported] { reported = true; });
+    step();
+    QObject::disconnect(report);
+    return reported;
+}
+
+} // namespace
+
 void TovelNSTextView::undo()
 {
     const QString before = string();
-    TextView::undo();
-    if (string() != before)
+    if (!stepReportsItsChange(*this, [this] { TextView::undo(); }) && string() != before)
         afterChange();
 }
 
 void TovelNSTextView::redo()
 {
     const QString before = string();
-    TextView::redo();
-    if (string() != before)
+    if (!stepReportsItsChange(*this, [this] { TextView::redo(); }) && string() != before)
         afterChange();
 }
 
