@@ -1,3 +1,4 @@
+#include "Tovel/Canvas/CanvasControllerCommand.h"
 #include "Tovel/Canvas/CanvasToolCapsule.h"
 
 #include "Shared/CanvasBoardKit/CanvasController.h"
@@ -76,23 +77,17 @@ CanvasToolCapsule::CanvasToolCapsule(CanvasController &controller, CanvasNoteMen
     line->setSpacing(itemGap);
     line->setSizeConstraint(QLayout::SetFixedSize);
     const QPointer<CanvasController> c = m_controller;
-    const auto command = [c](void (CanvasController::*call)()) {
-        return [c, call] {
-            if (c)
-                (c.data()->*call)();
-        };
-    };
     ChromeIconButton::Flags on;
     on.isOn = true;
     line->addWidget(new ChromeIconButton(QStringLiteral("cursorarrow"), QStringLiteral("Select"), on,
-                                         command(&CanvasController::takeKeyboard)));
+                                         canvasControllerCommand(c, &CanvasController::takeKeyboard)));
     line->addWidget(new ChromeIconButton(QStringLiteral("textformat"), QStringLiteral("New card"), {},
-                                         command(&CanvasController::addCard)));
+                                         canvasControllerCommand(c, &CanvasController::addCard)));
     line->addWidget(new ChromeIconButton(QStringLiteral("photo"), QStringLiteral("Add picture..."), {},
                                          std::move(chooseImages)));
     m_group = new ChromeIconButton(QStringLiteral("square.on.square"),
                                    CanvasKeyText::named(QStringLiteral("Group"), QKeySequence(Qt::CTRL | Qt::Key_G)),
-                                   {}, command(&CanvasController::group));
+                                   {}, canvasControllerCommand(c, &CanvasController::group));
     line->addWidget(m_group);
     line->addSpacing(3);
     m_divider = new CanvasChromeDivider(QStringLiteral("canvasToolDivider"), QSize(1, 18));

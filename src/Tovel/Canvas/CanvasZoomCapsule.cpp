@@ -1,3 +1,4 @@
+#include "Tovel/Canvas/CanvasControllerCommand.h"
 #include "Tovel/Canvas/CanvasZoomCapsule.h"
 
 #include "Shared/CanvasBoardKit/CanvasController.h"
@@ -104,22 +105,16 @@ CanvasZoomCapsule::CanvasZoomCapsule(CanvasController &controller, QWidget *pare
     line->setSpacing(itemGap);
     line->setSizeConstraint(QLayout::SetFixedSize);
     const QPointer<CanvasController> c = m_controller;
-    const auto command = [c](void (CanvasController::*call)()) {
-        return [c, call] {
-            if (c)
-                (c.data()->*call)();
-        };
-    };
     line->addWidget(new ChromeIconButton(QStringLiteral("plus"), hinted("Zoom in", Qt::CTRL | Qt::Key_Plus), {},
-                                         command(&CanvasController::zoomIn)));
+                                         canvasControllerCommand(c, &CanvasController::zoomIn)));
     line->addWidget(new ChromeIconButton(QStringLiteral("minus"), hinted("Zoom out", Qt::CTRL | Qt::Key_Minus), {},
-                                         command(&CanvasController::zoomOut)));
+                                         canvasControllerCommand(c, &CanvasController::zoomOut)));
     m_percent = new CanvasZoomPercentButton;
-    connect(m_percent, &QAbstractButton::clicked, this, command(&CanvasController::actualSize));
+    connect(m_percent, &QAbstractButton::clicked, this, canvasControllerCommand(c, &CanvasController::actualSize));
     line->addWidget(m_percent);
     line->addWidget(new ChromeIconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"),
                                          hinted("Zoom to fit", Qt::CTRL | Qt::Key_0), {},
-                                         command(&CanvasController::zoomToFit)));
+                                         canvasControllerCommand(c, &CanvasController::zoomToFit)));
     m_percent->setPercent(controller.zoomPercent());
     connect(&controller, &CanvasController::zoomPercentChanged, m_percent, &CanvasZoomPercentButton::setPercent);
 }
