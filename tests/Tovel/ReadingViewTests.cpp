@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 
@@ -206,6 +207,65 @@ TEST_F(ReadingTest, CodeIsColouredOnlyInAKnownLanguage)
     const AttributedString unknown = ReadingTypography::highlighted(QStringLiteral("let x = \"s\""), QStringLiteral("klingon"));
     EXPECT_EQ(unknown.runs().size(), 1);
     EXPECT_TRUE(unknown.runs().first().attributes.isEmpty());
+}
+
+TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
+{
+    open(QStringLiteral("Welcome.md"));
+    const Font reading = ReadingTypography::readingFont(prefs);
+    ReadingRichText::Style prose;
+    prose.font = reading;
+    prose.color = ZanthTheme::textPrimary().resolved();
+    prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+    ReadingRichText::Style struck = prose;
+    struck.strikethrough = ZanthTheme::textSecondary().resolved();
+    ReadingRichText::Style heading;
+    heading.font = ReadingTypography::headingFont(2, prefs);
+    heading.color = ZanthTheme::textPrimary().resolved();
+    ReadingRichText::Style code;
+    code.font = Font::monospacedFont(12.5);
+    code.color = heading.color;
+
+    const struct {
+        const char *text;
+        const ReadingRichText::Style *style;
+        bool readsHtml; // spaces or breaks the HTML reader folds: measured the plain way
+    } cases[] = {
+        {"A paragraph with *emphasis*, **strong** words and `code` long enough to wrap in a narrow column.", &prose, false},
+        {"*a* **b** `c` & <tags> \"quotes\" it's", &prose, false},
+        {"averyveryveryveryveryveryveryveryveryveryveryverylongwordwithoutanybreak", &struck, false},
+        {"مرحبا بالعالم and שלום mixed with 漢字の文章が長く続く場合の折り返し 😀", &prose, false},
+        {"Section heading with `code`", &heading, false},
+        {"let x = \"s\" // one line", &code, false},
+        {"two  spaces", &prose, true},
+        {"line one\nline two", &code, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const AttributedString text = c.style == &code ? ReadingTypography::highlighted(QString::fromUtf8(c.text), QStringLiteral("swift"))
+                                                       : ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), reading);
+        ReadingRichLabel label;
+        ReadingRichText::show(&label, text, *c.style, true);
+        EXPECT_EQ(label.text(), ReadingRichText::html(text, *c.style));
+        QList<int> measured;
+        for (int width : {1, 40, 150, 333, 700, 2000})
+            measured.append(label.heightForWidth(width));
+        // Measuring from the markup leaves the label's own document unread.
+        EXPECT_EQ(label.findChild<QTextDocument *>()->isEmpty(), !c.readsHtml);
+        QList<int> plain;
+        for (int width : {1, 40, 150, 333, 700, 2000})
+            plain.append(label.plainHeightForWidth(width));
+        EXPECT_EQ(measured, plain);
+    }
+
+    // Margins count as QLabel counts them, and text set past the markup is measured as it reads.
+    ReadingRichLabel label;
+    ReadingRichText::show(&label, inlineText(QStringLiteral("some words to wrap at a narrow width")), prose, true);
+    label.setContentsMargins(3, 4, 5, 6);
+    label.setMargin(2);
+    EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
+    label.setText(QStringLiteral("<div>other<br>lines</div>"));
+    EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
 }
 
 // ---- The page

@@ -1,6 +1,13 @@
 #include "Tovel/Reading/ReadingRichText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <cmath>
 
 namespace ReadingRichText {
 
@@ -37,13 +44,13 @@ QString fontCss(const Font &font)
         .arg(q.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
 }
 
-QString html(const AttributedString &text, const Style &style)
+Markup markup(const AttributedString &text, const Style &style)
 {
-    QString body;
+    Markup out;
+    out.spans.reserve(text.runs().size());
     for (qsizetype i = 0; i < text.runs().size(); ++i) {
         const AttributedString::Run &run = text.runs().at(i);
         const qsizetype end = i + 1 < text.runs().size() ? text.runs().at(i + 1).start : text.length();
-        const QString piece = text.string().mid(run.start, end - run.start);
         const TextAttributes &a = run.attributes;
 
         QString css;
@@ -65,16 +72,30 @@ QString html(const AttributedString &text, const Style &style)
             decorations << QStringLiteral("line-through");
         css += QStringLiteral("text-decoration:%1;").arg(decorations.isEmpty() ? QStringLiteral("none") : decorations.join(u' '));
 
-        QString span = QStringLiteral("<span style=\"%1\">%2</span>").arg(css, escaped(piece));
-        if (link)
-            span = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;\">%2</a>")
-                       .arg(link->toString(QUrl::FullyEncoded).toHtmlEscaped(), span);
-        body += span;
+        out.spans.append({text.string().mid(run.start, end - run.start), css, link.has_value(),
+                          link ? link->toString(QUrl::FullyEncoded).toHtmlEscaped() : QString()});
     }
-    QString block = QStringLiteral("color:%1;").arg(colorCss(style.color)) + fontCss(style.font);
+    out.blockCss = QStringLiteral("color:%1;").arg(colorCss(style.color)) + fontCss(style.font);
     if (style.lineSpacing > 0)
-        block += QStringLiteral("-qt-line-height-type:line-distance; line-height:%1px;").arg(QString::number(style.lineSpacing, 'f', 1));
-    return QStringLiteral("<div style=\"%1\">%2</div>").arg(block, body);
+        out.blockCss += QStringLiteral("-qt-line-height-type:line-distance; line-height:%1px;").arg(QString::number(style.lineSpacing, 'f', 1));
+    return out;
+}
+
+QString html(const Markup &markup)
+{
+    QString body;
+    for (const Markup::Span &span : markup.spans) {
+        QString piece = QStringLiteral("<span style=\"%1\">%2</span>").arg(span.css, escaped(span.text));
+        if (span.anchor)
+            piece = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;\">%2</a>").arg(span.href, piece);
+        body += piece;
+    }
+    return QStringLiteral("<div style=\"%1\">%2</div>").arg(markup.blockCss, body);
+}
+
+QString html(const AttributedString &text, const Style &style)
+{
+    return html(markup(text, style));
 }
 
 void show(QLabel *label, const AttributedString &text, const Style &style, bool selectable)
@@ -91,10 +112,120 @@ void show(QLabel *label, const AttributedString &text, const Style &style, bool 
     if (style.links)
         flags |= Qt::LinksAccessibleByMouse;
     label->setTextInteractionFlags(flags);
-    label->setText(html(text, style));
+    if (auto *rich = dynamic_cast<ReadingRichLabel *>(label))
+        rich->setMarkup(markup(text, style));
+    else
+        label->setText(html(text, style));
 }
 
 } // namespace ReadingRichText
+
+namespace {
+
+// The formats the HTML reader gives a run of one span style in a block of one style.
+struct SpanFormats {
+    QTextBlockFormat block;
+    QTextCharFormat blockChar;
+    QTextCharFormat run;
+};
+
+// Read once per style from a one-character sample: the pages of a vault use a handful of styles.
+const SpanFormats &spanFormats(const QString &fontKey, const QString &blockCss, const QString &spanCss, const QFont &font)
+{
+    static QHash<QString, SpanFormats> cache;
+    const QString key = fontKey + QChar(0x1f) + blockCss + QChar(0x1f) + spanCss;
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    if (cache.size() > 1000)
+        cache.clear();
+    QTextDocument sample;
+    sample.setUndoRedoEnabled(false);
+    sample.setDefaultFont(font);
+    sample.setHtml(QStringLiteral("<div style=\"%1\"><span style=\"%2\">x</span></div>").arg(blockCss, spanCss));
+    const QTextBlock first = sample.begin();
+    QTextCursor afterX(&sample);
+    afterX.setPosition(first.position() + 1);
+    return *cache.insert(key, {first.blockFormat(), first.charFormat(), afterX.charFormat()});
+}
+
+// Whether the HTML reader takes the runs' characters as they are: no line breaks, tabs or other
+// spaces it folds or turns, no run of spaces, none at either end, and no anchors.
+bool readsUnchanged(const ReadingRichText::Markup &markup)
+{
+    QChar previous = u' ';
+    bool any = false;
+    for (const ReadingRichText::Markup::Span &span : markup.spans) {
+        if (span.anchor)
+            return false;
+        for (const QChar c : span.text) {
+            if (c.unicode() < 0x20 || (c == u' ' && previous == u' ') || (c != u' ' && c.isSpace()))
+                return false;
+            previous = c;
+            any = true;
+        }
+    }
+    return any && previous != u' ';
+}
+
+} // namespace
+
+void ReadingRichLabel::setMarkup(ReadingRichText::Markup markup)
+{
+    const QString html = ReadingRichText::html(markup);
+    setText(html);
+    if (readsUnchanged(markup)) {
+        m_markup = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
+        m_markupHtml = html;
+    } else {
+        m_markup.reset();
+        m_markupHtml.clear();
+    }
+}
+
+std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
+{
+    // A label with a frame or an indent, or one given other text since, measures itself.
+    if (!m_markup || indent() > 0 || frameWidth() > 0 || text() != m_markupHtml)
+        return std::nullopt;
+    const QTextDocument *own = findChild<QTextDocument *>();
+    if (!own)
+        return std::nullopt;
+    // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
+    if (minimumWidth() > 0)
+        width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const int textWidth = std::max(width - 2 * margin() - margins.left() - margins.right(), 0);
+
+    const QFont labelFont = font();
+    const QString fontKey = labelFont.key();
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(labelFont);
+    QTextOption option = own->defaultTextOption();
+    option.setAlignment(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    document.setDefaultTextOption(option);
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    document.rootFrame()->setFrameFormat(frame);
+
+    QTextCursor cursor(&document);
+    bool first = true;
+    for (const ReadingRichText::Markup::Span &span : m_markup->spans) {
+        if (span.text.isEmpty())
+            continue;
+        const SpanFormats &formats = spanFormats(fontKey, m_markup->blockCss, span.css, labelFont);
+        if (first) {
+            cursor.setBlockFormat(formats.block);
+            cursor.setBlockCharFormat(formats.blockChar);
+            first = false;
+        }
+        cursor.insertText(span.text, formats.run);
+    }
+    document.setTextWidth(wordWrap() ? textWidth : -1);
+    const int height = int(std::ceil(document.size().height()));
+    return std::max(height + 2 * margin() + margins.top() + margins.bottom(), minimumHeight());
+}
 
 ReadingRichLabel::Measured ReadingRichLabel::current() const
 {
@@ -115,7 +246,8 @@ int ReadingRichLabel::heightForWidth(int width) const
             return height;
         }
     }
-    const int height = QLabel::heightForWidth(width);
+    const std::optional<int> fromMarkup = markupHeightForWidth(width);
+    const int height = fromMarkup ? *fromMarkup : QLabel::heightForWidth(width);
     m_heights.prepend({width, height});
     if (m_heights.size() > 4)
         m_heights.removeLast();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMargins>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Reading text as the rich text of a label. Every character is escaped, so note text never becomes
@@ -22,8 +23,23 @@ struct Style {
     std::optional<QColor> strikethrough; // the whole text struck through
 };
 
+// The text as it goes into the HTML: the block's CSS and, per run, its characters, its span's CSS
+// and its link (empty when the run is no anchor).
+struct Markup {
+    struct Span {
+        QString text;
+        QString css;
+        bool anchor = false;
+        QString href; // escaped for the attribute
+    };
+    QString blockCss;
+    QList<Span> spans;
+};
+Markup markup(const AttributedString &text, const Style &style);
+
 // The HTML of the text. Line feeds break lines.
 QString html(const AttributedString &text, const Style &style);
+QString html(const Markup &markup);
 
 // A word-wrapping label showing the text; selectable unless `selectable` is false.
 void show(QLabel *label, const AttributedString &text, const Style &style, bool selectable);
@@ -38,15 +54,31 @@ QString fontCss(const Font &font);
 // hints alone. This one answers a width it was asked before from memory and gives hints without
 // laying the text out at trial widths: in a page column only the heights for the column's width
 // decide anything.
+//
+// Reading the HTML back costs more than laying the text out, and a page asks the height of every
+// label while it paints only the few in view. Given the markup its text was made from, the label
+// measures a height by putting the runs into a document of its own with the formats the HTML gives
+// them (read once per style from a one-character sample), so a label out of view never reads its
+// HTML. Text whose spaces and line breaks the HTML reader would fold, and links, are measured the
+// plain QLabel way.
 class ReadingRichLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
+    // Shows the markup's HTML and keeps the markup for measuring.
+    void setMarkup(ReadingRichText::Markup markup);
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The height QLabel itself gives for the width, reading the HTML.
+    int plainHeightForWidth(int width) const { return QLabel::heightForWidth(width); }
+
 private:
+    // The height for the width from the kept markup, or none when the label must measure itself.
+    std::optional<int> markupHeightForWidth(int width) const;
+
     struct Measured {
         QString text;
         QFont font;
@@ -56,6 +88,11 @@ private:
         bool operator==(const Measured &) const = default;
     };
     Measured current() const;
+
+    // The markup the text was made from, while it still is the label's text and its runs go into a
+    // document unchanged.
+    std::shared_ptr<const ReadingRichText::Markup> m_markup;
+    QString m_markupHtml;
 
     mutable Measured m_measured;
     // The last few widths asked for, newest first: a layout pass asks for the same ones again.
