@@ -232,12 +232,12 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
         bool readsHtml; // spaces or breaks the HTML reader folds: measured the plain way
     } cases[] = {
         {"A paragraph with *emphasis*, **strong** words and `code` long enough to wrap in a narrow column.", &prose, false},
-        {"*a* **b** `c` & <tags> \"quotes\" it's", &prose, false},
+        {"*a* **b** `c` & \"quotes\" it's 5 < 6", &prose, false},
         {"averyveryveryveryveryveryveryveryveryveryveryverylongwordwithoutanybreak", &struck, false},
         {"مرحبا بالعالم and שלום mixed with 漢字の文章が長く続く場合の折り返し 😀", &prose, false},
         {"Section heading with `code`", &heading, false},
         {"let x = \"s\" // one line", &code, false},
-        {"two  spaces", &prose, true},
+        {"two  spaces", &code, true},
         {"line one\nline two", &code, true},
     };
     for (const auto &c : cases) {
