@@ -148,8 +148,8 @@ const SpanFormats &spanFormats(const QString &fontKey, const QString &blockCss, 
     return *cache.insert(key, {first.blockFormat(), first.charFormat(), afterX.charFormat()});
 }
 
-// Whether the HTML reader takes the runs' characters as they are: no line breaks, tabs or other
-// spaces it folds or turns, no run of spaces, none at either end, and no anchors.
+// Whether the HTML reader takes the runs' characters as they are: no line breaks, tabs, control
+// characters or other spaces it folds or turns, no run of spaces, none at either end, and no anchors.
 bool readsUnchanged(const ReadingRichText::Markup &markup)
 {
     QChar previous = u' ';
@@ -158,7 +158,7 @@ bool readsUnchanged(const ReadingRichText::Markup &markup)
         if (span.anchor)
             return false;
         for (const QChar c : span.text) {
-            if (c.unicode() < 0x20 || (c == u' ' && previous == u' ') || (c != u' ' && c.isSpace()))
+            if (c.category() == QChar::Other_Control || (c == u' ' && previous == u' ') || (c != u' ' && c.isSpace()))
                 return false;
             previous = c;
             any = true;
