@@ -105,33 +105,40 @@ HtmlFacts htmlFacts(const QString &text)
     return facts;
 }
 
-// The starts of the lines that hold "```" or "~~~", ascending and each once.
+// The starts of the lines that hold "```" or "~~~", ascending and each once. Each mark's first
+// character is looked for alone, which is many times faster over a long note than its three.
 QList<qsizetype> fenceMarkLines(const QString &text)
 {
     QList<qsizetype> lines;
-    const QLatin1String marks[] = {QLatin1String("```"), QLatin1String("~~~")};
-    qsizetype next[] = {text.indexOf(marks[0]), text.indexOf(marks[1])};
-    while (next[0] >= 0 || next[1] >= 0) {
-        const int which = next[1] < 0 || (next[0] >= 0 && next[0] < next[1]) ? 0 : 1;
-        const qsizetype at = next[which];
-        const qsizetype start = lineStart(text, at);
-        if (lines.isEmpty() || lines.last() != start)
-            lines.append(start);
-        // Further marks on this line add nothing.
-        const qsizetype end = lineEnd(text, at);
-        for (int k = 0; k < 2; ++k) {
-            if (next[k] >= 0 && next[k] < end)
-                next[k] = text.indexOf(marks[k], end);
+    for (const QChar mark : {QChar(u'`'), QChar(u'~')}) {
+        for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + 1)) {
+            if (at + 2 >= text.size() || text.at(at + 1) != mark || text.at(at + 2) != mark)
+                continue;
+            lines.append(lineStart(text, at));
+            // Further marks on this line add nothing.
+            at = lineEnd(text, at);
         }
     }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;
+}
+
+// Whether a link reference or footnote definition may be anywhere: each holds "]:".
+bool mayHoldDefinitions(const QString &text)
+{
+    for (qsizetype at = text.indexOf(u']'); at >= 0; at = text.indexOf(u']', at + 1)) {
+        if (at + 1 < text.size() && text.at(at + 1) == u':')
+            return true;
+    }
+    return false;
 }
 
 SourceFacts sourceFacts(const QString &text)
 {
     SourceFacts facts;
-    // Every link reference and footnote definition holds "]:"; either changes how text anywhere reads.
-    if (text.contains(QLatin1String("]:"))) {
+    // A link reference or footnote definition changes how text anywhere reads.
+    if (mayHoldDefinitions(text)) {
         facts.certain = false;
         return facts;
     }

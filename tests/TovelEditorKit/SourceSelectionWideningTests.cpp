@@ -32,7 +32,8 @@ QList<Document> documents()
          QStringLiteral("Before the fence.\n\n```js\ncode *line*\n\nstill **code**\n\n```\n\nAfter the *fence*.\n\n"
                         "~~~\ntilde *code*\n\n````\nnot a closer\n\n~~~\n\nBetween **here**.\n\n"
                         "````md\n```\n*inner*\n```\n\ntext in *four*\n````\n\nNot ``` a fence.\n\n"
-                        "``` a `b`\n\nInline *code* above.\n\nTail paragraph.\n\n```\nunclosed *fence*\n\nLooks like *prose*.\n"),
+                        "``` a `b`\n\nInline *code* above.\n\n~~~~\n\nfirst *inside*\n\nsecond *inside*\n\n~~~~\n\n"
+                        "Tail paragraph.\n\n```\nunclosed *fence*\n\nLooks like *prose*.\n"),
          true},
         {"tables, indented code and HTML",
          QStringLiteral("| a | *b* |\n|---|---|\n| 1 | **2** |\n\nText after *table*.\n\n    indented *code*\n\n"
