@@ -31,7 +31,7 @@ bool overlaps(TextRange a, TextRange b)
 // widens a range only where the range meets its marks: the marks before a construct's inside end
 // in punctuation, white space or a line end ("**", "[", "# ", "- [ ] ", "[[target|"), and those
 // after it begin with one ("**", "](", "\n"). So no construct can widen such a range, and the
-// parse of the whole note that a Backspace inside a word would otherwise cost is skipped.
+// parse that a Backspace inside a word would otherwise cost is skipped.
 bool insideOneWord(TextRange range, const QString &text)
 {
     const auto wordUnit = [&](qsizetype at) { return text.at(at).isLetterOrNumber(); };
