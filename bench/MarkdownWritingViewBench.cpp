@@ -151,9 +151,9 @@ void BM_WritingViewTypedKey(benchmark::State &state)
 }
 BENCHMARK(BM_WritingViewTypedKey)->Unit(benchmark::kMillisecond);
 
-// Deleting a selection of prose in that note: the change check parses the whole source to learn
-// whether the selection stands for more than its characters (it does not), and the text view then
-// deletes it. Undone outside the timing, with a digit added near the end so that the parser's cache
+// Deleting a selection of prose in that note: the change check parses the blocks around the
+// selection to learn whether it stands for more than its characters (it does not), and the text
+// view then deletes it. Undone outside the timing, with a digit added near the end so that the parser's cache
 // never holds the text.
 void BM_WritingViewDeleteSelection(benchmark::State &state)
 {

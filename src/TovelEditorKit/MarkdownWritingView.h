@@ -190,7 +190,6 @@ private:
     // with the projection on, rich paste and composition.
     void installTextViewHooks(bool projected);
     std::optional<TextRange> sourceBackedRange(TextRange displayRange) const;
-    static std::optional<TextRange> namedStyleSuffix(TextRange after, const QString &text);
     void applyRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength,
                                  const QString &actionName);
     void installRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength);

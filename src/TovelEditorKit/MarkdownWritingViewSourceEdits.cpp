@@ -3,10 +3,10 @@
 // and their undo steps.
 #include "TovelEditorKit/MarkdownWritingView.h"
 
-#include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/EditorEditing.h"
+#include "TovelEditorKit/SourceSelectionWidening.h"
 #include "TovelEditorKit/WritingTextView.h"
 #include "TovelText/TextStorage.h"
 
@@ -17,43 +17,9 @@
 
 namespace {
 
-using Type = MarkdownNode::Type;
-
-// Constructs whose marks go with their text: selecting all of the inside takes the whole node.
-bool widensSelection(Type type)
-{
-    switch (type) {
-    case Type::list:
-    case Type::taskItem:
-    case Type::codeBlock:
-    case Type::heading:
-    case Type::link:
-    case Type::wikilink:
-    case Type::callout:
-    case Type::blockQuote:
-    case Type::item:
-    case Type::footnoteDefinition:
-    case Type::emphasis:
-    case Type::strong:
-    case Type::strikethrough:
-    case Type::definitionList:
-    case Type::definitionTerm:
-    case Type::definitionDescription:
-    case Type::highlight:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool contains(TextRange outer, TextRange inner)
 {
     return inner.location >= outer.location && inner.end() <= outer.end();
-}
-
-TextRange unionOf(TextRange a, TextRange b)
-{
-    return TextRange::fromBounds(std::min(a.location, b.location), std::max(a.end(), b.end()));
 }
 
 bool overlaps(TextRange a, TextRange b)
@@ -65,7 +31,7 @@ bool overlaps(TextRange a, TextRange b)
 // widens a range only where the range meets its marks: the marks before a construct's inside end
 // in punctuation, white space or a line end ("**", "[", "# ", "- [ ] ", "[[target|"), and those
 // after it begin with one ("**", "](", "\n"). So no construct can widen such a range, and the
-// parse of the whole note that a Backspace inside a word would otherwise cost is skipped.
+// parse that a Backspace inside a word would otherwise cost is skipped.
 bool insideOneWord(TextRange range, const QString &text)
 {
     const auto wordUnit = [&](qsizetype at) { return text.at(at).isLetterOrNumber(); };
@@ -197,19 +163,6 @@ void MarkdownWritingView::setSourceSelectedRange(TextRange range)
 
 // -- The stretch a selection stands for -------------------------------------------------------------
 
-std::optional<TextRange> MarkdownWritingView::namedStyleSuffix(TextRange after, const QString &text)
-{
-    const qsizetype end = after.end();
-    if (text.size() < end + 3 || QStringView(text).sliced(end, 2) != QLatin1String("{."))
-        return std::nullopt;
-    const qsizetype limit = std::min(text.size(), end + 80);
-    for (qsizetype i = end; i < limit; ++i) {
-        if (text.at(i) == u'}')
-            return TextRange::fromBounds(end, i + 1);
-    }
-    return std::nullopt;
-}
-
 std::optional<TextRange> MarkdownWritingView::sourceBackedRange(TextRange displayRange) const
 {
     const TextStorage *storage = m_textView->textStorage();
@@ -256,30 +209,10 @@ std::optional<TextRange> MarkdownWritingView::sourceBackedRange(TextRange displa
     if (footnote)
         return footnote;
 
-    // Widening one construct can bring its parent's inside wholly in: walk until nothing grows.
-    TextRange candidate = original;
     if (!touchesObject && !holdsHiddenMarks && insideOneWord(original, source))
         return std::nullopt;
-    const MarkdownNode tree = TovelMarkdown::parse(source);
-    for (bool grew = true; grew;) {
-        grew = false;
-        tree.forEachNode([&](const MarkdownNode &node) {
-            if (!widensSelection(node.type()))
-                return;
-            const std::optional<TextRange> inner = node.innerRange();
-            if (!inner || !contains(candidate, *inner))
-                return;
-            TextRange widened = unionOf(candidate, node.range);
-            if (node.is(Type::highlight)) {
-                if (const std::optional<TextRange> suffix = namedStyleSuffix(node.range, source))
-                    widened = unionOf(widened, *suffix);
-            }
-            if (widened != candidate) {
-                candidate = widened;
-                grew = true;
-            }
-        });
-    }
+    // Widening one construct can bring its parent's inside wholly in: widened until nothing grows.
+    const TextRange candidate = SourceSelectionWidening::widened(source, original);
     if (touchesObject)
         return candidate;
     if (!holdsHiddenMarks && candidate == original)
