@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -78,6 +79,40 @@ TEST(MermaidSequence, Messages)
     }
     for (const char *dropped : {"A->>B", "Title A->>B: hi", "title", "TITLE: x", "activate A", "link A: x", "A=>B: x"})
         EXPECT_TRUE(read(QString::fromUtf8(dropped)).participants.isEmpty()) << dropped;
+}
+
+// Message lines are read directly where that gives the pattern's own match; the two must agree on
+// every line, the ones the pattern would backtrack on included.
+TEST(MermaidSequence, DirectMessageReadingAgreesWithThePattern)
+{
+    QStringList cases{QStringLiteral("A->>B: hi"), QStringLiteral("A -> B : x"), QStringLiteral("A--xB:y"),
+                      QStringLiteral("A->>+B: t"), QStringLiteral("A->> - B :x"), QStringLiteral("a - b->>c: x"),
+                      QStringLiteral("A->>:x"), QStringLiteral("A->> :x"), QStringLiteral("A->> +:x"),
+                      QStringLiteral("A-->>B:: x"), QStringLiteral("A->>B->>C: x"), QStringLiteral("A-->B: x: y"),
+                      QStringLiteral(" A->>B: x"), QStringLiteral("+A->>B: x"), QStringLiteral("A<->>B: x"),
+                      QStringLiteral("A-x-)B: x"), QStringLiteral("A--B->>C: x"), QStringLiteral("A->>>B: x"),
+                      QStringLiteral("A->B:\tx"), QStringLiteral("A---B: x"), QStringLiteral("A->>B"),
+                      QStringLiteral("A->>B:x\rmore"), QString::fromUtf8("\xc3\x84\xc2\xa0->>\xc3\x96\xe2\x80\x83: \xc3\xbc"),
+                      QString::fromUtf8("\xf0\x9f\x98\x80->>B: x"), QStringLiteral("A->>") + QString(12, u' ') + QStringLiteral("B: x"),
+                      QStringLiteral("A") + QStringLiteral("-x").repeated(600) + QStringLiteral(": x")};
+    // Short lines over the characters the pattern cares about, in every order a fixed seed gives.
+    const QString alphabet = QStringLiteral("Ab -->x):+<\t");
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        QString line;
+        const int length = int(random() % 14) + 1;
+        for (int k = 0; k < length; ++k)
+            line += alphabet[int(random() % alphabet.size())];
+        cases.append(line);
+    }
+    int messages = 0;
+    for (const QString &line : std::as_const(cases)) {
+        const auto expected = MermaidSequence::messagePartsByPattern(line);
+        messages += expected.has_value();
+        EXPECT_EQ(MermaidSequence::messageParts(line), expected) << qPrintable(line);
+    }
+    // The random lines hold messages of many shapes, not only lines that are none.
+    EXPECT_GT(messages, 100);
 }
 
 TEST(MermaidSequence, ParticipantsInOrderOfFirstMention)

@@ -30,6 +30,107 @@ const Regex &messagePattern()
     return regex;
 }
 
+// Whitespace as the pattern's \s reads it: tab, line feed, form feed, carriage return and the
+// Unicode separators.
+bool patternSpace(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+    }
+}
+
+// A direct reading is tried only on lines this long or shorter, whose runs of whitespace are no
+// longer than this: the pattern then never comes near its time limit, which a direct reading has
+// none of.
+constexpr qsizetype directLimit = 1000;
+constexpr qsizetype directSpaceRun = 8;
+
+// The outcome of reading a message line directly: a message, no message, or a line the direct
+// reading leaves to the pattern.
+struct Direct {
+    enum class Outcome { message, none, pattern } outcome;
+    MermaidSequence::MessageParts parts;
+};
+
+// Follows the pattern's own search on the common lines where it never backtracks past its first
+// choices. The sender is lazy, so the pattern takes the shortest sender after which optional
+// whitespace, one or two dashes and a head follow; whether they follow at a given length does
+// not depend on any later choice. From there, with the greedy choices of whitespace, dashes, head
+// and sign, a receiver that starts on neither whitespace nor a colon and a colon after it make
+// the match, and the receiver is the text up to the first colon less its trailing whitespace. Any
+// other case (where the pattern would backtrack) and any line with a line terminator, a surrogate
+// or great length or long runs of whitespace is left to the pattern.
+Direct readDirectly(const QString &line)
+{
+    const qsizetype n = line.size();
+    if (n == 0 || n > directLimit)
+        return {Direct::Outcome::pattern, {}};
+    qsizetype spaces = 0;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029
+            || c.isSurrogate())
+            return {Direct::Outcome::pattern, {}};
+        spaces = patternSpace(c) ? spaces + 1 : 0;
+        if (spaces > directSpaceRun)
+            return {Direct::Outcome::pattern, {}};
+    }
+    const auto at = [&](qsizetype i) { return i < n ? line[i].unicode() : char16_t(0); };
+    const auto skipSpaces = [&](qsizetype i) {
+        while (i < n && patternSpace(line[i]))
+            ++i;
+        return i;
+    };
+    const char16_t first = at(0);
+    if (patternSpace(line[0]) || first == u':' || first == u'<' || first == u'>' || first == u'+' || first == u'-')
+        return {Direct::Outcome::none, {}};
+    for (qsizetype length = 1; length < n; ++length) {
+        // The sender's later characters are anything but ':', '<' and '>'.
+        if (length > 1) {
+            const char16_t last = at(length - 1);
+            if (last == u':' || last == u'<' || last == u'>')
+                return {Direct::Outcome::none, {}};
+        }
+        const qsizetype dash = skipSpaces(length);
+        if (at(dash) != u'-')
+            continue;
+        qsizetype head = at(dash + 1) == u'-' ? dash + 2 : dash + 1;
+        const auto headLength = [&](qsizetype h) -> qsizetype {
+            if (at(h) == u'>')
+                return at(h + 1) == u'>' ? 2 : 1;
+            return at(h) == u'x' || at(h) == u')' ? 1 : 0;
+        };
+        qsizetype headSize = headLength(head);
+        // After "--" with no head, one dash leaves a dash where the head should be: no head either.
+        if (headSize == 0)
+            continue;
+        qsizetype to = skipSpaces(head + headSize);
+        if (at(to) == u'+' || at(to) == u'-')
+            ++to;
+        to = skipSpaces(to);
+        if (to >= n || at(to) == u':')
+            return {Direct::Outcome::pattern, {}};
+        const qsizetype colon = line.indexOf(u':', to + 1);
+        if (colon < 0)
+            return {Direct::Outcome::pattern, {}};
+        qsizetype toEnd = colon;
+        while (toEnd > to + 1 && patternSpace(line[toEnd - 1]))
+            --toEnd;
+        qsizetype text = colon + 1;
+        if (text < n && patternSpace(line[text]))
+            ++text;
+        MermaidSequence::MessageParts parts{line.left(length), line.mid(dash, head - dash), line.mid(head, headSize),
+                                            line.mid(to, toEnd - to), line.mid(text)};
+        return {Direct::Outcome::message, std::move(parts)};
+    }
+    return {Direct::Outcome::none, {}};
+}
+
 struct Reader {
     MermaidSequence::Reading reading;
     // The ids already met, so a diagram with thousands of participants reads in linear time.
@@ -125,16 +226,16 @@ struct Reader {
 
     void message(const QString &line)
     {
-        const auto match = messagePattern().firstMatch(line);
-        if (!match)
+        const auto parts = MermaidSequence::messageParts(line);
+        if (!parts)
             return;
         Event event;
         event.kind = Event::Kind::message;
-        event.from = match->captured(line, 1).trimmed();
-        event.to = match->captured(line, 4).trimmed();
-        event.text = MermaidFlowchart::clean(match->captured(line, 5));
-        event.dashed = match->captured(line, 2) == QLatin1String("--");
-        const QString head = match->captured(line, 3);
+        event.from = parts->from.trimmed();
+        event.to = parts->to.trimmed();
+        event.text = MermaidFlowchart::clean(parts->text);
+        event.dashed = parts->dashes == QLatin1String("--");
+        const QString &head = parts->head;
         if (head == QLatin1String(">>"))
             event.mark = EndMark::arrow();
         else if (head == QLatin1String("x"))
@@ -183,6 +284,29 @@ struct Reader {
 };
 
 } // namespace
+
+std::optional<MermaidSequence::MessageParts> MermaidSequence::messagePartsByPattern(const QString &line)
+{
+    const auto match = messagePattern().firstMatch(line);
+    if (!match)
+        return std::nullopt;
+    return MessageParts{match->captured(line, 1), match->captured(line, 2), match->captured(line, 3),
+                        match->captured(line, 4), match->captured(line, 5)};
+}
+
+std::optional<MermaidSequence::MessageParts> MermaidSequence::messageParts(const QString &line)
+{
+    Direct direct = readDirectly(line);
+    switch (direct.outcome) {
+    case Direct::Outcome::message:
+        return std::move(direct.parts);
+    case Direct::Outcome::none:
+        return std::nullopt;
+    case Direct::Outcome::pattern:
+        break;
+    }
+    return messagePartsByPattern(line);
+}
 
 QString MermaidSequence::numberText(double value)
 {

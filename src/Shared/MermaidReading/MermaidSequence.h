@@ -43,6 +43,23 @@ struct Reading {
     QList<Event> events;
 };
 
+// The five parts of a message line as the message pattern captures them, untrimmed: sender, "-" or
+// "--", head (">>", ">", "x" or ")"), receiver and text.
+struct MessageParts {
+    QString from;
+    QString dashes;
+    QString head;
+    QString to;
+    QString text;
+
+    friend bool operator==(const MessageParts &, const MessageParts &) = default;
+};
+// The parts of a message line, read directly where that gives the pattern's own match and by the
+// pattern otherwise; absent for a line that is no message.
+std::optional<MessageParts> messageParts(const QString &line);
+// The parts by the pattern alone.
+std::optional<MessageParts> messagePartsByPattern(const QString &line);
+
 // The reader: every line after the header, unrecognised ones dropped.
 Reading read(const QStringList &lines);
 
