@@ -73,7 +73,10 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     m_idsByLowercasedTitle.reserve(notes.size());
     m_outgoingLinks.reserve(notes.size());
     m_tagsByNoteId.reserve(notes.size());
-    QHash<QString, QHash<QString, int>> writtenForms;
+    // Each lower-cased tag path's spellings with how often each is written. Almost every path has
+    // one spelling, so a short list beside the key: a hash per path would cost an allocation of its
+    // own table for each of a note's many tags.
+    QHash<QString, QList<std::pair<QString, int>>> writtenForms;
     QList<ScannedNote> scanned(notes.size());
     const auto scan = [&](qsizetype i) {
         const TovelNote &note = notes[i];
@@ -139,8 +142,16 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
 
         for (const QString &key : std::as_const(found.distinctTagKeys))
             ++m_tagCounts[key];
-        for (const auto &[path, lowered] : std::as_const(found.tagPaths))
-            ++writtenForms[lowered][path];
+        for (const auto &tagPath : std::as_const(found.tagPaths)) {
+            QList<std::pair<QString, int>> &forms = writtenForms[tagPath.second];
+            auto form = forms.begin();
+            while (form != forms.end() && form->first != tagPath.first)
+                ++form;
+            if (form == forms.end())
+                forms.append({tagPath.first, 1});
+            else
+                ++form->second;
+        }
         m_tagsByNoteId.insert(id, std::move(found.tags));
         found = ScannedNote();
     }
@@ -151,10 +162,10 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     for (auto it = writtenForms.constBegin(); it != writtenForms.constEnd(); ++it) {
         QString best;
         int bestCount = -1;
-        for (auto form = it->constBegin(); form != it->constEnd(); ++form) {
-            if (form.value() > bestCount || (form.value() == bestCount && FrontmatterCodec::codePointLess(form.key(), best))) {
-                best = form.key();
-                bestCount = form.value();
+        for (const auto &[form, count] : *it) {
+            if (count > bestCount || (count == bestCount && FrontmatterCodec::codePointLess(form, best))) {
+                best = form;
+                bestCount = count;
             }
         }
         m_tagDisplayNames.insert(it.key(), best);

@@ -3,6 +3,8 @@
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
+#include <vector>
+
 namespace InlineSplitter {
 
 namespace {
@@ -64,12 +66,6 @@ MarkdownNode inlineNode(const QString &match, TextRange range)
                             {textNode(inner, TextRange(range.location + 2, inner.size()))});
     }
     return MarkdownNode(MarkdownNode::Tag{match.mid(1)}, QString(), range);
-}
-
-bool containsInlineMarks(const QString &literal)
-{
-    return literal.contains(QLatin1String("[[")) || literal.contains(QLatin1String("=="))
-        || literal.contains(QLatin1Char('#'));
 }
 
 QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString &source, const Regex &regex)
@@ -139,6 +135,20 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 }
 
 } // namespace
+
+bool containsInlineMarks(const QString &literal)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(literal.constData());
+    const qsizetype size = literal.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == u'#')
+            return true;
+        if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
+            return true;
+    }
+    return false;
+}
 
 const Regex &inlinePattern()
 {
@@ -246,61 +256,77 @@ std::optional<qsizetype> delimiter(const MarkdownNode &node, const QString &sour
 
 QList<MarkdownNode> joiningSpanningHighlights(QList<MarkdownNode> nodes, const QString &source)
 {
-    qsizetype i = 0;
-    while (i < nodes.size()) {
-        const std::optional<qsizetype> open = delimiter(nodes[i], source, true);
-        if (!open || i == nodes.size() - 1) {
-            ++i;
+    const qsizetype count = nodes.size();
+    if (count < 3)
+        return nodes; // an opening, a closing and something between them at the least
+    // Where the search for a closing delimiter from each node on stops: the first node at or after
+    // it that is a line break or holds a closing delimiter (`count` when none). The nodes after
+    // the one being looked at are always the input's own, so this is worked out once, and the
+    // join stays linear however many highlights the list holds.
+    std::vector<qsizetype> stop(static_cast<std::size_t>(count) + 1, count);
+    std::vector<std::optional<qsizetype>> closing(static_cast<std::size_t>(count));
+    for (qsizetype j = count - 1; j >= 0; --j) {
+        const MarkdownNode &node = nodes[j];
+        if (node.is(Type::softBreak) || node.is(Type::lineBreak)) {
+            stop[j] = j;
+        } else if ((closing[j] = delimiter(node, source, false))) {
+            stop[j] = j;
+        } else {
+            stop[j] = stop[j + 1];
+        }
+    }
+    auto piece = [](const MarkdownNode &from, qsizetype start, qsizetype end) -> std::optional<MarkdownNode> {
+        if (end <= start)
+            return std::nullopt;
+        return textNode(from.literal.mid(start, end - start), TextRange(from.range.location + start, end - start));
+    };
+
+    QList<MarkdownNode> joined;
+    joined.reserve(count);
+    MarkdownNode current = std::move(nodes[0]);
+    qsizetype next = 1; // the input node after `current`
+    for (;;) {
+        const std::optional<qsizetype> open = next < count ? delimiter(current, source, true) : std::nullopt;
+        const qsizetype closingIndex = open ? stop[next] : count;
+        if (!open || closingIndex == count || !closing[closingIndex] || closingIndex == next) {
+            joined.append(std::move(current));
+            if (next == count)
+                break;
+            current = std::move(nodes[next++]);
             continue;
         }
-        qsizetype closingIndex = -1;
-        std::optional<qsizetype> close;
-        for (qsizetype j = i + 1; j < nodes.size(); ++j) {
-            if (nodes[j].is(Type::softBreak) || nodes[j].is(Type::lineBreak))
-                break;
-            if ((close = delimiter(nodes[j], source, false))) {
-                closingIndex = j;
-                break;
-            }
-        }
-        if (closingIndex < 0 || closingIndex == i + 1) {
-            ++i;
-            continue;
-        }
-        const MarkdownNode &opening = nodes[i];
-        const MarkdownNode &closing = nodes[closingIndex];
-        auto piece = [](const MarkdownNode &from, qsizetype start, qsizetype end) -> std::optional<MarkdownNode> {
-            if (end <= start)
-                return std::nullopt;
-            return textNode(from.literal.mid(start, end - start), TextRange(from.range.location + start, end - start));
-        };
+        const MarkdownNode &opening = current;
+        const MarkdownNode &closingNode = nodes[closingIndex];
+        const qsizetype close = *closing[closingIndex];
         const auto beforeOpen = piece(opening, 0, *open);
         const auto afterOpen = piece(opening, *open + 2, opening.literal.size());
-        const auto beforeClose = piece(closing, 0, *close);
-        const auto afterClose = piece(closing, *close + 2, closing.literal.size());
+        const auto beforeClose = piece(closingNode, 0, close);
+        auto afterClose = piece(closingNode, close + 2, closingNode.literal.size());
 
         MarkdownNode highlight(Type::highlight, QString(),
-                               TextRange::fromBounds(opening.range.location + *open, closing.range.location + *close + 2));
+                               TextRange::fromBounds(opening.range.location + *open, closingNode.range.location + close + 2));
+        highlight.children.reserve(closingIndex - next + 2);
         if (afterOpen)
             highlight.children.append(*afterOpen);
-        for (qsizetype k = i + 1; k < closingIndex; ++k)
-            highlight.children.append(nodes[k]);
+        for (qsizetype k = next; k < closingIndex; ++k)
+            highlight.children.append(std::move(nodes[k]));
         if (beforeClose)
             highlight.children.append(*beforeClose);
-
-        QList<MarkdownNode> replacement;
         if (beforeOpen)
-            replacement.append(*beforeOpen);
-        replacement.append(highlight);
-        const qsizetype next = i + replacement.size();
-        if (afterClose)
-            replacement.append(*afterClose);
-        nodes.remove(i, closingIndex - i + 1);
-        for (qsizetype k = 0; k < replacement.size(); ++k)
-            nodes.insert(i + k, replacement[k]);
-        i = next;
+            joined.append(*beforeOpen);
+        joined.append(std::move(highlight));
+        // What follows the closing delimiter may open the next highlight.
+        if (afterClose) {
+            current = *std::move(afterClose);
+            next = closingIndex + 1;
+        } else if (closingIndex + 1 < count) {
+            current = std::move(nodes[closingIndex + 1]);
+            next = closingIndex + 2;
+        } else {
+            break;
+        }
     }
-    return nodes;
+    return joined;
 }
 
 } // namespace InlineSplitter

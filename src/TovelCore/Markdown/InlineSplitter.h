@@ -14,6 +14,9 @@ namespace InlineSplitter {
 // The pattern of the three inline constructs, multi-line, compiled once per process.
 const Regex &inlinePattern();
 
+// True when the text holds "[[", "==" or "#": without them split() gives the node back as it is.
+bool containsInlineMarks(const QString &literal);
+
 // The nodes that one `text` node becomes: the node itself when there is nothing to cut.
 QList<MarkdownNode> split(const MarkdownNode &textNode, const QString &source);
 

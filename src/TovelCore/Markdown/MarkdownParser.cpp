@@ -7,27 +7,35 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // What converting cmark-gfm's (line, byte column) positions into UTF-16 ranges needs about one
 // text. The UTF-8 bytes are made here rather than by QString::toUtf8() so that the byte-to-unit
-// table matches the bytes cmark-gfm reads exactly: a lone surrogate and a NUL are both fed as
+// mapping matches the bytes cmark-gfm reads exactly: a lone surrogate and a NUL are both fed as
 // U+FFFD (three bytes for one unit), which is also what cmark-gfm would turn a NUL into.
+//
+// A byte offset maps to the first UTF-16 unit of the character it falls in. Rather than a table
+// entry per byte, the map keeps the unit offset at every `blockBytes`-th byte and counts the
+// characters from there: a lead byte of four bytes stands for two units (a surrogate pair), any
+// other lead byte for one, a continuation byte for none.
 struct SourceMap {
+    static constexpr qsizetype blockBytes = 32;
+
     const QString &text;
     QByteArray utf8;
     std::vector<qsizetype> lineStarts;
     qsizetype byteCount = 0;
     qsizetype utf16Count = 0;
-    std::vector<qsizetype> utf16Offsets; // empty for ASCII text
+    bool ascii = true;
+    std::vector<qsizetype> blockUnits; // the unit offset at byte k * blockBytes; empty for ASCII text
 
     explicit SourceMap(const QString &text) : text(text)
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-        bool ascii = true;
         for (qsizetype i = 0; i < utf16Count; ++i) {
             if (units[i] >= 0x80 || units[i] == 0) {
                 ascii = false;
@@ -37,33 +45,42 @@ struct SourceMap {
         if (ascii) {
             utf8 = text.toLatin1();
         } else {
-            utf8.reserve(utf16Count * 3);
-            utf16Offsets.reserve(std::size_t(utf16Count) * 3 + 1);
-            auto put = [&](std::initializer_list<unsigned> bytes, qsizetype unit) {
-                for (unsigned byte : bytes) {
-                    utf8.append(char(byte));
-                    utf16Offsets.push_back(unit);
-                }
-            };
+            utf8.resize(utf16Count * 3);
+            char *out = utf8.data();
+            qsizetype n = 0;
             for (qsizetype i = 0; i < utf16Count; ++i) {
                 char32_t c = units[i];
-                const qsizetype at = i;
                 if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
                     c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
                     ++i;
                 } else if (QChar::isSurrogate(c) || c == 0) {
                     c = 0xFFFD;
                 }
-                if (c < 0x80)
-                    put({unsigned(c)}, at);
-                else if (c < 0x800)
-                    put({0xC0 | (c >> 6), 0x80 | (c & 0x3F)}, at);
-                else if (c < 0x10000)
-                    put({0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)}, at);
-                else
-                    put({0xF0 | (c >> 18), 0x80 | ((c >> 12) & 0x3F), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)}, at);
+                if (c < 0x80) {
+                    out[n++] = char(c);
+                } else if (c < 0x800) {
+                    out[n++] = char(0xC0 | (c >> 6));
+                    out[n++] = char(0x80 | (c & 0x3F));
+                } else if (c < 0x10000) {
+                    out[n++] = char(0xE0 | (c >> 12));
+                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                    out[n++] = char(0x80 | (c & 0x3F));
+                } else {
+                    out[n++] = char(0xF0 | (c >> 18));
+                    out[n++] = char(0x80 | ((c >> 12) & 0x3F));
+                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                    out[n++] = char(0x80 | (c & 0x3F));
+                }
             }
-            utf16Offsets.push_back(utf16Count);
+            utf8.truncate(n);
+            blockUnits.reserve(std::size_t(n / blockBytes) + 1);
+            const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
+            qsizetype unit = 0;
+            for (qsizetype b = 0; b < n; ++b) {
+                if (b % blockBytes == 0)
+                    blockUnits.push_back(unit);
+                unit += unitsOf(bytes[b]);
+            }
         }
         byteCount = utf8.size();
 
@@ -78,6 +95,29 @@ struct SourceMap {
                 lineStarts.push_back(i + 1);
             }
         }
+    }
+
+    // The UTF-16 units the character led by this byte takes; 0 for a continuation byte.
+    static qsizetype unitsOf(unsigned char byte)
+    {
+        if ((byte & 0xC0) == 0x80)
+            return 0;
+        return byte >= 0xF0 ? 2 : 1;
+    }
+
+    // The first UTF-16 unit of the character that holds byte `b` (0 <= b <= byteCount).
+    qsizetype unitAt(qsizetype b) const
+    {
+        if (b >= byteCount)
+            return utf16Count;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
+        while (b > 0 && (bytes[b] & 0xC0) == 0x80)
+            --b;
+        const qsizetype block = b / blockBytes;
+        qsizetype unit = blockUnits[std::size_t(block)];
+        for (qsizetype k = block * blockBytes; k < b; ++k)
+            unit += unitsOf(bytes[k]);
+        return unit;
     }
 
     qsizetype byteOffset(int line, int column, bool isEnd) const
@@ -96,11 +136,9 @@ struct SourceMap {
         qsizetype end = byteOffset(cmark_node_get_end_line(node), cmark_node_get_end_column(node), true);
         if (end < start)
             std::swap(start, end);
-        if (utf16Offsets.empty())
+        if (ascii)
             return TextRange::fromBounds(std::min(start, utf16Count), std::min(end, utf16Count));
-        start = std::clamp<qsizetype>(start, 0, byteCount);
-        end = std::clamp<qsizetype>(end, 0, byteCount);
-        return TextRange::fromBounds(utf16Offsets[start], utf16Offsets[end]);
+        return TextRange::fromBounds(unitAt(start), unitAt(end));
     }
 };
 
@@ -161,18 +199,21 @@ MarkdownNode::Kind kindOf(cmark_node *node)
     case CMARK_NODE_FOOTNOTE_REFERENCE: return N::Type::footnoteReference;
     default: break;
     }
-    const QString typeName = fromCmark(cmark_node_get_type_string(node));
-    if (typeName == QLatin1String("table")) {
+    // The extensions' node types are numbered at registration; their names are what stays fixed.
+    const char *typeName = cmark_node_get_type_string(node);
+    if (!typeName)
+        return N::Unknown{};
+    if (std::strcmp(typeName, "table") == 0) {
         const int columns = cmark_gfm_extensions_get_table_columns(node);
         return N::Table{columns, tableAlignments(node, columns)};
     }
-    if (typeName == QLatin1String("table_row") || typeName == QLatin1String("table_header"))
+    if (std::strcmp(typeName, "table_row") == 0 || std::strcmp(typeName, "table_header") == 0)
         return N::TableRow{cmark_gfm_extensions_get_table_row_is_header(node) != 0};
-    if (typeName == QLatin1String("table_cell"))
+    if (std::strcmp(typeName, "table_cell") == 0)
         return N::Type::tableCell;
-    if (typeName == QLatin1String("strikethrough"))
+    if (std::strcmp(typeName, "strikethrough") == 0)
         return N::Type::strikethrough;
-    return N::Unknown{typeName};
+    return N::Unknown{QString::fromUtf8(typeName)};
 }
 
 bool hasLiteral(cmark_node *node)

@@ -182,20 +182,21 @@ bool isQueryInfo(const QString &info)
     return first == QLatin1String("tovel") || first == QLatin1String("tovel-query");
 }
 
-MarkdownNode transform(const MarkdownNode &node, const QString &source)
+// Works on the tree in place: the parser's tree is the caller's own, so nodes are moved on, not
+// copied.
+MarkdownNode transform(MarkdownNode node, const QString &source)
 {
-    MarkdownNode result = node;
     switch (node.type()) {
     case Type::codeBlock:
         if (isQueryInfo(node.kind.as<MarkdownNode::CodeBlock>()->info)) {
-            result.kind = MarkdownNode::Query{node.literal};
-            return result;
+            node.kind = MarkdownNode::Query{node.literal};
+            return node;
         }
         break;
     case Type::blockQuote:
         if (auto header = calloutHeader(node)) {
-            result.kind = MarkdownNode::Callout{header->kind, header->title, header->folded};
-            result.children = strippingCalloutMarker(node.children);
+            node.kind = MarkdownNode::Callout{header->kind, header->title, header->folded};
+            node.children = strippingCalloutMarker(std::move(node.children));
         }
         break;
     case Type::paragraph: {
@@ -203,23 +204,31 @@ MarkdownNode transform(const MarkdownNode &node, const QString &source)
                                               [](const MarkdownNode &child) { return child.is(Type::softBreak); });
         if (hasSoftBreak) {
             if (auto list = definitionList(node, source))
-                return *list;
+                return *std::move(list);
         }
         break;
     }
     default: break;
     }
+    if (node.children.isEmpty())
+        return node;
 
     QList<MarkdownNode> children;
-    children.reserve(result.children.size());
-    for (const MarkdownNode &child : std::as_const(result.children)) {
-        if (child.is(Type::text))
+    children.reserve(node.children.size());
+    bool mayJoin = false;
+    for (MarkdownNode &child : node.children) {
+        if (!child.is(Type::text)) {
+            children.append(transform(std::move(child), source));
+        } else if (InlineSplitter::containsInlineMarks(child.literal)) {
+            mayJoin = true;
             children.append(InlineSplitter::split(child, source));
-        else
-            children.append(transform(child, source));
+        } else {
+            children.append(std::move(child));
+        }
     }
-    result.children = InlineSplitter::joiningSpanningHighlights(std::move(children), source);
-    return result;
+    // Only a text run with "==" in it can open or close a highlight.
+    node.children = mayJoin ? InlineSplitter::joiningSpanningHighlights(std::move(children), source) : std::move(children);
+    return node;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "MarkdownTestSupport.h"
 
+#include "TovelCore/Markdown/InlineSplitter.h"
+#include "TovelCore/Markdown/MarkdownParser.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +202,92 @@ TEST(InlineSplitter, EveryTextRunIsSplitWhereverItStands)
             found.append(sourceOf(node, note));
     });
     EXPECT_EQ(found, (QStringList{"[[A]]", "[[B]]", "#c", "==d==", "[[E]]", "#f", "[[G]]", "#h", "[[I]]", "==j==", "[[html]]"}));
+}
+
+namespace {
+
+// The join as first written: each opening searched forward node by node and the list edited in
+// place. The one-pass join must give the same nodes.
+QList<MarkdownNode> joinedNodeByNode(QList<MarkdownNode> nodes, const QString &source)
+{
+    qsizetype i = 0;
+    while (i < nodes.size()) {
+        const std::optional<qsizetype> open = InlineSplitter::delimiter(nodes[i], source, true);
+        if (!open || i == nodes.size() - 1) {
+            ++i;
+            continue;
+        }
+        qsizetype closingIndex = -1;
+        std::optional<qsizetype> close;
+        for (qsizetype j = i + 1; j < nodes.size(); ++j) {
+            if (nodes[j].is(Type::softBreak) || nodes[j].is(Type::lineBreak))
+                break;
+            if ((close = InlineSplitter::delimiter(nodes[j], source, false))) {
+                closingIndex = j;
+                break;
+            }
+        }
+        if (closingIndex < 0 || closingIndex == i + 1) {
+            ++i;
+            continue;
+        }
+        const MarkdownNode opening = nodes[i];
+        const MarkdownNode closing = nodes[closingIndex];
+        auto piece = [](const MarkdownNode &from, qsizetype start, qsizetype end) -> std::optional<MarkdownNode> {
+            if (end <= start)
+                return std::nullopt;
+            return text(from.literal.mid(start, end - start), TextRange(from.range.location + start, end - start));
+        };
+        const auto beforeOpen = piece(opening, 0, *open);
+        const auto afterOpen = piece(opening, *open + 2, opening.literal.size());
+        const auto beforeClose = piece(closing, 0, *close);
+        const auto afterClose = piece(closing, *close + 2, closing.literal.size());
+        MarkdownNode highlight(Type::highlight, QString(),
+                               TextRange::fromBounds(opening.range.location + *open, closing.range.location + *close + 2));
+        if (afterOpen)
+            highlight.children.append(*afterOpen);
+        for (qsizetype k = i + 1; k < closingIndex; ++k)
+            highlight.children.append(nodes[k]);
+        if (beforeClose)
+            highlight.children.append(*beforeClose);
+        QList<MarkdownNode> replacement;
+        if (beforeOpen)
+            replacement.append(*beforeOpen);
+        replacement.append(highlight);
+        const qsizetype next = i + replacement.size();
+        if (afterClose)
+            replacement.append(*afterClose);
+        nodes.remove(i, closingIndex - i + 1);
+        for (qsizetype k = 0; k < replacement.size(); ++k)
+            nodes.insert(i + k, replacement[k]);
+        i = next;
+    }
+    return nodes;
+}
+
+} // namespace
+
+TEST(InlineSplitter, OnePassJoinMatchesTheNodeByNodeJoin)
+{
+    const char16_t *paragraphs[] = {
+        u"x ==a *b* c== y",
+        u"==a *b*== ==c **d** e== f",
+        u"==a *b* c==d *e* f== g",
+        u"a== *b* c== *d* ==e",
+        u"==a *b* `c` d== x ==e *f*\ng==",
+        u"==a *b*== *c*==d *e*==",
+        u"== *a* == ==b *c* d ==",
+        u"x *y* ==a [l](u) b== *z* ==c",
+        u"===a *b* c=== ==d *e*==",
+        u"==a *b* [[W]] c== #t ==d **e**==",
+    };
+    for (const char16_t *markdown : paragraphs) {
+        const QString note = u(markdown);
+        SCOPED_TRACE(note.toStdString());
+        const MarkdownNode paragraph = first(MarkdownParser::parse(note, MarkdownParser::gfmExtensions(), true), Type::paragraph);
+        QList<MarkdownNode> split;
+        for (const MarkdownNode &child : paragraph.children)
+            split.append(child.is(Type::text) ? InlineSplitter::split(child, note) : QList<MarkdownNode>{child});
+        EXPECT_EQ(InlineSplitter::joiningSpanningHighlights(split, note), joinedNodeByNode(split, note));
+    }
 }

@@ -144,6 +144,42 @@ TEST(MarkdownSourceRanges, EveryNodeIsItsOwnSourceOnTrickyNotes)
     }
 }
 
+// Byte columns become UTF-16 offsets by counting characters from a stored point every few bytes;
+// ASCII text maps one to one. Each wide character, wherever it falls around those points, must
+// give the ranges that an ASCII stand-in of the same UTF-16 length gives.
+TEST(MarkdownSourceRanges, WideCharactersMapLikeTheirAsciiStandIns)
+{
+    struct Wide {
+        QString character;
+        QString standIn;
+    };
+    const Wide wides[] = {
+        {QStringLiteral("é"), QStringLiteral("e")},          // two bytes, one unit
+        {QStringLiteral("€"), QStringLiteral("e")},          // three bytes, one unit
+        {QStringLiteral("😀"), QStringLiteral("ee")},        // four bytes, two units
+        {QString(QChar(0xD800)), QStringLiteral("e")},      // a lone surrogate, read as U+FFFD
+        {QString(QChar(0)), QStringLiteral("e")},           // NUL, read as U+FFFD
+    };
+    const QString body = QStringLiteral("%1 and *em %1* `c%1` [l%1](u) %1%1\n\n- item %1 **b**\n- > q %1\n\n| a%1 | b |\n|---|---|\n| %1 | x |\n");
+    auto shape = [](const MarkdownNode &tree) {
+        QList<std::pair<Type, TextRange>> nodes;
+        tree.forEachNode([&](const MarkdownNode &node) { nodes.append({node.type(), node.range}); });
+        return nodes;
+    };
+    for (const Wide &wide : wides) {
+        for (int lead = 0; lead <= 40; ++lead) {
+            const QString prefix = QString(lead, QLatin1Char('p'));
+            const QString text = prefix + body.arg(wide.character);
+            const QString ascii = prefix + body.arg(wide.standIn);
+            SCOPED_TRACE(QStringLiteral("U+%1 after %2").arg(wide.character[0].unicode(), 0, 16).arg(lead).toStdString());
+            const MarkdownNode tree = gfm(text);
+            ASSERT_EQ(shape(tree), shape(gfm(ascii))) << debugDescription(tree).toStdString();
+            if (wide.character[0] != QChar(0) && !wide.character[0].isSurrogate()) // the literal holds U+FFFD there
+                EXPECT_EQ(misplaced(tree, text), QString()) << debugDescription(tree).toStdString();
+        }
+    }
+}
+
 TEST(MarkdownSourceRanges, InlinesOnDriftingLinesCoverTheirMarks)
 {
     // Each case: a note, the type of a node, and the source of each node of that type in order.
