@@ -1,8 +1,13 @@
 #include "Shared/MarkdownSyntax/MarkdownDiagramSyntax.h"
 #include "Shared/MarkdownSyntax/MarkdownMathSyntax.h"
 
+#include "TovelCore/Support/LetterMarkOrNumber.h"
+#include "TovelCore/Support/Regex.h"
+
+#include <QRandomGenerator>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
+#include <map>
 
 using MarkdownMathSyntax::Span;
 using MarkdownMathSyntax::spans;
@@ -22,6 +27,70 @@ std::string described(const QList<Span> &found)
                span.latex.toStdString() + "' " + (span.isDisplay ? "display" : "inline") + "]";
     }
     return out;
+}
+
+// The spans as the four regular expressions find them with the engine, checked by the same rules:
+// what the delimiter search must agree with.
+QList<Span> spansByPatterns(const QString &text)
+{
+    static const Regex patterns[] = {
+        Regex(QStringLiteral("\\$\\$(.+?)\\$\\$"), Regex::DotMatchesLineSeparators),
+        Regex(QStringLiteral("\\\\\\[(.+?)\\\\\\]"), Regex::DotMatchesLineSeparators),
+        Regex(QStringLiteral("\\$([^\\$\\n]+?)\\$")),
+        Regex(QStringLiteral("\\\\\\((.+?)\\\\\\)")),
+    };
+    QList<Span> accepted;
+    std::map<qsizetype, qsizetype> taken;
+    // The end of the last accepted span the candidate overlaps.
+    auto overlapEnd = [&](TextRange range) -> std::optional<qsizetype> {
+        std::optional<qsizetype> last;
+        for (const auto &[location, end] : taken) {
+            if (location < range.end() && end > range.location)
+                last = end;
+        }
+        return last;
+    };
+    auto glued = [&](TextRange range) {
+        if (range.location > 0) {
+            const QChar before = text.at(range.location - 1);
+            if (!before.isSurrogate() && isLetterMarkOrNumber(before.unicode()))
+                return true;
+        }
+        if (range.end() < text.size()) {
+            const QChar after = text.at(range.end());
+            if (!after.isSurrogate() && after.category() == QChar::Number_DecimalDigit)
+                return true;
+        }
+        return false;
+    };
+    for (int row = 0; row < 4; ++row) {
+        const bool display = row < 2;
+        qsizetype from = 0;
+        while (from < text.size()) {
+            std::optional<qsizetype> resume;
+            patterns[row].forEachMatch(text, TextRange(from, text.size() - from), Regex::WithTransparentBounds,
+                                       [&](const Regex::Match &match) {
+                const TextRange range = match.range();
+                if (const std::optional<qsizetype> end = overlapEnd(range)) {
+                    resume = std::max(*end, range.location + 1);
+                    return false;
+                }
+                if (!display && glued(range))
+                    return true;
+                const QString latex = match.captured(text, 1).trimmed();
+                if (latex.isEmpty())
+                    return true;
+                accepted.append({range, latex, display});
+                taken.emplace(range.location, range.end());
+                return true;
+            });
+            if (!resume)
+                break;
+            from = *resume;
+        }
+    }
+    std::stable_sort(accepted.begin(), accepted.end(), [](const Span &a, const Span &b) { return a.range.location < b.range.location; });
+    return accepted;
 }
 
 } // namespace
@@ -93,4 +162,32 @@ TEST(MarkdownDiagramSyntax, IsMermaidReadsTheFirstWord)
         EXPECT_TRUE(MarkdownDiagramSyntax::isMermaid(u(yes))) << yes;
     for (const char *no : {"mermaid-js", "mermaid\tgraph", "", "   ", "js mermaid", "\nmermaid"})
         EXPECT_FALSE(MarkdownDiagramSyntax::isMermaid(u(no))) << no;
+}
+
+// The delimiter search finds what the regular expressions find: hand-picked corners (line ends
+// of every kind, surrogates, runs of delimiters) and many random texts over the delimiters' alphabet.
+TEST(MarkdownMathSyntax, DelimiterSearchAgreesWithThePatterns)
+{
+    const QStringList corners = {
+        u("$$$"), u("$$$$"), u("$$$$$"), u("$$$$$$"), u("$ $ $"), u("$a$$b$"), u("$$a$ b$$"), u("$\r\n$ $a\r$"),
+        u("\\(\\)\\)"), u("\\(a\rb\\)"), u("\\(a\vb\\)"), u("\\(a\fb\\)"), u("\\(a\xC2\x85" "b\\)"),
+        u("\\(a\xE2\x80\xA8" "b\\)"), u("\\(\\(a\\)\\)"), u("\\[\\]\\]"), u("\\[\r\n\\]"),
+        u("$$\r\n$$"), u("$$\xF0\x9D\x90\x80$$"), u("\\(\xF0\x9D\x90\x80\\)"), u("$$a$$$b$"), u("\\[a$$b\\]$$c$$"),
+        u("$a\\(b$c\\)"), u("x\\(a\\)"), u("\\(a\\)5"),
+    };
+    for (const QString &text : corners)
+        EXPECT_EQ(spans(text), spansByPatterns(text)) << text.toStdString();
+
+    const QStringList pieces = {u("$"), u("$$"), u("\\"), u("["), u("]"), u("("), u(")"), u("a"), u(" "), u("\n"),
+                                u("\r"), u("5"), u("\xC3\xA9"), u("\xE2\x80\xA8"), u("\v"), u("\xF0\x9D\x90\x80"), u("\t")};
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random.bounded(1, 40));
+        for (int i = 0; i < length; ++i)
+            text += pieces[int(random.bounded(qsizetype(pieces.size())))];
+        const QList<Span> fast = spans(text);
+        const QList<Span> plain = spansByPatterns(text);
+        ASSERT_EQ(fast, plain) << text.toStdString() << " gave " << described(fast) << " instead of " << described(plain);
+    }
 }

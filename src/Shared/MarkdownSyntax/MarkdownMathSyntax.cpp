@@ -1,7 +1,6 @@
 #include "Shared/MarkdownSyntax/MarkdownMathSyntax.h"
 
 #include "TovelCore/Support/LetterMarkOrNumber.h"
-#include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
@@ -12,29 +11,72 @@ namespace MarkdownMathSyntax {
 
 namespace {
 
-struct Pattern {
-    Regex regex;
-    bool isDisplay = false;
+// The four kinds of span, tried in this order: an earlier row's span blocks any later candidate
+// over it. Each row is the regular expression of its comment; the search below finds exactly that
+// pattern's matches, jumping from one opening delimiter to the next instead of trying every
+// position of a long note with the engine.
+enum class Row {
+    dollars,  // \$\$(.+?)\$\$ with the dot matching line ends
+    brackets, // \\\[(.+?)\\\] with the dot matching line ends
+    dollar,   // \$([^\$\n]+?)\$
+    parens,   // \\\((.+?)\\\) with the dot stopping at line ends
+};
+constexpr Row rows[] = {Row::dollars, Row::brackets, Row::dollar, Row::parens};
+
+bool isDisplay(Row row) { return row == Row::dollars || row == Row::brackets; }
+
+// What the engine's dot does not match without the option that makes it match line ends.
+bool isLineTerminator(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+struct Candidate {
+    TextRange range;
+    TextRange content;
 };
 
-// Tried in this order: an earlier row's span blocks any later candidate over it.
-const QList<Pattern> &patterns()
+// The first match of the row's pattern starting at or after `from`, as the engine's search over
+// the rest of the text finds it. The content is at least one character and ends at the first
+// closing delimiter after it (the lazy quantifier); a delimiter cannot sit inside a surrogate pair,
+// so counting in UTF-16 units finds the same ends as counting in code points.
+std::optional<Candidate> nextCandidate(QStringView text, Row row, qsizetype from)
 {
-    static const QList<Pattern> table = [] {
-        const Pattern rows[] = {
-            {Regex(QStringLiteral("\\$\\$(.+?)\\$\\$"), Regex::DotMatchesLineSeparators), true},
-            {Regex(QStringLiteral("\\\\\\[(.+?)\\\\\\]"), Regex::DotMatchesLineSeparators), true},
-            {Regex(QStringLiteral("\\$([^\\$\\n]+?)\\$")), false},
-            {Regex(QStringLiteral("\\\\\\((.+?)\\\\\\)")), false},
-        };
-        QList<Pattern> compiled;
-        for (const Pattern &row : rows) {
-            if (row.regex.isValid())
-                compiled.append(row);
+    const qsizetype n = text.size();
+    switch (row) {
+    case Row::dollars:
+    case Row::brackets: {
+        const QStringView open = row == Row::dollars ? QStringView(u"$$") : QStringView(u"\\[");
+        const QStringView close = row == Row::dollars ? QStringView(u"$$") : QStringView(u"\\]");
+        const qsizetype p = text.indexOf(open, from);
+        if (p < 0)
+            return std::nullopt;
+        // Any later opening needs a closing further on still: none here means none at all.
+        const qsizetype q = p + 3 <= n ? text.indexOf(close, p + 3) : -1;
+        if (q < 0)
+            return std::nullopt;
+        return Candidate{TextRange::fromBounds(p, q + 2), TextRange::fromBounds(p + 2, q)};
+    }
+    case Row::dollar:
+        for (qsizetype p = text.indexOf(u'$', from); p >= 0; p = text.indexOf(u'$', p + 1)) {
+            qsizetype q = p + 1;
+            while (q < n && text[q] != u'$' && text[q] != u'\n')
+                ++q;
+            if (q > p + 1 && q < n && text[q] == u'$')
+                return Candidate{TextRange::fromBounds(p, q + 1), TextRange::fromBounds(p + 1, q)};
         }
-        return compiled;
-    }();
-    return table;
+        return std::nullopt;
+    case Row::parens:
+        for (qsizetype p = text.indexOf(QStringView(u"\\("), from); p >= 0; p = text.indexOf(QStringView(u"\\("), p + 1)) {
+            if (p + 2 >= n || isLineTerminator(text[p + 2].unicode()))
+                continue;
+            for (qsizetype q = p + 3; q + 1 < n; ++q) {
+                if (isLineTerminator(text[q - 1].unicode()))
+                    break;
+                if (text[q] == u'\\' && text[q + 1] == u')')
+                    return Candidate{TextRange::fromBounds(p, q + 2), TextRange::fromBounds(p + 2, q)};
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // The accepted ranges by location. They never overlap, so their ends are ordered too, and the
@@ -82,33 +124,30 @@ QList<Span> spans(const QString &text)
     if (text.isEmpty())
         return accepted;
     TakenRanges taken;
-    for (const Pattern &pattern : patterns()) {
+    for (const Row row : rows) {
         // The engine's ordinary matches: a candidate refused for its neighbours or its blank
         // content is not searched again inside. One that runs into an accepted span resumes the
         // search after that span, so the closing delimiter of "$$a$$" cannot swallow the opening
         // one of a following "$b$".
+        const bool display = isDisplay(row);
         qsizetype from = 0;
         while (from < text.size()) {
-            std::optional<qsizetype> resume;
-            pattern.regex.forEachMatch(text, TextRange(from, text.size() - from), Regex::WithTransparentBounds,
-                                       [&](const Regex::Match &match) {
-                const TextRange range = match.range();
-                if (const std::optional<qsizetype> end = taken.overlapEnd(range)) {
-                    resume = std::max(*end, range.location + 1);
-                    return false;
-                }
-                if (!pattern.isDisplay && gluedToWord(text, range))
-                    return true;
-                const QString latex = TextRules::trimmedWhitespaceAndNewlines(match.captured(text, 1));
-                if (latex.isEmpty())
-                    return true;
-                accepted.append({range, latex, pattern.isDisplay});
-                taken.add(range);
-                return true;
-            });
-            if (!resume)
+            const std::optional<Candidate> candidate = nextCandidate(text, row, from);
+            if (!candidate)
                 break;
-            from = *resume;
+            const TextRange range = candidate->range;
+            if (const std::optional<qsizetype> end = taken.overlapEnd(range)) {
+                from = std::max(*end, range.location + 1);
+                continue;
+            }
+            from = range.end();
+            if (!display && gluedToWord(text, range))
+                continue;
+            const QString latex = TextRules::trimmedWhitespaceAndNewlines(candidate->content.of(text));
+            if (latex.isEmpty())
+                continue;
+            accepted.append({range, latex, display});
+            taken.add(range);
         }
     }
     std::stable_sort(accepted.begin(), accepted.end(),
