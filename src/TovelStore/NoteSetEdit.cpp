@@ -137,8 +137,10 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     QList<qsizetype> removing;
     std::optional<qsizetype> replacing;
     QSet<QString> seen;
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        const QString &id = notes[i].id();
+    // Read through a const view: a list shared with a reader is copied only when it changes.
+    const QList<TovelNote> &list = notes;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString &id = list[i].id();
         const bool isRemoved = removed.contains(id);
         const bool isReplaced = note && !isRemoved && id == note->id();
         if (!isRemoved && !isReplaced)
@@ -154,8 +156,8 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     // Ordered by date, a list whose dates moved in place (a touched file) is no longer in order:
     // only a sort puts it right. By name, titles don't change in place.
     if (!byName(order)) {
-        for (qsizetype i = 1; i < notes.size(); ++i) {
-            if (listLess(notes[i], titles[i], notes[i - 1], titles[i - 1], order))
+        for (qsizetype i = 1; i < list.size(); ++i) {
+            if (listLess(list[i], std::as_const(titles)[i], list[i - 1], std::as_const(titles)[i - 1], order))
                 return std::nullopt;
         }
     }
@@ -164,7 +166,7 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     if (tree) {
         newTree = *tree;
         for (const qsizetype i : std::as_const(removing)) {
-            newTree = NoteTreeEdit::removingNote(std::move(*newTree), notes[i].id(), folders);
+            newTree = NoteTreeEdit::removingNote(std::move(*newTree), list[i].id(), folders);
             if (!newTree)
                 return std::nullopt;
         }

@@ -1,6 +1,9 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
 #include "TovelStore/VaultWatcher.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,13 +15,19 @@ VaultStore::VaultStore(const StoreServices &services, QObject *parent)
         m_histories.insert(pane, NavigationHistory());
     readPreferencesAtCreation();
     loadRecentVaults();
+    m_fileJobs = std::make_unique<FileJobQueue>(*m_services.executor, this);
+    // Writes still queued in the background are finished before the application goes.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { finishBackgroundWrites(); });
 }
 
 VaultStore::~VaultStore()
 {
     // Teardown runs in this order on purpose, whatever the order of the members: everything that
     // holds a timer of the scheduler (the watcher's batcher, the debounces) lets go of it first,
-    // while the services are still whole; the services go last.
+    // while the services are still whole; the services go last. Writes still queued in the
+    // background are finished first: nothing the user changed is lost.
+    m_fileJobs.reset();
     if (m_watcher)
         m_watcher->stop();
     m_watcher.reset();
@@ -91,7 +100,9 @@ QString VaultStore::perVaultKey(const QString &prefix) const
 
 void VaultStore::resetPerVaultState()
 {
-    // Whatever is still building for the vault being left must not land in the next one.
+    // The vault being left gets its queued writes; whatever is still building for it must not
+    // land in the next one.
+    finishBackgroundWrites();
     ++m_vaultEpoch;
     m_services.scheduler->cancel(m_derivedRebuildTask);
     m_derivedRebuildTask = 0;

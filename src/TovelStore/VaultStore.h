@@ -25,6 +25,7 @@
 #include "TovelStore/StoreServices.h"
 
 class CanvasDocument;
+class FileJobQueue;
 class VaultWatcher;
 
 #include <QDateTime>
@@ -398,7 +399,8 @@ private:
     qint64 m_allTagsCacheGeneration = -1;
     QStringList m_allTagsCache;
     std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
-    // Writes the note's frontmatter change to its file and takes the file in again.
+    // Shows the note's frontmatter change at once and writes it to the note's file in the
+    // background; a write that fails or finds the file changed puts the stored note back.
     bool writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure);
 
 public:
@@ -480,6 +482,27 @@ public:
     // the derived indexes now or after the usual quiet period. False when nothing changed.
     bool adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,
                            bool rebuildIndexNow);
+    // Finishes the file writes still queued or running in the background and adopts their outcome
+    // now. A step that reads or writes notes' files on the main thread calls it first, so that it
+    // finds those writes done; quitting calls it, so that none is lost.
+    void finishBackgroundWrites();
+    // Writes queued or running in the background.
+    bool hasBackgroundWrites() const;
+
+private:
+    // Drops the notes with the ids in `removed` and puts the `read` ones in: in place when that
+    // gives what sorting and installing would, else sorted and installed.
+    void adoptNotes(const QSet<QString> &removed, QList<TovelNote> read, bool rebuildTree, bool rebuildIndexNow);
+    // The background writes of notes' files not adopted yet, by file URL: how many, and the hash
+    // of the bytes the newest one writes (what the next write of the file will find there).
+    struct QueuedNoteWrite {
+        int count = 0;
+        quint64 contentHash = 0;
+    };
+    QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
+    std::unique_ptr<FileJobQueue> m_fileJobs;
+
+public:
 
     // ---- Saving ----
 public:
@@ -527,6 +550,10 @@ private:
     // other bytes; never replaces a file. The path written; throws FileError.
     QString writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
                                const QByteArray &data);
+    // The same on any thread, without recording the write: the path, and whether it was created
+    // (false: a file there already held these bytes).
+    static std::pair<QString, bool> freeNamedCopy(const QString &folder, const QString &stem, const QString &extension,
+                                                  const QByteArray &data);
     void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);
@@ -557,8 +584,13 @@ public:
 
 private:
     void retargetBoards(const QString &oldId, const QString &newId);
-    // Versions, unsaved typing, board cards and history follow a note whose file now has `newId`.
-    void carryNoteToNewId(const QString &oldId, const QString &newId);
+    // The same, read and written in the background; the boards' writes are recorded when done.
+    void retargetBoardsInBackground(const QString &oldId, const QString &newId);
+    // The file URLs of the boards among the notes.
+    QStringList boardUrls() const;
+    // Versions, unsaved typing, board cards and history follow a note whose file now has `newId`;
+    // the boards are rewritten in the background when `boardsInBackground`.
+    void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);
     // Closes the tab of a note id that no longer names a file and takes it out of both panes.
     void releaseNoteId(const QString &oldId);
 

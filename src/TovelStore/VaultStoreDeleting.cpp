@@ -8,6 +8,8 @@
 
 void VaultStore::deleteNote(const TovelNote &note)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     const QString id = note.id();
     const QString title = FileName::baseName(note.fileUrl);
 
@@ -59,6 +61,8 @@ void VaultStore::deleteNote(const TovelNote &note)
 
 void VaultStore::undoDelete()
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_undoableDelete)
         return;
     const DeleteUndo record = *m_undoableDelete;
@@ -89,6 +93,8 @@ void VaultStore::undoDelete()
 
 void VaultStore::restore(const SnapshotStore::Snapshot &version, const TovelNote &note)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_snapshots)
         return;
     const std::optional<QString> text = m_snapshots->contents(version);

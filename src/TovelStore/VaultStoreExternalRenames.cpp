@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
+
 #include "Shared/CanvasKit/CanvasDocument.h"
 #include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Support/FileCoordinator.h"
@@ -25,6 +27,35 @@ bool boardMayReferTo(const QByteArray &data, const QString &id)
     return data.contains(id.toLatin1());
 }
 
+// Points the boards' cards at the old id to the new id; the boards it wrote (or tried to write).
+// Any thread.
+QStringList retargetBoardFiles(const QStringList &boards, const QString &oldId, const QString &newId)
+{
+    QStringList written;
+    for (const QString &board : boards) {
+        try {
+            // Most boards have no card of the note: looked at first without the write lock, which
+            // costs a lock file per board.
+            const QByteArray bytes = FileAccess::readAll(board);
+            if (!boardMayReferTo(bytes, oldId) || !CanvasDocument(bytes).retargetFileNodes(oldId, newId))
+                continue;
+            const FileCoordinator::WriteLock lock(board, VaultStore::writeLockWaitMs);
+            CanvasDocument document(FileAccess::readAll(board));
+            if (!document.retargetFileNodes(oldId, newId))
+                continue;
+            const QByteArray data = document.serialised();
+            try {
+                FileAccess::writeAtomically(board, data);
+            } catch (const TovelError &) {
+            }
+            written.append(board);
+        } catch (const TovelError &) {
+            // A board that can't be read or written keeps its cards; nothing to tell the user.
+        }
+    }
+    return written;
+}
+
 } // namespace
 
 void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
@@ -38,7 +69,9 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     // Asked before the note set changes: the index still describes the vault before the rename.
     const QStringList linking = rename.isMoveOnly ? QStringList() : m_index->backlinkIds(oldTitle);
 
-    carryNoteToNewId(oldId, newId);
+    // The boards are read and rewritten in the background: at a hundred boards that would hold
+    // the window.
+    carryNoteToNewId(oldId, newId, true);
 
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
@@ -72,8 +105,11 @@ void VaultStore::releaseNoteId(const QString &oldId)
     }
 }
 
-void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId)
+void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground)
 {
+    // A write of the note still queued keeps its version under the old id first.
+    if (m_vault && m_queuedNoteWrites.contains(m_vault->rootUrl() + QLatin1Char('/') + oldId))
+        finishBackgroundWrites();
     if (m_snapshots)
         m_snapshots->rekey(oldId, newId);
     // What the user typed and has not saved yet belongs to the note, whatever its file is called.
@@ -81,41 +117,57 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId)
         liveDrafts.insert(newId, *draft);
         liveDrafts.remove(oldId);
     }
-    retargetBoards(oldId, newId);
+    if (boardsInBackground)
+        retargetBoardsInBackground(oldId, newId);
+    else
+        retargetBoards(oldId, newId);
     rekeyHistory(oldId, newId);
+}
+
+QStringList VaultStore::boardUrls() const
+{
+    QStringList boards;
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        // Every board's path ends so; the exact test runs only for the few that do.
+        if (note.fileUrl.endsWith(QLatin1String("canvas"), Qt::CaseInsensitive)
+            && FileName::pathExtension(note.fileUrl).toLower() == u"canvas")
+            boards.append(note.fileUrl);
+    }
+    return boards;
 }
 
 void VaultStore::retargetBoards(const QString &oldId, const QString &newId)
 {
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        // Every board's path ends so; the exact test runs only for the few that do.
-        if (!note.fileUrl.endsWith(QLatin1String("canvas"), Qt::CaseInsensitive)
-            || FileName::pathExtension(note.fileUrl).toLower() != u"canvas")
-            continue;
-        try {
-            // Most boards have no card of the note: looked at first without the write lock, which
-            // costs a lock file per board.
-            const QByteArray bytes = FileAccess::readAll(note.fileUrl);
-            if (!boardMayReferTo(bytes, oldId) || !CanvasDocument(bytes).retargetFileNodes(oldId, newId))
-                continue;
-            const FileCoordinator::WriteLock lock(note.fileUrl, writeLockWaitMs);
-            CanvasDocument board(FileAccess::readAll(note.fileUrl));
-            if (!board.retargetFileNodes(oldId, newId))
-                continue;
-            const QByteArray data = board.serialised();
-            try {
-                FileAccess::writeAtomically(note.fileUrl, data);
-            } catch (const TovelError &) {
-            }
-            recordSelfWrite(note.fileUrl);
-        } catch (const TovelError &) {
-            // A board that can't be read or written keeps its cards; nothing to tell the user.
-        }
-    }
+    // A rewrite still queued for these boards goes first.
+    finishBackgroundWrites();
+    for (const QString &board : retargetBoardFiles(boardUrls(), oldId, newId))
+        recordSelfWrite(board);
+}
+
+void VaultStore::retargetBoardsInBackground(const QString &oldId, const QString &newId)
+{
+    const QStringList boards = boardUrls();
+    if (boards.isEmpty())
+        return;
+    const quint64 epoch = m_vaultEpoch;
+    m_fileJobs->enqueue([this, boards, oldId, newId, epoch]() -> FileJobQueue::Finish {
+        const QStringList written = retargetBoardFiles(boards, oldId, newId);
+        if (written.isEmpty())
+            return {};
+        // Runs on the main thread, while the store is there.
+        return [this, written, epoch] {
+            if (epoch != m_vaultEpoch)
+                return;
+            for (const QString &board : written)
+                recordSelfWrite(board);
+        };
+    });
 }
 
 void VaultStore::acceptExternalRename()
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_externalRename)
         return;
     const ExternalRename record = *m_externalRename;

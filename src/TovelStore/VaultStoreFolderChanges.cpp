@@ -46,6 +46,8 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
 
 void VaultStore::deleteFolder(const QString &path)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_vault)
         return;
     const QString folder = trimmingCharacters(path, u" /");

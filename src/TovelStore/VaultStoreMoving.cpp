@@ -35,6 +35,8 @@ QStringList VaultStore::moveDestinations(const TovelNote &note)
 
 void VaultStore::moveNote(const TovelNote &note, const QString &destination, bool confirmed)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_vault)
         return;
     const QString target = DailyNote::trimmedFolder(destination);

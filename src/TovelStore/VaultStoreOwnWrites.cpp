@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
 #include "TovelStore/NoteSetEdit.h"
 
 #include <QDir>
@@ -73,7 +74,12 @@ bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringLis
             return false;
         read.append(std::move(*note));
     }
-    const QSet<QString> removed(removing.begin(), removing.end());
+    adoptNotes(QSet<QString>(removing.begin(), removing.end()), std::move(read), rebuildTree, rebuildIndexNow);
+    return true;
+}
+
+void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read, bool rebuildTree, bool rebuildIndexNow)
+{
     // One note in, a few out (a save, a rename, a property): changed in place rather than sorted
     // and built again, when that gives the same note set. A tree filtered by a tag is built again.
     const auto editedInPlace = [&] {
@@ -99,7 +105,7 @@ bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringLis
             rebuildDerivedIndexes();
         else
             scheduleDerivedRebuild();
-        return true;
+        return;
     }
     QList<TovelNote> notes = m_notes;
     notes.removeIf([&](const TovelNote &note) { return removed.contains(note.id()); });
@@ -115,5 +121,14 @@ bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringLis
         rebuildDerivedIndexes();
     else
         scheduleDerivedRebuild();
-    return true;
+}
+
+void VaultStore::finishBackgroundWrites()
+{
+    m_fileJobs->drain();
+}
+
+bool VaultStore::hasBackgroundWrites() const
+{
+    return m_fileJobs->isBusy();
 }

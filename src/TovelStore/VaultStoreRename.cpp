@@ -46,6 +46,8 @@ void VaultStore::rekeyRecentNote(const QString &oldId, const QString &newId)
 
 void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     const QString title = TextRules::trimmedHorizontally(newTitle);
     const QString oldTitle = note.title();
     if (title == oldTitle)
@@ -171,6 +173,8 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
 
 void VaultStore::undoRename()
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (!m_undoableRename)
         return;
     const RenameUndo record = *m_undoableRename;

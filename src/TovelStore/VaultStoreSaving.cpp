@@ -51,6 +51,8 @@ std::optional<QDateTime> VaultStore::modificationDate(const QString &url)
 
 void VaultStore::save(const TovelNote &note)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     if (isRefusedKind(note.fileUrl))
         return;
     const auto stored = m_notesByID.constFind(note.id());
@@ -214,18 +216,25 @@ QString VaultStore::writeConflictCopy(const QString &fileUrl, const QString &ext
 QString VaultStore::writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
                                        const QByteArray &data)
 {
+    const auto [path, created] = freeNamedCopy(folder, stem, extension, data);
+    if (created)
+        recordSelfWrite(path);
+    return path;
+}
+
+std::pair<QString, bool> VaultStore::freeNamedCopy(const QString &folder, const QString &stem, const QString &extension,
+                                                   const QByteArray &data)
+{
     // Two copies within one second share a time stamp; a file already holding these very bytes
     // is this copy, any other file keeps its text and the next number is tried.
     for (int number = 1; number < 1000; ++number) {
         const QString path = folder + QLatin1Char('/') + stem
             + (number == 1 ? QString() : QLatin1Char(' ') + QString::number(number)) + QLatin1Char('.') + extension;
-        if (FileAccess::createExclusively(path, data)) {
-            recordSelfWrite(path);
-            return path;
-        }
+        if (FileAccess::createExclusively(path, data))
+            return {path, true};
         try {
             if (FileAccess::readAll(path) == data)
-                return path;
+                return {path, false};
         } catch (const FileError &) {
         }
     }
@@ -249,6 +258,8 @@ void VaultStore::reportConflict(const QString &fileUrl, const QString &copyUrl, 
 
 bool VaultStore::saveCanvas(const CanvasDocument &document, const TovelNote &note)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     QByteArray data;
     try {
         data = document.serialised();

@@ -1,9 +1,13 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
+
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/PropertyEdit.h"
 
@@ -65,6 +69,8 @@ std::optional<QString> existingKey(const TovelNote &note, const QString &key)
 
 int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
 {
+    // Writes still queued in the background go first: this reads or writes the same files.
+    finishBackgroundWrites();
     const QString from = bareTag(oldTag);
     const QString to = bareTag(newTag);
     if (from.isEmpty() || to.isEmpty() || from == to)
@@ -155,22 +161,172 @@ const PropertyVocabulary &VaultStore::propertyVocabulary()
     return m_vocabularyCache->second;
 }
 
+namespace {
+
+// What a background write of a note's file expects to find there: the file as the note was read
+// (its date and hash), or the bytes of the write queued before it.
+struct ExpectedFile {
+    std::optional<QDateTime> loaded;
+    std::optional<quint64> hash;
+    bool selfWrittenWithoutHash = false; // an own write the store holds no hash of
+};
+
+// Whether another program wrote the file since: the same test as a save's, on any thread.
+bool changedSince(const QString &fileUrl, const ExpectedFile &expected)
+{
+    if (expected.selfWrittenWithoutHash)
+        return false;
+    const std::optional<QDateTime> current = FileAccess::modificationDate(fileUrl);
+    if (!current)
+        return false;
+    if (expected.loaded && std::abs(current->msecsTo(*expected.loaded)) > VaultStore::modificationMarginMs)
+        return true;
+    if (!expected.hash)
+        return false;
+    try {
+        return FileAccess::contentHash(FileAccess::readAll(fileUrl)) != *expected.hash;
+    } catch (const TovelError &) {
+        return false; // unreadable: the write itself will fail and say so
+    }
+}
+
+bool sameText(const TovelNote &a, const TovelNote &b)
+{
+    return a.body == b.body && a.frontmatterRaw == b.frontmatterRaw && a.frontmatter == b.frontmatter
+        && a.encoding == b.encoding;
+}
+
+// How a background write of a note's file ended.
+struct NoteFileWrite {
+    enum Kind { written, conflict, failed } kind = failed;
+    QString message;                        // failed: the system's reason
+    QString copyUrl;                        // conflict: where the note's text went
+    bool copyCreated = false;
+    std::optional<QDateTime> modified;      // written: the file's date after the write
+    std::optional<FileIdentity> identity;   // written: the file's identity after the write
+};
+
+} // namespace
+
 bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::function<QString(const QString &)> &failure)
 {
-    // The stored copy is what the file held when it was read: the version of what is replaced,
-    // unless another program wrote since (then the change goes to a conflict copy).
     const auto stored = m_notesByID.constFind(changed.id());
-    const std::optional<QString> replaced =
-        stored != m_notesByID.constEnd() ? std::optional<QString>(stored->fileContents()) : std::nullopt;
-    if (writeNoteFile(changed, replaced, [&](const TovelError &error) { return failure(error.message()); })
-        != NoteWrite::written)
+    if (stored == m_notesByID.constEnd())
         return false;
-    recordSelfWrite(changed.fileUrl);
+    if (changed.documentKind()) {
+        setErrorMessage(failure(DocumentNotWritable(FileName::lastComponent(changed.fileUrl)).message()));
+        return false;
+    }
+    const TovelNote previous = *stored;
+    const QString url = changed.fileUrl;
+    // The text is built once; the note is shown at once as a reader of the written file will see it.
+    const QString contents = changed.fileContents();
+    const QByteArray bytes = changed.encoding.encode(contents);
+    const quint64 hash = FileAccess::contentHash(bytes);
+    TovelNote shown = changed;
+    if (auto decoded = TextFileEncoding::decode(bytes)) {
+        FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
+        shown.frontmatter = std::move(split.frontmatter.values);
+        shown.frontmatterRaw = std::move(split.frontmatter.raw);
+        shown.body = std::move(split.body);
+        shown.encoding = decoded->encoding;
+    }
+
+    ExpectedFile expected;
+    QueuedNoteWrite &queued = m_queuedNoteWrites[url];
+    if (queued.count > 0) {
+        expected.hash = queued.contentHash;
+    } else {
+        expected.loaded = previous.loadedModificationDate;
+        expected.hash = previous.loadedContentHash;
+        expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
+    }
+    ++queued.count;
+    queued.contentHash = hash;
+
     // The index follows off the main thread: at 10,000 notes its build would hold the window.
-    if (adoptChangedFiles({}, {changed.fileUrl}, true, false))
-        rebuildDerivedIndexesInBackground();
-    else
-        reloadNotes();
+    adoptNotes({}, {shown}, true, false);
+    rebuildDerivedIndexesInBackground();
+
+    // The file is written in the background, after any write queued before it: under its write
+    // lock, a conflict copy instead when another program changed it, else a version of the text
+    // it replaces and the write.
+    const quint64 epoch = m_vaultEpoch;
+    const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
+    const QDateTime now = m_services.clock->now();
+    m_fileJobs->enqueue([this, url, bytes, contents, previous, expected, snapshots, now, shown, hash, epoch,
+                         failure]() -> FileJobQueue::Finish {
+        NoteFileWrite outcome;
+        try {
+            const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
+            if (changedSince(url, expected)) {
+                const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
+                    + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+                std::tie(outcome.copyUrl, outcome.copyCreated) =
+                    freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
+                outcome.kind = NoteFileWrite::conflict;
+            } else {
+                if (snapshots)
+                    snapshots->snapshot(previous.id(), previous.fileContents());
+                FileAccess::writeAtomically(url, bytes);
+                outcome.kind = NoteFileWrite::written;
+                outcome.modified = FileAccess::modificationDate(url);
+                outcome.identity = FileIdentity::of(url);
+            }
+        } catch (const TovelError &error) {
+            outcome.kind = NoteFileWrite::failed;
+            outcome.message = error.message();
+        }
+        // On the main thread, while the store is there.
+        return [this, url, previous, shown, hash, epoch, failure, outcome] {
+            const auto queued = m_queuedNoteWrites.find(url);
+            if (queued != m_queuedNoteWrites.end() && --queued->count <= 0)
+                m_queuedNoteWrites.erase(queued);
+            if (epoch != m_vaultEpoch)
+                return;
+            // A later write of the same file settles the note when it is done.
+            const bool later = m_queuedNoteWrites.contains(url);
+            const auto current = m_notesByID.constFind(previous.id());
+            const bool stillShown = current != m_notesByID.constEnd() && sameText(*current, shown);
+            switch (outcome.kind) {
+            case NoteFileWrite::written:
+                recordSelfWrite(url);
+                if (later || current == m_notesByID.constEnd())
+                    return;
+                if (stillShown) {
+                    // What the file holds now: the note as shown, with the file's new date and identity.
+                    TovelNote settled = *current;
+                    settled.loadedModificationDate = outcome.modified;
+                    if (outcome.identity)
+                        settled.fileIdentity = outcome.identity;
+                    settled.loadedContentHash = hash;
+                    adoptNotes({}, {settled}, true, false);
+                } else if (!adoptChangedFiles({}, {url}, true, false)) {
+                    // A reload read the file before the write: it is read again.
+                    reloadNotes();
+                }
+                rebuildDerivedIndexesInBackground();
+                return;
+            case NoteFileWrite::conflict:
+                if (outcome.copyCreated)
+                    recordSelfWrite(outcome.copyUrl);
+                // The store's copy goes back under the reload, as if the edit had never been shown.
+                if (stillShown && !later)
+                    adoptNotes({}, {previous}, true, false);
+                reloadNotes();
+                reportConflict(url, outcome.copyUrl, false);
+                return;
+            case NoteFileWrite::failed:
+                setErrorMessage(failure(outcome.message));
+                // The file still holds what the store had: the stored note comes back.
+                if (stillShown && !later) {
+                    adoptNotes({}, {previous}, true, false);
+                    rebuildDerivedIndexesInBackground();
+                }
+                return;
+            }
+        };
+    });
     return true;
 }
 
@@ -189,9 +345,9 @@ bool VaultStore::setProperty(const QString &value, const QString &key, const QSt
         return true;
     TovelNote changed = *found;
     changed.frontmatter.insert(writtenKey, trimmedValue);
-    return writeFrontmatterChange(changed, [&](const QString &reason) {
-        return QStringLiteral("Couldn't update ") + trimmedKey + QStringLiteral(" in ") + fileTitle(changed.fileUrl)
-            + QStringLiteral(": ") + reason;
+    // Kept until the background write ends: everything by value.
+    return writeFrontmatterChange(changed, [trimmedKey, title = fileTitle(changed.fileUrl)](const QString &reason) {
+        return QStringLiteral("Couldn't update ") + trimmedKey + QStringLiteral(" in ") + title + QStringLiteral(": ") + reason;
     });
 }
 
@@ -218,9 +374,8 @@ bool VaultStore::removeProperty(const QString &key, const QString &noteID)
         return false;
     TovelNote changed = *found;
     changed.frontmatter.remove(*existing);
-    return writeFrontmatterChange(changed, [&](const QString &reason) {
-        return QStringLiteral("Couldn't remove ") + *existing + QStringLiteral(" from ") + fileTitle(changed.fileUrl)
-            + QStringLiteral(": ") + reason;
+    return writeFrontmatterChange(changed, [key = *existing, title = fileTitle(changed.fileUrl)](const QString &reason) {
+        return QStringLiteral("Couldn't remove ") + key + QStringLiteral(" from ") + title + QStringLiteral(": ") + reason;
     });
 }
 

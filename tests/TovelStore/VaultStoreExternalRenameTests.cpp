@@ -101,6 +101,10 @@ TEST(VaultStoreExternalRename, BoardCardsFollowAndTheBoardIsWrittenOnce)
 
     renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"));
     vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Work/Plan.md"), true});
+    // The boards are rewritten in the background.
+    EXPECT_EQ(CanvasDocument(vault.read(QStringLiteral("Maps/Board.canvas"))).node(QStringLiteral("c"))->file(),
+              QStringLiteral("Plan.md"));
+    vault.executor.runAll();
 
     const CanvasDocument after(vault.read(QStringLiteral("Maps/Board.canvas")));
     EXPECT_EQ(after.node(QStringLiteral("c"))->file(), QStringLiteral("Work/Plan.md"));
@@ -110,6 +114,28 @@ TEST(VaultStoreExternalRename, BoardCardsFollowAndTheBoardIsWrittenOnce)
     EXPECT_FALSE(vault.store->isSelfWritten(vault.path(QStringLiteral("Untouched.canvas"))));
     EXPECT_EQ(vault.read(QStringLiteral("Broken.canvas")), "not json");
     EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+}
+
+// The boards of a rename are rewritten in the background, in the order of the renames: a second
+// rename adopted before the first one's boards are done still finds its cards.
+TEST(VaultStoreExternalRename, BoardRewritesFollowTheRenamesInTheirOrder)
+{
+    const QByteArray board = R"({"nodes": [{"id": "c", "type": "file", "file": "Plan.md", "x": 0, "y": 0,
+        "width": 10, "height": 10}], "edges": []})";
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Board.canvas"), board}});
+
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+    renameOnDisk(vault, QStringLiteral("Roadmap.md"), QStringLiteral("Work/Final.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Roadmap.md"), QStringLiteral("Work/Final.md"), false});
+    EXPECT_TRUE(vault.store->hasBackgroundWrites());
+    vault.executor.runAll();
+
+    EXPECT_FALSE(vault.store->hasBackgroundWrites());
+    EXPECT_EQ(CanvasDocument(vault.read(QStringLiteral("Board.canvas"))).node(QStringLiteral("c"))->file(),
+              QStringLiteral("Work/Final.md"));
+    EXPECT_TRUE(vault.store->isSelfWritten(vault.path(QStringLiteral("Board.canvas"))));
+    EXPECT_EQ(vault.store->selectedNoteID(), std::nullopt);
 }
 
 // Boards are looked at without parsing when their bytes cannot name the note: every spelling
@@ -135,6 +161,7 @@ TEST(VaultStoreExternalRename, BoardCardsFollowInEverySpellingOfTheName)
 
         renameOnDisk(vault, QStringLiteral("Kit/Plan.md"), QStringLiteral("Kit/Roadmap.md"));
         vault.store->adoptExternalRename({QStringLiteral("Kit/Plan.md"), QStringLiteral("Kit/Roadmap.md"), false});
+        vault.executor.runAll();
 
         const bool followed = CanvasDocument(vault.read(QStringLiteral("Board.canvas"))).node(QStringLiteral("c"))->file()
             == QStringLiteral("Kit/Roadmap.md");

@@ -110,6 +110,7 @@ TEST(VaultStoreOutsideWriters, FrontmatterEditsNeverWriteOverAnotherProgramsText
             }
 
             edit(*vault.store, id);
+            vault.executor.runAll();
 
             // Their text is in the note; the edit, made on our copy, is in a conflict copy.
             EXPECT_EQ(vault.read(id), theirs);
@@ -134,12 +135,40 @@ TEST(VaultStoreOutsideWriters, AFrontmatterEditKeepsAVersionOfWhatItReplaces)
     const QString id = QStringLiteral("Plan.md");
     VaultOnDisk vault({{id, "---\nstatus: draft\n---\nours"}});
     EXPECT_TRUE(vault.store->setProperty(QStringLiteral("done"), QStringLiteral("status"), id));
+    vault.executor.runAll();
     EXPECT_EQ(vault.read(id), "---\nstatus: done\n---\nours");
     EXPECT_EQ(vault.versions(id), QStringList{QStringLiteral("---\nstatus: draft\n---\nours")});
 }
 
 // A writer that holds the file's lock must not freeze the window: the save gives up soon, says
 // so, and keeps the text as unsaved typing for the next save.
+// Frontmatter edits are shown at once and written in the background, one after another: the
+// next write of the file on the main thread (the editor's save) comes after them and does not
+// take them for another program's, and a store that goes first writes them.
+TEST(VaultStoreOutsideWriters, QueuedFrontmatterEditsAreWrittenBeforeTheNextSaveAndAtTheEnd)
+{
+    const QString id = QStringLiteral("Plan.md");
+    VaultOnDisk vault({{id, "---\nstatus: draft\n---\nours"}});
+    EXPECT_TRUE(vault.store->setProperty(QStringLiteral("done"), QStringLiteral("status"), id));
+    EXPECT_TRUE(vault.store->setProperty(QStringLiteral("me"), QStringLiteral("owner"), id));
+    EXPECT_EQ(vault.read(id), "---\nstatus: draft\n---\nours");
+    EXPECT_EQ(vault.note(id).frontmatter.value(QStringLiteral("owner")), QStringLiteral("me"));
+
+    TovelNote typed = vault.note(id);
+    typed.body = QStringLiteral("ours, typed on");
+    vault.store->save(typed);
+    EXPECT_EQ(vault.read(id), "---\nstatus: done\nowner: me\n---\nours, typed on");
+    EXPECT_TRUE(conflictCopies(vault).isEmpty());
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    vault.executor.runAll();
+    EXPECT_EQ(vault.note(id).body, QStringLiteral("ours, typed on"));
+    EXPECT_EQ(vault.note(id).frontmatter.value(QStringLiteral("status")), QStringLiteral("done"));
+
+    EXPECT_TRUE(vault.store->setProperty(QStringLiteral("later"), QStringLiteral("status"), id));
+    vault.store.reset();
+    EXPECT_EQ(vault.read(id), "---\nstatus: later\nowner: me\n---\nours, typed on");
+}
+
 TEST(VaultStoreOutsideWriters, AHeldWriteLockFailsTheSaveSoonAndKeepsTheText)
 {
     const QString id = QStringLiteral("Plan.md");
@@ -154,9 +183,14 @@ TEST(VaultStoreOutsideWriters, AHeldWriteLockFailsTheSaveSoonAndKeepsTheText)
                   QStringLiteral("Couldn't save Plan: The file is being written by another process."));
         EXPECT_EQ(vault.store->liveDraft(id), QStringLiteral("mine"));
         EXPECT_TRUE(vault.store->hasUnsavedDraft(id));
-        // A frontmatter edit gives up the same way.
-        EXPECT_FALSE(vault.store->setProperty(QStringLiteral("x"), QStringLiteral("status"), id));
+        // A frontmatter edit, written in the background, gives up the same way and puts the
+        // stored copy back.
+        EXPECT_TRUE(vault.store->setProperty(QStringLiteral("x"), QStringLiteral("status"), id));
+        vault.executor.runAll();
         EXPECT_EQ(vault.read(id), "ours");
+        EXPECT_EQ(vault.store->errorMessage(),
+                  QStringLiteral("Couldn't update status in Plan: The file is being written by another process."));
+        EXPECT_FALSE(vault.note(id).frontmatter.contains(QStringLiteral("status")));
     }
     vault.store->save(mine);
     EXPECT_EQ(vault.read(id), "mine");

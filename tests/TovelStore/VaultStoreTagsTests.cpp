@@ -95,6 +95,9 @@ TEST(VaultStoreTags, SettingAPropertyUsesTheNotesSpellingAndSkipsEqualValues)
     VaultStore &store = *f.store;
     const QString id = QStringLiteral("a.md");
     EXPECT_TRUE(store.setProperty(QStringLiteral(" done "), QStringLiteral("  status "), id));
+    // Shown at once; written in the background.
+    EXPECT_EQ(f.frontmatter(id).value(QStringLiteral("Status")), QStringLiteral("done"));
+    f.harness.executor.runAll();
     EXPECT_EQ(f.read(id), "---\nStatus: done\ntitle: Plan\n---\nbody\n");
     EXPECT_EQ(f.frontmatter(id).value(QStringLiteral("Status")), QStringLiteral("done"));
 
@@ -115,9 +118,11 @@ TEST(VaultStoreTags, AddingAndRemovingProperties)
     for (const QString &refused : {QStringLiteral("Status"), QStringLiteral("a:b"), QStringLiteral("  "), QStringLiteral("a\nb")})
         EXPECT_FALSE(store.addProperty(refused, QStringLiteral("x"), id)) << refused.toStdString();
     EXPECT_TRUE(store.addProperty(QStringLiteral(" due "), QStringLiteral("tomorrow"), id));
+    f.harness.executor.runAll();
     EXPECT_EQ(f.read(id), "---\nstatus: open\ndue: tomorrow\n---\nbody\n");
 
     EXPECT_TRUE(store.removeProperty(QStringLiteral("STATUS"), id));
+    f.harness.executor.runAll();
     EXPECT_EQ(f.read(id), "---\ndue: tomorrow\n---\nbody\n");
     EXPECT_FALSE(f.frontmatter(id).contains(QStringLiteral("status")));
     EXPECT_FALSE(store.removeProperty(QStringLiteral("status"), id));
@@ -130,12 +135,18 @@ TEST(VaultStoreTags, AFailedPropertyWriteReportsAndKeepsTheStoresCopy)
     VaultStore &store = *f.store;
     const QString id = QStringLiteral("Trip/Plan.md");
     ASSERT_TRUE(QDir(f.path(QStringLiteral("Trip"))).removeRecursively());
-    EXPECT_FALSE(store.setProperty(QStringLiteral("done"), QStringLiteral("status"), id));
+    // The edit is shown at once and written in the background: the failure is told when it
+    // comes, and the stored copy comes back.
+    EXPECT_TRUE(store.setProperty(QStringLiteral("done"), QStringLiteral("status"), id));
+    EXPECT_EQ(f.frontmatter(id).value(QStringLiteral("status")), QStringLiteral("done"));
+    f.harness.executor.runAll();
     ASSERT_TRUE(store.errorMessage());
     EXPECT_TRUE(store.errorMessage()->startsWith(QStringLiteral("Couldn't update status in Plan: "))) << store.errorMessage()->toStdString();
     EXPECT_EQ(f.frontmatter(id).value(QStringLiteral("status")), QStringLiteral("open"));
-    EXPECT_FALSE(store.removeProperty(QStringLiteral("Status"), id));
+    EXPECT_TRUE(store.removeProperty(QStringLiteral("Status"), id));
+    f.harness.executor.runAll();
     EXPECT_TRUE(store.errorMessage()->startsWith(QStringLiteral("Couldn't remove status from Plan: ")));
+    EXPECT_EQ(f.frontmatter(id).value(QStringLiteral("status")), QStringLiteral("open"));
 }
 
 TEST(VaultStoreTags, AddingATagIgnoresCaseAndTheHashAndRewritesTheList)
