@@ -35,6 +35,11 @@ void setVaultFolder(const QString &folder)
     givenFolder() = folder;
 }
 
+QString benchVault(int noteCount)
+{
+    return givenFolder().isEmpty() ? vault(noteCount) : givenFolder();
+}
+
 const QList<TovelNote> &benchNotes(int noteCount)
 {
     if (givenFolder().isEmpty())

@@ -21,6 +21,8 @@ QString longNote(int lines);
 // A vault folder given on the command line ("--vault=DIR"): the benchmarks that take one run on
 // it instead of their generated vault.
 void setVaultFolder(const QString &folder);
+// That folder when one was given, else the generated vault of `noteCount` notes.
+QString benchVault(int noteCount);
 // That folder's notes when one was given, else the generated vault of `noteCount` notes.
 const QList<TovelNote> &benchNotes(int noteCount);
 // What the figures were measured on, for the benchmark's label.

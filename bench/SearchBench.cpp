@@ -209,8 +209,13 @@ static void BM_FullTextSearchAgainstRaw(benchmark::State &state)
         return;
     }
     Statement ranked(raw.handle(), SearchIndex::rankedSearchSql());
+    // The plain form of the same search, every hit read and ordered: what the index's SQL must
+    // agree with, timed for the record.
+    Statement plain(raw.handle(), QStringLiteral("SELECT note_id, title, snippet(fts_content, 2, ?, ?, '\u2026', 12) AS snip, "
+                                                 "bm25(fts_content, 0.0, 10.0, 1.0) AS rank FROM fts_content "
+                                                 "WHERE fts_content MATCH ? ORDER BY rank, note_id LIMIT ?"));
     const QByteArray open = SnippetMarkup::open.toUtf8(), close = SnippetMarkup::close.toUtf8();
-    QList<double> rawSamples, ourSamples;
+    QList<double> rawSamples, ourSamples, plainSamples;
     qsizetype i = 0;
     for (auto _ : state) {
         const QString &query = queries[i++ % queries.size()];
@@ -230,16 +235,30 @@ static void BM_FullTextSearchAgainstRaw(benchmark::State &state)
         }
         rawSamples.append(timer.nsecsElapsed() / 1e6);
         timer.restart();
+        sqlite3_reset(plain.statement);
+        sqlite3_bind_text(plain.statement, 1, open.constData(), int(open.size()), SQLITE_STATIC);
+        sqlite3_bind_text(plain.statement, 2, close.constData(), int(close.size()), SQLITE_STATIC);
+        sqlite3_bind_text(plain.statement, 3, match.constData(), int(match.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(plain.statement, 4, 30);
+        int plainRows = 0;
+        while (sqlite3_step(plain.statement) == SQLITE_ROW) {
+            for (int column = 0; column < 3; ++column)
+                benchmark::DoNotOptimize(sqlite3_column_text(plain.statement, column));
+            ++plainRows;
+        }
+        plainSamples.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
         const QList<SearchIndex::Result> results = fixture.index->search(query, 30);
         const double ours = timer.nsecsElapsed() / 1e6;
         ourSamples.append(ours);
         state.SetIterationTime(ours / 1000);
-        if (results.size() != rows)
+        if (results.size() != rows || plainRows != rows)
             state.SkipWithError("the index and SQLite alone disagree on the number of hits");
     }
     state.counters["raw_p50_ms"] = median(rawSamples);
     state.counters["ours_p50_ms"] = median(ourSamples);
     state.counters["ratio"] = median(ourSamples) / median(rawSamples);
+    state.counters["plain_p50_ms"] = median(plainSamples);
     state.SetLabel((BenchSupport::benchNotesLabel(int(state.range(0))) + (state.range(1) == 0 ? u", rare word"_qs : u", query mix"_qs))
                        .toStdString());
 }

@@ -3,6 +3,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -21,7 +22,7 @@ struct StoreFixture : BenchStore {
 // adoption on the main thread. The full-text refresh that follows runs apart and is not counted.
 static void BM_StoreOpenLargeVault(benchmark::State &state)
 {
-    const QString root = BenchSupport::vault(int(state.range(0)));
+    const QString root = BenchSupport::benchVault(int(state.range(0)));
     double stubsMs = 0;
     double adoptedMs = 0;
     VaultStore::ReloadTimings stages;
@@ -54,6 +55,8 @@ static void BM_StoreOpenLargeVault(benchmark::State &state)
     state.counters["read_ms"] = stages.loadAllNotesMS / double(state.iterations());
     state.counters["index_ms"] = stages.derivedIndexesMS / double(state.iterations());
     state.counters["tree_ms"] = stages.setNotesMS / double(state.iterations());
+    state.counters["cores"] = QThread::idealThreadCount();
+    state.SetLabel(BenchSupport::benchNotesLabel(int(state.range(0))).toStdString());
     BenchSupport::reportPeakMemory(state);
 }
 BENCHMARK(BM_StoreOpenLargeVault)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,12 +1,19 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Vault/FileAccess.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <thread>
+#include <vector>
 
 namespace {
+
+constexpr int maximumStubDateWorkers = 8;
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -91,8 +98,12 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     stubs.reserve(files.size());
     QSet<QString> stubIds;
     stubIds.reserve(files.size());
+    // One file-system call per file, while the window waits: spread over threads.
+    std::vector<std::optional<QDateTime>> dates(size_t(files.size()));
+    parallelFor(files.size(), maximumStubDateWorkers,
+                [&](qsizetype i) { dates[size_t(i)] = FileAccess::modificationDate(files[i]); });
     for (qsizetype i = 0; i < files.size(); ++i) {
-        stubs.append(TovelNote(ids[i], files[i], {}, QString(), FileAccess::modificationDate(files[i])));
+        stubs.append(TovelNote(ids[i], files[i], {}, QString(), std::move(dates[size_t(i)])));
         stubIds.insert(ids[i]);
     }
     setStubNoteIDs(std::move(stubIds));
@@ -126,10 +137,18 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         read.notes = sortedBy(vault->loadAllNotes(), order);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
-        read.derived = deriveNoteSet(read.notes);
-        if (buildsTree)
-            read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
-        read.index = std::make_shared<const NoteIndex>(read.notes);
+        // The sidebar's lookup table and tree and the note index depend only on the sorted
+        // notes: built side by side.
+        std::thread sidebar([&read, buildsTree, order] {
+            read.derived = deriveNoteSet(read.notes);
+            if (buildsTree)
+                read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
+        });
+        {
+            // Joined however the index build ends: the thread works on `read`.
+            const auto join = qScopeGuard([&sidebar] { sidebar.join(); });
+            read.index = std::make_shared<const NoteIndex>(read.notes);
+        }
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault)

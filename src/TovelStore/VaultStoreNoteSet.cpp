@@ -3,9 +3,74 @@
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/NaturalSort.h"
+#include "TovelCore/Support/ParallelFor.h"
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// A list of more runs than this (a first load, a change of order) is sorted by collation keys;
+// one nearly in order (a note renamed or added) is merged as it stands.
+constexpr std::size_t keyedSortRuns = 4;
+constexpr qsizetype keyedSortMinimum = 64;
+constexpr qsizetype parallelKeysThreshold = 512;
+constexpr int maximumKeyWorkers = 8;
+
+// The notes by title in standardCompare's order (reversed when descending), stable. Comparing two
+// titles by collation costs about as much as making one title's key, so a list far from its order
+// makes every key once, spread over threads, and sorts on the keys; titles whose keys are equal
+// are compared in full.
+QList<TovelNote> sortedByTitle(QList<TovelNote> notes, bool ascending)
+{
+    const qsizetype count = notes.size();
+    const auto plainLess = [ascending](const TovelNote &a, const TovelNote &b) {
+        const int order = LocalizedCompare::standardCompare(a.title(), b.title());
+        return ascending ? order < 0 : order > 0;
+    };
+    if (count < keyedSortMinimum) {
+        naturalStableSort(notes.begin(), notes.end(), plainLess);
+        return notes;
+    }
+    if (naturalStableSortOfFewRuns(notes.begin(), notes.end(), plainLess, keyedSortRuns))
+        return notes;
+    std::vector<QString> titles(static_cast<size_t>(count));
+    std::vector<std::optional<QCollatorSortKey>> keys(static_cast<size_t>(count));
+    // Read through a const list: from several threads, nothing may detach it.
+    const QList<TovelNote> &readOnly = notes;
+    const auto makeKey = [&](qsizetype i) {
+        titles[size_t(i)] = readOnly[i].title();
+        keys[size_t(i)].emplace(LocalizedCompare::standardSortKey(titles[size_t(i)]));
+    };
+    if (count >= parallelKeysThreshold) {
+        parallelFor(count, maximumKeyWorkers, makeKey);
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            makeKey(i);
+    }
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const QString &first = titles[size_t(a)];
+        const QString &second = titles[size_t(b)];
+        // An empty title's key may tie with a title of ignorable characters only: compared in full.
+        int order = first.isEmpty() || second.isEmpty() ? 0 : keys[size_t(a)]->compare(*keys[size_t(b)]);
+        if (order == 0)
+            order = LocalizedCompare::standardCompare(first, second);
+        return ascending ? order < 0 : order > 0;
+    };
+    std::vector<qsizetype> positions(static_cast<size_t>(count));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    std::stable_sort(positions.begin(), positions.end(), less);
+    QList<TovelNote> result;
+    result.reserve(count);
+    for (const qsizetype position : positions)
+        result.append(std::move(notes[position]));
+    return result;
+}
+
+} // namespace
 
 void VaultStore::announce(Prop prop)
 {
@@ -119,14 +184,8 @@ QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder orde
     };
     switch (NoteSortOrder::Case(order)) {
     case NoteSortOrder::nameAscending:
-    case NoteSortOrder::nameDescending: {
-        const bool ascending = order == NoteSortOrder::nameAscending;
-        naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) {
-            const int order = LocalizedCompare::standardCompare(a.title(), b.title());
-            return ascending ? order < 0 : order > 0;
-        });
-        break;
-    }
+    case NoteSortOrder::nameDescending:
+        return sortedByTitle(std::move(notes), order == NoteSortOrder::nameAscending);
     case NoteSortOrder::modifiedNewest:
         naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
         break;

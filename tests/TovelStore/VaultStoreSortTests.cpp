@@ -1,4 +1,7 @@
+#include "TovelCore/Support/LocalizedCompare.h"
 #include "common/StoreTestSupport.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,42 @@ TEST(VaultStoreSort, OrdersByTitleAndDate)
     store->setSortOrder(NoteSortOrder::modifiedOldest);
     EXPECT_TRUE(spy.isEmpty());
     EXPECT_FALSE(harness.preferences.contains(QStringLiteral("TovelSortOrder")));
+}
+
+// A large list far from its order is sorted on collation keys made on several threads; a list
+// nearly in order is merged as it stands. Both must give exactly the pairwise comparison's order,
+// ties between equal titles kept in list order.
+TEST(VaultStoreSort, KeyedTitleSortAgreesWithComparingTitles)
+{
+    const QStringList names{
+        QStringLiteral("Note 10"), QStringLiteral("note 10"), QStringLiteral("Note 010"), QStringLiteral("Note 2"),
+        QStringLiteral("Note 02"), QStringLiteral("Éclair"), QStringLiteral("eclair"), QStringLiteral("Eclair"),
+        QStringLiteral("Ｆull width"), QStringLiteral("Full width"), QStringLiteral("_under"), QStringLiteral("-dash"),
+        QStringLiteral("Zebra"), QStringLiteral("ångström"), QStringLiteral("Ω omega"), QStringLiteral("日本"),
+        QStringLiteral("a\u200Bb"), QStringLiteral("ab"), QStringLiteral("1 two"), QStringLiteral("x 1.5"),
+        QStringLiteral("x 1.10"), QStringLiteral("straße"), QStringLiteral("strasse")};
+    QList<TovelNote> notes;
+    for (int i = 0; i < 700; ++i) {
+        // Shuffled, with the same title in several folders (equal keys, kept in list order).
+        const QString &name = names[(i * 7) % names.size()];
+        notes.append(makeNote(QStringLiteral("f%1/%2.md").arg(i % 5).arg(name)));
+    }
+    for (const NoteSortOrder order : {NoteSortOrder::nameAscending, NoteSortOrder::nameDescending}) {
+        const bool ascending = order == NoteSortOrder::nameAscending;
+        const auto expected = [&](QList<TovelNote> list) {
+            std::stable_sort(list.begin(), list.end(), [&](const TovelNote &a, const TovelNote &b) {
+                const int c = LocalizedCompare::standardCompare(a.title(), b.title());
+                return ascending ? c < 0 : c > 0;
+            });
+            return ids(list);
+        };
+        const QList<TovelNote> sorted = VaultStore::sortedBy(notes, order);
+        EXPECT_EQ(ids(sorted), expected(notes)) << order.rawValue().toStdString();
+        // Nearly in order: one note moved to the front.
+        QList<TovelNote> nearly = sorted;
+        nearly.move(nearly.size() / 2, 0);
+        EXPECT_EQ(ids(VaultStore::sortedBy(nearly, order)), expected(nearly)) << order.rawValue().toStdString();
+    }
 }
 
 TEST(VaultStoreSort, TitleOrderedCopyIgnoresTheSortOrderAndIsCached)

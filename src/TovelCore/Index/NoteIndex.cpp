@@ -10,7 +10,10 @@
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TovelNote.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -46,7 +49,7 @@ struct ScannedNote {
 
 // Below this many notes the threads cost more than they save.
 constexpr qsizetype parallelScanThreshold = 256;
-constexpr int maximumScanWorkers = 4;
+constexpr int maximumScanWorkers = 8;
 
 qsizetype sharedDepth(const QStringList &a, const QStringList &b)
 {
@@ -121,12 +124,26 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
 
     for (qsizetype i = 0; i < notes.size(); ++i) {
         const TovelNote &note = notes[i];
-        ScannedNote &found = scanned[i];
         const QString &id = note.id();
-        const QString title = std::move(found.title);
+        const QString title = std::move(scanned[i].title);
         m_titles.append(title);
         const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
         m_entries.append({id, title, slash < 0 ? QString() : id.left(slash), note.loadedModificationDate});
+    }
+    // The titles prepared for ranking need the entries only: made while the rest is filed.
+    std::thread ranking;
+    const auto prepareRanking = [this] { m_titleRanking = std::make_shared<const TitleRankingIndex>(m_entries); };
+    if (notes.size() >= parallelScanThreshold)
+        ranking = std::thread(prepareRanking);
+    const auto joinRanking = qScopeGuard([&ranking] {
+        if (ranking.joinable())
+            ranking.join();
+    });
+
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const TovelNote &note = notes[i];
+        ScannedNote &found = scanned[i];
+        const QString &id = note.id();
 
         const QString &loweredTitle = found.loweredTitle;
         if (!m_idByLowercasedTitle.contains(loweredTitle))
@@ -170,7 +187,8 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
         m_tagDisplayNames.insert(it.key(), best);
     }
-    m_titleRanking = std::make_shared<const TitleRankingIndex>(m_entries);
+    if (!ranking.joinable())
+        prepareRanking();
 }
 
 const NoteIndex &NoteIndex::empty()

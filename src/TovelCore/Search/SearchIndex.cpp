@@ -42,7 +42,7 @@ qint64 utf8ContentHash(const QByteArray &title, const QByteArray &body)
 
 // Below this many notes the threads cost more than they save.
 constexpr qsizetype parallelPreparationThreshold = 256;
-constexpr int maximumPreparationWorkers = 4;
+constexpr int maximumPreparationWorkers = 8;
 
 const QString createContentTable = QStringLiteral(
     "CREATE VIRTUAL TABLE IF NOT EXISTS fts_content USING fts5(\n"
@@ -61,16 +61,26 @@ const QString deleteRow = QStringLiteral("DELETE FROM fts_content WHERE rowid = 
 const QString insertRow = QStringLiteral("INSERT INTO fts_content (note_id, title, body) VALUES (?, ?, ?)");
 const QString deleteHash = QStringLiteral("DELETE FROM note_hash WHERE note_id = ?");
 const QString upsertHash = QStringLiteral("INSERT OR REPLACE INTO note_hash (note_id, hash) VALUES (?, ?)");
+// Reading a hit's note id means loading its whole stored row, which for a word in most notes
+// costs far more than ranking them. So the ranks are taken first, from the index alone, and only
+// the rows ranked at or above the limit-th best rank (ties at the cut included, for the note id
+// to break them) are read, ordered and given their snippet: the same rows in the same order as
+// ordering every hit by rank and note id. (A negative limit is SQLite's "no limit".)
 const QString rankedQuery = QStringLiteral(
+    "WITH ranked(id, rank) AS MATERIALIZED (\n"
+    "    SELECT rowid, bm25(fts_content, 0.0, 10.0, 1.0) FROM fts_content WHERE fts_content MATCH ?3\n"
+    ")\n"
     "SELECT note_id, title,\n"
-    "       snippet(fts_content, 2, ?, ?, '\u2026', 12) AS snip,\n"
+    "       snippet(fts_content, 2, ?1, ?2, '\u2026', 12) AS snip,\n"
     "       bm25(fts_content, 0.0, 10.0, 1.0) AS rank\n"
     "FROM fts_content\n"
-    "WHERE fts_content MATCH ?\n"
+    "WHERE fts_content MATCH ?3\n"
+    "  AND +rowid IN (SELECT id FROM ranked WHERE ?4 < 0 OR rank <= coalesce(\n"
+    "      (SELECT rank FROM ranked ORDER BY rank LIMIT 1 OFFSET max(?4, 1) - 1), 9e999))\n"
     "-- Equal ranks are common (the same word once in short notes); the note id breaks the tie\n"
     "-- so that the same search over the same notes always comes back in the same order.\n"
     "ORDER BY rank, note_id\n"
-    "LIMIT ?");
+    "LIMIT ?4");
 
 // Locked, busy, corrupt or unreadable databases are worth a line in the log; a match expression
 // that FTS5 rejects is an expected part of searching and is not.

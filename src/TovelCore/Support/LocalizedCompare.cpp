@@ -53,6 +53,11 @@ QCollatorSortKey caseInsensitiveTextSortKey(const QString &text)
     return textCollator().sortKey(text);
 }
 
+QCollatorSortKey standardSortKey(const QString &text)
+{
+    return collator().sortKey(text);
+}
+
 int caseInsensitiveCompare(const QString &a, const QString &b)
 {
     return collator().compare(a, b);

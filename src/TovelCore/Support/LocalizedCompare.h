@@ -11,6 +11,9 @@ namespace LocalizedCompare {
 // Negative, zero or positive, like strcmp. Zero only for identical texts.
 int standardCompare(const QString &a, const QString &b);
 inline bool standardLess(const QString &a, const QString &b) { return standardCompare(a, b) < 0; }
+// A key whose order is standardCompare's wherever two keys differ (equal keys: ask
+// standardCompare), for sorting many names once: the keys are made apart, on any threads.
+QCollatorSortKey standardSortKey(const QString &text);
 
 // Letter case and width ignored, digits by value, but texts that differ only in case compare equal.
 int caseInsensitiveCompare(const QString &a, const QString &b);

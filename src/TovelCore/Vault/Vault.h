@@ -23,7 +23,7 @@ public:
 
     // From this many files on, loadAllNotes() loads on several threads.
     static constexpr qsizetype parallelLoadThreshold = 65;
-    static constexpr int maximumLoadWorkers = 4;
+    static constexpr int maximumLoadWorkers = 8;
 
     explicit Vault(QString rootUrl);
     static Vault open(QString rootUrl) { return Vault(std::move(rootUrl)); }

@@ -2,6 +2,7 @@
 #include "TovelCore/Search/DatabaseQueue.h"
 #include "TovelCore/Search/SearchFilter.h"
 #include "TovelCore/Search/SearchIndex.h"
+#include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SnippetMarkup.h"
 #include "TovelCore/Search/SearchTestSupport.h"
 
@@ -144,6 +145,37 @@ TEST_F(SearchIndexTest, EqualRanksComeBackByNoteId)
                    makeNote(QStringLiteral("a.md"), QStringLiteral("same words here"))});
     EXPECT_EQ(ids(index.search(QStringLiteral("words"))),
               (QStringList{QStringLiteral("a.md"), QStringLiteral("b.md"), QStringLiteral("c.md")}));
+}
+
+// The ranked search reads only the rows that can make the cut; ordering every hit by rank and
+// note id must give the same rows in the same order, ties at the cut included.
+TEST_F(SearchIndexTest, TopHitsAgreeWithOrderingEveryHit)
+{
+    QList<TovelNote> many;
+    for (int i = 0; i < 40; ++i) {
+        // Groups of equal text (so equal ranks), ids out of order, and some notes with the word
+        // in the title too.
+        const QString id = QStringLiteral("n%1.md").arg((i * 17) % 40, 2, 10, QLatin1Char('0'));
+        QString body = QStringLiteral("river ") + QStringLiteral("stone ").repeated(i % 4) + QStringLiteral("end");
+        many.append(makeNote(i % 9 == 0 ? QStringLiteral("river %1.md").arg(i) : id, body));
+    }
+    many.append(makeNote(QStringLiteral("other.md"), QStringLiteral("nothing here")));
+    index.rebuild(many);
+    const QString plain = QStringLiteral(
+        "SELECT note_id FROM fts_content WHERE fts_content MATCH ? "
+        "ORDER BY bm25(fts_content, 0.0, 10.0, 1.0), note_id LIMIT ?");
+    DatabaseQueue queue(*index.databasePath());
+    for (const QString &query : {QStringLiteral("river"), QStringLiteral("stone"), QStringLiteral("river -stone"),
+                                 QStringLiteral("nothing"), QStringLiteral("absent")}) {
+        for (int limit : {-1, 0, 1, 3, 4, 10, 30, 41, 100}) {
+            const QString match = SearchQueryParser::parse(query).ftsQuery;
+            const QStringList expected = queue.read([&](Database &db) {
+                return QStringList(db.fetchAll<QString>(plain, {match, qint64(limit)},
+                                                        [](const DatabaseStatement &row) { return row.text(0); }));
+            });
+            EXPECT_EQ(ids(index.search(query, limit)), expected) << qPrintable(query) << " limit " << limit;
+        }
+    }
 }
 
 TEST_F(SearchIndexTest, PhraseLookupIgnoresQuotes)

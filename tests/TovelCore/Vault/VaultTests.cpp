@@ -94,7 +94,7 @@ TEST(Vault, LoadsSeriallyBelowTheThresholdAndInWorkerOrderFromIt)
         const QStringList listed = vault.listNoteURLs();
         ASSERT_EQ(listed.size(), count);
         QStringList expected;
-        const int workers = count < Vault::parallelLoadThreshold ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+        const int workers = count < Vault::parallelLoadThreshold ? 1 : std::clamp(QThread::idealThreadCount(), 1, Vault::maximumLoadWorkers);
         for (int w = 0; w < workers; ++w) {
             for (qsizetype i = w; i < listed.size(); i += workers)
                 expected.append(listed[i].mid(dir.path().size() + 1));
