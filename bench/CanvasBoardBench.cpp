@@ -159,6 +159,24 @@ BENCHMARK(BM_CanvasBoardRepaint)
     ->ArgsProduct({{100, 1000, 5000}, {100, 50, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The same repaint after a card moved by a unit (a step of a drag): the pass finds every frame,
+// crossing and label place again. Arguments as above.
+static void BM_CanvasBoardRepaintAfterMove(benchmark::State &state)
+{
+    BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
+    board.view->renderImage(board.viewport());
+    const CanvasDocument::Node &moved = board.view->document().nodes().constLast();
+    const QRectF frame = board.view->viewRect(moved);
+    qsizetype step = 0;
+    for (auto _ : state) {
+        board.view->setLiveFrames({{moved.id(), frame.translated(double(++step % 2), 0)}});
+        benchmark::DoNotOptimize(board.view->renderImage(board.viewport()));
+    }
+}
+BENCHMARK(BM_CanvasBoardRepaintAfterMove)
+    ->ArgsProduct({{1000, 5000}, {100, 10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The dot grid alone over the viewport at magnification 0.1 (about 700,000 dots): batched (1) or
 // dot by dot through strips too small to batch (0, the reference).
 static void BM_CanvasDotGrid(benchmark::State &state)

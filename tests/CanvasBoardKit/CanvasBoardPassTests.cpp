@@ -5,6 +5,7 @@
 #include "TovelCore/Support/Preferences.h"
 
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -390,4 +391,93 @@ TEST(CanvasBoardPass, GroupLabels)
     EXPECT_EQ(label.topLeft(), g.topLeft() + QPointF(15, 15));
     // The plate covers the card under the label.
     EXPECT_EQ(image.pixelColor((label.topLeft() + QPointF(-3, -1)).toPoint()), QColor(0, 200, 0));
+}
+
+namespace {
+
+// Cards in a row with a card and a group label in the links' way, so that links cross cards and
+// labels have to move aside.
+const QByteArray kCrossedRow = R"({"nodes":[
+    {"id":"g","type":"group","label":"Row","x":260,"y":-60,"width":260,"height":240},
+    {"id":"a","type":"text","text":"From","x":0,"y":0,"width":160,"height":100},
+    {"id":"m","type":"text","text":"In the way","x":300,"y":-20,"width":160,"height":140},
+    {"id":"b","type":"text","text":"To","x":640,"y":10,"width":160,"height":100},
+    {"id":"c","type":"file","file":"Notes/Below.md","x":320,"y":260,"width":200,"height":120}],
+  "edges":[{"id":"ab","fromNode":"a","toNode":"b","label":"across the middle"},
+           {"id":"ac","fromNode":"a","toNode":"c","label":"down","toEnd":"none"},
+           {"id":"cb","fromNode":"c","toNode":"b","label":"up again","fromEnd":"arrow"},
+           {"id":"mb","fromNode":"m","toNode":"b"}]})";
+
+struct Pass {
+    QImage image;
+    QList<QRectF> text;
+};
+
+Pass drawn(CanvasBoardView &view)
+{
+    Pass pass{view.renderImage(QRectF(QPointF(0, 0), view.frameSize())), {}};
+    for (const CanvasBoardView::DrawnText &text : view.drawnText())
+        pass.text.append(text.rect);
+    return pass;
+}
+
+} // namespace
+
+TEST(CanvasBoardPass, KeptGeometryDrawsWhatAFreshBoardDraws)
+{
+    struct Change {
+        const char *name;
+        std::function<void(CanvasDocument &, CanvasBoardLook &, QHash<QString, QRectF> &)> make;
+    };
+    const QList<Change> changes{
+        {"card moved", [](CanvasDocument &d, CanvasBoardLook &, QHash<QString, QRectF> &) {
+             d.updateNodeFrame("m", QRectF(340, 40, 160, 140));
+         }},
+        {"label changed", [](CanvasDocument &d, CanvasBoardLook &, QHash<QString, QRectF> &) {
+             d.updateEdgeLabel("ab", "a much longer label across the middle");
+         }},
+        {"edge removed", [](CanvasDocument &d, CanvasBoardLook &, QHash<QString, QRectF> &) { d.removeEdge("ac"); }},
+        {"origin moved", [](CanvasDocument &d, CanvasBoardLook &, QHash<QString, QRectF> &) {
+             d.addTextNode("Far left", QRectF(-400, -300, 160, 100));
+         }},
+        {"card dragged", [](CanvasDocument &, CanvasBoardLook &, QHash<QString, QRectF> &live) {
+             live.insert("c", QRectF(500, 200, 200, 120));
+         }},
+        {"look changed", [](CanvasDocument &, CanvasBoardLook &look, QHash<QString, QRectF> &) {
+             look.labelClearance = 12;
+             look.edgeEndGap = 6;
+             look.pillFontSize = 14;
+         }},
+    };
+    for (const bool above : {false, true}) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(std::string(change.name) + (above ? ", straight links and labels above" : ""));
+            CanvasBoardLook look;
+            look.straightLinksOverCards = above;
+            look.labelsAboveCards = above;
+            look.pillFill = Color(QColor(250, 240, 200));
+            CanvasBoardView kept{board(kCrossedRow)};
+            kept.setLook(look);
+            drawn(kept);
+            kept.setHover(QString("a"), std::nullopt);
+            drawn(kept);
+
+            CanvasDocument document = kept.document();
+            QHash<QString, QRectF> live;
+            change.make(document, look, live);
+            kept.update(document);
+            kept.setLook(look);
+            if (!live.isEmpty())
+                kept.setLiveFrames(live);
+            const Pass after = drawn(kept);
+
+            CanvasBoardView fresh{document};
+            fresh.setLook(look);
+            fresh.setLiveFrames(live);
+            fresh.setHover(QString("a"), std::nullopt);
+            const Pass expected = drawn(fresh);
+            EXPECT_EQ(after.text, expected.text);
+            EXPECT_TRUE(after.image == expected.image);
+        }
+    }
 }

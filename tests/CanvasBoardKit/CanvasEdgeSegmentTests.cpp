@@ -175,6 +175,59 @@ TEST(CanvasStraightLink, StrokeDimsTheLinkOverCrossedCards)
     EXPECT_EQ(crossed.pixelColor(100, 46), QColor(Qt::white));
 }
 
+TEST(CanvasStraightLink, PixelClipsDrawWhatTheClipPathsDraw)
+{
+    struct Case {
+        const char *name;
+        double scale;
+        QPointF shift;
+        QPointF from, to;
+        double width;
+        double haloWidth;
+        QList<QRectF> crossed;
+        bool clipFirst = false;
+    };
+    const QList<Case> cases{
+        {"diagonal, one card", 1, {0, 0}, {10, 10}, {390, 190}, 1.5, 2, {QRectF(150, 60, 80, 60)}},
+        {"overlapping cards, shifted", 1, {-13, -7}, {20, 190}, {380, 30}, 1.75, 0,
+         {QRectF(100, 80, 90, 70), QRectF(150, 60, 90, 70), QRectF(300, 20, 40, 40)}},
+        {"thick selected link", 1, {0, 0}, {5, 100}, {395, 100}, 3, 2, {QRectF(60, 90, 50, 20), QRectF(200, 40, 100, 120)}},
+        {"vertical, card edge on the line", 1, {3, 0}, {120, 5}, {120, 195}, 1.5, 2, {QRectF(120, 50, 60, 40)}},
+        {"magnified twice", 2, {-40, -20}, {30, 30}, {180, 90}, 1.5, 2, {QRectF(70, 40, 40, 30)}},
+        {"half size, odd card", 0.5, {0, 0}, {10, 10}, {700, 350}, 1.5, 2, {QRectF(301, 151, 81, 61)}},
+        {"half size, even card", 0.5, {0, 0}, {10, 10}, {700, 350}, 1.5, 2, {QRectF(300, 150, 80, 60)}},
+        {"half-pixel shift", 1, {0.5, 0}, {10, 10}, {390, 190}, 1.5, 2, {QRectF(150, 60, 80, 60)}},
+        {"fractional card", 1, {0, 0}, {10, 10}, {390, 190}, 1.5, 2, {QRectF(150.25, 60, 80, 60)}},
+        {"a tenth", 0.1, {0, 0}, {100, 100}, {3900, 1900}, 1.5, 2, {QRectF(1500, 600, 800, 600)}},
+        {"inside a clip", 1, {0, 0}, {10, 10}, {390, 190}, 1.5, 2, {QRectF(150, 60, 80, 60)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paint = [&c](bool plain) {
+            QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (c.clipFirst)
+                painter.setClipRect(QRectF(0.5, 20.25, 300, 160));
+            painter.scale(c.scale, c.scale);
+            painter.translate(c.shift);
+            QPainterPath path(c.from);
+            path.lineTo(c.to);
+            const QColor colour(20, 40, 200, 230);
+            const std::optional<QColor> halo = c.haloWidth > 0 ? std::optional<QColor>(QColor(250, 200, 0)) : std::nullopt;
+            if (plain)
+                CanvasStraightLink::strokeThroughPaths(painter, path, colour, c.width, halo, c.haloWidth, c.crossed);
+            else
+                CanvasStraightLink::stroke(painter, path, colour, c.width, halo, c.haloWidth, c.crossed);
+            painter.end();
+            return image;
+        };
+        const QImage reference = paint(true);
+        EXPECT_TRUE(paint(false) == reference);
+    }
+}
+
 TEST(CanvasEdgeSegment, LabelPillOnAStraightLink)
 {
     const CanvasEdgeSegment segment({0, 0}, {100, 0});

@@ -1,6 +1,7 @@
 // The board's drawing pass and the layers that are neither cards nor edges.
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
+#include "Shared/CanvasBoardKit/CanvasBoardPassGeometry.h"
 #include "Shared/CanvasBoardKit/CanvasColor.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/Themes/SystemColors.h"
@@ -9,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,9 +94,53 @@ QColor CanvasBoardView::accent(bool dark) const
     return m_look.accent ? m_look.accent->resolved(dark) : m_palette.accent;
 }
 
-void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
+std::shared_ptr<CanvasBoardView::PassGeometry> CanvasBoardView::passGeometry() const
 {
     using NodeType = CanvasDocument::NodeType;
+    const QList<CanvasDocument::Node> &nodes = m_document.nodes();
+    const QList<CanvasDocument::Edge> &edges = m_document.edges();
+    if (m_passGeometry && m_passGeometry->madeFrom(nodes, edges, m_liveFrames, m_origin, m_look))
+        return m_passGeometry;
+    auto geometry = std::make_shared<PassGeometry>();
+    PassGeometry &g = *geometry;
+    g.nodes = nodes;
+    g.edges = edges;
+    g.liveFrames = m_liveFrames;
+    g.origin = m_origin;
+    g.look = m_look;
+    g.frames.reserve(nodes.size());
+    g.isGroup.reserve(nodes.size());
+    g.cards.reserve(nodes.size());
+    for (const CanvasDocument::Node &node : nodes) {
+        const QRectF frame = viewRect(node);
+        const bool group = node.type() == NodeType::group;
+        g.frames.append(frame);
+        g.isGroup.append(group);
+        if (!group)
+            g.cards.append(frame);
+    }
+    g.edgeGeometry.reserve(edges.size());
+    for (const CanvasDocument::Edge &edge : edges) {
+        PassGeometry::EdgeGeometry e;
+        const CanvasDocument::Node *from = findNode(edge.fromNode());
+        const CanvasDocument::Node *to = findNode(edge.toNode());
+        if (from && to) {
+            e.from = from - nodes.constData();
+            e.to = to - nodes.constData();
+            const QRectF &F = g.frames[e.from];
+            const QRectF &T = g.frames[e.to];
+            e.reach = F.united(T).adjusted(-80, -80, 80, 80);
+            e.segment = CanvasEdgeSegment::between(F, T, m_look.edgeEndGap);
+        }
+        e.label = edge.label();
+        g.edgeGeometry.append(std::move(e));
+    }
+    m_passGeometry = geometry;
+    return geometry;
+}
+
+void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
+{
     const bool dark = Color::currentAppearance() == Appearance::dark;
     m_palette = CanvasPalette::resolve(dark);
     ++m_pass;
@@ -105,27 +151,20 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     if (m_look.alwaysShowsDotGrid || !gridHidden())
         drawDotGrid(painter, dirty, dark);
 
-    QHash<QString, QRectF> frames;
-    frames.reserve(m_document.nodes().size());
-    for (const CanvasDocument::Node &node : m_document.nodes())
-        if (!frames.contains(node.id()))
-            frames.insert(node.id(), viewRect(node));
-    const auto reach = [&](const CanvasDocument::Edge &edge) -> std::optional<QRectF> {
-        const auto from = frames.constFind(edge.fromNode());
-        const auto to = frames.constFind(edge.toNode());
-        if (from == frames.constEnd() || to == frames.constEnd())
-            return std::nullopt;
-        return from->united(*to).adjusted(-80, -80, 80, 80);
-    };
+    // Held for the whole pass: a host hook that changes the board cannot pull it away.
+    const std::shared_ptr<PassGeometry> geometry = passGeometry();
+    PassGeometry &g = *geometry;
+    const QList<CanvasDocument::Node> &nodes = g.nodes;
+    const QList<CanvasDocument::Edge> &edges = g.edges;
 
-    for (const CanvasDocument::Node &node : m_document.nodes())
-        if (node.type() == NodeType::group && viewRect(node).intersects(dirty))
-            drawGroup(painter, node, dark);
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (g.isGroup[i] && g.frames[i].intersects(dirty))
+            drawGroup(painter, nodes[i], g.frames[i], dark);
 
     if (!m_look.straightLinksOverCards)
-        for (const CanvasDocument::Edge &edge : m_document.edges())
-            if (const std::optional<QRectF> area = reach(edge); area && area->intersects(dirty))
-                drawEdge(painter, edge, dark);
+        for (qsizetype i = 0; i < edges.size(); ++i)
+            if (const PassGeometry::EdgeGeometry &e = g.edgeGeometry[i]; e.hasEnds() && e.reach.intersects(dirty))
+                drawEdge(painter, edges[i], dark);
 
     CanvasUnderlayPaint underlay;
     underlay.rect = [this](const QString &id) -> std::optional<QRectF> {
@@ -139,34 +178,29 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     if (underCardsPainter)
         underCardsPainter(underlay);
 
-    for (const CanvasDocument::Node &node : m_document.nodes())
-        if (node.type() != NodeType::group && viewRect(node).intersects(dirty))
-            drawCard(painter, node, dark);
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (!g.isGroup[i] && g.frames[i].intersects(dirty))
+            drawCard(painter, nodes[i], g.frames[i], dark);
 
-    if (m_look.straightLinksOverCards) {
-        const QList<QRectF> cards = cardRects();
-        for (const CanvasDocument::Edge &edge : m_document.edges())
-            if (const std::optional<QRectF> area = reach(edge); area && area->intersects(dirty))
-                drawStraightEdge(painter, edge, cards, dark);
-    }
+    if (m_look.straightLinksOverCards)
+        for (qsizetype i = 0; i < edges.size(); ++i)
+            if (const PassGeometry::EdgeGeometry &e = g.edgeGeometry[i]; e.hasEnds() && e.reach.intersects(dirty))
+                drawStraightEdge(painter, edges[i], g, i, dark);
 
     if (overCardsPainter)
         overCardsPainter(underlay);
 
     if (!m_look.labelsAboveCards) {
-        drawEdgeLabels(painter, dirty, dark);
+        drawEdgeLabels(painter, g, dirty, dark);
     } else {
-        QList<QRectF> occupied;
-        for (const CanvasDocument::Node &node : m_document.nodes()) {
-            if (node.type() != NodeType::group)
-                continue;
-            const QRectF rect = viewRect(node);
-            if (rect.adjusted(0, -24, 0, 24).intersects(dirty))
-                drawGroupLabel(painter, node, rect, dark);
-            if (const std::optional<QRectF> label = groupLabelRect(node, rect))
-                occupied.append(label->adjusted(-5, -2, 5, 2));
-        }
-        drawEdgeLabelsAvoiding(painter, dirty, dark, occupied);
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (g.isGroup[i] && g.frames[i].adjusted(0, -24, 0, 24).intersects(dirty))
+                drawGroupLabel(painter, nodes[i], g.frames[i], dark);
+        if (!g.labelsAbove)
+            placeLabelsAbove(g);
+        for (const PassGeometry::PlacedLabel &placed : std::as_const(*g.labelsAbove))
+            if (placed.pill.intersects(dirty))
+                drawEdgeLabel(painter, *g.edgeGeometry[placed.edge].label, placed.centre, dark);
     }
 
     if (m_hoveredNode && !m_selection.contains(*m_hoveredNode))
@@ -256,9 +290,8 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
     painter.restore();
 }
 
-void CanvasBoardView::drawGroup(QPainter &painter, const CanvasDocument::Node &node, bool dark)
+void CanvasBoardView::drawGroup(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark)
 {
-    const QRectF rect = viewRect(node);
     QColor tint;
     if (m_look.groupTint)
         tint = m_look.groupTint->resolved(dark);
@@ -305,13 +338,12 @@ void CanvasBoardView::drawGroupLabel(QPainter &painter, const CanvasDocument::No
         return;
     if (m_look.labelsAboveCards && m_look.pillFill) {
         const QRectF plate = labelRect->adjusted(-5, -2, 5, 2);
-        for (const CanvasDocument::Node &other : m_document.nodes()) {
-            if (other.type() == CanvasDocument::NodeType::group || !viewRect(other).intersects(plate))
-                continue;
+        const std::shared_ptr<PassGeometry> geometry = passGeometry();
+        const QList<QRectF> &cards = geometry->cards;
+        if (std::any_of(cards.cbegin(), cards.cend(), [&](const QRectF &card) { return card.intersects(plate); })) {
             QPainterPath path;
             path.addRoundedRect(plate, 4, 4);
             painter.fillPath(path, m_look.pillFill->resolved(dark));
-            break;
         }
     }
     const QColor colour = (m_look.groupLabelColor ? *m_look.groupLabelColor : SystemColors::secondaryLabel()).resolved(dark);

@@ -90,6 +90,11 @@ bool CanvasBoardView::event(QEvent *event)
         if (m_chrome)
             m_chrome->setSelection(std::nullopt);
         break;
+    case QEvent::ApplicationFontChange:
+    case QEvent::FontChange:
+        // Label sizes follow the system font.
+        m_passGeometry.reset();
+        break;
     default: break;
     }
     return QWidget::event(event);

@@ -568,9 +568,17 @@ private:
     const CanvasDocument::Node *findNode(const QString &id) const;
     const CanvasDocument::Edge *findEdge(const QString &id) const;
 
+    // The geometry the pass reads, kept between passes while what it was made from stays the same.
+    struct PassGeometry;
+    std::shared_ptr<PassGeometry> passGeometry() const;
+    // The labels above the cards, in drawing order, as the pass places them.
+    void placeLabelsAbove(PassGeometry &geometry) const;
+    // The cards the straight link of the geometry's edge `index` runs across.
+    const QList<QRectF> &crossedCards(PassGeometry &geometry, qsizetype index) const;
+
     // Layers of the pass.
     void drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark);
-    void drawGroup(QPainter &painter, const CanvasDocument::Node &node, bool dark);
+    void drawGroup(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
     void drawGroupLabel(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
     std::optional<QRectF> groupLabelRect(const CanvasDocument::Node &node, const QRectF &rect) const;
     void drawSearchMatch(QPainter &painter, const CanvasDocument::Node &node, bool focused);
@@ -581,7 +589,7 @@ private:
     QColor accent(bool dark) const;
 
     // Cards.
-    void drawCard(QPainter &painter, const CanvasDocument::Node &node, bool dark);
+    void drawCard(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
     void drawCardShadow(QPainter &painter, const QPainterPath &path, const QRectF &rect, CanvasShape shape,
                         double radius, bool lifted);
     void drawTextContent(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
@@ -598,11 +606,11 @@ private:
 
     // Edges.
     void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
-    void drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QList<QRectF> &cards, bool dark);
+    void drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry, qsizetype index,
+                          bool dark);
     void drawArrow(QPainter &painter, QPointF at, Side side, const QColor &colour);
     void drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
-    void drawEdgeLabels(QPainter &painter, const QRectF &dirty, bool dark);
-    void drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &dirty, bool dark, QList<QRectF> occupied);
+    void drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark);
     void drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
     void drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge, CanvasDocument::Endpoint end,
                               QPointF to, bool dark);
@@ -640,6 +648,7 @@ private:
     // The first node of each id, built on first need after the document changes.
     mutable QHash<QString, qsizetype> m_nodeIndex;
     mutable bool m_nodeIndexValid = false;
+    mutable std::shared_ptr<PassGeometry> m_passGeometry;
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
     QHash<QString, QImage> m_shadows;

@@ -108,10 +108,9 @@ bool CanvasBoardView::isEditingInPlace(const CanvasDocument::Node &node) const
     return m_editing->kind == Kind::cardText || m_editing->kind == Kind::groupLabel || m_editing->kind == Kind::caption;
 }
 
-void CanvasBoardView::drawCard(QPainter &painter, const CanvasDocument::Node &node, bool dark)
+void CanvasBoardView::drawCard(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark)
 {
     using NodeType = CanvasDocument::NodeType;
-    const QRectF rect = viewRect(node);
     const bool lifted = m_hoveredNode == node.id();
     if (nodePainter && nodePainter({node, rect, lifted, dark, &painter}))
         return;

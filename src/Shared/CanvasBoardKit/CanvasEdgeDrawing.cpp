@@ -2,6 +2,7 @@
 // of a connection being dragged; and the edge geometry the board's mouse handling shares.
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
+#include "Shared/CanvasBoardKit/CanvasBoardPassGeometry.h"
 #include "Shared/CanvasBoardKit/CanvasColor.h"
 #include "Shared/CanvasBoardKit/CanvasEdgeLabelPlacement.h"
 #include "Shared/CanvasBoardKit/CanvasStraightLink.h"
@@ -217,34 +218,44 @@ void CanvasBoardView::drawArrow(QPainter &painter, QPointF p, Side side, const Q
     painter.fillPath(path, colour);
 }
 
-void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QList<QRectF> &cards,
-                                       bool dark)
+const QList<QRectF> &CanvasBoardView::crossedCards(PassGeometry &geometry, qsizetype index) const
 {
-    const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
-    const CanvasDocument::Node *toNode = findNode(edge.toNode());
-    const std::optional<CanvasEdgeSegment> segment = straightSegment(edge);
-    if (!fromNode || !toNode || !segment)
+    PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[index];
+    if (!e.crossed) {
+        QList<QRectF> obstacles;
+        if (e.hasEnds() && e.segment) {
+            const QRectF &F = geometry.frames[e.from];
+            const QRectF &T = geometry.frames[e.to];
+            // Only cards the link's bounding box meets can be crossed.
+            const QRectF reach = QRectF(e.segment->start, e.segment->end).normalized().adjusted(-1, -1, 1, 1);
+            for (const QRectF &card : std::as_const(geometry.cards))
+                if (card.intersects(reach) && card != F && card != T)
+                    obstacles.append(card);
+        }
+        e.crossed = e.segment ? e.segment->crossing(obstacles) : QList<QRectF>();
+    }
+    return *e.crossed;
+}
+
+void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry,
+                                       qsizetype index, bool dark)
+{
+    const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[index];
+    if (!e.hasEnds() || !e.segment)
         return;
+    const CanvasEdgeSegment &segment = *e.segment;
     const double s = scale();
     const QColor colour = edgeColour(edge, dark);
-    const QRectF F = viewRect(*fromNode);
-    const QRectF T = viewRect(*toNode);
-    // Only cards the link's bounding box meets can be crossed.
-    const QRectF reach = QRectF(segment->start, segment->end).normalized().adjusted(-1, -1, 1, 1);
-    QList<QRectF> obstacles;
-    for (const QRectF &card : cards)
-        if (card.intersects(reach) && card != F && card != T)
-            obstacles.append(card);
-    QPainterPath path(segment->start);
-    path.lineTo(segment->end);
+    QPainterPath path(segment.start);
+    path.lineTo(segment.end);
     const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
     const std::optional<QColor> halo =
         m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
-    CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, segment->crossing(obstacles));
+    CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, crossedCards(geometry, index));
     if (edge.toEnd() == CanvasDocument::EndShape::arrow)
-        CanvasStraightLink::arrow(painter, *segment, colour, 7);
+        CanvasStraightLink::arrow(painter, segment, colour, 7);
     if (edge.fromEnd() == CanvasDocument::EndShape::arrow)
-        CanvasStraightLink::arrow(painter, CanvasEdgeSegment(segment->end, segment->start), colour, 7);
+        CanvasStraightLink::arrow(painter, CanvasEdgeSegment(segment.end, segment.start), colour, 7);
 }
 
 QSizeF CanvasBoardView::pillSize(const QString &label) const
@@ -275,31 +286,23 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     m_drawnText.append({{label}, pill});
 }
 
-void CanvasBoardView::drawEdgeLabels(QPainter &painter, const QRectF &dirty, bool dark)
+void CanvasBoardView::drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
-    for (const CanvasDocument::Edge &edge : m_document.edges()) {
-        const std::optional<QString> label = edge.label();
-        if (!label || label->isEmpty())
-            continue;
-        const CanvasDocument::Node *fromNode = findNode(edge.fromNode());
-        const CanvasDocument::Node *toNode = findNode(edge.toNode());
-        if (!fromNode || !toNode)
-            continue;
-        const QRectF F = viewRect(*fromNode);
-        const QRectF T = viewRect(*toNode);
-        if (!F.united(T).adjusted(-80, -80, 80, 80).intersects(dirty))
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        if (!e.label || e.label->isEmpty() || !e.hasEnds() || !e.reach.intersects(dirty))
             continue;
         std::optional<QPointF> centre;
-        if (m_look.straightLinksOverCards)
-            if (const std::optional<CanvasEdgeSegment> s = CanvasEdgeSegment::between(F, T, m_look.edgeEndGap))
-                centre = s->midpoint();
+        if (m_look.straightLinksOverCards && e.segment)
+            centre = e.segment->midpoint();
         if (!centre) {
-            const std::optional<EdgeCurve> c = curve(edge);
+            const std::optional<EdgeCurve> c = curve(edges[i]);
             if (!c)
                 continue;
             centre = CanvasEdgeLabelPlacement::Curve{c->start, c->c1, c->c2, c->end}.midpoint();
         }
-        drawEdgeLabel(painter, *label, *centre, dark);
+        drawEdgeLabel(painter, *e.label, *centre, dark);
     }
 }
 
@@ -349,43 +352,53 @@ std::optional<std::pair<QPointF, QRectF>> CanvasBoardView::clearLabelPoint(const
     return std::pair{pill.center(), pill};
 }
 
-void CanvasBoardView::drawEdgeLabelsAvoiding(QPainter &painter, const QRectF &dirty, bool dark, QList<QRectF> occupied)
+void CanvasBoardView::placeLabelsAbove(PassGeometry &geometry) const
 {
+    const QList<CanvasDocument::Node> &nodes = geometry.nodes;
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    // Group labels come first: every edge label keeps clear of them.
+    QList<QRectF> occupied;
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (geometry.isGroup[i])
+            if (const std::optional<QRectF> label = groupLabelRect(nodes[i], geometry.frames[i]))
+                occupied.append(label->adjusted(-5, -2, 5, 2));
+    const auto labelled = [&](qsizetype i) {
+        const std::optional<QString> &label = geometry.edgeGeometry[i].label;
+        return label && !label->isEmpty();
+    };
+    QList<PassGeometry::PlacedLabel> labels;
     const double c = std::max(m_look.labelClearance, 0.0);
-    const QList<QRectF> cards = cardRects();
     QHash<QString, QRectF> placed;
     if (m_look.straightLinksOverCards) {
+        // Straight links' labels are placed together, then drawn in document order.
         QList<CanvasEdgeSegment::LabelRequest> requests;
-        for (const CanvasDocument::Edge &edge : m_document.edges()) {
-            const std::optional<QString> label = edge.label();
-            if (!label || label->isEmpty())
-                continue;
-            if (const std::optional<CanvasEdgeSegment> s = straightSegment(edge))
-                requests.append({edge.id(), *s, pillSize(*label)});
+        for (qsizetype i = 0; i < edges.size(); ++i) {
+            const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+            if (labelled(i) && e.hasEnds() && e.segment)
+                requests.append({edges[i].id(), *e.segment, pillSize(*e.label)});
         }
         if (!requests.isEmpty())
-            placed = CanvasEdgeSegment::placeLabelsIndexed(requests, cards, occupied, c);
-        for (const CanvasDocument::Edge &edge : m_document.edges()) {
-            const std::optional<QString> label = edge.label();
-            const auto pill = placed.constFind(edge.id());
-            if (!label || label->isEmpty() || pill == placed.constEnd())
+            placed = CanvasEdgeSegment::placeLabelsIndexed(requests, geometry.cards, occupied, c);
+        for (qsizetype i = 0; i < edges.size(); ++i) {
+            const auto pill = placed.constFind(edges[i].id());
+            if (!labelled(i) || pill == placed.constEnd())
                 continue;
             occupied.append(*pill);
-            if (pill->intersects(dirty))
-                drawEdgeLabel(painter, *label, pill->center(), dark);
+            labels.append({i, pill->center(), *pill});
         }
     }
-    for (const CanvasDocument::Edge &edge : m_document.edges()) {
-        const std::optional<QString> label = edge.label();
-        if (!label || label->isEmpty() || placed.contains(edge.id()))
+    // Then every other label, each clear of all placed before it.
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        if (!labelled(i) || placed.contains(edges[i].id()))
             continue;
-        const std::optional<std::pair<QPointF, QRectF>> r = clearLabelPoint(edge, *label, occupied, cards);
+        const std::optional<std::pair<QPointF, QRectF>> r =
+            clearLabelPoint(edges[i], *geometry.edgeGeometry[i].label, occupied, geometry.cards);
         if (!r)
             continue;
         occupied.append(r->second);
-        if (r->second.intersects(dirty))
-            drawEdgeLabel(painter, *label, r->first, dark);
+        labels.append({i, r->first, r->second});
     }
+    geometry.labelsAbove = std::move(labels);
 }
 
 void CanvasBoardView::drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark)
