@@ -137,11 +137,15 @@ TextAttributes AttributedString::attributes(qsizetype index, TextRange *longestE
 
 AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange) const
 {
-    TextRange range;
-    const TextAttributes all = attributes(index, &range);
+    if (index < 0 || index >= length()) {
+        if (effectiveRange)
+            *effectiveRange = {std::clamp<qsizetype>(index, 0, length()), 0};
+        return {};
+    }
+    const qsizetype run = runIndex(index);
     if (effectiveRange)
-        *effectiveRange = range;
-    return all.value(key);
+        *effectiveRange = TextRange::fromBounds(m_runs[run].start, runEnd(run));
+    return m_runs[run].attributes.value(key);
 }
 
 AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *longestEffectiveRange,
@@ -343,8 +347,6 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
         while (runEnd(run) <= position)
             ++run;
         qsizetype end = runEnd(run);
-        TextAttributes attributes = m_runs.at(run).attributes;
-        bool changed = false;
         while (nextCleared < cleared.size() && std::min(cleared.at(nextCleared).end(), total) <= position)
             ++nextCleared;
         bool inCleared = false;
@@ -353,23 +355,58 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
             inCleared = range.location <= position;
             end = std::min(end, inCleared ? range.end() : range.location);
         }
+        bool covered = inCleared;
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const QList<Span> &spans = keys.at(k).spans;
             qsizetype &span = next[k];
             while (span < spans.size() && std::min(spans.at(span).range.end(), total) <= position)
                 ++span;
+            if (span == spans.size())
+                continue;
+            const TextRange &range = spans.at(span).range;
+            if (range.location > position) {
+                end = std::min(end, range.location);
+            } else {
+                covered = true;
+                end = std::min(end, std::min(range.end(), total));
+            }
+        }
+        if (!covered) {
+            // Between spans the runs stay as they are. The first piece may continue a changed
+            // one; the whole runs after it differ from their neighbours already and are moved over.
+            if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == m_runs.at(run).attributes))
+                rebuilt.append({position, m_runs.at(run).attributes});
+            position = end;
+            if (end < runEnd(run))
+                continue;
+            qsizetype gapEnd = windowEnd;
+            if (nextCleared < cleared.size())
+                gapEnd = std::min(gapEnd, cleared.at(nextCleared).location);
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                if (next[k] < keys.at(k).spans.size())
+                    gapEnd = std::min(gapEnd, keys.at(k).spans.at(next[k]).range.location);
+            }
+            while (run + 1 <= lastRun && runEnd(run + 1) <= gapEnd) {
+                ++run;
+                position = runEnd(run);
+                rebuilt.append(std::move(m_runs[run]));
+            }
+            continue;
+        }
+        TextAttributes attributes = m_runs.at(run).attributes;
+        bool changed = false;
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const QList<Span> &spans = keys.at(k).spans;
+            const qsizetype span = next[k];
             const QString &key = keys.at(k).key;
             const Span *current = span < spans.size() ? &spans.at(span) : nullptr;
             if (!current || current->range.location > position) {
-                if (current)
-                    end = std::min(end, current->range.location);
                 if (inCleared && attributes.contains(key)) {
                     attributes.remove(key);
                     changed = true;
                 }
                 continue;
             }
-            end = std::min(end, std::min(current->range.end(), total));
             // Touching the dictionary only when the value differs keeps it shared with the old run.
             const AttributeValue &value = current->value;
             if (value.isValid()) {
@@ -391,9 +428,8 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
             rebuilt.append({position, std::move(attributes)});
         position = end;
     }
-    if (changedFrom >= changedTo)
-        return {from, 0};
-
+    // The window goes back even when nothing changed: runs were moved out of it above, and the
+    // rebuilt runs are then the same runs.
     const qsizetype oldCount = lastRun - firstRun + 1;
     const qsizetype newCount = rebuilt.size();
     if (newCount > oldCount)
@@ -401,7 +437,11 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
     else if (newCount < oldCount)
         m_runs.remove(firstRun, oldCount - newCount);
     std::move(rebuilt.begin(), rebuilt.end(), m_runs.begin() + firstRun);
-    mergeAround(firstRun - 1, firstRun + newCount);
+    if (changedFrom >= changedTo)
+        return {from, 0};
+    // The rebuilt runs differ from one another already; only the window's edges can merge.
+    mergeAround(firstRun + newCount - 1, firstRun + newCount);
+    mergeAround(firstRun - 1, firstRun);
     const TextRange changed = TextRange::fromBounds(changedFrom, changedTo);
     edited(editedAttributes, changed, 0);
     return changed;

@@ -174,7 +174,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
     // runs that differ only in colours or marks the line layout never sees; each format range is
     // a script item that Qt shapes and resolves a font for, so neighbours that lay out alike are
     // joined.
-    std::vector<std::pair<TextRange, QTextCharFormat>> runFormats;
+    struct RunFormat {
+        TextRange range;
+        QTextCharFormat format;
+        QFont font;
+        qreal kern;
+    };
+    std::vector<RunFormat> runFormats;
     QFont lastFont;
     qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
@@ -185,11 +191,11 @@ void LayoutManager::layoutParagraph(qsizetype index)
         const auto kernValue = attributes.constFind(TextAttribute::kern);
         const double *kernNumber = kernValue == attributes.cend() ? nullptr : kernValue->get<double>();
         const qreal kern = kernNumber ? *kernNumber : 0;
-        if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().first.end() == relative.location) {
-            runFormats.back().first.length += relative.length;
+        if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
+            runFormats.back().range.length += relative.length;
             return;
         }
-        runFormats.push_back({relative, d->charFormat(qfont, kern)});
+        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern});
         lastFont = qfont;
         lastKern = kern;
     });
@@ -261,19 +267,16 @@ void LayoutManager::layoutParagraph(qsizetype index)
         QList<QTextLayout::FormatRange> formats;
         formats.reserve(qsizetype(runFormats.size() + pl.anchors.size() * 2));
         size_t anchor = 0;
-        for (const auto &[range, format] : runFormats) {
-            int from = pl.displayPosition(range.location);
-            const int to = pl.displayPosition(range.end());
+        for (const RunFormat &run : runFormats) {
+            const QTextCharFormat &format = run.format;
+            int from = pl.displayPosition(run.range.location);
+            const int to = pl.displayPosition(run.range.end());
             // Anchors get the run's format with the letter spacing that pads them to their width.
             while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
                 const Anchor &a = pl.anchors[anchor];
                 if (a.displayPosition > from)
                     formats.append({from, a.displayPosition - from, format});
-                QTextCharFormat padded = format;
-                const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(anchorCarrier));
-                padded.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                padded.setFontLetterSpacing(a.width - natural);
-                formats.append({a.displayPosition, 1, padded});
+                formats.append({a.displayPosition, 1, d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width)});
                 from = a.displayPosition + 1;
                 ++anchor;
             }

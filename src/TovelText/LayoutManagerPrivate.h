@@ -6,6 +6,7 @@
 #include "TovelText/LayoutManager.h"
 #include "TovelCore/Support/Scheduler.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
@@ -208,6 +209,61 @@ struct LayoutManager::Private {
         nextCharFormat = (nextCharFormat + 1) % charFormatCapacity;
         replaced = {font, kern, format};
         return replaced.format;
+    }
+
+    // An anchor's format: its run's format padded with letter spacing to the anchor's width. Most
+    // anchors of a note share a few widths (none, a footnote number's), so the padded formats and
+    // the carrier's natural advance are made once each, not per anchor.
+    struct PaddedFormat {
+        QFont font;
+        qreal kern = 0;
+        char16_t carrier = 0;
+        qreal width = 0;
+        QTextCharFormat format;
+    };
+    static constexpr size_t paddedFormatCapacity = 32;
+    std::vector<PaddedFormat> paddedFormats;
+    size_t nextPaddedFormat = 0;
+    const QTextCharFormat &paddedFormat(const QTextCharFormat &format, const QFont &font, qreal kern, char16_t carrier, qreal width)
+    {
+        for (const PaddedFormat &known : paddedFormats)
+            if (known.width == width && known.carrier == carrier && known.kern == kern && known.font == font)
+                return known.format;
+        QTextCharFormat padded = format;
+        const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(carrier));
+        padded.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        padded.setFontLetterSpacing(width - natural);
+        if (paddedFormats.size() < paddedFormatCapacity) {
+            paddedFormats.push_back({font, kern, carrier, width, padded});
+            return paddedFormats.back().format;
+        }
+        PaddedFormat &replaced = paddedFormats[nextPaddedFormat];
+        nextPaddedFormat = (nextPaddedFormat + 1) % paddedFormatCapacity;
+        replaced = {font, kern, carrier, width, padded};
+        return replaced.format;
+    }
+
+    // The default line heights of the fonts met lately: each takes three font metrics to find.
+    struct LineHeight {
+        QFont font;
+        qreal height = 0;
+    };
+    static constexpr size_t lineHeightCapacity = 8;
+    std::vector<LineHeight> lineHeights;
+    size_t nextLineHeight = 0;
+    qreal defaultLineHeight(const Font &font)
+    {
+        for (const LineHeight &known : lineHeights)
+            if (known.font == font.qfont())
+                return known.height;
+        const qreal height = font.defaultLineHeight();
+        if (lineHeights.size() < lineHeightCapacity) {
+            lineHeights.push_back({font.qfont(), height});
+        } else {
+            lineHeights[nextLineHeight] = {font.qfont(), height};
+            nextLineHeight = (nextLineHeight + 1) % lineHeightCapacity;
+        }
+        return height;
     }
 
     Scheduler *scheduler = nullptr;

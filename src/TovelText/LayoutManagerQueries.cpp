@@ -427,7 +427,7 @@ QRectF LayoutManager::usedRectForTextContainer(TextContainer *container)
 
 qreal LayoutManager::defaultLineHeightForFont(const Font &font) const
 {
-    return font.defaultLineHeight();
+    return d->defaultLineHeight(font);
 }
 
 qreal LayoutManager::defaultBaselineOffsetForFont(const Font &font) const

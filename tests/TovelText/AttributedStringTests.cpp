@@ -269,14 +269,15 @@ TextRange changedBetween(const AttributedString &before, const AttributedString 
 
 // Several keys laid on at once leave the runs that clearing and then setting each span one at a
 // time leaves, and report exactly one attributes-only edit over what really changed, or none.
-TEST(AttributedStringRuns, KeySpansAtOnceAgreeWithOneAtATime)
+// `marked` ranges of attributes are there before; `gap` bounds the room between spans.
+static void expectKeySpansAgreeWithOneAtATime(quint32 seed, int marked, int gap)
 {
-    QRandomGenerator random(11);
+    QRandomGenerator random(seed);
     const QStringList keys{QStringLiteral("k"), QStringLiteral("j")};
     for (int round = 0; round < 300; ++round) {
         const qsizetype length = random.bounded(1, 60);
         RecordingString bulk(QString(length, u'x'));
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < marked; ++i) {
             const qsizetype start = random.bounded(length);
             const TextRange range{start, random.bounded(length - start + 1)};
             const QString key = i % 3 == 2 ? QStringLiteral("other") : keys[i % 2];
@@ -301,7 +302,7 @@ TEST(AttributedStringRuns, KeySpansAtOnceAgreeWithOneAtATime)
                 const AttributeValue value = random.bounded(4) == 0 ? AttributeValue() : AttributeValue(int(random.bounded(3)));
                 spans.spans.append({{at, spanLength}, value});
                 single.addAttribute(key, value, {at, spanLength});
-                at += spanLength + random.bounded(4);
+                at += spanLength + random.bounded(gap);
             }
             keySpans.append(spans);
         }
@@ -320,6 +321,17 @@ TEST(AttributedStringRuns, KeySpansAtOnceAgreeWithOneAtATime)
             EXPECT_EQ(bulk.edits[0].changeInLength, 0);
         }
     }
+}
+
+TEST(AttributedStringRuns, KeySpansAtOnceAgreeWithOneAtATime)
+{
+    expectKeySpansAgreeWithOneAtATime(11, 6, 4);
+}
+
+// Sparse spans over many runs: the runs between spans are kept as they are.
+TEST(AttributedStringRuns, SparseKeySpansOverManyRunsAgreeWithOneAtATime)
+{
+    expectKeySpansAgreeWithOneAtATime(13, 30, 20);
 }
 
 // Each key's values drawn one character a string: '.' absent, a digit that number.
