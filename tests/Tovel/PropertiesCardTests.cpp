@@ -54,7 +54,12 @@ struct CardTest : ::testing::Test {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    QString file(const QString &id) const { return QString::fromUtf8(vault.read(id)); }
+    // The file once the store's queued writes are done.
+    QString file(const QString &id) const
+    {
+        vault.store->finishBackgroundWrites();
+        return QString::fromUtf8(vault.read(id));
+    }
     // Replaces the field's text by typing, as a user would.
     static void type(QLineEdit *field, const QString &text)
     {

@@ -174,6 +174,7 @@ TEST_F(QueryTest, EditingACellWritesTheKeyOnlyWhenChanged)
     EXPECT_EQ(empty->text(), QString());
     QTest::keyClick(empty, Qt::Key_Return);
     EXPECT_FALSE(rowsOf(view)->editor());
+    vault.store->finishBackgroundWrites();
     EXPECT_EQ(vault.read(QStringLiteral("B.md")), QByteArray("---\npoints: x\n---\nB"));
     // A title cell is a link, never a field.
     EXPECT_FALSE(click(view, QStringLiteral("B.md"), QStringLiteral("title")));
@@ -186,6 +187,7 @@ TEST_F(QueryTest, EditingACellWritesTheKeyOnlyWhenChanged)
     elsewhere.show();
     elsewhere.setFocus();
     settle();
+    vault.store->finishBackgroundWrites();
     EXPECT_EQ(vault.read(QStringLiteral("C.md")), QByteArray("---\nStatus: donene\ndate: 2024-05-02\npoints: 4\n---\nC"));
     settle();
     EXPECT_EQ(textOf(view, QStringLiteral("C.md"), QStringLiteral("status")), QStringLiteral("donene"));
@@ -213,6 +215,7 @@ TEST_F(QueryTest, RebuildDuringAnEditCarriesTheDraft)
     // Nothing was written by the rebuild; Return writes the carried draft.
     EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("---\nstatus: open\ndate: 2024-05-01\npoints: 3\n---\nA"));
     QTest::keyClick(carried, Qt::Key_Return);
+    vault.store->finishBackgroundWrites();
     EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("---\nstatus: opening\ndate: 2024-05-01\npoints: 3\n---\nA"));
 }
 

@@ -59,7 +59,12 @@ struct SheetFixture {
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    QString file(const QString &relative) const { return readFile(root + QLatin1Char('/') + relative); }
+    // The file once the store's queued writes are done.
+    QString file(const QString &relative) const
+    {
+        store->finishBackgroundWrites();
+        return readFile(root + QLatin1Char('/') + relative);
+    }
 };
 
 TEST(WritingGoalSheet, ANoteGoalIsWrittenToItsFrontmatterAndClearedByRemovingTheKey)
