@@ -114,6 +114,8 @@ struct PromptsVault : DiskVault {
             prompts = std::make_unique<WindowPrompts>(*store, dialogs, sheets);
         flush();
     }
+    // Sheets closed by the test are deleted later; they go while the scheduler they hold is alive.
+    ~PromptsVault() { flush(); }
 
     FakeDialogs &fake() { return *dialogs; }
     const PromptTexts &texts() const { return prompts->texts(); }
