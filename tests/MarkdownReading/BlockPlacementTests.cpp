@@ -3,8 +3,10 @@
 
 #include "TovelText/TextAttributes.h"
 
+#include <QHash>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 
 using namespace MarkdownRenderer;
@@ -89,6 +91,50 @@ TEST(BlockPlacementTests, ListsNumberNestAndCarryTaskLines)
     EXPECT_TRUE(tasks[2].as<Blocks::Task>()->done);
     EXPECT_EQ(tasks[2].as<Blocks::Task>()->line, 2);
     EXPECT_EQ(tasks[2].as<Blocks::Task>()->text.string(), u"Done");
+}
+
+TEST(BlockPlacementTests, TasksKnowTheirLinesAtEveryDepth)
+{
+    // Lines are counted on from one task to the next; tasks after quotes, inside details and nested
+    // lists, and a long stretch between two, must still get the line they stand on.
+    const QString note = QStringLiteral("- [ ] t0\n"
+                                        "\n"
+                                        "> quoted\n"
+                                        "\n"
+                                        "1. [ ] t1\n"
+                                        "\n"
+                                        "<details>\n"
+                                        "<summary>S</summary>\n"
+                                        "\n"
+                                        "- [ ] t2\n"
+                                        "\n"
+                                        "</details>\n"
+                                        "\n"
+                                        "- a\n"
+                                        "  - [ ] t3\n"
+                                        "- [x] t4\n")
+                         + QStringLiteral("\nfiller\n").repeated(50) + QStringLiteral("\n- [ ] t5\n");
+    const QStringList lines = note.split(u'\n');
+    QHash<QString, int> found;
+    std::function<void(const std::vector<Block> &)> collect = [&](const std::vector<Block> &list) {
+        for (const Block &block : list) {
+            if (const auto *task = block.as<Blocks::Task>())
+                found.insert(task->text.string(), task->line);
+            else if (const auto *quote = block.as<Blocks::Quote>())
+                collect(quote->blocks);
+            else if (const auto *details = block.as<Details>())
+                collect(details->children);
+            else if (const auto *indented = block.as<Blocks::Indented>())
+                collect(indented->blocks);
+        }
+    };
+    collect(blocks(note));
+    ASSERT_EQ(found.size(), 6);
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const auto standsOn = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.endsWith(QStringLiteral("] ") + it.key()); });
+        EXPECT_EQ(it.value(), int(standsOn - lines.cbegin()));
+    }
 }
 
 TEST(BlockPlacementTests, EmbedsStandingAlone)

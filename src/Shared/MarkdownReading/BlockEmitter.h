@@ -6,11 +6,25 @@
 
 namespace MarkdownRenderer {
 
+// Line numbers of source offsets. A note's blocks are placed in source order, so each offset is
+// counted on from the one asked before instead of from the start of the note.
+class SourceLines {
+public:
+    explicit SourceLines(const QString &source) : m_source(source) {}
+    int lineOf(qsizetype offset);
+
+private:
+    const QString &m_source;
+    qsizetype m_offset = 0;
+    int m_line = 0;
+};
+
 // The running output of one node-to-block pass: each block with the source offset it came from.
 struct Emitter {
     std::vector<Block> blocks;
     QList<qsizetype> locations;
     qsizetype location = 0;
+    SourceLines *lines = nullptr;
 
     void at(const MarkdownNode &node)
     {
@@ -34,6 +48,6 @@ struct RenderedBlock {
 void appendBlocks(const MarkdownNode &node, Emitter &emitter, int indent, const QString &source, bool allowsRelativeLinks);
 // The blocks of sibling nodes with HTML details, indented divs and anchors recognised.
 QList<RenderedBlock> renderedBlocks(QList<MarkdownNode>::const_iterator first, QList<MarkdownNode>::const_iterator last,
-                                    const QString &source, bool allowsRelativeLinks);
+                                    const QString &source, bool allowsRelativeLinks, SourceLines &lines);
 
 } // namespace MarkdownRenderer

@@ -28,6 +28,18 @@ bool operator==(const PlacedBlock &a, const PlacedBlock &b)
     return a.id == b.id && a.block == b.block && a.anchors == b.anchors && a.location == b.location;
 }
 
+int SourceLines::lineOf(qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, m_source.size());
+    if (offset < m_offset) {
+        m_offset = 0;
+        m_line = 0;
+    }
+    m_line += int(QStringView(m_source).mid(m_offset, offset - m_offset).count(u'\n'));
+    m_offset = offset;
+    return m_line;
+}
+
 namespace {
 using Type = MarkdownNode::Type;
 
@@ -41,6 +53,11 @@ int lineOf(qsizetype offset, const QString &source)
     if (offset <= 0 || source.isEmpty())
         return 0;
     return int(QStringView(source).left(std::min(offset, source.size())).count(u'\n'));
+}
+
+int lineOf(qsizetype offset, const QString &source, const Emitter &emitter)
+{
+    return emitter.lines ? emitter.lines->lineOf(offset) : lineOf(offset, source);
 }
 
 std::optional<int> pdfPage(const QString &heading)
@@ -140,7 +157,7 @@ void appendItem(const MarkdownNode &item, Emitter &emitter, int indent, const QS
     }
     emitter.at(item);
     if (const auto *task = item.kind.as<MarkdownNode::TaskItem>())
-        emitter.add(Blocks::Task{text, task->checked, lineOf(item.range.location, source), indent});
+        emitter.add(Blocks::Task{text, task->checked, lineOf(item.range.location, source, emitter), indent});
     else if (list && list->ordered)
         emitter.add(Blocks::OrderedItem{text, list->start + list->position, indent});
     else
@@ -189,6 +206,7 @@ void append(const MarkdownNode &node, Emitter &emitter, int indent, const QStrin
     }
     case Type::blockQuote: {
         Emitter inner;
+        inner.lines = emitter.lines;
         for (const MarkdownNode &child : node.children)
             append(child, inner, 0, source, relative);
         emitter.add(Blocks::Quote{std::move(inner.blocks)});
@@ -228,7 +246,8 @@ QList<PlacedBlock> place(const QString &text, bool relative)
     const MarkdownNode document = TovelMarkdown::parse(text);
     QList<PlacedBlock> placed;
     int id = 0;
-    for (RenderedBlock &rendered : renderedBlocks(document.children.cbegin(), document.children.cend(), text, relative))
+    SourceLines lines(text);
+    for (RenderedBlock &rendered : renderedBlocks(document.children.cbegin(), document.children.cend(), text, relative, lines))
         placed.append(PlacedBlock{id++, std::move(rendered.block), std::move(rendered.anchors), rendered.location});
     return placed;
 }

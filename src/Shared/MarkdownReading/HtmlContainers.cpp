@@ -199,7 +199,7 @@ std::vector<Block> blocksOf(QList<RenderedBlock> rendered)
 }
 } // namespace
 
-QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const QString &source, bool relative)
+QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const QString &source, bool relative, SourceLines &lines)
 {
     QList<RenderedBlock> out;
     QList<AnchorTarget> pending;
@@ -212,7 +212,7 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
         }
         if (auto opening = detailsOpening(node)) {
             if (const auto close = matchingClose(HtmlContainer::details, it, last)) {
-                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative);
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative, lines);
                 const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
                 Block block = Details{opening->summary, blocksOf(std::move(inner)), opening->openByDefault};
                 if (opening->indent)
@@ -225,7 +225,7 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
         }
         if (const auto padding = indentedDivOpening(node)) {
             if (const auto close = matchingClose(HtmlContainer::div, it, last)) {
-                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative);
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative, lines);
                 const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
                 out.append(RenderedBlock{Blocks::Indented{blocksOf(std::move(inner)), *padding}, pending + innerAnchors,
                                          node.range.location});
@@ -235,6 +235,7 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
             }
         }
         Emitter emitter;
+        emitter.lines = &lines;
         appendBlocks(node, emitter, 0, source, relative);
         QList<AnchorTarget> anchors = pending;
         inlineAnchors({node}, anchors);
