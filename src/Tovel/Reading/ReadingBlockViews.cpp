@@ -32,7 +32,7 @@ namespace T = ReadingTypography;
 
 QWidget *row(QWidget *lead, QWidget *text, int spacing)
 {
-    auto *widget = new QWidget;
+    auto *widget = new ReadingContainer;
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -78,7 +78,7 @@ QWidget *codeBlock(const Blocks::CodeBlock &code)
 
 QWidget *quote(const Blocks::Quote &q, const ReadingContext &context)
 {
-    auto *widget = new QWidget;
+    auto *widget = new ReadingContainer;
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -93,7 +93,7 @@ QWidget *quote(const Blocks::Quote &q, const ReadingContext &context)
 
 QWidget *nestedBlockList(const std::vector<Block> &blocks, bool quoted, bool takeBackLastGap, const ReadingContext &context)
 {
-    auto *list = new QWidget;
+    auto *list = new ReadingContainer;
     auto *layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -170,7 +170,7 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
         view = label;
         space.setTop(6);
     } else if (const auto *description = block.as<Blocks::DefinitionDescription>()) {
-        auto *widget = new QWidget;
+        auto *widget = new ReadingContainer;
         auto *layout = new QHBoxLayout(widget);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);

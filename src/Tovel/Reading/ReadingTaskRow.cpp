@@ -5,6 +5,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Reading/ReadingContext.h"
 #include "Tovel/Reading/ReadingProse.h"
+#include "Tovel/Reading/ReadingWidgets.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "TovelStore/VaultStore.h"
 
@@ -31,7 +32,7 @@ void ReadingTaskBox::paintEvent(QPaintEvent *)
 
 QWidget *makeReadingTaskRow(const AttributedString &text, bool done, int line, const ReadingContext &context)
 {
-    auto *row = new QWidget;
+    auto *row = new ReadingContainer;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);

@@ -63,19 +63,12 @@ bool isListKind(const Block &block)
 }
 
 // One top-level row: the block's view under its extra space after a list run.
-class PageRow : public QWidget {
-public:
-    PageRow(QWidget *view, int gap) : m_layout(new QVBoxLayout(this))
-    {
-        m_layout->setSpacing(0);
-        m_layout->addWidget(view);
-        setGap(gap);
-    }
-    void setGap(int gap) { m_layout->setContentsMargins(0, gap, 0, 0); }
-
-private:
-    QVBoxLayout *m_layout;
-};
+ReadingBlockBox *pageRow(const Block *previous, const Block &block, const ReadingContext &context)
+{
+    ReadingBlockBox *row = readingBlockView(block, false, false, context);
+    row->setLeadingGap(int(ReadingView::gapAfterListRun(previous, block)));
+    return row;
+}
 
 int estimatedHeight(const Block &block, int width, qreal fontSize)
 {
@@ -341,9 +334,7 @@ void ReadingView::rebuildRows(bool force)
     if (lazy) {
         const qreal fontSize = ReadingTypography::readingFont(*ctx.defaults).pointSize();
         auto make = [placed, ctx](int index) -> QWidget * {
-            const Block *previous = index > 0 ? &placed.at(index - 1).block : nullptr;
-            return new PageRow(readingBlockView(placed.at(index).block, false, false, ctx),
-                               int(gapAfterListRun(previous, placed.at(index).block)));
+            return pageRow(index > 0 ? &placed.at(index - 1).block : nullptr, placed.at(index).block, ctx);
         };
         auto estimate = [placed, fontSize](int index, int width) {
             const Block *previous = index > 0 ? &placed.at(index - 1).block : nullptr;
@@ -355,7 +346,7 @@ void ReadingView::rebuildRows(bool force)
         m_contentLayout->addWidget(m_column);
     } else {
         if (!m_column) {
-            m_column = new QWidget;
+            m_column = new ReadingContainer;
             auto *rows = new QVBoxLayout(m_column);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
@@ -364,17 +355,18 @@ void ReadingView::rebuildRows(bool force)
         auto *rows = static_cast<QVBoxLayout *>(m_column->layout());
         QList<QWidget *> kept(placed.size(), nullptr);
         QList<Block> keptBlocks;
+        int made = 0;
         // Rows whose block is unchanged stay, with their fold state; the others are made anew.
         for (qsizetype i = 0; i < placed.size(); ++i) {
             const Block &block = placed.at(i).block;
             const Block *previous = i > 0 ? &placed.at(i - 1).block : nullptr;
-            const int gap = int(gapAfterListRun(previous, block));
             if (i < m_rows.size() && m_rows.at(i) && m_rowBlocks.at(i) == block) {
                 kept[i] = m_rows.at(i);
                 m_rows[i] = nullptr;
-                static_cast<PageRow *>(kept[i])->setGap(gap);
+                static_cast<ReadingBlockBox *>(kept[i])->setLeadingGap(int(gapAfterListRun(previous, block)));
             } else {
-                kept[i] = new PageRow(readingBlockView(block, false, false, ctx), gap);
+                kept[i] = pageRow(previous, block, ctx);
+                ++made;
             }
             keptBlocks.append(block);
         }
@@ -394,6 +386,13 @@ void ReadingView::rebuildRows(bool force)
         }
         m_rows = kept;
         m_rowBlocks = keptBlocks;
+        if (made > 0) {
+            // Every new widget posts itself a polish request, and Qt searches the whole queue of posted
+            // events for each widget deleted, or given another layout request, while its request is
+            // queued: with a page of rows that is quadratic. The rows are polished when they are shown
+            // anyway, so the requests are delivered now, while the queue is short of other work.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        }
     }
     m_builtBody = m_note.body;
     m_built = true;

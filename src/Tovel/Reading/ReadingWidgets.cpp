@@ -1,5 +1,6 @@
 #include "Tovel/Reading/ReadingWidgets.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -12,7 +13,16 @@ void setForeground(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-RoundedBox::RoundedBox(const Color &fill, qreal radius, QWidget *parent) : QWidget(parent), m_fill(fill), m_radius(radius) {}
+QSize ReadingContainer::sizeHint() const
+{
+    QLayout *own = layout();
+    if (!own)
+        return QWidget::sizeHint();
+    const QMargins margins = contentsMargins();
+    return own->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+RoundedBox::RoundedBox(const Color &fill, qreal radius, QWidget *parent) : ReadingContainer(parent), m_fill(fill), m_radius(radius) {}
 
 void RoundedBox::paintEvent(QPaintEvent *)
 {
@@ -36,19 +46,31 @@ void FillBar::paintEvent(QPaintEvent *)
 }
 
 ReadingBlockBox::ReadingBlockBox(QWidget *content, QMargins space, QWidget *parent)
-    : QWidget(parent), m_content(content), m_layout(new QVBoxLayout(this))
+    : ReadingContainer(parent), m_content(content), m_space(space), m_layout(new QVBoxLayout(this))
 {
     m_layout->setSpacing(0);
-    m_layout->setContentsMargins(space);
     m_layout->addWidget(content);
+    applyMargins();
 }
 
 QMargins ReadingBlockBox::space() const
 {
-    return m_layout->contentsMargins();
+    return m_space;
 }
 
 void ReadingBlockBox::setSpace(QMargins space)
 {
-    m_layout->setContentsMargins(space);
+    m_space = space;
+    applyMargins();
+}
+
+void ReadingBlockBox::setLeadingGap(int gap)
+{
+    m_leadingGap = gap;
+    applyMargins();
+}
+
+void ReadingBlockBox::applyMargins()
+{
+    m_layout->setContentsMargins(m_space + QMargins(0, m_leadingGap, 0, 0));
 }

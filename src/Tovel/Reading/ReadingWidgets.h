@@ -12,8 +12,18 @@ class QVBoxLayout;
 // A label's (or any widget's) text colour.
 void setForeground(QWidget *widget, const QColor &color);
 
+// A widget that holds a layout of reading blocks. Its size hint is its layout's without the height
+// for the hint's width that QWidget works out: the page gives every row the height for the
+// column's width, so laying each text out again at the width of its hint would only be thrown away.
+class ReadingContainer : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override;
+};
+
 // Paints a rounded rectangle of one colour behind its children.
-class RoundedBox : public QWidget {
+class RoundedBox : public ReadingContainer {
     Q_OBJECT
 public:
     RoundedBox(const Color &fill, qreal radius, QWidget *parent = nullptr);
@@ -40,8 +50,9 @@ private:
 };
 
 // One block of the page: its view with the space the block keeps around it. Containers take back
-// the bottom space of their last child.
-class ReadingBlockBox : public QWidget {
+// the bottom space of their last child. A top-level row also keeps the extra space after a list run
+// above it, apart from the block's own.
+class ReadingBlockBox : public ReadingContainer {
     Q_OBJECT
 public:
     ReadingBlockBox(QWidget *content, QMargins space, QWidget *parent = nullptr);
@@ -49,8 +60,14 @@ public:
     QWidget *content() const { return m_content; }
     QMargins space() const;
     void setSpace(QMargins space);
+    int leadingGap() const { return m_leadingGap; }
+    void setLeadingGap(int gap);
 
 private:
+    void applyMargins();
+
     QWidget *m_content;
+    QMargins m_space;
+    int m_leadingGap = 0;
     QVBoxLayout *m_layout;
 };
