@@ -1,6 +1,9 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
 #include "Shared/MarkdownReading/MarkdownRenderer.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Reading/ReadingRichText.h"
+#include "Tovel/Reading/ReadingTypography.h"
 #include "Tovel/Reading/ReadingView.h"
 
 #include <QApplication>
@@ -138,5 +141,28 @@ void BM_ReadingViewUnchangedNote(benchmark::State &state)
     state.counters["placements"] = double(MarkdownRenderer::placementCount() - placements);
 }
 BENCHMARK(BM_ReadingViewUnchangedNote)->Unit(benchmark::kMicrosecond);
+
+// One paragraph label made and asked its height for a column 640 wide: from the runs it was made
+// from (argument 1), or the way QLabel measures itself, reading its HTML back (argument 0).
+void BM_ReadingLabelHeight(benchmark::State &state)
+{
+    const bool fromMarkup = state.range(0) == 1;
+    ReadingRig rig(5);
+    const Font reading = ReadingTypography::readingFont(*rig.preferences);
+    ReadingRichText::Style style;
+    style.font = reading;
+    style.color = ZanthTheme::textPrimary().resolved();
+    style.lineSpacing = ReadingTypography::readingLineSpacing(*rig.preferences);
+    const AttributedString text = ReadingTypography::restyled(
+        MarkdownRenderer::inlineText(QStringLiteral("A paragraph with *emphasis*, **strong** words and `code` number 7, long enough "
+                                                    "to wrap once in an ordinary reading column of the page.")),
+        reading);
+    for (auto _ : state) {
+        ReadingRichLabel label;
+        ReadingRichText::show(&label, text, style, true);
+        benchmark::DoNotOptimize(fromMarkup ? label.heightForWidth(640) : label.plainHeightForWidth(640));
+    }
+}
+BENCHMARK(BM_ReadingLabelHeight)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
