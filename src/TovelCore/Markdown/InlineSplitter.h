@@ -14,8 +14,16 @@ namespace InlineSplitter {
 // The pattern of the three inline constructs, multi-line, compiled once per process.
 const Regex &inlinePattern();
 
+// The first match of inlinePattern() that starts at or after `from`, found as the pattern finds it
+// (the text before `from` still decides whether a "#" follows white space), without running the
+// regular expression engine; absent when there is none.
+std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from);
+
 // True when the text holds "[[", "==" or "#": without them split() gives the node back as it is.
 bool containsInlineMarks(const QString &literal);
+
+// True when the text holds "==": only such a text run can open or close a highlight.
+bool containsDoubleEquals(QStringView text);
 
 // The nodes that one `text` node becomes: the node itself when there is nothing to cut.
 QList<MarkdownNode> split(const MarkdownNode &textNode, const QString &source);

@@ -36,56 +36,85 @@ struct SourceMap {
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-        for (qsizetype i = 0; i < utf16Count; ++i) {
-            if (units[i] >= 0x80 || units[i] == 0) {
-                ascii = false;
-                break;
-            }
-        }
+        qsizetype firstWide = 0;
+        while (firstWide < utf16Count && units[firstWide] < 0x80 && units[firstWide] != 0)
+            ++firstWide;
+        ascii = firstWide == utf16Count;
         if (ascii) {
             utf8 = text.toLatin1();
         } else {
-            utf8.resize(utf16Count * 3);
-            char *out = utf8.data();
-            qsizetype n = 0;
-            for (qsizetype i = 0; i < utf16Count; ++i) {
-                char32_t c = units[i];
-                if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
-                    c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
-                    ++i;
-                } else if (QChar::isSurrogate(c) || c == 0) {
-                    c = 0xFFFD;
-                }
-                if (c < 0x80) {
-                    out[n++] = char(c);
-                } else if (c < 0x800) {
-                    out[n++] = char(0xC0 | (c >> 6));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                } else if (c < 0x10000) {
-                    out[n++] = char(0xE0 | (c >> 12));
-                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                } else {
-                    out[n++] = char(0xF0 | (c >> 18));
-                    out[n++] = char(0x80 | ((c >> 12) & 0x3F));
-                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                }
-            }
-            utf8.truncate(n);
-            blockUnits.reserve(std::size_t(n / blockBytes) + 1);
-            const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
-            qsizetype unit = 0;
-            for (qsizetype b = 0; b < n; ++b) {
-                if (b % blockBytes == 0)
-                    blockUnits.push_back(unit);
-                unit += unitsOf(bytes[b]);
-            }
+            encode(units, firstWide);
         }
         byteCount = utf8.size();
+        findLineStarts();
+    }
 
+    // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
+    // unit offset at every block's first byte as the bytes are written. A block that starts inside
+    // a character gets the offset after it: its lead byte, before the block, counted already.
+    void encode(const char16_t *units, qsizetype firstWide)
+    {
+        utf8.resize(utf16Count * 3);
+        char *out = utf8.data();
+        for (qsizetype i = 0; i < firstWide; ++i)
+            out[i] = char(units[i]);
+        qsizetype n = firstWide;
+        blockUnits.reserve(std::size_t(utf16Count * 3 / blockBytes) + 2);
+        for (qsizetype b = 0; b < firstWide; b += blockBytes)
+            blockUnits.push_back(b);
+        qsizetype nextBlock = qsizetype(blockUnits.size()) * blockBytes;
+        for (qsizetype i = firstWide; i < utf16Count; ++i) {
+            const qsizetype unitBefore = i;
+            char32_t c = units[i];
+            if (c < 0x80 && c != 0) {
+                out[n] = char(c);
+                if (n == nextBlock) {
+                    blockUnits.push_back(unitBefore);
+                    nextBlock += blockBytes;
+                }
+                ++n;
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+                ++i;
+            } else if (QChar::isSurrogate(c) || c == 0) {
+                c = 0xFFFD;
+            }
+            const qsizetype start = n;
+            if (c < 0x80) {
+                out[n++] = char(c);
+            } else if (c < 0x800) {
+                out[n++] = char(0xC0 | (c >> 6));
+                out[n++] = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out[n++] = char(0xE0 | (c >> 12));
+                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[n++] = char(0x80 | (c & 0x3F));
+            } else {
+                out[n++] = char(0xF0 | (c >> 18));
+                out[n++] = char(0x80 | ((c >> 12) & 0x3F));
+                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[n++] = char(0x80 | (c & 0x3F));
+            }
+            while (nextBlock < n) {
+                blockUnits.push_back(nextBlock == start ? unitBefore : i + 1);
+                nextBlock += blockBytes;
+            }
+        }
+        utf8.truncate(n);
+    }
+
+    void findLineStarts()
+    {
         lineStarts.push_back(0);
         const char *bytes = utf8.constData();
+        const char *end = bytes + byteCount;
+        if (!std::memchr(bytes, '\r', std::size_t(byteCount))) {
+            for (const char *p = bytes; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p))));)
+                lineStarts.push_back(++p - bytes);
+            return;
+        }
         for (qsizetype i = 0; i < byteCount; ++i) {
             if (bytes[i] == '\n') {
                 lineStarts.push_back(i + 1);

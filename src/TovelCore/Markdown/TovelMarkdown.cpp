@@ -220,7 +220,7 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
         if (!child.is(Type::text)) {
             children.append(transform(std::move(child), source));
         } else if (InlineSplitter::containsInlineMarks(child.literal)) {
-            mayJoin = true;
+            mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
             children.append(InlineSplitter::split(child, source));
         } else {
             children.append(std::move(child));
