@@ -281,7 +281,8 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
         qsizetype count = 0;
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             ++count;
-        result.children.reserve(count);
+        if (count > 0) // reserving nothing would still allocate a header for a leaf
+            result.children.reserve(count);
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             result.children.append(build(child, map, depth + 1));
         return;

@@ -213,13 +213,22 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
     if (node.children.isEmpty())
         return node;
 
+    // Children are transformed where they stand; only a text run with marks in it, which may
+    // become several nodes, makes a new list.
+    bool anySplit = false;
+    for (MarkdownNode &child : node.children) {
+        if (!child.is(Type::text))
+            child = transform(std::move(child), source);
+        else if (!anySplit)
+            anySplit = InlineSplitter::containsInlineMarks(child.literal);
+    }
+    if (!anySplit)
+        return node;
     QList<MarkdownNode> children;
     children.reserve(node.children.size());
     bool mayJoin = false;
     for (MarkdownNode &child : node.children) {
-        if (!child.is(Type::text)) {
-            children.append(transform(std::move(child), source));
-        } else if (InlineSplitter::containsInlineMarks(child.literal)) {
+        if (child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
             mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
             children.append(InlineSplitter::split(child, source));
         } else {
