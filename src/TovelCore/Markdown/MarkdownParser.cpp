@@ -348,8 +348,9 @@ struct ParagraphRepair {
     void repair(MarkdownNode &node)
     {
         if (!node.is(MarkdownNode::Type::link)) {
-            for (MarkdownNode &child : node.children)
-                repair(child);
+            if (!node.children.isEmpty())
+                for (MarkdownNode &child : node.children)
+                    repair(child);
             return;
         }
         QString linkText;
@@ -384,6 +385,8 @@ void repairTree(MarkdownNode &node, const QString &text)
             repair.repair(child);
         return;
     }
+    if (node.children.isEmpty())
+        return;
     for (MarkdownNode &child : node.children)
         repairTree(child, text);
 }
@@ -405,6 +408,9 @@ qsizetype emphasisMarkWidth(const MarkdownNode &node)
 // marks of the node around it; parents are fixed first, so deeper nesting follows.
 void repairNestedEmphasis(MarkdownNode &node)
 {
+    // Walking a list for writing detaches it, which costs a call even for a leaf's empty list.
+    if (node.children.isEmpty())
+        return;
     const qsizetype width = emphasisMarkWidth(node);
     for (MarkdownNode &child : node.children) {
         if (width > 0 && emphasisMarkWidth(child) > 0) {
@@ -421,6 +427,8 @@ void clampRanges(MarkdownNode &node, qsizetype length)
 {
     if (node.range.location < 0 || node.range.end() > length)
         node.range = node.range.clamped(length);
+    if (node.children.isEmpty())
+        return;
     for (MarkdownNode &child : node.children)
         clampRanges(child, length);
 }

@@ -510,6 +510,8 @@ struct InlineMatcher {
 
 void applyRanges(QList<MarkdownNode> &nodes, const std::vector<TextRange> &ranges, std::size_t &next)
 {
+    if (nodes.isEmpty()) // walking a list for writing detaches it, a cost even when empty
+        return;
     for (MarkdownNode &node : nodes) {
         node.range = ranges[next++];
         applyRanges(node.children, ranges, next);
@@ -520,6 +522,8 @@ void applyRanges(QList<MarkdownNode> &nodes, const std::vector<TextRange> &range
 // sibling starting where the one before it ends at the earliest.
 void nest(QList<MarkdownNode> &nodes, TextRange parent)
 {
+    if (nodes.isEmpty())
+        return;
     qsizetype reached = parent.location;
     for (MarkdownNode &node : nodes) {
         const qsizetype start = std::clamp(node.range.location, reached, parent.end());

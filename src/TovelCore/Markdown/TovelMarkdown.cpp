@@ -215,20 +215,22 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
 
     // Children are transformed where they stand; only a text run with marks in it, which may
     // become several nodes, makes a new list.
-    bool anySplit = false;
-    for (MarkdownNode &child : node.children) {
+    qsizetype firstSplit = -1;
+    for (qsizetype i = 0; i < node.children.size(); ++i) {
+        MarkdownNode &child = node.children[i];
         if (!child.is(Type::text))
             child = transform(std::move(child), source);
-        else if (!anySplit)
-            anySplit = InlineSplitter::containsInlineMarks(child.literal);
+        else if (firstSplit < 0 && InlineSplitter::containsInlineMarks(child.literal))
+            firstSplit = i;
     }
-    if (!anySplit)
+    if (firstSplit < 0)
         return node;
     QList<MarkdownNode> children;
     children.reserve(node.children.size());
     bool mayJoin = false;
-    for (MarkdownNode &child : node.children) {
-        if (child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
+    for (qsizetype i = 0; i < node.children.size(); ++i) {
+        MarkdownNode &child = node.children[i];
+        if (i >= firstSplit && child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
             mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
             children.append(InlineSplitter::split(child, source));
         } else {
