@@ -303,27 +303,38 @@ std::optional<QList<qsizetype>> escapeOffsets(const MarkdownNode &node, const QS
 
 QList<MarkdownNode> split(const MarkdownNode &node, const QString &source)
 {
-    if (!containsInlineMarks(node.literal))
-        return {node};
-    if (!sourceMatchesLiteral(node, source))
-        return splitMappingEscapes(node, source);
-    std::optional<TextRange> match = nextInlineMatch(node.literal, 0);
-    if (!match)
-        return {node};
     QList<MarkdownNode> pieces;
+    appendSplit(node, source, pieces);
+    return pieces;
+}
+
+void appendSplit(const MarkdownNode &node, const QString &source, QList<MarkdownNode> &nodes)
+{
+    if (!containsInlineMarks(node.literal)) {
+        nodes.append(node);
+        return;
+    }
+    if (!sourceMatchesLiteral(node, source)) {
+        nodes.append(splitMappingEscapes(node, source));
+        return;
+    }
+    std::optional<TextRange> match = nextInlineMatch(node.literal, 0);
+    if (!match) {
+        nodes.append(node);
+        return;
+    }
     const qsizetype base = node.range.location;
     qsizetype cursor = 0;
     for (; match; match = nextInlineMatch(node.literal, cursor)) {
         const TextRange found = *match;
         if (found.location > cursor)
-            pieces.append(textNode(node.literal.mid(cursor, found.location - cursor),
-                                   TextRange(base + cursor, found.location - cursor)));
-        pieces.append(inlineNode(found.of(node.literal), found.shifted(base)));
+            nodes.append(textNode(node.literal.mid(cursor, found.location - cursor),
+                                  TextRange(base + cursor, found.location - cursor)));
+        nodes.append(inlineNode(found.of(node.literal), found.shifted(base)));
         cursor = found.end();
     }
     if (cursor < node.literal.size())
-        pieces.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
-    return pieces;
+        nodes.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
 }
 
 std::optional<qsizetype> delimiter(const MarkdownNode &node, const QString &source, bool opening)

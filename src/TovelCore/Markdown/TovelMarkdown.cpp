@@ -232,7 +232,7 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
         MarkdownNode &child = node.children[i];
         if (i >= firstSplit && child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
             mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
-            children.append(InlineSplitter::split(child, source));
+            InlineSplitter::appendSplit(child, source, children);
         } else {
             children.append(std::move(child));
         }
