@@ -166,11 +166,11 @@ QStringList noteTags(const std::optional<QString> &frontmatterTags, const QStrin
     QSet<QString> seen;
     seen.reserve(candidates.size());
     for (const QString &candidate : candidates) {
-        const QString lowered = candidate.toLower();
-        if (seen.contains(lowered))
-            continue;
-        seen.insert(lowered);
-        result.append(candidate);
+        // One look-up: the set grows exactly when the tag is new.
+        const qsizetype before = seen.size();
+        seen.insert(candidate.toLower());
+        if (seen.size() > before)
+            result.append(candidate);
     }
     return result;
 }
