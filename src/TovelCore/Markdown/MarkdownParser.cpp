@@ -22,7 +22,7 @@ namespace {
 // characters from there: a lead byte of four bytes stands for two units (a surrogate pair), any
 // other lead byte for one, a continuation byte for none.
 struct SourceMap {
-    static constexpr qsizetype blockBytes = 32;
+    static constexpr qsizetype blockBytes = 16;
 
     const QString &text;
     QByteArray utf8;
@@ -299,11 +299,8 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
 
 MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
 {
-    MarkdownNode result;
-    result.kind = kindOf(node);
-    if (hasLiteral(node))
-        result.literal = fromCmark(cmark_node_get_literal(node));
-    result.range = map.range(node);
+    MarkdownNode result(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+                        map.range(node));
     appendChildren(result, node, map, depth);
 
     // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start

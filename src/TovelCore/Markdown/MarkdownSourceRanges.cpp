@@ -3,6 +3,7 @@
 #include <cmark-gfm.h>
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QVarLengthArray>
 #include <optional>
@@ -539,6 +540,7 @@ struct BlockRepair {
     const char16_t *s;
     int maximumDepth;
     EntityDecoder entities;
+    std::vector<TextRange> rangeStorage;
 
     qsizetype trimmedEnd(qsizetype start, qsizetype end) const
     {
@@ -716,7 +718,9 @@ struct BlockRepair {
     {
         if (block.children.isEmpty())
             return;
-        InlineMatcher matcher{s, parent.end(), quotes, maximumDepth, entities, {}};
+        // The ranges' storage passes from block to block rather than being made for each.
+        InlineMatcher matcher{s, parent.end(), quotes, maximumDepth, entities, std::move(rangeStorage)};
+        const auto keepStorage = qScopeGuard([&] { rangeStorage = std::move(matcher.ranges); });
         qsizetype start = block.range.location;
         qsizetype pos = start;
         bool matched = false;
@@ -803,7 +807,7 @@ namespace MarkdownSourceRanges {
 
 void repair(MarkdownNode &tree, const QString &text, int maximumDepth)
 {
-    BlockRepair repair{text, reinterpret_cast<const char16_t *>(text.constData()), maximumDepth, {}};
+    BlockRepair repair{text, reinterpret_cast<const char16_t *>(text.constData()), maximumDepth, {}, {}};
     tree.range = tree.range.clamped(text.size());
     repair.repairBlock(tree, tree.range, 0, 0);
 }
