@@ -211,6 +211,8 @@ std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from)
     const qsizetype size = text.size();
     for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
         const char16_t c = text[i].unicode();
+        if (c > u'[')
+            continue;
         std::optional<qsizetype> end;
         if (c == u'!') {
             if (i + 2 < size && text[i + 1] == u'[' && text[i + 2] == u'[')
@@ -245,6 +247,8 @@ bool containsInlineMarks(const QString &literal)
     const qsizetype size = literal.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = units[i];
+        if (c > u'[')
+            continue; // lower-case letters and everything past ASCII: most of any text
         if (c == u'#')
             return true;
         if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
