@@ -196,6 +196,16 @@ struct InlineMatcher {
     {
         const char16_t *l = reinterpret_cast<const char16_t *>(literal.constData());
         const qsizetype length = literal.size();
+        // Most text stands in the source as it is: compared whole, it needs no walk unit by unit
+        // as long as no backslash or "&" in it could have stood for something else.
+        if (length <= limit - pos) {
+            const QStringView written(s + pos, length);
+            if (written == QStringView(l, length)
+                && (raw || (!written.contains(u'\\') && !written.contains(u'&')))) {
+                pos += length;
+                return true;
+            }
+        }
         qsizetype i = 0;
         qsizetype p = pos;
         while (i < length) {
