@@ -43,9 +43,77 @@ struct ScannedNote {
     QStringList tags;
     // Every tag path and each of its parent paths as written, with its lower-cased key.
     QList<std::pair<QString, QString>> tagPaths;
-    // The distinct lower-cased keys of those paths, in first-seen order.
-    QStringList distinctTagKeys;
 };
+
+// What the notes say about one lower-cased tag path: in how many notes it stands, and each
+// spelling with how often it is written. Almost every path has one spelling, kept inline; a list
+// for every path would cost an allocation of its own for each of a note's many tags.
+struct TagTally {
+    int noteCount = 0;
+    qsizetype lastNote = -1; // the note last counted, so that a note counts once
+    QString form;
+    int formCount = 0;
+    QList<std::pair<QString, int>> otherForms;
+
+    void add(const QString &written, qsizetype note)
+    {
+        if (lastNote != note) {
+            lastNote = note;
+            ++noteCount;
+        }
+        if (formCount == 0 || form == written) {
+            if (formCount == 0)
+                form = written;
+            ++formCount;
+            return;
+        }
+        auto other = otherForms.begin();
+        while (other != otherForms.end() && other->first != written)
+            ++other;
+        if (other == otherForms.end())
+            otherForms.append({written, 1});
+        else
+            ++other->second;
+    }
+
+    // The spelling written most often; of equals the first in code point order.
+    QString displayName() const
+    {
+        QString best = form;
+        int bestCount = formCount;
+        for (const auto &[written, count] : otherForms) {
+            if (count > bestCount || (count == bestCount && FrontmatterCodec::codePointLess(written, best))) {
+                best = written;
+                bestCount = count;
+            }
+        }
+        return best;
+    }
+};
+
+// Appends a tag's path and each of its parent paths, as written, with their lower-cased keys.
+void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &paths)
+{
+    const QStringView view(tag);
+    if (view.isEmpty())
+        return;
+    if (view.startsWith(u'/') || view.endsWith(u'/') || view.contains(u"//")) {
+        // Empty components are dropped, so the paths are no longer prefixes of the tag.
+        QString path;
+        for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
+            paths.append({path, path.toLower()});
+        }
+        return;
+    }
+    for (qsizetype slash = view.indexOf(u'/');; slash = view.indexOf(u'/', slash + 1)) {
+        QString path = slash < 0 ? tag : tag.left(slash);
+        QString lowered = path.toLower();
+        paths.append({std::move(path), std::move(lowered)});
+        if (slash < 0)
+            return;
+    }
+}
 
 // Below this many notes the threads cost more than they save.
 constexpr qsizetype parallelScanThreshold = 256;
@@ -76,10 +144,7 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     m_idsByLowercasedTitle.reserve(notes.size());
     m_outgoingLinks.reserve(notes.size());
     m_tagsByNoteId.reserve(notes.size());
-    // Each lower-cased tag path's spellings with how often each is written. Almost every path has
-    // one spelling, so a short list beside the key: a hash per path would cost an allocation of its
-    // own table for each of a note's many tags.
-    QHash<QString, QList<std::pair<QString, int>>> writtenForms;
+    QHash<QString, TagTally> tallies;
     QList<ScannedNote> scanned(notes.size());
     const auto scan = [&](qsizetype i) {
         const TovelNote &note = notes[i];
@@ -101,19 +166,9 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
         result.tags = TovelParser::noteTags(
             frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
-        QSet<QString> seen;
-        for (const QString &tag : std::as_const(result.tags)) {
-            QString path;
-            for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
-                QString lowered = path.toLower();
-                if (!seen.contains(lowered)) {
-                    seen.insert(lowered);
-                    result.distinctTagKeys.append(lowered);
-                }
-                result.tagPaths.append({path, std::move(lowered)});
-            }
-        }
+        result.tagPaths.reserve(result.tags.size());
+        for (const QString &tag : std::as_const(result.tags))
+            appendTagPaths(tag, result.tagPaths);
     };
     if (notes.size() >= parallelScanThreshold) {
         parallelFor(notes.size(), maximumScanWorkers, scan);
@@ -157,18 +212,8 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
             m_backlinkIdsByLowercasedTitle[key].append(id);
         m_outgoingLinks.insert(id, std::move(found.links));
 
-        for (const QString &key : std::as_const(found.distinctTagKeys))
-            ++m_tagCounts[key];
-        for (const auto &tagPath : std::as_const(found.tagPaths)) {
-            QList<std::pair<QString, int>> &forms = writtenForms[tagPath.second];
-            auto form = forms.begin();
-            while (form != forms.end() && form->first != tagPath.first)
-                ++form;
-            if (form == forms.end())
-                forms.append({tagPath.first, 1});
-            else
-                ++form->second;
-        }
+        for (const auto &tagPath : std::as_const(found.tagPaths))
+            tallies[tagPath.second].add(tagPath.first, i);
         m_tagsByNoteId.insert(id, std::move(found.tags));
         found = ScannedNote();
     }
@@ -176,16 +221,11 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     m_linkDegreeByLowercasedTitle.reserve(m_backlinkIdsByLowercasedTitle.size());
     for (auto it = m_backlinkIdsByLowercasedTitle.constBegin(); it != m_backlinkIdsByLowercasedTitle.constEnd(); ++it)
         m_linkDegreeByLowercasedTitle.insert(it.key(), int(it->size()));
-    for (auto it = writtenForms.constBegin(); it != writtenForms.constEnd(); ++it) {
-        QString best;
-        int bestCount = -1;
-        for (const auto &[form, count] : *it) {
-            if (count > bestCount || (count == bestCount && FrontmatterCodec::codePointLess(form, best))) {
-                best = form;
-                bestCount = count;
-            }
-        }
-        m_tagDisplayNames.insert(it.key(), best);
+    m_tagCounts.reserve(tallies.size());
+    m_tagDisplayNames.reserve(tallies.size());
+    for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it) {
+        m_tagCounts.insert(it.key(), it->noteCount);
+        m_tagDisplayNames.insert(it.key(), it->displayName());
     }
     if (!ranking.joinable())
         prepareRanking();

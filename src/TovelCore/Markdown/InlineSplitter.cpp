@@ -3,6 +3,9 @@
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <vector>
 
 namespace InlineSplitter {
@@ -68,7 +71,75 @@ MarkdownNode inlineNode(const QString &match, TextRange range)
     return MarkdownNode(MarkdownNode::Tag{match.mid(1)}, QString(), range);
 }
 
-QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString &source, const Regex &regex)
+// The end of "[[target]]" whose brackets open at `open` (after the "!" of an embed), or nothing. What is
+// between the brackets stops at the first bracket or line break, so no shorter choice can match.
+std::optional<qsizetype> wikilinkEnd(QStringView text, qsizetype open)
+{
+    const qsizetype size = text.size();
+    const qsizetype contentStart = open + 2;
+    qsizetype p = contentStart;
+    while (p < size && text[p] != u'[' && text[p] != u']' && text[p] != u'\n')
+        ++p;
+    if (p == contentStart || p + 1 >= size || text[p] != u']' || text[p + 1] != u']')
+        return std::nullopt;
+    return p + 2;
+}
+
+// "==text==" from `start`, not "=={.": its end, or nothing.
+std::optional<qsizetype> highlightEnd(QStringView text, qsizetype start)
+{
+    const qsizetype size = text.size();
+    if (start + 3 < size && text[start + 2] == u'{' && text[start + 3] == u'.')
+        return std::nullopt;
+    const qsizetype contentStart = start + 2;
+    qsizetype p = contentStart;
+    while (p < size && text[p] != u'=' && text[p] != u'\n')
+        ++p;
+    if (p == contentStart || p + 1 >= size || text[p] != u'=' || text[p + 1] != u'=')
+        return std::nullopt;
+    return p + 2;
+}
+
+bool isTagStartCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
+}
+
+bool isTagCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return isTagStartCharacter(c) || c == u'/' || c == u'-';
+    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
+
+// "#name" at `start`, which follows the text's start, a line's start or white space: its end, or
+// nothing. The pattern's "\s" is Unicode white space, which takes in every line break its "^" knows.
+std::optional<qsizetype> tagEnd(QStringView text, qsizetype start)
+{
+    if (start > 0 && !u_isUWhiteSpace(UChar32(text[start - 1].unicode())))
+        return std::nullopt;
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype p = start + 1;
+    if (p >= size)
+        return std::nullopt;
+    UChar32 c;
+    U16_NEXT(units, p, size, c);
+    if (!isTagStartCharacter(char32_t(c)))
+        return std::nullopt;
+    qsizetype end = p;
+    while (end < size) {
+        U16_NEXT(units, p, size, c);
+        if (!isTagCharacter(char32_t(c)))
+            break;
+        end = p;
+    }
+    return end;
+}
+
+QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString &source)
 {
     const std::optional<QList<qsizetype>> offsets = escapeOffsets(node, source);
     if (!offsets)
@@ -100,12 +171,11 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 
     qsizetype pending = 0;
     qsizetype searchFrom = 0;
-    const auto options = Regex::WithTransparentBounds | Regex::WithoutAnchoringBounds;
     while (searchFrom <= literal.size()) {
-        const auto match = regex.firstMatch(literal, TextRange::fromBounds(searchFrom, literal.size()), options);
+        const std::optional<TextRange> match = nextInlineMatch(literal, searchFrom);
         if (!match)
             break;
-        const TextRange found = match->range();
+        const TextRange found = *match;
         const qsizetype start = found.location;
         const qsizetype end = found.end();
         const TextRange span = TextRange::fromBounds(base + map[start], base + map[end]);
@@ -136,12 +206,49 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 
 } // namespace
 
+std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > u'[')
+            continue;
+        std::optional<qsizetype> end;
+        if (c == u'!') {
+            if (i + 2 < size && text[i + 1] == u'[' && text[i + 2] == u'[')
+                end = wikilinkEnd(text, i + 1);
+        } else if (c == u'[') {
+            if (i + 1 < size && text[i + 1] == u'[')
+                end = wikilinkEnd(text, i);
+        } else if (c == u'=') {
+            if (i + 1 < size && text[i + 1] == u'=')
+                end = highlightEnd(text, i);
+        } else if (c == u'#') {
+            end = tagEnd(text, i);
+        }
+        if (end)
+            return TextRange::fromBounds(i, *end);
+    }
+    return std::nullopt;
+}
+
+bool containsDoubleEquals(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'='); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'=', at + 1)) {
+        if (text[at + 1] == u'=')
+            return true;
+    }
+    return false;
+}
+
 bool containsInlineMarks(const QString &literal)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(literal.constData());
     const qsizetype size = literal.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = units[i];
+        if (c > u'[')
+            continue; // lower-case letters and everything past ASCII: most of any text
         if (c == u'#')
             return true;
         if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
@@ -200,34 +307,44 @@ std::optional<QList<qsizetype>> escapeOffsets(const MarkdownNode &node, const QS
 
 QList<MarkdownNode> split(const MarkdownNode &node, const QString &source)
 {
-    const Regex &regex = inlinePattern();
-    if (!regex.isValid() || !containsInlineMarks(node.literal))
-        return {node};
-    if (!sourceMatchesLiteral(node, source))
-        return splitMappingEscapes(node, source, regex);
-    const QList<Regex::Match> matches = regex.matches(node.literal);
-    if (matches.isEmpty())
-        return {node};
     QList<MarkdownNode> pieces;
+    appendSplit(node, source, pieces);
+    return pieces;
+}
+
+void appendSplit(const MarkdownNode &node, const QString &source, QList<MarkdownNode> &nodes)
+{
+    if (!containsInlineMarks(node.literal)) {
+        nodes.append(node);
+        return;
+    }
+    if (!sourceMatchesLiteral(node, source)) {
+        nodes.append(splitMappingEscapes(node, source));
+        return;
+    }
+    std::optional<TextRange> match = nextInlineMatch(node.literal, 0);
+    if (!match) {
+        nodes.append(node);
+        return;
+    }
     const qsizetype base = node.range.location;
     qsizetype cursor = 0;
-    for (const Regex::Match &match : matches) {
-        const TextRange found = match.range();
+    for (; match; match = nextInlineMatch(node.literal, cursor)) {
+        const TextRange found = *match;
         if (found.location > cursor)
-            pieces.append(textNode(node.literal.mid(cursor, found.location - cursor),
-                                   TextRange(base + cursor, found.location - cursor)));
-        pieces.append(inlineNode(found.of(node.literal), found.shifted(base)));
+            nodes.append(textNode(node.literal.mid(cursor, found.location - cursor),
+                                  TextRange(base + cursor, found.location - cursor)));
+        nodes.append(inlineNode(found.of(node.literal), found.shifted(base)));
         cursor = found.end();
     }
     if (cursor < node.literal.size())
-        pieces.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
-    return pieces;
+        nodes.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
 }
 
 std::optional<qsizetype> delimiter(const MarkdownNode &node, const QString &source, bool opening)
 {
     const QString &literal = node.literal;
-    if (!node.is(Type::text) || !literal.contains(QLatin1String("==")) || !sourceMatchesLiteral(node, source))
+    if (!node.is(Type::text) || !containsDoubleEquals(literal) || !sourceMatchesLiteral(node, source))
         return std::nullopt;
     auto isDelimiter = [&](qsizetype p) {
         return literal[p] == QLatin1Char('=') && literal[p + 1] == QLatin1Char('=')

@@ -14,11 +14,21 @@ namespace InlineSplitter {
 // The pattern of the three inline constructs, multi-line, compiled once per process.
 const Regex &inlinePattern();
 
+// The first match of inlinePattern() that starts at or after `from`, found as the pattern finds it
+// (the text before `from` still decides whether a "#" follows white space), without running the
+// regular expression engine; absent when there is none.
+std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from);
+
 // True when the text holds "[[", "==" or "#": without them split() gives the node back as it is.
 bool containsInlineMarks(const QString &literal);
 
+// True when the text holds "==": only such a text run can open or close a highlight.
+bool containsDoubleEquals(QStringView text);
+
 // The nodes that one `text` node becomes: the node itself when there is nothing to cut.
 QList<MarkdownNode> split(const MarkdownNode &textNode, const QString &source);
+// split() appending its nodes to `nodes`, without a list of their own.
+void appendSplit(const MarkdownNode &textNode, const QString &source, QList<MarkdownNode> &nodes);
 
 // Joins highlights whose "==" delimiters cmark-gfm left in different text runs (around emphasis,
 // a link or a code span) in a list of sibling nodes.

@@ -66,6 +66,8 @@ MarkdownNode MarkdownNode::shifted(qsizetype offset) const
         return *this;
     MarkdownNode copy = *this;
     copy.range.location += offset;
+    if (copy.children.isEmpty())
+        return copy;
     for (MarkdownNode &child : copy.children)
         child = child.shifted(offset);
     return copy;

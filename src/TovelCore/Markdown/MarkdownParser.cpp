@@ -22,7 +22,7 @@ namespace {
 // characters from there: a lead byte of four bytes stands for two units (a surrogate pair), any
 // other lead byte for one, a continuation byte for none.
 struct SourceMap {
-    static constexpr qsizetype blockBytes = 32;
+    static constexpr qsizetype blockBytes = 16;
 
     const QString &text;
     QByteArray utf8;
@@ -36,56 +36,85 @@ struct SourceMap {
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-        for (qsizetype i = 0; i < utf16Count; ++i) {
-            if (units[i] >= 0x80 || units[i] == 0) {
-                ascii = false;
-                break;
-            }
-        }
+        qsizetype firstWide = 0;
+        while (firstWide < utf16Count && units[firstWide] < 0x80 && units[firstWide] != 0)
+            ++firstWide;
+        ascii = firstWide == utf16Count;
         if (ascii) {
             utf8 = text.toLatin1();
         } else {
-            utf8.resize(utf16Count * 3);
-            char *out = utf8.data();
-            qsizetype n = 0;
-            for (qsizetype i = 0; i < utf16Count; ++i) {
-                char32_t c = units[i];
-                if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
-                    c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
-                    ++i;
-                } else if (QChar::isSurrogate(c) || c == 0) {
-                    c = 0xFFFD;
-                }
-                if (c < 0x80) {
-                    out[n++] = char(c);
-                } else if (c < 0x800) {
-                    out[n++] = char(0xC0 | (c >> 6));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                } else if (c < 0x10000) {
-                    out[n++] = char(0xE0 | (c >> 12));
-                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                } else {
-                    out[n++] = char(0xF0 | (c >> 18));
-                    out[n++] = char(0x80 | ((c >> 12) & 0x3F));
-                    out[n++] = char(0x80 | ((c >> 6) & 0x3F));
-                    out[n++] = char(0x80 | (c & 0x3F));
-                }
-            }
-            utf8.truncate(n);
-            blockUnits.reserve(std::size_t(n / blockBytes) + 1);
-            const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
-            qsizetype unit = 0;
-            for (qsizetype b = 0; b < n; ++b) {
-                if (b % blockBytes == 0)
-                    blockUnits.push_back(unit);
-                unit += unitsOf(bytes[b]);
-            }
+            encode(units, firstWide);
         }
         byteCount = utf8.size();
+        findLineStarts();
+    }
 
+    // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
+    // unit offset at every block's first byte as the bytes are written. A block that starts inside
+    // a character gets the offset after it: its lead byte, before the block, counted already.
+    void encode(const char16_t *units, qsizetype firstWide)
+    {
+        utf8.resize(utf16Count * 3);
+        char *out = utf8.data();
+        for (qsizetype i = 0; i < firstWide; ++i)
+            out[i] = char(units[i]);
+        qsizetype n = firstWide;
+        blockUnits.reserve(std::size_t(utf16Count * 3 / blockBytes) + 2);
+        for (qsizetype b = 0; b < firstWide; b += blockBytes)
+            blockUnits.push_back(b);
+        qsizetype nextBlock = qsizetype(blockUnits.size()) * blockBytes;
+        for (qsizetype i = firstWide; i < utf16Count; ++i) {
+            const qsizetype unitBefore = i;
+            char32_t c = units[i];
+            if (c < 0x80 && c != 0) {
+                out[n] = char(c);
+                if (n == nextBlock) {
+                    blockUnits.push_back(unitBefore);
+                    nextBlock += blockBytes;
+                }
+                ++n;
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+                ++i;
+            } else if (QChar::isSurrogate(c) || c == 0) {
+                c = 0xFFFD;
+            }
+            const qsizetype start = n;
+            if (c < 0x80) {
+                out[n++] = char(c);
+            } else if (c < 0x800) {
+                out[n++] = char(0xC0 | (c >> 6));
+                out[n++] = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out[n++] = char(0xE0 | (c >> 12));
+                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[n++] = char(0x80 | (c & 0x3F));
+            } else {
+                out[n++] = char(0xF0 | (c >> 18));
+                out[n++] = char(0x80 | ((c >> 12) & 0x3F));
+                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[n++] = char(0x80 | (c & 0x3F));
+            }
+            while (nextBlock < n) {
+                blockUnits.push_back(nextBlock == start ? unitBefore : i + 1);
+                nextBlock += blockBytes;
+            }
+        }
+        utf8.truncate(n);
+    }
+
+    void findLineStarts()
+    {
         lineStarts.push_back(0);
         const char *bytes = utf8.constData();
+        const char *end = bytes + byteCount;
+        if (!std::memchr(bytes, '\r', std::size_t(byteCount))) {
+            for (const char *p = bytes; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p))));)
+                lineStarts.push_back(++p - bytes);
+            return;
+        }
         for (qsizetype i = 0; i < byteCount; ++i) {
             if (bytes[i] == '\n') {
                 lineStarts.push_back(i + 1);
@@ -252,7 +281,8 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
         qsizetype count = 0;
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             ++count;
-        result.children.reserve(count);
+        if (count > 0) // reserving nothing would still allocate a header for a leaf
+            result.children.reserve(count);
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             result.children.append(build(child, map, depth + 1));
         return;
@@ -269,11 +299,8 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
 
 MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
 {
-    MarkdownNode result;
-    result.kind = kindOf(node);
-    if (hasLiteral(node))
-        result.literal = fromCmark(cmark_node_get_literal(node));
-    result.range = map.range(node);
+    MarkdownNode result(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+                        map.range(node));
     appendChildren(result, node, map, depth);
 
     // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
@@ -318,8 +345,9 @@ struct ParagraphRepair {
     void repair(MarkdownNode &node)
     {
         if (!node.is(MarkdownNode::Type::link)) {
-            for (MarkdownNode &child : node.children)
-                repair(child);
+            if (!node.children.isEmpty())
+                for (MarkdownNode &child : node.children)
+                    repair(child);
             return;
         }
         QString linkText;
@@ -354,6 +382,8 @@ void repairTree(MarkdownNode &node, const QString &text)
             repair.repair(child);
         return;
     }
+    if (node.children.isEmpty())
+        return;
     for (MarkdownNode &child : node.children)
         repairTree(child, text);
 }
@@ -375,6 +405,9 @@ qsizetype emphasisMarkWidth(const MarkdownNode &node)
 // marks of the node around it; parents are fixed first, so deeper nesting follows.
 void repairNestedEmphasis(MarkdownNode &node)
 {
+    // Walking a list for writing detaches it, which costs a call even for a leaf's empty list.
+    if (node.children.isEmpty())
+        return;
     const qsizetype width = emphasisMarkWidth(node);
     for (MarkdownNode &child : node.children) {
         if (width > 0 && emphasisMarkWidth(child) > 0) {
@@ -391,6 +424,8 @@ void clampRanges(MarkdownNode &node, qsizetype length)
 {
     if (node.range.location < 0 || node.range.end() > length)
         node.range = node.range.clamped(length);
+    if (node.children.isEmpty())
+        return;
     for (MarkdownNode &child : node.children)
         clampRanges(child, length);
 }

@@ -3,6 +3,7 @@
 #include <cmark-gfm.h>
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QVarLengthArray>
 #include <optional>
@@ -195,6 +196,16 @@ struct InlineMatcher {
     {
         const char16_t *l = reinterpret_cast<const char16_t *>(literal.constData());
         const qsizetype length = literal.size();
+        // Most text stands in the source as it is: compared whole, it needs no walk unit by unit
+        // as long as no backslash or "&" in it could have stood for something else.
+        if (length <= limit - pos) {
+            const QStringView written(s + pos, length);
+            if (written == QStringView(l, length)
+                && (raw || (!written.contains(u'\\') && !written.contains(u'&')))) {
+                pos += length;
+                return true;
+            }
+        }
         qsizetype i = 0;
         qsizetype p = pos;
         while (i < length) {
@@ -510,6 +521,8 @@ struct InlineMatcher {
 
 void applyRanges(QList<MarkdownNode> &nodes, const std::vector<TextRange> &ranges, std::size_t &next)
 {
+    if (nodes.isEmpty()) // walking a list for writing detaches it, a cost even when empty
+        return;
     for (MarkdownNode &node : nodes) {
         node.range = ranges[next++];
         applyRanges(node.children, ranges, next);
@@ -520,6 +533,8 @@ void applyRanges(QList<MarkdownNode> &nodes, const std::vector<TextRange> &range
 // sibling starting where the one before it ends at the earliest.
 void nest(QList<MarkdownNode> &nodes, TextRange parent)
 {
+    if (nodes.isEmpty())
+        return;
     qsizetype reached = parent.location;
     for (MarkdownNode &node : nodes) {
         const qsizetype start = std::clamp(node.range.location, reached, parent.end());
@@ -535,6 +550,7 @@ struct BlockRepair {
     const char16_t *s;
     int maximumDepth;
     EntityDecoder entities;
+    std::vector<TextRange> rangeStorage;
 
     qsizetype trimmedEnd(qsizetype start, qsizetype end) const
     {
@@ -712,7 +728,9 @@ struct BlockRepair {
     {
         if (block.children.isEmpty())
             return;
-        InlineMatcher matcher{s, parent.end(), quotes, maximumDepth, entities, {}};
+        // The ranges' storage passes from block to block rather than being made for each.
+        InlineMatcher matcher{s, parent.end(), quotes, maximumDepth, entities, std::move(rangeStorage)};
+        const auto keepStorage = qScopeGuard([&] { rangeStorage = std::move(matcher.ranges); });
         qsizetype start = block.range.location;
         qsizetype pos = start;
         bool matched = false;
@@ -799,7 +817,7 @@ namespace MarkdownSourceRanges {
 
 void repair(MarkdownNode &tree, const QString &text, int maximumDepth)
 {
-    BlockRepair repair{text, reinterpret_cast<const char16_t *>(text.constData()), maximumDepth, {}};
+    BlockRepair repair{text, reinterpret_cast<const char16_t *>(text.constData()), maximumDepth, {}, {}};
     tree.range = tree.range.clamped(text.size());
     repair.repairBlock(tree, tree.range, 0, 0);
 }

@@ -213,15 +213,26 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
     if (node.children.isEmpty())
         return node;
 
+    // Children are transformed where they stand; only a text run with marks in it, which may
+    // become several nodes, makes a new list.
+    qsizetype firstSplit = -1;
+    for (qsizetype i = 0; i < node.children.size(); ++i) {
+        MarkdownNode &child = node.children[i];
+        if (!child.is(Type::text))
+            child = transform(std::move(child), source);
+        else if (firstSplit < 0 && InlineSplitter::containsInlineMarks(child.literal))
+            firstSplit = i;
+    }
+    if (firstSplit < 0)
+        return node;
     QList<MarkdownNode> children;
     children.reserve(node.children.size());
     bool mayJoin = false;
-    for (MarkdownNode &child : node.children) {
-        if (!child.is(Type::text)) {
-            children.append(transform(std::move(child), source));
-        } else if (InlineSplitter::containsInlineMarks(child.literal)) {
-            mayJoin = true;
-            children.append(InlineSplitter::split(child, source));
+    for (qsizetype i = 0; i < node.children.size(); ++i) {
+        MarkdownNode &child = node.children[i];
+        if (i >= firstSplit && child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
+            mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
+            InlineSplitter::appendSplit(child, source, children);
         } else {
             children.append(std::move(child));
         }

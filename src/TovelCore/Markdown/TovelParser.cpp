@@ -150,22 +150,27 @@ QStringList noteTags(const std::optional<QString> &frontmatterTags, const QStrin
 {
     QStringList candidates;
     if (frontmatterTags) {
-        const QString list = trimmingCharacters(*frontmatterTags, u"[] ");
-        for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString tag = trimmingCharacters(piece, u" \"'#");
+        // Views until a tag is kept: a list of thousands of tags makes no string per piece.
+        const auto isListMark = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
+        const auto isItemMark = [](QChar c) { return c == u' ' || c == u'"' || c == u'\'' || c == u'#'; };
+        const QStringView list = TextRules::trimmedWhere(*frontmatterTags, isListMark);
+        for (const QStringView piece : list.tokenize(u',', Qt::SkipEmptyParts)) {
+            const QStringView tag = TextRules::trimmedWhere(piece, isItemMark);
             if (!tag.isEmpty())
-                candidates.append(tag);
+                candidates.append(tag.toString());
         }
     }
     candidates.append(findTags(body));
     QStringList result;
+    result.reserve(candidates.size());
     QSet<QString> seen;
+    seen.reserve(candidates.size());
     for (const QString &candidate : candidates) {
-        const QString lowered = candidate.toLower();
-        if (seen.contains(lowered))
-            continue;
-        seen.insert(lowered);
-        result.append(candidate);
+        // One look-up: the set grows exactly when the tag is new.
+        const qsizetype before = seen.size();
+        seen.insert(candidate.toLower());
+        if (seen.size() > before)
+            result.append(candidate);
     }
     return result;
 }

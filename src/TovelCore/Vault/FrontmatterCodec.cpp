@@ -252,13 +252,14 @@ QList<FrontmatterSegment> segments(const QStringList &innerLines)
 QStringList listItems(const FrontmatterSegment &segment)
 {
     QStringList items;
+    items.reserve(segment.lines.size() - 1);
     for (qsizetype i = 1; i < segment.lines.size(); ++i) {
-        const QString line = trimmed(segment.lines[i]);
+        const QStringView line = TextRules::trimmedWhere(segment.lines[i], TextRules::isHorizontalSpace);
         if (!line.startsWith(u"- "))
             continue;
-        QString item = trimmed(QStringView(line).mid(2));
+        const QStringView item = TextRules::trimmedWhere(line.mid(2), TextRules::isHorizontalSpace);
         if (!item.isEmpty())
-            items.append(item);
+            items.append(item.toString());
     }
     return items;
 }

@@ -57,6 +57,36 @@ TEST(NoteIndex, ResolvesTargetsByPathTitleNearnessAndAlias)
     EXPECT_EQ(numbered.noteId(QStringLiteral("plan"), QStringLiteral("x.md")), QStringLiteral("Note 2/Plan.md"));
 }
 
+// Tag paths with empty components keep only the written ones; a path that is both a note's tag and
+// another tag's parent counts the note once; every spelling counts towards the display name.
+TEST(NoteIndex, TagPathsCountEachNoteOnce)
+{
+    const NoteIndex index({note(QStringLiteral("One.md"), QStringLiteral("#a/b"),
+                                {{QStringLiteral("tags"), QStringLiteral("[A, a/B/c, /x//y/, q/, B/c]")}}),
+                           note(QStringLiteral("Two.md"), QStringLiteral("#A/b #x/y"),
+                                {{QStringLiteral("tags"), QStringLiteral("[b, a]")}})});
+    struct Case {
+        const char *key;
+        int notes;
+        const char *shown;
+    } cases[] = {
+        {"a", 2, "a"},       // "a" three times, "A" twice
+        {"a/b", 2, "A/b"},   // "a/B", "a/b" and "A/b" once each: the first in code point order
+        {"a/b/c", 1, "a/B/c"},
+        {"x", 2, "x"},
+        {"x/y", 2, "x/y"},
+        {"q", 1, "q"},
+        {"b", 2, "B"},
+        {"b/c", 1, "B/c"},
+    };
+    for (const Case &c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(index.tagCounts().value(key), c.notes) << c.key;
+        EXPECT_EQ(index.tagDisplayNames().value(key), QString::fromUtf8(c.shown)) << c.key;
+    }
+    EXPECT_EQ(index.tagCounts().size(), qsizetype(std::size(cases)));
+}
+
 TEST(NoteIndex, CountsLinksBacklinksAndTags)
 {
     const NoteIndex index({note(QStringLiteral("Linker.md"), QStringLiteral("[[Plan]] [[Plan]] [[plan#Goals]] ![[Plan]] [[A/Plan]] #Project/Alpha #project")),

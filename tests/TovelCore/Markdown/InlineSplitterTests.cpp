@@ -3,8 +3,10 @@
 #include "TovelCore/Markdown/InlineSplitter.h"
 #include "TovelCore/Markdown/MarkdownParser.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
+#include "TovelCore/Support/Regex.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace MarkdownTestSupport;
 using Type = MarkdownNode::Type;
@@ -289,5 +291,70 @@ TEST(InlineSplitter, OnePassJoinMatchesTheNodeByNodeJoin)
         for (const MarkdownNode &child : paragraph.children)
             split.append(child.is(Type::text) ? InlineSplitter::split(child, note) : QList<MarkdownNode>{child});
         EXPECT_EQ(InlineSplitter::joiningSpanningHighlights(split, note), joinedNodeByNode(split, note));
+    }
+}
+
+namespace {
+
+// Every match the pattern finds from `from` on, one search after another as split() makes them.
+QList<TextRange> scannedMatches(const QString &text, qsizetype from)
+{
+    QList<TextRange> found;
+    for (auto match = InlineSplitter::nextInlineMatch(text, from); match;
+         match = InlineSplitter::nextInlineMatch(text, match->end()))
+        found.append(*match);
+    return found;
+}
+
+QList<TextRange> patternMatches(const QString &text, qsizetype from)
+{
+    QList<TextRange> found;
+    const auto options = Regex::WithTransparentBounds | Regex::WithoutAnchoringBounds;
+    for (const Regex::Match &match :
+         InlineSplitter::inlinePattern().matches(text, TextRange::fromBounds(from, text.size()), options))
+        found.append(match.range());
+    return found;
+}
+
+} // namespace
+
+// The hand-written scan stands in for the regular expression; it must find exactly what the
+// expression finds: the marks, white space and line breaks of every kind, letters and marks outside
+// the Basic Multilingual Plane, digits that are not ASCII, lone surrogates, searches from inside.
+TEST(InlineSplitter, ScanFindsWhatThePatternFinds)
+{
+    const QList<QString> pieces = {
+        u(u"["), u(u"]"), u(u"[["), u(u"]]"), u(u"!"), u(u"="), u(u"=="), u(u"#"), u(u"\n"), u(u"\r"), u(u"\r\n"),
+        u(u" "), u(u"\t"), u(u"a"), u(u"Z"), u(u"5"), u(u"_"), u(u"/"), u(u"-"), u(u"{."), u(u"{"), u(u"."), u(u"é"),
+        u(u"e\u0301"), u(u"\u00A0"), u(u"\u0085"), u(u"\u2028"), u(u"\u3000"), u(u"\u200B"), u(u"\u000B"),
+        u(u"\u000C"), u(u"\u001C"), u(u"\uFEFF"), u(u"😀"), u(u"𝒜"), QString(QChar(0xD800)), QString(QChar(0xDC00)),
+        u(u"ß"), u(u"٣"), u(u"ǅ"), u(u"ʰ"), u(u"々"), u(u"\u0300"), u(u"tag"),
+    };
+    QList<QString> texts = {
+        u(u"#tag #a/b-c_d #5 x#no #é́ #٣x #_"),
+        u(u"[[a]] ![[b|c]] [[]] [[a]b]] [[a\nb]] [[x]"),
+        u(u"==a== =={.b}== ==c\nd== === ==e==="),
+        u(u"#a\u00A0#b\u2028#c\u0085#d\u000B#e\u001C#f\u200B#g\u3000#h"),
+        u(u"#😀 #𝒜x #a😀 ") + QChar(0xD800) + u(u"#lone"),
+        u(u"x![[e]]#t==h==[[w]]"),
+    };
+    std::mt19937 random(40);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 16);
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[piece(random)];
+        texts.append(text);
+    }
+    for (const QString &text : std::as_const(texts)) {
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            const QList<TextRange> expected = patternMatches(text, from);
+            const QList<TextRange> found = scannedMatches(text, from);
+            if (found != expected) {
+                ADD_FAILURE() << "text " << text.toStdString() << " from " << from;
+                return;
+            }
+        }
     }
 }
