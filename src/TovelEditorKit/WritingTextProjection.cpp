@@ -66,12 +66,23 @@ const QString *storedString(const TextAttributes &attributes, const QString &key
     return value ? value->get<QString>() : nullptr;
 }
 
+// The editor's own keys all begin with "tovel" and a map keeps its keys in order, so one search
+// tells whether a run may carry any of them; most runs of a note carry none.
+bool mayCarryEditorKeys(const TextAttributes &attributes)
+{
+    static const QString prefix = QStringLiteral("tovel");
+    const auto it = attributes.lowerBound(prefix);
+    return it != attributes.cend() && it.key().startsWith(prefix);
+}
+
 } // namespace
 
 TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &attributes)
 {
     // Most runs carry none of the keys: they keep sharing the storage's dictionary, found by one
     // look at each of their few keys.
+    if (!mayCarryEditorKeys(attributes))
+        return attributes;
     const auto own = [](const QString &key) { return editorOwnKeys().contains(key); };
     if (std::none_of(attributes.keyBegin(), attributes.keyEnd(), own))
         return attributes;
@@ -117,7 +128,8 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     qsizetype a = l;
     while (a < end) {
         const TextAttributes &attributes = runs[run].attributes;
-        const AttributeValue *hidden = stored(attributes, EditorAttribute::tovelHiddenMarker);
+        const bool editorKeys = mayCarryEditorKeys(attributes);
+        const AttributeValue *hidden = editorKeys ? stored(attributes, EditorAttribute::tovelHiddenMarker) : nullptr;
         if (hidden && hidden->isValid()) {
             // The hidden stretch: the following runs with the same marker value.
             qsizetype last = run;
@@ -167,9 +179,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             continue;
         }
         const qsizetype visibleEnd = std::min(storageRunEnd(run), end);
-        const TextAttributes kept = projected(attributes);
-        const QString *callout = storedString(attributes, EditorAttribute::tovelCalloutGlyph);
-        const QString *list = storedString(attributes, EditorAttribute::tovelListGlyph);
+        const TextAttributes kept = editorKeys ? projected(attributes) : out.withAttributes() ? attributes : TextAttributes();
+        const QString *callout = editorKeys ? storedString(attributes, EditorAttribute::tovelCalloutGlyph) : nullptr;
+        const QString *list = editorKeys ? storedString(attributes, EditorAttribute::tovelListGlyph) : nullptr;
         if (!callout && !list) {
             const qsizetype at = out.length();
             for (qsizetype i = a; i < visibleEnd; ++i) {
