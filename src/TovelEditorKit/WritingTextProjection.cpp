@@ -27,16 +27,26 @@ public:
     {
         if (text.isEmpty())
             return;
-        if (m_withAttributes) {
-            if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
-                m_pieces.append({m_text.size(), attributes});
-        }
+        startPiece(attributes);
         m_text += text;
+    }
+    // A drawn glyph and the space that follows it.
+    void appendGlyph(const QString &glyph, const TextAttributes &attributes)
+    {
+        startPiece(attributes);
+        m_text += glyph;
+        m_text += u' ';
     }
     QString takeText() { return std::move(m_text); }
     QList<AttributedString::Run> takeRuns() { return std::move(m_pieces); }
 
 private:
+    void startPiece(const TextAttributes &attributes)
+    {
+        if (m_withAttributes && (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes)))
+            m_pieces.append({m_text.size(), attributes});
+    }
+
     bool m_withAttributes;
     QString m_text;
     QList<AttributedString::Run> m_pieces;
@@ -113,8 +123,15 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         if (withPositions)
             projection.positions[size_t(storagePosition - l)] = at;
     };
+    // Every marked line carries a dictionary equal to the last one's: the answer for it is kept
+    // rather than copied and trimmed again.
+    std::optional<std::pair<TextAttributes, TextAttributes>> lastProjected;
     const auto projected = [&](const TextAttributes &attributes) {
-        return out.withAttributes() ? projectedAttributes(attributes) : TextAttributes();
+        if (!out.withAttributes())
+            return TextAttributes();
+        if (!lastProjected || !(lastProjected->first == attributes))
+            lastProjected = std::pair(attributes, projectedAttributes(attributes));
+        return lastProjected->second;
     };
 
     // One walk over the storage's runs, read in place: asking the storage for each position's
@@ -169,7 +186,7 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                             continue;
                         const qsizetype at = std::max(runs[i].start, a);
                         record(at, out.length());
-                        out.append(*storedString(runs[i].attributes, *key) + u' ', projected(runs[i].attributes));
+                        out.appendGlyph(*storedString(runs[i].attributes, *key), projected(runs[i].attributes));
                         break;
                     }
                 }

@@ -52,9 +52,11 @@ private:
     std::optional<std::pair<QUrl, QString>> m_last;
 };
 
-bool isStruckThrough(const TextAttributes &attributes)
+// Whether a line style (underline, strike-through) is set, read in place.
+bool hasLineStyle(const TextAttributes &attributes, const QString &key)
 {
-    return attributes.value(TextAttribute::strikethroughStyle).number().value_or(0) != 0;
+    const auto it = attributes.constFind(key);
+    return it != attributes.cend() && it->number().value_or(0) != 0;
 }
 
 // A monospaced family reads as code; the answer is remembered per family, as asking the font
@@ -101,8 +103,8 @@ std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
             const QColor resolved = colour->light();
             style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
         }
-        style.underline = attributes.value(TextAttribute::underlineStyle).number().value_or(0) != 0;
-        style.strikethrough = isStruckThrough(attributes);
+        style.underline = hasLineStyle(attributes, TextAttribute::underlineStyle);
+        style.strikethrough = hasLineStyle(attributes, TextAttribute::strikethroughStyle);
         style.link = links.of(attributes);
     }
     return styles;
