@@ -17,24 +17,14 @@
 
 namespace {
 
-// The value of `key` when it holds a T, read in place: a run's font is looked at for every run.
-template<class T> const T *stored(const TextAttributes &attributes, const QString &key)
-{
-    const auto it = attributes.constFind(key);
-    return it != attributes.cend() ? it->template get<T>() : nullptr;
-}
-
 // The link of a run as text. Each address is written out once per copy: a long selection repeats a
 // few addresses on many runs, and encoding one is far dearer than finding it again. The last one
 // is compared before the table is hashed, as neighbouring links mostly share theirs.
 class LinkTexts {
 public:
-    QString of(const TextAttributes &attributes)
+    QString of(const AttributeValue &link)
     {
-        const auto it = attributes.constFind(TextAttribute::link);
-        if (it == attributes.cend())
-            return {};
-        if (const QUrl *url = it->get<QUrl>()) {
+        if (const QUrl *url = link.get<QUrl>()) {
             if (m_last && m_last->first == *url)
                 return m_last->second;
             auto known = m_written.constFind(*url);
@@ -43,7 +33,7 @@ public:
             m_last = std::pair(*url, *known);
             return *known;
         }
-        const QString *text = it->get<QString>();
+        const QString *text = link.get<QString>();
         return text ? *text : QString();
     }
 
@@ -52,11 +42,10 @@ private:
     std::optional<std::pair<QUrl, QString>> m_last;
 };
 
-// Whether a line style (underline, strike-through) is set, read in place.
-bool hasLineStyle(const TextAttributes &attributes, const QString &key)
+// Whether a line style (underline, strike-through) is set.
+bool isLineStyleSet(const AttributeValue &value)
 {
-    const auto it = attributes.constFind(key);
-    return it != attributes.cend() && it->number().value_or(0) != 0;
+    return value.number().value_or(0) != 0;
 }
 
 // A monospaced family reads as code; the answer is remembered per family, as asking the font
@@ -92,20 +81,32 @@ std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
         const TextAttributes &attributes = projection.runs[r].attributes;
         RunStyle &style = styles[size_t(r)];
-        if (const Font *font = stored<Font>(attributes, TextAttribute::font)) {
-            style.fontFamily = font->family();
-            style.pointSize = font->pointSize();
-            style.bold = font->isBold();
-            style.italic = font->isItalic();
-            style.code = isMonospaced(*font);
+        // One walk over the run's few keys: searching the map for each wanted key compares whole
+        // strings at every step, and a megabyte of runs asks five times per run.
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            const QString &key = it.key();
+            const AttributeValue &value = it.value();
+            if (key == TextAttribute::font) {
+                if (const Font *font = value.get<Font>()) {
+                    style.fontFamily = font->family();
+                    style.pointSize = font->pointSize();
+                    style.bold = font->isBold();
+                    style.italic = font->isItalic();
+                    style.code = isMonospaced(*font);
+                }
+            } else if (key == TextAttribute::foregroundColor) {
+                if (const Color *colour = value.get<Color>()) {
+                    const QColor resolved = colour->light();
+                    style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
+                }
+            } else if (key == TextAttribute::underlineStyle) {
+                style.underline = isLineStyleSet(value);
+            } else if (key == TextAttribute::strikethroughStyle) {
+                style.strikethrough = isLineStyleSet(value);
+            } else if (key == TextAttribute::link) {
+                style.link = links.of(value);
+            }
         }
-        if (const Color *colour = stored<Color>(attributes, TextAttribute::foregroundColor)) {
-            const QColor resolved = colour->light();
-            style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
-        }
-        style.underline = hasLineStyle(attributes, TextAttribute::underlineStyle);
-        style.strikethrough = hasLineStyle(attributes, TextAttribute::strikethroughStyle);
-        style.link = links.of(attributes);
     }
     return styles;
 }
