@@ -119,6 +119,30 @@ void BM_WritingViewResizeColumn(benchmark::State &state)
 }
 BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
 
+// The reference: the view's display text as plain body text, laid out by a plain layout manager
+// in the same two column widths. What the resize costs beyond it is the view's own.
+void BM_WritingViewResizeColumnReference(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 5000, true);
+    const qreal narrow = f.view.textView()->textContainer()->width();
+    const MarkdownWritingStyle style = benchStyle(5000);
+    TextStorage storage(f.view.textView()->string(), {{TextAttribute::font, style.bodyFont}});
+    LayoutManager manager;
+    TextContainer container(QSizeF(narrow, TextContainer::unboundedHeight));
+    container.setLineFragmentPadding(0);
+    manager.addTextContainer(&container);
+    storage.addLayoutManager(&manager);
+    manager.ensureLayoutForTextContainer(&container);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        container.setSize({wide ? narrow + 60 : narrow, TextContainer::unboundedHeight});
+        manager.ensureLayoutForTextContainer(&container);
+    }
+}
+BENCHMARK(BM_WritingViewResizeColumnReference)->Unit(benchmark::kMillisecond);
+
 // One key typed into prose in the middle of the 1 MB note with its 1,000 objects, through the
 // whole editing path: the change check, the projection following the display, the incremental
 // restyle and the change report to the host. Outside the timing the key is undone and a digit is

@@ -11,12 +11,15 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
 namespace {
 
 const QString rtfAlternative = QStringLiteral("application/rtf");
+// The most a run's marks add around its text, its link address aside: "[~~***`" and "`***~~]()".
+constexpr qsizetype maximumMarksLength = 16;
 
 QByteArray nameOf(const xmlNode *node)
 {
@@ -483,13 +486,22 @@ std::optional<QString> markdown(const QString &html)
 
 QString markdown(const QList<RichTextRun> &runs)
 {
-    // Written straight into one string: a megabyte of runs would otherwise make several strings
-    // per run and move the whole text again for every thousand line endings.
+    // Written through a pointer into one string sized for the worst case: a megabyte of runs
+    // would otherwise go through the library for every mark of every run.
     qsizetype size = 0;
     for (const RichTextRun &run : runs)
-        size += run.text.size() + 8 + run.link.size();
-    QString out;
-    out.reserve(size);
+        size += run.text.size() + maximumMarksLength + run.link.size();
+    QString out(size, Qt::Uninitialized);
+    QChar *to = out.data();
+    const auto put = [&to](QStringView text) {
+        std::copy_n(text.data(), text.size(), to);
+        to += text.size();
+    };
+    const auto putMark = [&to](char16_t c, int count) {
+        for (int k = 0; k < count; ++k)
+            *to++ = QChar(c);
+    };
+    qsizetype lineFeeds = 0;
     for (const RichTextRun &run : runs) {
         const QStringView text(run.text);
         if (text.isEmpty())
@@ -498,65 +510,67 @@ QString markdown(const QList<RichTextRun> &runs)
         while (start < text.size() && text.at(start) == u' ')
             ++start;
         if (start == text.size()) {
-            out += text;
+            put(text);
             continue;
         }
         qsizetype end = text.size();
         while (end > start && text.at(end - 1) == u' ')
             --end;
         const QStringView core = text.sliced(start, end - start);
-        out += text.first(start);
-        if (core.contains(u'\n')) {
-            out += core;
+        put(text.first(start));
+        if (core.indexOf(QChar(u'\n')) >= 0) {
+            lineFeeds += core.count(QChar(u'\n'));
+            put(core);
         } else {
             const bool link = !run.link.isEmpty();
             if (link)
-                out += u'[';
+                putMark(u'[', 1);
             if (run.strikethrough)
-                out += QLatin1String("~~");
+                putMark(u'~', 2);
             if (run.italic)
-                out += u'*';
+                putMark(u'*', 1);
             if (run.bold)
-                out += QLatin1String("**");
+                putMark(u'*', 2);
             if (run.code)
-                out += u'`';
-            out += core;
+                putMark(u'`', 1);
+            put(core);
             if (run.code)
-                out += u'`';
+                putMark(u'`', 1);
             if (run.bold)
-                out += QLatin1String("**");
+                putMark(u'*', 2);
             if (run.italic)
-                out += u'*';
+                putMark(u'*', 1);
             if (run.strikethrough)
-                out += QLatin1String("~~");
+                putMark(u'~', 2);
             if (link) {
-                out += QLatin1String("](");
-                out += run.link;
-                out += u')';
+                putMark(u']', 1);
+                putMark(u'(', 1);
+                put(run.link);
+                putMark(u')', 1);
+                lineFeeds += run.link.count(QChar(u'\n'));
             }
         }
-        out += text.sliced(end);
+        put(text.sliced(end));
     }
+    out.truncate(to - out.constData());
     // Each line ending becomes a blank line between paragraphs; a row of them keeps its length,
-    // rounded up to even.
-    QString result;
-    result.reserve(out.size() + out.count(u'\n'));
-    for (qsizetype i = 0; i < out.size();) {
-        if (out.at(i) != u'\n') {
-            const qsizetype next = out.indexOf(u'\n', i);
-            const qsizetype stop = next < 0 ? out.size() : next;
-            result += QStringView(out).sliced(i, stop - i);
-            i = stop;
-            continue;
-        }
+    // rounded up to even, so the result grows by at most one character per line ending.
+    QString result(out.size() + lineFeeds, Qt::Uninitialized);
+    QChar *into = result.data();
+    const QChar *from = out.constData();
+    const QChar *const stop = from + out.size();
+    while (from < stop) {
+        const QChar *lineFeed = std::find(from, stop, QChar(u'\n'));
+        into = std::copy(from, lineFeed, into);
+        from = lineFeed;
         qsizetype count = 0;
-        while (i < out.size() && out.at(i) == u'\n') {
+        while (from < stop && *from == u'\n') {
             ++count;
-            ++i;
+            ++from;
         }
-        for (qsizetype k = count + (count & 1); k > 0; --k)
-            result += u'\n';
+        into = std::fill_n(into, count + (count & 1), QChar(u'\n'));
     }
+    result.truncate(into - result.constData());
     return result;
 }
 

@@ -27,16 +27,26 @@ public:
     {
         if (text.isEmpty())
             return;
-        if (m_withAttributes) {
-            if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
-                m_pieces.append({m_text.size(), attributes});
-        }
+        startPiece(attributes);
         m_text += text;
+    }
+    // A drawn glyph and the space that follows it.
+    void appendGlyph(const QString &glyph, const TextAttributes &attributes)
+    {
+        startPiece(attributes);
+        m_text += glyph;
+        m_text += u' ';
     }
     QString takeText() { return std::move(m_text); }
     QList<AttributedString::Run> takeRuns() { return std::move(m_pieces); }
 
 private:
+    void startPiece(const TextAttributes &attributes)
+    {
+        if (m_withAttributes && (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes)))
+            m_pieces.append({m_text.size(), attributes});
+    }
+
     bool m_withAttributes;
     QString m_text;
     QList<AttributedString::Run> m_pieces;
@@ -66,12 +76,23 @@ const QString *storedString(const TextAttributes &attributes, const QString &key
     return value ? value->get<QString>() : nullptr;
 }
 
+// The editor's own keys all begin with "tovel" and a map keeps its keys in order, so one search
+// tells whether a run may carry any of them; most runs of a note carry none.
+bool mayCarryEditorKeys(const TextAttributes &attributes)
+{
+    static const QString prefix = QStringLiteral("tovel");
+    const auto it = attributes.lowerBound(prefix);
+    return it != attributes.cend() && it.key().startsWith(prefix);
+}
+
 } // namespace
 
 TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &attributes)
 {
     // Most runs carry none of the keys: they keep sharing the storage's dictionary, found by one
     // look at each of their few keys.
+    if (!mayCarryEditorKeys(attributes))
+        return attributes;
     const auto own = [](const QString &key) { return editorOwnKeys().contains(key); };
     if (std::none_of(attributes.keyBegin(), attributes.keyEnd(), own))
         return attributes;
@@ -102,8 +123,15 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
         if (withPositions)
             projection.positions[size_t(storagePosition - l)] = at;
     };
+    // Every marked line carries a dictionary equal to the last one's: the answer for it is kept
+    // rather than copied and trimmed again.
+    std::optional<std::pair<TextAttributes, TextAttributes>> lastProjected;
     const auto projected = [&](const TextAttributes &attributes) {
-        return out.withAttributes() ? projectedAttributes(attributes) : TextAttributes();
+        if (!out.withAttributes())
+            return TextAttributes();
+        if (!lastProjected || !(lastProjected->first == attributes))
+            lastProjected = std::pair(attributes, projectedAttributes(attributes));
+        return lastProjected->second;
     };
 
     // One walk over the storage's runs, read in place: asking the storage for each position's
@@ -117,7 +145,8 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     qsizetype a = l;
     while (a < end) {
         const TextAttributes &attributes = runs[run].attributes;
-        const AttributeValue *hidden = stored(attributes, EditorAttribute::tovelHiddenMarker);
+        const bool editorKeys = mayCarryEditorKeys(attributes);
+        const AttributeValue *hidden = editorKeys ? stored(attributes, EditorAttribute::tovelHiddenMarker) : nullptr;
         if (hidden && hidden->isValid()) {
             // The hidden stretch: the following runs with the same marker value.
             qsizetype last = run;
@@ -157,7 +186,7 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                             continue;
                         const qsizetype at = std::max(runs[i].start, a);
                         record(at, out.length());
-                        out.append(*storedString(runs[i].attributes, *key) + u' ', projected(runs[i].attributes));
+                        out.appendGlyph(*storedString(runs[i].attributes, *key), projected(runs[i].attributes));
                         break;
                     }
                 }
@@ -167,9 +196,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             continue;
         }
         const qsizetype visibleEnd = std::min(storageRunEnd(run), end);
-        const TextAttributes kept = projected(attributes);
-        const QString *callout = storedString(attributes, EditorAttribute::tovelCalloutGlyph);
-        const QString *list = storedString(attributes, EditorAttribute::tovelListGlyph);
+        const TextAttributes kept = editorKeys ? projected(attributes) : out.withAttributes() ? attributes : TextAttributes();
+        const QString *callout = editorKeys ? storedString(attributes, EditorAttribute::tovelCalloutGlyph) : nullptr;
+        const QString *list = editorKeys ? storedString(attributes, EditorAttribute::tovelListGlyph) : nullptr;
         if (!callout && !list) {
             const qsizetype at = out.length();
             for (qsizetype i = a; i < visibleEnd; ++i) {

@@ -13,41 +13,39 @@
 #include <QFontInfo>
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace {
 
-// The value of `key` when it holds a T, read in place: a run's font is looked at for every run.
-template<class T> const T *stored(const TextAttributes &attributes, const QString &key)
-{
-    const auto it = attributes.constFind(key);
-    return it != attributes.cend() ? it->template get<T>() : nullptr;
-}
-
 // The link of a run as text. Each address is written out once per copy: a long selection repeats a
-// few addresses on many runs, and encoding one is far dearer than finding it again.
+// few addresses on many runs, and encoding one is far dearer than finding it again. The last one
+// is compared before the table is hashed, as neighbouring links mostly share theirs.
 class LinkTexts {
 public:
-    QString of(const TextAttributes &attributes)
+    QString of(const AttributeValue &link)
     {
-        const auto it = attributes.constFind(TextAttribute::link);
-        if (it == attributes.cend())
-            return {};
-        if (const QUrl *url = it->get<QUrl>()) {
+        if (const QUrl *url = link.get<QUrl>()) {
+            if (m_last && m_last->first == *url)
+                return m_last->second;
             auto known = m_written.constFind(*url);
             if (known == m_written.cend())
                 known = m_written.insert(*url, url->toString(QUrl::FullyEncoded));
+            m_last = std::pair(*url, *known);
             return *known;
         }
-        const QString *text = it->get<QString>();
+        const QString *text = link.get<QString>();
         return text ? *text : QString();
     }
 
 private:
     QHash<QUrl, QString> m_written;
+    std::optional<std::pair<QUrl, QString>> m_last;
 };
 
-bool isStruckThrough(const TextAttributes &attributes)
+// Whether a line style (underline, strike-through) is set.
+bool isLineStyleSet(const AttributeValue &value)
 {
-    return attributes.value(TextAttribute::strikethroughStyle).number().value_or(0) != 0;
+    return value.number().value_or(0) != 0;
 }
 
 // A monospaced family reads as code; the answer is remembered per family, as asking the font
@@ -63,32 +61,85 @@ bool isMonospaced(const Font &font)
     return fixed;
 }
 
+// What both flavours read of one run's attributes, looked up once for the two of them.
+struct RunStyle {
+    bool bold = false;
+    bool italic = false;
+    bool code = false;
+    bool underline = false;
+    bool strikethrough = false;
+    QString fontFamily;
+    double pointSize = 0;
+    std::optional<RtfRun::Colour> colour;
+    QString link;
+};
+
+std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
+{
+    LinkTexts links;
+    std::vector<RunStyle> styles(size_t(projection.runs.size()));
+    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
+        const TextAttributes &attributes = projection.runs[r].attributes;
+        RunStyle &style = styles[size_t(r)];
+        // One walk over the run's few keys: searching the map for each wanted key compares whole
+        // strings at every step, and a megabyte of runs asks five times per run.
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            const QString &key = it.key();
+            const AttributeValue &value = it.value();
+            if (key == TextAttribute::font) {
+                if (const Font *font = value.get<Font>()) {
+                    style.fontFamily = font->family();
+                    style.pointSize = font->pointSize();
+                    style.bold = font->isBold();
+                    style.italic = font->isItalic();
+                    style.code = isMonospaced(*font);
+                }
+            } else if (key == TextAttribute::foregroundColor) {
+                if (const Color *colour = value.get<Color>()) {
+                    const QColor resolved = colour->light();
+                    style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
+                }
+            } else if (key == TextAttribute::underlineStyle) {
+                style.underline = isLineStyleSet(value);
+            } else if (key == TextAttribute::strikethroughStyle) {
+                style.strikethrough = isLineStyleSet(value);
+            } else if (key == TextAttribute::link) {
+                style.link = links.of(value);
+            }
+        }
+    }
+    return styles;
+}
+
+// A piece of the projected string without a copy: the runs are read while the projection lives.
+QString borrowed(const QString &string, qsizetype start, qsizetype length)
+{
+    return QString::fromRawData(string.constData() + start, length);
+}
+
 // The runs the Markdown conversion reads; each line is a run of its own, so that marks close
 // before a line ending.
-QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, LinkTexts &links)
+QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
 {
     QList<RichTextRun> runs;
     const QString &string = projection.string;
     // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them all.
     runs.reserve(projection.runs.size() + 2 * string.count(u'\n') + 1);
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextAttributes &attributes = projection.runs[r].attributes;
         const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
-        RichTextRun style;
-        if (const Font *font = stored<Font>(attributes, TextAttribute::font)) {
-            style.bold = font->isBold();
-            style.italic = font->isItalic();
-            style.code = isMonospaced(*font);
-        }
-        style.strikethrough = isStruckThrough(attributes);
-        style.link = links.of(attributes);
+        const RunStyle &style = styles[size_t(r)];
         qsizetype start = range.location;
         while (start < range.end()) {
             const qsizetype lineFeed = string.indexOf(u'\n', start);
             const qsizetype stop = lineFeed < 0 || lineFeed >= range.end() ? range.end() : lineFeed;
             if (stop > start) {
-                RichTextRun run = style;
-                run.text = string.mid(start, stop - start);
+                RichTextRun run;
+                run.text = borrowed(string, start, stop - start);
+                run.bold = style.bold;
+                run.italic = style.italic;
+                run.code = style.code;
+                run.strikethrough = style.strikethrough;
+                run.link = style.link;
                 runs.append(std::move(run));
             }
             if (stop < range.end()) {
@@ -102,27 +153,22 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, LinkTex
     return runs;
 }
 
-QList<RtfRun> rtfRuns(const WritingTextProjection &projection, LinkTexts &links)
+QList<RtfRun> rtfRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
 {
     QList<RtfRun> runs;
     runs.reserve(projection.runs.size());
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextAttributes &attributes = projection.runs[r].attributes;
+        const RunStyle &style = styles[size_t(r)];
         RtfRun run;
-        run.text = projection.string.mid(projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
-        if (const Font *font = stored<Font>(attributes, TextAttribute::font)) {
-            run.fontFamily = font->family();
-            run.pointSize = font->pointSize();
-            run.bold = font->isBold();
-            run.italic = font->isItalic();
-        }
-        if (const Color *colour = stored<Color>(attributes, TextAttribute::foregroundColor)) {
-            const QColor resolved = colour->light();
-            run.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
-        }
-        run.underline = attributes.value(TextAttribute::underlineStyle).number().value_or(0) != 0;
-        run.strikethrough = isStruckThrough(attributes);
-        run.link = links.of(attributes);
+        run.text = borrowed(projection.string, projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
+        run.fontFamily = style.fontFamily;
+        run.pointSize = style.pointSize;
+        run.bold = style.bold;
+        run.italic = style.italic;
+        run.colour = style.colour;
+        run.underline = style.underline;
+        run.strikethrough = style.strikethrough;
+        run.link = style.link;
         runs.append(std::move(run));
     }
     return runs;
@@ -149,12 +195,12 @@ void WritingTextView::copy()
     using Part = WritingTextProjection::Part;
     const WritingTextProjection projection = WritingTextProjection::of(
         *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
-    LinkTexts links;
+    const std::vector<RunStyle> styles = runStyles(projection);
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
-        markdown = MarkdownRichText::markdown(richTextRuns(projection, links));
+        markdown = MarkdownRichText::markdown(richTextRuns(projection, styles));
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
-    const QByteArray rtf = RtfWriter::write(rtfRuns(projection, links));
+    const QByteArray rtf = RtfWriter::write(rtfRuns(projection, styles));
 
     QList<Pasteboard::Item> items;
     if (!rtf.isEmpty())

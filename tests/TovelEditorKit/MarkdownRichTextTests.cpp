@@ -84,6 +84,9 @@ TEST(MarkdownRichText, AttributedRunsConvertToMarkdown)
         {"spaces only", {{"  ", true}}, "  "},
         {"bold italic link", {{"site", true, true, "https://e.com"}}, "[***site***](https://e.com)"},
         {"line feeds become paragraphs", {{"a\n", true}, {"b\n\nc"}}, "a\n\nb\n\nc"},
+        {"a row of three rounds up", {{"a\n\n\nb"}}, "a\n\n\n\nb"},
+        {"every mark at once", {{" x ", true, true, "u", true, true}}, " [~~***`x`***~~](u) "},
+        {"a line feed in an address", {{"x", false, false, "u\nv"}, {"\n"}}, "[x](u\n\nv)\n\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MarkdownRichText::markdown(c.runs), QString::fromUtf8(c.markdown)) << c.name;

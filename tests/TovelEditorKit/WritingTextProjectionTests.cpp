@@ -81,3 +81,39 @@ TEST(WritingTextProjectionTest, DifferentMarkerValuesSpeakEachTheirGlyph)
     storage.addAttribute(tovelListGlyph, QStringLiteral("y"), {2, 2});
     EXPECT_EQ(WritingTextProjection::of(storage, {0, 4}).string, QStringLiteral("x y "));
 }
+
+TEST(WritingTextProjectionTest, OnlyTheEditorsOwnKeysAreDropped)
+{
+    const QStringList own{tovelHiddenMarker,  tovelFootnoteReferenceGlyph, tovelFootnoteLabel, tovelFootnoteNoteLabel, tovelCalloutGlyph,
+                          tovelListGlyph,     tovelQuoteBar,               tovelEmptyBlockAnchor, tovelSceneBreakGlyph, tovelCalloutKind,
+                          tovelTaskChecked,   tovelDefinitionDescription,  tovelFootnoteRule};
+    // Other keys of the editor's, some sharing the prefix, and the text system's own stay.
+    const QStringList kept{tovelBlockBackground, tovelListItem, wavyUnderline, TextAttribute::link, TextAttribute::underlineStyle};
+    for (const QString &key : own + kept) {
+        const TextAttributes attributes{{key, true}, {TextAttribute::kern, 1.0}};
+        const TextAttributes projected = WritingTextProjection::projectedAttributes(attributes);
+        EXPECT_EQ(projected.contains(key), kept.contains(key)) << key.toStdString();
+        EXPECT_TRUE(projected.contains(TextAttribute::kern)) << key.toStdString();
+    }
+}
+
+TEST(WritingTextProjectionTest, EachMarkedLineKeepsItsOwnAttributes)
+{
+    // Two list lines whose hidden markers differ only in font: each bullet keeps its line's font.
+    AttributedString storage(QStringLiteral("- a\n- b\n- c"));
+    const Font plain(QStringLiteral("DejaVu Sans"), 13);
+    const Font bold(QStringLiteral("DejaVu Sans"), 13, QFont::Bold);
+    for (const qsizetype line : {0, 4, 8}) {
+        storage.addAttribute(tovelHiddenMarker, true, {line, 2});
+        storage.addAttribute(tovelListGlyph, bullet, {line, 1});
+        storage.addAttribute(TextAttribute::font, line == 4 ? bold : plain, {line, 3});
+    }
+    const WritingTextProjection projection = WritingTextProjection::of(storage, {0, storage.length()});
+    ASSERT_EQ(projection.string, QStringLiteral("\u2022 a\n\u2022 b\n\u2022 c"));
+    QList<Font> fonts;
+    for (const AttributedString::Run &run : projection.runs) {
+        if (const std::optional<Font> font = run.attributes.value(TextAttribute::font).font())
+            fonts.append(*font);
+    }
+    EXPECT_EQ(fonts, QList<Font>({plain, bold, plain}));
+}

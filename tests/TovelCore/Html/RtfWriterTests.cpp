@@ -61,6 +61,21 @@ TEST(RtfWriter, WritesTablesSizesStylesAndLinks)
     EXPECT_EQ(styledOf(*RtfReader::read(rtf)), styledOf(runs));
 }
 
+// Runs alternating between families and colours each name their own entry of the tables.
+TEST(RtfWriter, AlternatingFontsAndColoursKeepTheirIndexes)
+{
+    const RtfRun::Colour red{200, 0, 0};
+    const RtfRun::Colour blue{0, 0, 200};
+    const QList<RtfRun> runs{
+        {QStringLiteral("a"), QStringLiteral("Serif"), 0, red},  {QStringLiteral("b"), QStringLiteral("Sans"), 0, blue},
+        {QStringLiteral("c"), QStringLiteral("Serif"), 0, red},  {QStringLiteral("d"), {}, 0, blue},
+        {QStringLiteral("e"), QStringLiteral("Sans"), 0, {}},
+    };
+    const QByteArray rtf = RtfWriter::write(runs);
+    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil Serif;}{\\f1\\fnil Sans;}}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\f0\\cf1 a}{\\f1\\cf2 b}{\\f0\\cf1 c}{\\cf2 d}{\\f1 e}")) << rtf.toStdString();
+}
+
 // Text and addresses full of RTF syntax stay inside their run and their field.
 TEST(RtfWriter, EscapesTextAndAddressesSoNothingLeaksOut)
 {
