@@ -317,6 +317,14 @@ void put(QByteArray &recipe, const Line::EndMark &mark)
     put(recipe, mark.zero);
 }
 
+// The series colour of an index, or none.
+std::optional<quint64> seriesColour(const std::optional<int> &index)
+{
+    if (!index)
+        return std::nullopt;
+    return quint64(MermaidStyle::seriesColour(*index).rgba64());
+}
+
 // Everything that decides a box's body, with its geometry relative to the frame's top left.
 QByteArray boxRecipe(const Box &box)
 {
@@ -330,8 +338,9 @@ QByteArray boxRecipe(const Box &box)
     put(recipe, box.band);
     put(recipe, box.isGroup);
     put(recipe, box.strong);
-    put(recipe, box.fillIndex);
-    put(recipe, box.tint);
+    // Series colours by the colour, not the index: indices that name one colour draw alike.
+    put(recipe, seriesColour(box.fillIndex));
+    put(recipe, seriesColour(box.tint));
     put(recipe, box.dividers.size());
     for (const qreal y : box.dividers)
         put(recipe, y - box.frame.top());
@@ -358,7 +367,7 @@ QByteArray lineRecipe(const Line &line)
     put(recipe, line.endMark);
     put(recipe, line.startMark.has_value());
     put(recipe, line.startMark.value_or(Line::EndMark()));
-    put(recipe, line.colourIndex);
+    put(recipe, seriesColour(line.colourIndex));
     return recipe;
 }
 
