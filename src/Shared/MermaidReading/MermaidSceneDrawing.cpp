@@ -1,4 +1,5 @@
 #include "Shared/MermaidReading/MermaidBitmap.h"
+#include "Shared/MermaidReading/MermaidGlyphs.h"
 #include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidScene.h"
@@ -7,6 +8,8 @@
 #include "TovelCore/Support/PictureCap.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSemaphore>
@@ -79,6 +82,7 @@ public:
     struct Face {
         Font font;
         QFontMetricsF metrics;
+        QRawFont raw;
     };
 
     const Face &face(qreal size, bool bold)
@@ -87,7 +91,11 @@ public:
             if (entry.size == size && entry.bold == bold)
                 return *entry.face;
         const Font font = MermaidText::systemFont(size, bold);
-        m_entries.push_back({size, bold, std::make_unique<Face>(Face{font, MermaidText::metrics(font)})});
+        // The font as this thread's painter sets it on a 96-dpi image, for drawing shaped glyphs.
+        const QImage device = MermaidText::referenceDevice();
+        m_entries.push_back({size, bold,
+                             std::make_unique<Face>(Face{font, MermaidText::metrics(font),
+                                                         QRawFont::fromFont(QFont(font.qfont(), &device))})});
         return *m_entries.back().face;
     }
 
@@ -119,8 +127,22 @@ void drawTextLines(QPainter &painter, Faces &faces, const Faces::Face &face, con
     const qreal ascent = face.metrics.ascent();
     faces.use(painter, face);
     painter.setPen(QPen(colour));
-    for (qsizetype i = 0; i < text.lines.size(); ++i)
-        painter.drawText(QPointF(left(text.widths[i]), top + qreal(i) * pitch + ascent), text.lines[i]);
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QPointF baseline(left(text.widths[i]), top + qreal(i) * pitch + ascent);
+        // Glyphs shaped once and kept, rather than the text shaped again for every picture.
+        const auto glyphs = face.raw.isValid() ? MermaidGlyphs::shaped(text.lines[i], face.font.qfont()) : nullptr;
+        if (!glyphs) {
+            painter.drawText(baseline, text.lines[i]);
+            continue;
+        }
+        if (glyphs->indexes.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(face.raw);
+        run.setGlyphIndexes(glyphs->indexes);
+        run.setPositions(glyphs->positions);
+        painter.drawGlyphRun(baseline, run);
+    }
 }
 
 void drawWedge(QPainter &painter, const Wedge &wedge, const MermaidStyle &style)
