@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,28 +18,6 @@ inline quint32 byteMul(quint32 x, quint32 a)
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
     t &= 0x00ff00ff00ff00ffULL;
     return quint32(t) | quint32(t >> 24);
-}
-
-// The smallest rectangle holding every pixel that is not fully transparent.
-QRect paintedPart(const QImage &image)
-{
-    int top = image.height(), bottom = -1, left = image.width(), right = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        int first = 0;
-        while (first < image.width() && row[first] == 0)
-            ++first;
-        if (first == image.width())
-            continue;
-        int last = image.width() - 1;
-        while (row[last] == 0)
-            --last;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -112,7 +91,7 @@ bool MermaidStamps::stamp(const QByteArray &key, QPointF anchor, QRectF bounds,
                                                          m_transform.dx() - origin.x(), m_transform.dy() - origin.y()));
                     paint(stampPainter);
                 }
-                made = Stamp{pixels, origin - at, paintedPart(pixels)};
+                made = Stamp{pixels, origin - at, runsOf(pixels)};
             }
         }
         found = m_stamps.insert(key, std::move(made));
@@ -123,26 +102,50 @@ bool MermaidStamps::stamp(const QByteArray &key, QPointF anchor, QRectF bounds,
     return true;
 }
 
+std::vector<MermaidStamps::Run> MermaidStamps::runsOf(const QImage &image)
+{
+    std::vector<Run> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width()) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = row[x] >> 24 == 255;
+            const int start = x;
+            while (x < image.width() && row[x] != 0 && (row[x] >> 24 == 255) == opaque)
+                ++x;
+            runs.push_back(Run{y, start, x - start, opaque});
+        }
+    }
+    return runs;
+}
+
 void MermaidStamps::blend(const Stamp &stamp, QPoint at)
 {
-    if (stamp.painted.isEmpty())
-        return;
-    // The painted part in the target, clipped to the target.
-    const QRect target = stamp.painted.translated(at).intersected(m_target->rect());
-    if (target.isEmpty())
-        return;
-    const QPoint from = target.topLeft() - at;
+    const QRect bounds = m_target->rect();
     uchar *const bits = m_target->bits();
     const qsizetype bytesPerLine = m_target->bytesPerLine();
-    for (int y = 0; y < target.height(); ++y) {
-        const auto *source = reinterpret_cast<const quint32 *>(stamp.pixels.constScanLine(from.y() + y)) + from.x();
-        auto *dest = reinterpret_cast<quint32 *>(bits + qsizetype(target.top() + y) * bytesPerLine) + target.left();
-        for (int x = 0; x < target.width(); ++x) {
+    for (const Run &run : stamp.runs) {
+        const int y = at.y() + run.y;
+        if (y < bounds.top() || y > bounds.bottom())
+            continue;
+        // The run in the target, clipped to the target.
+        const int left = std::max(at.x() + run.x, bounds.left());
+        const int right = std::min(at.x() + run.x + run.length, bounds.right() + 1);
+        if (left >= right)
+            continue;
+        const auto *source = reinterpret_cast<const quint32 *>(stamp.pixels.constScanLine(run.y)) + (left - at.x());
+        auto *dest = reinterpret_cast<quint32 *>(bits + qsizetype(y) * bytesPerLine) + left;
+        if (run.opaque) {
+            std::memcpy(dest, source, size_t(right - left) * sizeof(quint32));
+            continue;
+        }
+        for (int x = 0; x < right - left; ++x) {
             const quint32 s = source[x];
-            if (s == 0)
-                continue;
-            const quint32 alpha = s >> 24;
-            dest[x] = alpha == 255 ? s : s + byteMul(dest[x], 255 - alpha);
+            dest[x] = s + byteMul(dest[x], 255 - (s >> 24));
         }
     }
 }

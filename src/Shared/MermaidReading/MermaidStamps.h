@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
-#include <QRect>
 #include <QRectF>
 #include <QTransform>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -40,17 +40,26 @@ public:
     bool stamp(const QByteArray &key, QPointF anchor, QRectF bounds, const std::function<void(QPainter &)> &paint);
 
 private:
+    // A run of painted pixels in one row of a stamp, all opaque (copied) or all not (blended).
+    struct Run {
+        int y;
+        int x;
+        int length;
+        bool opaque;
+    };
+
     struct Stamp {
         QImage pixels;
-        // Where the stamp's painted part sits, in device pixels, relative to the anchor's device
-        // pixel, and that part within the stamp.
+        // Where the stamp sits, in device pixels, relative to the anchor's device pixel.
         QPoint offset;
-        QRect painted;
+        // Its painted pixels; fully transparent ones are left out.
+        std::vector<Run> runs;
     };
 
     MermaidStamps(QImage *target, QTransform transform) : m_target(target), m_transform(transform) {}
 
     QPoint anchorPixel(QPointF anchor) const;
+    static std::vector<Run> runsOf(const QImage &image);
     void blend(const Stamp &stamp, QPoint at);
 
     QImage *m_target;
