@@ -10,6 +10,8 @@ namespace {
 
 // Past this many pixels a stamp costs more memory than it saves time.
 constexpr qint64 largestStamp = 512 * 512;
+// The pixels of all stamps of one painting together (64 MB); past them shapes are painted directly.
+constexpr qint64 stampBudget = 16 << 20;
 
 // x × a / 255 on each channel of a premultiplied pixel, rounded as Qt's own source-over rounds it.
 inline quint32 byteMul(quint32 x, quint32 a)
@@ -81,7 +83,9 @@ bool MermaidStamps::stamp(const QByteArray &key, QPointF anchor, QRectF bounds,
             const QPoint origin(int(std::floor(reach.left())) - 1, int(std::floor(reach.top())) - 1);
             const QPoint end(int(std::ceil(reach.right())) + 1, int(std::ceil(reach.bottom())) + 1);
             const QSize size(end.x() - origin.x(), end.y() - origin.y());
-            if (qint64(size.width()) * size.height() <= largestStamp) {
+            const qint64 pixelCount = qint64(size.width()) * size.height();
+            if (pixelCount <= largestStamp && m_stampedPixels + pixelCount <= stampBudget) {
+                m_stampedPixels += pixelCount;
                 QImage pixels(size, QImage::Format_ARGB32_Premultiplied);
                 pixels.fill(Qt::transparent);
                 {

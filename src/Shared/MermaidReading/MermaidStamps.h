@@ -66,4 +66,5 @@ private:
     QTransform m_transform;
     QHash<QByteArray, int> m_uses;
     QHash<QByteArray, std::optional<Stamp>> m_stamps;
+    qint64 m_stampedPixels = 0;
 };
