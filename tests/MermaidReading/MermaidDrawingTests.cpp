@@ -523,6 +523,7 @@ TEST(MermaidDrawing, ReusedShapesMatchShapesPaintedWhereTheyStand)
             box.dividers = {y + 12};
         scene.boxes.append(box);
         Line line{{{x + 25, y + 24}, {x + 25, y + 40}, {x + 91, y + 40}, {x + 91, y + 10}}};
+        line.label = QStringLiteral("to %1").arg(i % 3);
         line.startMark = i % 2 ? EndMark::crowsFoot(true, true) : EndMark::diamondFilled();
         line.arrowAtStart = true;
         line.dashed = i % 4 == 0;
@@ -539,11 +540,13 @@ TEST(MermaidDrawing, ReusedShapesMatchShapesPaintedWhereTheyStand)
 }
 
 // Label lines are drawn from glyphs shaped once; they must land where drawing the text puts it,
-// including lines that need a fallback font, at several scales.
+// including lines that need a fallback font, right-to-left text and separators, at several scales.
 TEST(MermaidDrawing, RememberedGlyphsDrawAsTheTextDoes)
 {
     const QStringList texts = {QStringLiteral("Node 1234"), QStringLiteral("Àçcénts, quotes \u201cand\u201d dashes \u2013"),
-                               QStringLiteral("mixed \u4e2d\u6587 text"), QStringLiteral("tab\tinside"), QString()};
+                               QStringLiteral("mixed \u4e2d\u6587 text"), QStringLiteral("tab\tinside"), QString(),
+                               QStringLiteral("abc \u05e9\u05dc\u05d5\u05dd 123"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+                               QStringLiteral("one\u2028two")};
     for (const bool bold : {false, true})
         for (const qreal scale : {1.0, 2.0, 3.0}) {
             MermaidScene scene(QSizeF(320, 30 * texts.size()));

@@ -71,9 +71,28 @@ private:
         return int(m_faces.size() - 1);
     }
 
+    // Text drawn at a point runs left to right from it whatever its characters; a laid-out line
+    // with right-to-left text is aligned and ordered by its paragraph direction instead.
+    static bool drawnAlike(const QString &text)
+    {
+        for (const QChar c : text) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+                return false;
+            default:
+                break;
+            }
+        }
+        return !text.contains(QLatin1Char('\t'));
+    }
+
     static std::shared_ptr<const MermaidGlyphs::Line> shape(const Face &face, const QString &text)
     {
-        if (text.contains(QLatin1Char('\t')) || !face.raw.isValid())
+        if (!face.raw.isValid() || !drawnAlike(text))
             return nullptr;
         auto line = std::make_shared<MermaidGlyphs::Line>();
         if (text.isEmpty())
@@ -83,7 +102,8 @@ private:
         layout.beginLayout();
         QTextLine laid = layout.createLine();
         layout.endLayout();
-        if (!laid.isValid())
+        // A line or paragraph separator ends the laid-out line early; drawn text keeps going.
+        if (!laid.isValid() || laid.textLength() != text.size())
             return nullptr;
         const QList<QGlyphRun> runs = layout.glyphRuns();
         if (runs.size() > 1)

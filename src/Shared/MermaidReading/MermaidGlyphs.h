@@ -17,8 +17,8 @@ struct Line {
 };
 
 // The glyphs of a line of text set in `font` on a 96-dpi device; none when the line takes glyphs
-// from another font than `font` itself (a fallback for characters it lacks) or holds a tab, which
-// must then be drawn as text.
+// from another font than `font` itself (a fallback for characters it lacks), holds a tab, a line
+// separator or right-to-left text: such a line must be drawn as text.
 std::shared_ptr<const Line> shaped(const QString &text, const QFont &font);
 
 } // namespace MermaidGlyphs
