@@ -31,7 +31,9 @@ std::optional<MermaidStamps> MermaidStamps::on(QPainter &painter)
     if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
         return std::nullopt;
     auto *const image = static_cast<QImage *>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied || painter.hasClipping() || painter.opacity() != 1
+    // A shared image would be copied by writing to it, away from the painter's pixels.
+    if (!image->isDetached() || image->format() != QImage::Format_ARGB32_Premultiplied || painter.hasClipping()
+        || painter.opacity() != 1
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     const QTransform transform = painter.deviceTransform();
