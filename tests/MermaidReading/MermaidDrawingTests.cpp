@@ -473,3 +473,106 @@ TEST(MermaidDrawing, APictureShowsNothingOfTheOneBefore)
 }
 
 } // namespace
+
+namespace {
+
+// Paints the scene directly, every shape rasterised where it stands: a clip covering the whole
+// image turns shape reuse off.
+QImage drawnDirectly(const MermaidScene &scene, qreal scale)
+{
+    QImage image(PictureCap::pixelSize(scene.size, scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setClipRect(QRectF(QPointF(0, 0), scene.size));
+    scene.draw(painter, style());
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+    }
+    return largest;
+}
+
+} // namespace
+
+// Shapes that recur are rasterised once and blended where they recur; the picture must match
+// painting each where it stands, at whole and fractional scales and fractional positions, with
+// shapes overlapping what was painted before them, up to rounding in the blend.
+TEST(MermaidDrawing, ReusedShapesMatchShapesPaintedWhereTheyStand)
+{
+    MermaidScene scene(QSizeF(420, 300));
+    for (int i = 0; i < 24; ++i) {
+        // Steps that are whole pixels at every scale below, from fractional starts: shapes recur.
+        const qreal x = 10.25 + (i % 6) * 66;
+        const qreal y = 12.5 + (i / 6) * 70;
+        Box box{{x, y, 50, 24}, Shape(i % 4 == 3 ? 7 : i % 4), QString()};
+        box.tint = i % 3 == 0 ? std::optional<int>(i % 2) : std::nullopt;
+        box.strong = i % 5 == 0;
+        if (i % 4 == 3)
+            box.dividers = {y + 12};
+        scene.boxes.append(box);
+        Line line{{{x + 25, y + 24}, {x + 25, y + 40}, {x + 91, y + 40}, {x + 91, y + 10}}};
+        line.label = QStringLiteral("to %1").arg(i % 3);
+        line.startMark = i % 2 ? EndMark::crowsFoot(true, true) : EndMark::diamondFilled();
+        line.arrowAtStart = true;
+        line.dashed = i % 4 == 0;
+        line.onTop = i % 6 == 0;
+        scene.lines.append(line);
+    }
+    for (const qreal scale : {1.0, 2.0, 1.5, 3.0}) {
+        const QImage stamped = scene.image(style(), scale).bitmap;
+        const QImage direct = drawnDirectly(scene, scale);
+        ASSERT_EQ(stamped.size(), direct.size());
+        EXPECT_LE(largestDifference(stamped, direct), 2) << "scale " << scale;
+        EXPECT_FALSE(inked(stamped).isEmpty());
+    }
+}
+
+// Label lines are drawn from glyphs shaped once; they must land where drawing the text puts it,
+// including lines that need a fallback font, right-to-left text and separators, at several scales.
+TEST(MermaidDrawing, RememberedGlyphsDrawAsTheTextDoes)
+{
+    const QStringList texts = {QStringLiteral("Node 1234"), QStringLiteral("Àçcénts, quotes \u201cand\u201d dashes \u2013"),
+                               QStringLiteral("mixed \u4e2d\u6587 text"), QStringLiteral("tab\tinside"), QString(),
+                               QStringLiteral("abc \u05e9\u05dc\u05d5\u05dd 123"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+                               QStringLiteral("one\u2028two")};
+    for (const bool bold : {false, true})
+        for (const qreal scale : {1.0, 2.0, 3.0}) {
+            MermaidScene scene(QSizeF(320, 30 * texts.size()));
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                Label label(texts[i], QPointF(10.5, 5 + 30 * i));
+                label.alignment = MermaidScene::Alignment::left;
+                label.bold = bold;
+                scene.labels.append(label);
+            }
+            const QImage picture = scene.image(style(), scale).bitmap;
+            QImage text(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            text.setDotsPerMeterX(3780);
+            text.setDotsPerMeterY(3780);
+            text.setDevicePixelRatio(scale);
+            text.fill(Qt::transparent);
+            {
+                QPainter painter(&text);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                const Font font = MermaidText::systemFont(13, bold);
+                painter.setFont(font.qfont());
+                painter.setPen(QColor(0, 0, 0));
+                const qreal ascent = MermaidText::metrics(font).ascent();
+                for (qsizetype i = 0; i < texts.size(); ++i)
+                    painter.drawText(QPointF(10.5, 5 + 30 * i + ascent), texts[i]);
+            }
+            EXPECT_EQ(picture, text) << "scale " << scale << " bold " << bold;
+        }
+}

@@ -1,11 +1,15 @@
 #include "Shared/MermaidReading/MermaidBitmap.h"
+#include "Shared/MermaidReading/MermaidGlyphs.h"
 #include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
 #include "Shared/MermaidReading/MermaidScene.h"
+#include "Shared/MermaidReading/MermaidStamps.h"
 #include "Shared/MermaidReading/MermaidText.h"
 #include "TovelCore/Support/PictureCap.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSemaphore>
@@ -78,6 +82,7 @@ public:
     struct Face {
         Font font;
         QFontMetricsF metrics;
+        QRawFont raw;
     };
 
     const Face &face(qreal size, bool bold)
@@ -86,7 +91,11 @@ public:
             if (entry.size == size && entry.bold == bold)
                 return *entry.face;
         const Font font = MermaidText::systemFont(size, bold);
-        m_entries.push_back({size, bold, std::make_unique<Face>(Face{font, MermaidText::metrics(font)})});
+        // The font as this thread's painter sets it on a 96-dpi image, for drawing shaped glyphs.
+        const QImage device = MermaidText::referenceDevice();
+        m_entries.push_back({size, bold,
+                             std::make_unique<Face>(Face{font, MermaidText::metrics(font),
+                                                         QRawFont::fromFont(QFont(font.qfont(), &device))})});
         return *m_entries.back().face;
     }
 
@@ -118,8 +127,22 @@ void drawTextLines(QPainter &painter, Faces &faces, const Faces::Face &face, con
     const qreal ascent = face.metrics.ascent();
     faces.use(painter, face);
     painter.setPen(QPen(colour));
-    for (qsizetype i = 0; i < text.lines.size(); ++i)
-        painter.drawText(QPointF(left(text.widths[i]), top + qreal(i) * pitch + ascent), text.lines[i]);
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QPointF baseline(left(text.widths[i]), top + qreal(i) * pitch + ascent);
+        // Glyphs shaped once and kept, rather than the text shaped again for every picture.
+        const auto glyphs = face.raw.isValid() ? MermaidGlyphs::shaped(text.lines[i], face.font.qfont()) : nullptr;
+        if (!glyphs) {
+            painter.drawText(baseline, text.lines[i]);
+            continue;
+        }
+        if (glyphs->indexes.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(face.raw);
+        run.setGlyphIndexes(glyphs->indexes);
+        run.setPositions(glyphs->positions);
+        painter.drawGlyphRun(baseline, run);
+    }
 }
 
 void drawWedge(QPainter &painter, const Wedge &wedge, const MermaidStyle &style)
@@ -141,7 +164,8 @@ void drawWedge(QPainter &painter, const Wedge &wedge, const MermaidStyle &style)
     strokePath(painter, path, strokePen(style.page, 1.5));
 }
 
-void drawBox(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle &style)
+// The box's fill, outline and rules: everything but its label.
+void drawBoxBody(QPainter &painter, const Box &box, const MermaidStyle &style)
 {
     if (box.isDot) {
         QPainterPath dot;
@@ -185,8 +209,11 @@ void drawBox(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle
     } else {
         fillPath(painter, outline, MermaidStyle::seriesColour(*box.fillIndex));
     }
+}
 
-    if (box.label.isEmpty())
+void drawBoxLabel(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle &style)
+{
+    if (box.isDot || box.label.isEmpty())
         return;
     const QRectF f = box.frame;
     if (box.band || box.isGroup) {
@@ -202,10 +229,9 @@ void drawBox(QPainter &painter, Faces &faces, const Box &box, const MermaidStyle
                   [&](qreal width) { return midX - width / 2; });
 }
 
-void drawLine(QPainter &painter, Faces &faces, const Line &line, const MermaidStyle &style)
+// The line's stroke and end marks: everything but its label.
+void drawLineBody(QPainter &painter, const Line &line, const MermaidStyle &style)
 {
-    if (line.points.size() < 2)
-        return;
     const MermaidLineInk ink = MermaidLineInk::of(line, style.ink);
     const QColor colour = ink.colour;
     const QPainterPath path = line.smooth ? MermaidScene::smoothPath(line.points) : polygonPath(line.points, false);
@@ -236,7 +262,10 @@ void drawLine(QPainter &painter, Faces &faces, const Line &line, const MermaidSt
         }
         }
     }
+}
 
+void drawLineLabel(QPainter &painter, Faces &faces, const Line &line, const MermaidStyle &style)
+{
     if (!line.label || line.label->isEmpty())
         return;
     const QPointF m = MermaidScene::midpoint(line.points);
@@ -290,6 +319,97 @@ qreal textLines(const QString &text)
     return qreal(text.count(QLatin1Char('\n')) + 1);
 }
 
+template <typename Value>
+void put(QByteArray &recipe, Value value)
+{
+    recipe.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <typename Value>
+void put(QByteArray &recipe, const std::optional<Value> &value)
+{
+    put(recipe, value.has_value());
+    put(recipe, value.value_or(Value()));
+}
+
+void put(QByteArray &recipe, const Line::EndMark &mark)
+{
+    put(recipe, int(mark.kind));
+    put(recipe, mark.many);
+    put(recipe, mark.zero);
+}
+
+// The series colour of an index, or none.
+std::optional<quint64> seriesColour(const std::optional<int> &index)
+{
+    if (!index)
+        return std::nullopt;
+    return quint64(MermaidStyle::seriesColour(*index).rgba64());
+}
+
+// Everything that decides a box's body, with its geometry relative to the frame's top left.
+QByteArray boxRecipe(const Box &box)
+{
+    QByteArray recipe;
+    recipe.reserve(96);
+    put(recipe, 'B');
+    put(recipe, int(box.shape));
+    put(recipe, box.frame.width());
+    put(recipe, box.frame.height());
+    put(recipe, box.isDot);
+    put(recipe, box.band);
+    put(recipe, box.isGroup);
+    put(recipe, box.strong);
+    // Series colours by the colour, not the index: indices that name one colour draw alike.
+    put(recipe, seriesColour(box.fillIndex));
+    put(recipe, seriesColour(box.tint));
+    put(recipe, box.dividers.size());
+    for (const qreal y : box.dividers)
+        put(recipe, y - box.frame.top());
+    return recipe;
+}
+
+// Everything that decides a line's stroke and marks, with its points relative to the first.
+QByteArray lineRecipe(const Line &line)
+{
+    QByteArray recipe;
+    recipe.reserve(64 + 16 * line.points.size());
+    put(recipe, 'L');
+    put(recipe, line.points.size());
+    for (const QPointF &point : line.points) {
+        put(recipe, point.x() - line.points.first().x());
+        put(recipe, point.y() - line.points.first().y());
+    }
+    put(recipe, line.dashed);
+    put(recipe, line.thick);
+    put(recipe, line.faint);
+    put(recipe, line.smooth);
+    put(recipe, line.arrowAtEnd);
+    put(recipe, line.arrowAtStart);
+    put(recipe, line.endMark);
+    put(recipe, line.startMark.has_value());
+    put(recipe, line.startMark.value_or(Line::EndMark()));
+    put(recipe, seriesColour(line.colourIndex));
+    return recipe;
+}
+
+// How far a stroke reaches past the geometry it follows: half the widest stroke (2.4) times the
+// miter limit, and a point for antialiasing.
+constexpr qreal strokeReach = 2.4 / 2 * 10 + 1;
+
+QRectF lineBounds(const Line &line)
+{
+    QPolygonF points(line.points);
+    for (const MermaidMark &piece : MermaidMark::pieces(line)) {
+        points += QPolygonF(piece.points);
+        if (piece.kind == MermaidMark::Kind::ring) {
+            points << piece.centre - QPointF(piece.radius, piece.radius)
+                   << piece.centre + QPointF(piece.radius, piece.radius);
+        }
+    }
+    return points.boundingRect().adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach);
+}
+
 void paintScene(const MermaidScene &scene, QPainter &painter, const MermaidStyle &style, const Rows &rows)
 {
     painter.save();
@@ -302,7 +422,7 @@ void paintScene(const MermaidScene &scene, QPainter &painter, const MermaidStyle
         return rows.reached(box.frame.top(), box.frame.bottom(), textLines(box.label), pitch);
     };
     const auto lineShows = [&](const Line &line) {
-        if (line.points.isEmpty())
+        if (line.points.size() < 2)
             return false;
         qreal top = line.points.first().y();
         qreal bottom = top;
@@ -312,21 +432,56 @@ void paintScene(const MermaidScene &scene, QPainter &painter, const MermaidStyle
         }
         return rows.reached(top, bottom, line.label ? textLines(*line.label) : 0, pitch);
     };
+
+    // Box and line bodies that recur are stamped; the keys of those shown, counted first.
+    std::optional<MermaidStamps> stamps = MermaidStamps::on(painter);
+    QList<QByteArray> boxKeys(stamps ? scene.boxes.size() : 0);
+    QList<QByteArray> lineKeys(stamps ? scene.lines.size() : 0);
+    if (stamps) {
+        for (qsizetype i = 0; i < scene.boxes.size(); ++i)
+            if (boxShows(scene.boxes[i])) {
+                boxKeys[i] = stamps->key(boxRecipe(scene.boxes[i]), scene.boxes[i].frame.topLeft());
+                stamps->count(boxKeys[i]);
+            }
+        for (qsizetype i = 0; i < scene.lines.size(); ++i)
+            if (lineShows(scene.lines[i])) {
+                lineKeys[i] = stamps->key(lineRecipe(scene.lines[i]), scene.lines[i].points.first());
+                stamps->count(lineKeys[i]);
+            }
+    }
+    const auto paintBox = [&](qsizetype i) {
+        const Box &box = scene.boxes[i];
+        const auto body = [&](QPainter &target) { drawBoxBody(target, box, style); };
+        if (!stamps || !stamps->repeated(boxKeys[i])
+            || !stamps->stamp(boxKeys[i], box.frame.topLeft(),
+                              box.frame.adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach), body))
+            body(painter);
+        drawBoxLabel(painter, faces, box, style);
+    };
+    const auto paintLine = [&](qsizetype i) {
+        const Line &line = scene.lines[i];
+        const auto body = [&](QPainter &target) { drawLineBody(target, line, style); };
+        if (!stamps || !stamps->repeated(lineKeys[i])
+            || !stamps->stamp(lineKeys[i], line.points.first(), lineBounds(line), body))
+            body(painter);
+        drawLineLabel(painter, faces, line, style);
+    };
+
     for (const Wedge &wedge : scene.wedges)
         if (rows.reached(wedge.centre.y() - wedge.radius, wedge.centre.y() + wedge.radius, 0, pitch))
             drawWedge(painter, wedge, style);
-    for (const Box &box : scene.boxes)
-        if ((box.isGroup || box.band) && boxShows(box))
-            drawBox(painter, faces, box, style);
-    for (const Line &line : scene.lines)
-        if (!line.onTop && lineShows(line))
-            drawLine(painter, faces, line, style);
-    for (const Box &box : scene.boxes)
-        if (!box.isGroup && !box.band && boxShows(box))
-            drawBox(painter, faces, box, style);
-    for (const Line &line : scene.lines)
-        if (line.onTop && lineShows(line))
-            drawLine(painter, faces, line, style);
+    for (qsizetype i = 0; i < scene.boxes.size(); ++i)
+        if ((scene.boxes[i].isGroup || scene.boxes[i].band) && boxShows(scene.boxes[i]))
+            paintBox(i);
+    for (qsizetype i = 0; i < scene.lines.size(); ++i)
+        if (!scene.lines[i].onTop && lineShows(scene.lines[i]))
+            paintLine(i);
+    for (qsizetype i = 0; i < scene.boxes.size(); ++i)
+        if (!scene.boxes[i].isGroup && !scene.boxes[i].band && boxShows(scene.boxes[i]))
+            paintBox(i);
+    for (qsizetype i = 0; i < scene.lines.size(); ++i)
+        if (scene.lines[i].onTop && lineShows(scene.lines[i]))
+            paintLine(i);
     for (const Label &label : scene.labels)
         if (rows.reached(label.origin.y(), label.origin.y(), textLines(label.text), pitch))
             drawLabel(painter, faces, label, style);
