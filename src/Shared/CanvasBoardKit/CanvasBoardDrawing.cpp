@@ -226,7 +226,7 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
         if (!g.labelsAbove)
             placeLabelsAbove(g);
         for (const PassGeometry::PlacedLabel &placed : std::as_const(*g.labelsAbove))
-            if (placed.pill.intersects(dirty))
+            if (placed.pill.intersects(dirty) && reachesRedraw(placed.pill.adjusted(-4, -4, 4, 4)))
                 drawEdgeLabel(painter, *g.edgeGeometry[placed.edge].label, placed.centre, dark);
     }
 }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,6 +43,30 @@ QPen dashedPen(const QColor &colour, double width)
 QFont pillFont(const CanvasBoardLook &look)
 {
     return Font::systemFont(look.pillFontSize, look.pillWeight).qfont();
+}
+
+// Whether the segment from a to b passes through the rectangle (its ends clipped to it in turn).
+bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    return clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
+           && clip(dy, rect.bottom() - a.y());
 }
 
 } // namespace
@@ -254,9 +279,10 @@ void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::
     const CanvasEdgeSegment &segment = *e.segment;
     const double s = scale();
     const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    // A long link's box holds much of the board: test the segment itself against the area.
     if (m_redrawArea) {
         const double reach = width + 2 * s + 8;
-        if (!reachesRedraw(QRectF(segment.start, segment.end).normalized().adjusted(-reach, -reach, reach, reach)))
+        if (!segmentMeets(segment.start, segment.end, m_redrawArea->adjusted(-reach, -reach, reach, reach)))
             return;
     }
     const QColor colour = edgeColour(edge, dark);
