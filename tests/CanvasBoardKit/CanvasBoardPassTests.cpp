@@ -485,7 +485,8 @@ TEST(CanvasBoardPass, KeptGeometryDrawsWhatAFreshBoardDraws)
 namespace {
 
 // Overlapping cards of every kind under a labelled group, links across cards and a long one
-// round the board, so that a lifted card's surroundings hold every layer.
+// across the board over a card far from the others, so that a lifted card's surroundings hold
+// every layer.
 const QByteArray kCrowdedBoard = R"({"nodes":[
     {"id":"g","type":"group","label":"Crowd","x":-40,"y":-60,"width":900,"height":520},
     {"id":"a","type":"text","text":"# Plan\n- one\n- two","x":0,"y":0,"width":220,"height":120,"color":"4"},
@@ -494,7 +495,8 @@ const QByteArray kCrowdedBoard = R"({"nodes":[
     {"id":"d","type":"link","url":"https://www.example.org/page","x":40,"y":260,"width":260,"height":140},
     {"id":"e","type":"text","text":"Pill","x":380,"y":240,"width":180,"height":90,
      "styleAttributes":{"shape":"pill"}},
-    {"id":"f","type":"text","text":"Far","x":1400,"y":700,"width":200,"height":100}],
+    {"id":"f","type":"text","text":"Far","x":1400,"y":700,"width":200,"height":100},
+    {"id":"h","type":"text","text":"On the long way","x":880,"y":430,"width":160,"height":90}],
   "edges":[{"id":"ac","fromNode":"a","toNode":"c","label":"across"},
            {"id":"db","fromNode":"d","toNode":"b","fromEnd":"arrow","color":"#aa3300"},
            {"id":"ef","fromNode":"e","toNode":"f","label":"far away","fromSide":"left","toSide":"top"},
@@ -541,7 +543,7 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
             }
         };
         // Each step lifts one card and sets the last one down, overlapping cards included.
-        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d"}) {
+        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h"}) {
             SCOPED_TRACE(hovered);
             view.setHover(QString(hovered), std::nullopt);
             expectWholePass();
