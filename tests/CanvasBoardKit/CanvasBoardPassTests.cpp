@@ -559,3 +559,20 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
         expectWholePass();
     }
 }
+
+TEST(CanvasBoardPass, APaintedHoverChangeShowsWhatAWholePaintShows)
+{
+    ScrolledBoard scrolled(board(kCrowdedBoard), 0.5);
+    CanvasBoardView &view = *scrolled.view;
+    view.grab();
+    for (const char *hovered : {"a", "b", "h"}) {
+        SCOPED_TRACE(hovered);
+        view.setHover(QString(hovered), std::nullopt);
+        const QImage kept = view.grab().toImage();
+        view.edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+        const QImage whole = view.grab().toImage();
+        view.edgeOpacity = nullptr;
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_TRUE(kept == whole);
+    }
+}
