@@ -143,20 +143,47 @@ struct BenchBoard {
 
 // A full repaint of the viewport. Arguments: cards, magnification in hundredths, labels above
 // cards and straight links (1) or neither (0). The first pass (pictures, text layout) runs before
-// timing, so this is the pass after a hover change.
+// timing, so this is the pass after a hover change: the kept base drawn again round the card
+// left and the card entered.
 static void BM_CanvasBoardRepaint(benchmark::State &state)
 {
     BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
     board.view->renderImage(board.viewport());
-    const QList<CanvasDocument::Node> &nodes = board.view->document().nodes();
+    // The pointer moves from card to card among those on screen.
+    QList<QString> shown;
+    for (const CanvasDocument::Node &node : board.view->document().nodes())
+        if (node.type() != CanvasDocument::NodeType::group && board.view->viewRect(node).intersects(board.viewport()))
+            shown.append(node.id());
     qsizetype hover = 0;
     for (auto _ : state) {
-        board.view->setHover(nodes[hover++ % nodes.size()].id(), std::nullopt);
+        board.view->setHover(shown[hover++ % shown.size()], std::nullopt);
         benchmark::DoNotOptimize(board.view->renderImage(board.viewport()));
     }
+    state.counters["cards"] = double(shown.size());
 }
 BENCHMARK(BM_CanvasBoardRepaint)
     ->ArgsProduct({{100, 1000, 5000}, {100, 50, 10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The reference for the pass above: the same hover changes, each drawing the whole pass. An
+// opacity hook that fades nothing stops the board keeping its base, as any host hook does.
+static void BM_CanvasBoardRepaintWhole(benchmark::State &state)
+{
+    BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
+    board.view->edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+    board.view->renderImage(board.viewport());
+    QList<QString> shown;
+    for (const CanvasDocument::Node &node : board.view->document().nodes())
+        if (node.type() != CanvasDocument::NodeType::group && board.view->viewRect(node).intersects(board.viewport()))
+            shown.append(node.id());
+    qsizetype hover = 0;
+    for (auto _ : state) {
+        board.view->setHover(shown[hover++ % shown.size()], std::nullopt);
+        benchmark::DoNotOptimize(board.view->renderImage(board.viewport()));
+    }
+}
+BENCHMARK(BM_CanvasBoardRepaintWhole)
+    ->ArgsProduct({{1000}, {100, 50, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The same repaint after a card moved by a unit (a step of a drag): the pass finds every frame,
@@ -185,6 +212,8 @@ static void BM_CanvasDotGrid(benchmark::State &state)
     const QRectF area = board.viewport();
     for (auto _ : state) {
         if (state.range(0)) {
+            // Handed the board again, so that the pass draws the grid rather than reuse its picture.
+            board.view->update(board.view->document());
             benchmark::DoNotOptimize(board.view->renderImage(area));
         } else {
             // Strips five dots wide, about 3,300 dots each.

@@ -481,3 +481,98 @@ TEST(CanvasBoardPass, KeptGeometryDrawsWhatAFreshBoardDraws)
         }
     }
 }
+
+namespace {
+
+// Overlapping cards of every kind under a labelled group, links across cards and a long one
+// across the board over a card far from the others, so that a lifted card's surroundings hold
+// every layer.
+const QByteArray kCrowdedBoard = R"({"nodes":[
+    {"id":"g","type":"group","label":"Crowd","x":-40,"y":-60,"width":900,"height":520},
+    {"id":"a","type":"text","text":"# Plan\n- one\n- two","x":0,"y":0,"width":220,"height":120,"color":"4"},
+    {"id":"b","type":"text","text":"Over **a**","x":150,"y":70,"width":200,"height":110},
+    {"id":"c","type":"file","file":"Notes/Below.md","x":420,"y":10,"width":240,"height":150},
+    {"id":"d","type":"link","url":"https://www.example.org/page","x":40,"y":260,"width":260,"height":140},
+    {"id":"e","type":"text","text":"Pill","x":380,"y":240,"width":180,"height":90,
+     "styleAttributes":{"shape":"pill"}},
+    {"id":"f","type":"text","text":"Far","x":1400,"y":700,"width":200,"height":100},
+    {"id":"h","type":"text","text":"On the long way","x":880,"y":430,"width":160,"height":90}],
+  "edges":[{"id":"ac","fromNode":"a","toNode":"c","label":"across"},
+           {"id":"db","fromNode":"d","toNode":"b","fromEnd":"arrow","color":"#aa3300"},
+           {"id":"ef","fromNode":"e","toNode":"f","label":"far away","fromSide":"left","toSide":"top"},
+           {"id":"fa","fromNode":"f","toNode":"a","label":"back"}]})";
+
+} // namespace
+
+TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
+{
+    struct Case {
+        double magnification;
+        bool overCards;
+    };
+    const QList<Case> cases{{1, false}, {1, true}, {2, false}, {0.5, false}, {0.5, true},
+                            {0.37, false}, {0.1, false}, {0.1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "magnification " << c.magnification << (c.overCards ? ", over cards" : ""));
+        ScrolledBoard scrolled(board(kCrowdedBoard), c.magnification);
+        CanvasBoardView &view = *scrolled.view;
+        CanvasBoardLook look;
+        look.straightLinksOverCards = c.overCards;
+        look.labelsAboveCards = c.overCards;
+        look.pillFill = Color(QColor(250, 240, 200));
+        view.setLook(look);
+        const QRectF area = scrolled.scroll.clipBounds();
+        view.renderImage(area);
+        // An opacity hook that changes nothing makes the board draw the whole pass: the reference.
+        const auto expectWholePass = [&] {
+            const QImage kept = view.renderImage(area);
+            const QList<CanvasBoardView::DrawnText> keptText = view.drawnText();
+            view.edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+            const QImage whole = view.renderImage(area);
+            view.edgeOpacity = nullptr;
+            ASSERT_EQ(kept.size(), whole.size());
+            qsizetype differing = 0;
+            for (int y = 0; y < kept.height(); ++y)
+                for (int x = 0; x < kept.width(); ++x)
+                    differing += kept.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            ASSERT_EQ(keptText.size(), view.drawnText().size());
+            for (qsizetype i = 0; i < keptText.size(); ++i) {
+                EXPECT_EQ(keptText[i].lines, view.drawnText()[i].lines);
+                EXPECT_EQ(keptText[i].rect, view.drawnText()[i].rect);
+            }
+        };
+        // Each step lifts one card and sets the last one down, overlapping cards included.
+        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h"}) {
+            SCOPED_TRACE(hovered);
+            view.setHover(QString(hovered), std::nullopt);
+            expectWholePass();
+        }
+        // An edit, a selected edge and leaving the board draw afresh.
+        CanvasDocument edited = view.document();
+        edited.updateNodeFrame("b", QRectF(170, 90, 200, 110));
+        view.update(edited);
+        view.setSelectedEdge(QString("ac"));
+        view.setHover(QString("b"), std::nullopt);
+        expectWholePass();
+        view.setHover(std::nullopt, std::nullopt);
+        expectWholePass();
+    }
+}
+
+TEST(CanvasBoardPass, APaintedHoverChangeShowsWhatAWholePaintShows)
+{
+    ScrolledBoard scrolled(board(kCrowdedBoard), 0.5);
+    CanvasBoardView &view = *scrolled.view;
+    view.grab();
+    for (const char *hovered : {"a", "b", "h"}) {
+        SCOPED_TRACE(hovered);
+        view.setHover(QString(hovered), std::nullopt);
+        const QImage kept = view.grab().toImage();
+        view.edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+        const QImage whole = view.grab().toImage();
+        view.edgeOpacity = nullptr;
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_TRUE(kept == whole);
+    }
+}

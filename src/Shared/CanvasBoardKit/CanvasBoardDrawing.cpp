@@ -48,6 +48,11 @@ QImage gridTile(double pitch, double m, const QColor &colour, int tilesAcross)
 
 } // namespace
 
+bool CanvasBoardView::showsDotGrid() const
+{
+    return m_look.alwaysShowsDotGrid || !gridHidden();
+}
+
 QList<QRectF> CanvasBoardView::cardRects() const
 {
     QList<QRectF> rects;
@@ -146,9 +151,20 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     ++m_pass;
     m_drawnText.clear();
     m_drawnSymbols.clear();
+    m_passAskedVolatile = false;
+    drawBase(painter, dirty, dark);
+    drawOverlays(painter, dirty, dark);
+
+    // Strings not drawn for a while go once they outnumber the cards well.
+    if (m_textBlocks.size() > 4 * m_document.nodes().size() + 256)
+        m_textBlocks.removeIf([this](const QHash<QString, TextEntry>::iterator it) { return it->pass != m_pass; });
+}
+
+void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark)
+{
     const double s = scale();
 
-    if (m_look.alwaysShowsDotGrid || !gridHidden())
+    if (showsDotGrid())
         drawDotGrid(painter, dirty, dark);
 
     // Held for the whole pass: a host hook that changes the board cannot pull it away.
@@ -157,9 +173,19 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     const QList<CanvasDocument::Node> &nodes = g.nodes;
     const QList<CanvasDocument::Edge> &edges = g.edges;
 
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        if (g.isGroup[i] && g.frames[i].intersects(dirty))
-            drawGroup(painter, nodes[i], g.frames[i], dark);
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (!g.isGroup[i] || !g.frames[i].intersects(dirty))
+            continue;
+        if (m_redrawArea) {
+            // The outline's dashes, and the label above the frame when it is drawn with it.
+            QRectF reach = g.frames[i].adjusted(-4, -4, 4, 4);
+            if (const std::optional<QRectF> label = groupLabelRect(nodes[i], g.frames[i]))
+                reach = reach.united(label->adjusted(-12, -12, 12, 12));
+            if (!reachesRedraw(reach))
+                continue;
+        }
+        drawGroup(painter, nodes[i], g.frames[i], dark);
+    }
 
     if (!m_look.straightLinksOverCards)
         for (qsizetype i = 0; i < edges.size(); ++i)
@@ -178,8 +204,9 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     if (underCardsPainter)
         underCardsPainter(underlay);
 
+    // A card's shadow reaches 24 beyond its frame, and 6 more below while lifted.
     for (qsizetype i = 0; i < nodes.size(); ++i)
-        if (!g.isGroup[i] && g.frames[i].intersects(dirty))
+        if (!g.isGroup[i] && g.frames[i].intersects(dirty) && reachesRedraw(g.frames[i].adjusted(-32, -32, 32, 32)))
             drawCard(painter, nodes[i], g.frames[i], dark);
 
     if (m_look.straightLinksOverCards)
@@ -199,10 +226,13 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
         if (!g.labelsAbove)
             placeLabelsAbove(g);
         for (const PassGeometry::PlacedLabel &placed : std::as_const(*g.labelsAbove))
-            if (placed.pill.intersects(dirty))
+            if (placed.pill.intersects(dirty) && reachesRedraw(placed.pill.adjusted(-4, -4, 4, 4)))
                 drawEdgeLabel(painter, *g.edgeGeometry[placed.edge].label, placed.centre, dark);
     }
+}
 
+void CanvasBoardView::drawOverlays(QPainter &painter, const QRectF &dirty, bool dark)
+{
     if (m_hoveredNode && !m_selection.contains(*m_hoveredNode))
         if (const CanvasDocument::Node *node = findNode(*m_hoveredNode))
             drawConnectionDots(painter, viewRect(*node), dark);
@@ -229,10 +259,6 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
 
     if (const auto *connecting = std::get_if<Connecting>(&m_gesture))
         drawPendingEdge(painter, connecting->from, connecting->side, connecting->to, dark);
-
-    // Strings not drawn for a while go once they outnumber the cards well.
-    if (m_textBlocks.size() > 4 * m_document.nodes().size() + 256)
-        m_textBlocks.removeIf([this](const QHash<QString, TextEntry>::iterator it) { return it->pass != m_pass; });
 }
 
 void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark)
@@ -281,12 +307,29 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
         painter.restore();
         return;
     }
+    // Each dot at its own lattice point, so that drawing a part again draws the very same dots.
+    qsizetype firstColumn = 0, firstRow = 0;
+    qsizetype lastColumn = qsizetype(std::ceil(columns)), lastRow = qsizetype(std::ceil(rows));
+    if (m_redrawArea) {
+        firstColumn = std::max<qsizetype>(0, qsizetype(std::floor((m_redrawArea->left() - 2 - x0) / p)));
+        firstRow = std::max<qsizetype>(0, qsizetype(std::floor((m_redrawArea->top() - 2 - y0) / p)));
+        lastColumn = std::min(lastColumn, qsizetype(std::ceil((m_redrawArea->right() + 2 - x0) / p)));
+        lastRow = std::min(lastRow, qsizetype(std::ceil((m_redrawArea->bottom() + 2 - y0) / p)));
+    }
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    for (double x = x0; x < dirty.right(); x += p)
-        for (double y = y0; y < dirty.bottom(); y += p)
+    for (qsizetype i = firstColumn; i <= lastColumn; ++i) {
+        const double x = x0 + double(i) * p;
+        if (!(x < dirty.right()))
+            break;
+        for (qsizetype j = firstRow; j <= lastRow; ++j) {
+            const double y = y0 + double(j) * p;
+            if (!(y < dirty.bottom()))
+                break;
             painter.drawEllipse(QRectF(x - 1, y - 1, 2, 2));
+        }
+    }
     painter.restore();
 }
 
@@ -334,7 +377,7 @@ std::optional<QRectF> CanvasBoardView::groupLabelRect(const CanvasDocument::Node
 void CanvasBoardView::drawGroupLabel(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark)
 {
     const std::optional<QRectF> labelRect = groupLabelRect(node, rect);
-    if (!labelRect)
+    if (!labelRect || !reachesRedraw(labelRect->adjusted(-12, -12, 12, 12)))
         return;
     if (m_look.labelsAboveCards && m_look.pillFill) {
         const QRectF plate = labelRect->adjusted(-5, -2, 5, 2);

@@ -1,6 +1,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 
 #include "Shared/CanvasBoardKit/CanvasBoardAccessible.h"
+#include "Shared/CanvasBoardKit/CanvasBoardBasePicture.h"
 
 #include "Shared/CanvasBoardKit/CanvasAnnouncer.h"
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
@@ -60,6 +61,7 @@ void CanvasBoardView::setLiveFrames(const QHash<QString, QRectF> &frames)
 
 void CanvasBoardView::apply(const CanvasDocument &document)
 {
+    ++m_lookupGeneration;
     m_document = document;
     m_nodeIndexValid = false;
     QSet<QString> files;
@@ -82,6 +84,8 @@ void CanvasBoardView::apply(const CanvasDocument &document)
 
 void CanvasBoardView::update(const CanvasDocument &document)
 {
+    // The host hands a document over after its vault changed: its lookups may answer anew.
+    ++m_lookupGeneration;
     m_document = document;
     m_nodeIndexValid = false;
     QSet<QString> kept;
@@ -335,20 +339,45 @@ void CanvasBoardView::paintEvent(QPaintEvent *event)
     // The pass paints no background: the board's canvas colour stands behind it, as the scroll
     // view's would.
     const bool dark = Color::currentAppearance() == Appearance::dark;
-    painter.fillRect(dirty, CanvasPalette::resolve(dark).canvas);
+    const QColor canvas = CanvasPalette::resolve(dark).canvas;
+    const qreal ratio = devicePixelRatioF();
+    const QTransform toPixels = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    // A whole repaint (what a hover or selection change asks for) goes through the kept base.
+    if (event->region().boundingRect() == rect() && keepsBasePicture(toPixels)) {
+        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+        const QImage &base = basePicture(pixels, toPixels, dirty, canvas, dark);
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio), base);
+        painter.restore();
+        drawOverlays(painter, dirty, dark);
+        return;
+    }
+    painter.fillRect(dirty, canvas);
     draw(painter, dirty);
 }
 
 QImage CanvasBoardView::renderImage(const QRectF &area)
 {
     const double m = std::max(magnification(), 0.05);
-    QImage image(QSize(int(std::ceil(area.width() * m)), int(std::ceil(area.height() * m))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const QSize pixels(int(std::ceil(area.width() * m)), int(std::ceil(area.height() * m)));
+    QTransform transform;
+    transform.scale(m, m);
+    transform.translate(-area.left(), -area.top());
+    if (pixels.isEmpty() || !keepsBasePicture(transform)) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(transform);
+        draw(painter, area);
+        return image;
+    }
+    const bool dark = Color::currentAppearance() == Appearance::dark;
+    QImage image = basePicture(pixels, transform, area, Qt::transparent, dark);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(m, m);
-    painter.translate(-area.topLeft());
-    draw(painter, area);
+    painter.setTransform(transform);
+    drawOverlays(painter, area, dark);
     return image;
 }

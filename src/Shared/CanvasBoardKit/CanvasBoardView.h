@@ -576,6 +576,24 @@ private:
     // The cards the straight link of the geometry's edge `index` runs across.
     const QList<QRectF> &crossedCards(PassGeometry &geometry, qsizetype index) const;
 
+    // The pass in two halves: the base (grid, groups, edges, cards and labels), which a hover
+    // change touches only around the two cards concerned, and what is drawn over it (hover dots,
+    // selection, gestures, handles, search highlights).
+    void drawBase(QPainter &painter, const QRectF &dirty, bool dark);
+    void drawOverlays(QPainter &painter, const QRectF &dirty, bool dark);
+    // The base layers within `dirty`, drawn through `transform` into an image of `pixels` on
+    // `background`, and kept: the next pass of the same board, area and look reuses it, drawing
+    // again only around the cards whose hover changed. The image is the kept one.
+    struct BasePicture;
+    bool keepsBasePicture(const QTransform &transform) const;
+    const QImage &basePicture(QSize pixels, const QTransform &transform, const QRectF &dirty, const QColor &background,
+                              bool dark);
+    // Whether something drawn over `extent` (view coordinates) can reach the pixels being drawn
+    // again; always while a whole pass draws.
+    // The user's grid preference, or the look's override.
+    bool showsDotGrid() const;
+    bool reachesRedraw(const QRectF &extent) const { return !m_redrawArea || extent.intersects(*m_redrawArea); }
+
     // Layers of the pass.
     void drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark);
     void drawGroup(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark);
@@ -651,6 +669,13 @@ private:
     mutable std::shared_ptr<PassGeometry> m_passGeometry;
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
+    std::unique_ptr<BasePicture> m_basePicture;
+    std::optional<QRectF> m_redrawArea;
+    // Bumped whenever the host hands the board a document: its lookups may answer differently.
+    quint64 m_lookupGeneration = 0;
+    // The pass asked something that answered "not there" and may be there by the next pass (a
+    // file on disk, a picture that did not load): its base is not kept.
+    bool m_passAskedVolatile = false;
     QHash<QString, QImage> m_shadows;
     QHash<QString, QImage> m_symbols;
     quint64 m_pass = 0;

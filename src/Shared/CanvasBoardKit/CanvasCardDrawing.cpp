@@ -319,10 +319,14 @@ void CanvasBoardView::drawFileCard(QPainter &painter, const CanvasDocument::Node
                 path = isRegularFile(ref) ? std::optional<QString>(ref) : std::nullopt;
             else if (resolveImage)
                 path = resolveImage(ref);
+            if (absolute && !path)
+                m_passAskedVolatile = true;
             if (kind == CanvasFileKind::pdf && path) {
                 if (const std::optional<QImage> page = cachedPDFPage(ref, *path)) {
                     drawPDFPage(painter, *page, body, dark);
                     drawn = true;
+                } else {
+                    m_passAskedVolatile = true;
                 }
             }
             text = CanvasFileKind::cardBody(ref, path.has_value(), body.height() < 72);
@@ -356,6 +360,9 @@ void CanvasBoardView::drawImageCard(QPainter &painter, const CanvasDocument::Nod
         painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), *image);
         painter.restore();
     } else {
+        // A picture that did not load is tried again by the next pass.
+        if (!ref.isEmpty())
+            m_passAskedVolatile = true;
         const QColor tertiary = SystemColors::tertiaryLabel().resolved(dark);
         painter.fillRect(area, withAlpha(SystemColors::secondaryLabel().resolved(dark), 0.06));
         drawSymbol(painter, QStringLiteral("photo"), QRectF(area.center().x() - 11, area.center().y() - 20, 22, 22), tertiary);
@@ -493,6 +500,7 @@ void CanvasBoardView::touchPicture(const QHash<QString, QImage> &cache, const QS
 
 void CanvasBoardView::storePicture(QHash<QString, QImage> &cache, const QString &file, const QImage &image)
 {
+    ++m_lookupGeneration;
     cache.insert(file, image);
     touchPicture(cache, file);
     qint64 total = 0;

@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +43,30 @@ QPen dashedPen(const QColor &colour, double width)
 QFont pillFont(const CanvasBoardLook &look)
 {
     return Font::systemFont(look.pillFontSize, look.pillWeight).qfont();
+}
+
+// Whether the segment from a to b passes through the rectangle (its ends clipped to it in turn).
+bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    return clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
+           && clip(dy, rect.bottom() - a.y());
 }
 
 } // namespace
@@ -185,10 +211,17 @@ void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &ed
     if (!c)
         return;
     const double s = scale();
+    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    if (m_redrawArea) {
+        // The curve keeps within its control points; its halo and arrowheads a little beyond.
+        const double reach = width + 2 * s + 8;
+        const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect();
+        if (!reachesRedraw(hull.adjusted(-reach, -reach, reach, reach)))
+            return;
+    }
     const QColor colour = edgeColour(edge, dark);
     QPainterPath path(c->start);
     path.cubicTo(c->c1, c->c2, c->end);
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
     painter.save();
     painter.setBrush(Qt::NoBrush);
     if (m_look.edgeHalo)
@@ -245,10 +278,16 @@ void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::
         return;
     const CanvasEdgeSegment &segment = *e.segment;
     const double s = scale();
+    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    // A long link's box holds much of the board: test the segment itself against the area.
+    if (m_redrawArea) {
+        const double reach = width + 2 * s + 8;
+        if (!segmentMeets(segment.start, segment.end, m_redrawArea->adjusted(-reach, -reach, reach, reach)))
+            return;
+    }
     const QColor colour = edgeColour(edge, dark);
     QPainterPath path(segment.start);
     path.lineTo(segment.end);
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
     const std::optional<QColor> halo =
         m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
     CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, crossedCards(geometry, index));
@@ -273,6 +312,8 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     const QSizeF padding = m_look.pillPadding;
     const QRectF pill(centre - QPointF(t.width() / 2 + padding.width(), t.height() / 2 + padding.height()),
                       QSizeF(t.width() + 2 * padding.width(), t.height() + 2 * padding.height()));
+    if (!reachesRedraw(pill.adjusted(-4, -4, 4, 4)))
+        return;
     const double radius = m_look.pillCornerRadius.value_or(pill.height() / 2);
     QPainterPath path;
     path.addRoundedRect(pill, radius, radius);
