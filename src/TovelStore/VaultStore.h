@@ -497,7 +497,8 @@ private:
     // of the bytes the newest one writes (what the next write of the file will find there).
     struct QueuedNoteWrite {
         int count = 0;
-        quint64 contentHash = 0;
+        // Filled by the newest queued write once it has made its bytes.
+        std::shared_ptr<const std::optional<quint64>> contentHash;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
     std::unique_ptr<FileJobQueue> m_fileJobs;
