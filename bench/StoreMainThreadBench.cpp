@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -19,6 +20,9 @@ namespace {
 struct MainThreadRig : BenchStore {
     QString root;
     double longestMs = 0;
+    // The same slices in the main thread's CPU time: on a loaded machine a slice's wall time also
+    // holds the time other processes had the core.
+    double longestCpuMs = 0;
 
     explicit MainThreadRig(int noteCount)
     {
@@ -28,6 +32,14 @@ struct MainThreadRig : BenchStore {
         store->beginInitialLoad();
         settle();
         longestMs = 0;
+        longestCpuMs = 0;
+    }
+
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
     // One slice on the main thread: a call into the store, or a batch of jobs posted back to it.
@@ -35,10 +47,12 @@ struct MainThreadRig : BenchStore {
     double slice(Work &&work)
     {
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         work();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         longestMs = std::max(longestMs, ms);
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuStart);
         return ms;
     }
 
@@ -120,6 +134,7 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
     state.counters["edit_ms"] = edited;
     state.counters["property_ms"] = property;
     state.counters["longest_ms"] = rig.longestMs;
+    state.counters["longest_cpu_ms"] = rig.longestCpuMs;
     state.counters["target_ms"] = 16;
     state.counters["ratio"] = rig.longestMs / 16.0;
 }

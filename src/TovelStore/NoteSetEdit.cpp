@@ -2,6 +2,8 @@
 
 #include "TovelCore/Support/LocalizedCompare.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <limits>
 
@@ -139,8 +141,18 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     QSet<QString> seen;
     // Read through a const view: a list shared with a reader is copied only when it changes.
     const QList<TovelNote> &list = notes;
+    // An id's length is held in the note itself: the walk reads the text of the few ids of a
+    // wanted length only, rather than that of every note in the vault.
+    QVarLengthArray<qsizetype, 8> wantedLengths;
+    for (const QString &id : removed)
+        wantedLengths.append(id.size());
+    if (note)
+        wantedLengths.append(note->id().size());
+    const bool byLength = wantedLengths.size() <= 16; // many notes out: the set alone decides
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString &id = list[i].id();
+        if (byLength && std::find(wantedLengths.cbegin(), wantedLengths.cend(), id.size()) == wantedLengths.cend())
+            continue;
         const bool isRemoved = removed.contains(id);
         const bool isReplaced = note && !isRemoved && id == note->id();
         if (!isRemoved && !isReplaced)

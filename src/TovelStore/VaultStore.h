@@ -153,12 +153,14 @@ public:
         QHash<QString, TovelNote> byId;
         QStringList titles;
         std::optional<QList<TovelTreeNode>> tree; // absent: built from the store's state
+        QStringList boardUrls; // the boards' files, in the list's order
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
     // Freeing a replaced set of 10,000 notes takes milliseconds: a reload hands the old set to a
     // background thread, which drops the last references there.
-    using RetiredNoteSet = std::shared_ptr<std::tuple<QList<TovelNote>, QHash<QString, TovelNote>, QList<TovelTreeNode>>>;
+    using RetiredNoteSet =
+        std::shared_ptr<std::tuple<QList<TovelNote>, QHash<QString, TovelNote>, QList<TovelTreeNode>, QStringList>>;
     RetiredNoteSet retireNoteSet() const;
     void freeInBackground(RetiredNoteSet retired) const;
     // Rebuilds the sidebar tree from the notes, folders, tag filter and sort order.
@@ -497,7 +499,8 @@ private:
     // of the bytes the newest one writes (what the next write of the file will find there).
     struct QueuedNoteWrite {
         int count = 0;
-        quint64 contentHash = 0;
+        // Filled by the newest queued write once it has made its bytes.
+        std::shared_ptr<const std::optional<quint64>> contentHash;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
     std::unique_ptr<FileJobQueue> m_fileJobs;
@@ -586,8 +589,11 @@ private:
     void retargetBoards(const QString &oldId, const QString &newId);
     // The same, read and written in the background; the boards' writes are recorded when done.
     void retargetBoardsInBackground(const QString &oldId, const QString &newId);
-    // The file URLs of the boards among the notes.
-    QStringList boardUrls() const;
+    // The files of the loaded boards, kept with the note set: a walk of 10,000 notes for the few
+    // boards among them would hold the window on every rename.
+    const QStringList &boardUrls() const { return m_boardUrls; }
+    static bool isBoardFile(const QString &fileUrl);
+    QStringList m_boardUrls;
     // Versions, unsaved typing, board cards and history follow a note whose file now has `newId`;
     // the boards are rewritten in the background when `boardsInBackground`.
     void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);

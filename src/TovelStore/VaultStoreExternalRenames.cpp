@@ -124,16 +124,10 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
     rekeyHistory(oldId, newId);
 }
 
-QStringList VaultStore::boardUrls() const
+bool VaultStore::isBoardFile(const QString &fileUrl)
 {
-    QStringList boards;
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        // Every board's path ends so; the exact test runs only for the few that do.
-        if (note.fileUrl.endsWith(QLatin1String("canvas"), Qt::CaseInsensitive)
-            && FileName::pathExtension(note.fileUrl).toLower() == u"canvas")
-            boards.append(note.fileUrl);
-    }
-    return boards;
+    // Every board's path ends so; the exact test runs only for the few that do.
+    return fileUrl.endsWith(QLatin1String("canvas"), Qt::CaseInsensitive) && FileName::pathExtension(fileUrl).toLower() == u"canvas";
 }
 
 void VaultStore::retargetBoards(const QString &oldId, const QString &newId)

@@ -109,6 +109,8 @@ VaultStore::NoteSetDerived VaultStore::deriveNoteSet(const QList<TovelNote> &not
     for (const TovelNote &note : notes) {
         derived.byId.insert(note.id(), note); // a later note with the same id wins
         derived.titles.append(note.title());
+        if (isBoardFile(note.fileUrl))
+            derived.boardUrls.append(note.fileUrl);
     }
     return derived;
 }
@@ -122,6 +124,7 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     assignNotes(notes);
     assign(m_notesByID, std::move(derived.byId), Prop::notesByID);
     assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
+    m_boardUrls = std::move(derived.boardUrls);
     if (rebuildTree) {
         if (derived.tree)
             assignAlways(m_treeNodes, std::move(*derived.tree), Prop::treeNodes);
@@ -133,7 +136,7 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
 
 VaultStore::RetiredNoteSet VaultStore::retireNoteSet() const
 {
-    return std::make_shared<RetiredNoteSet::element_type>(m_notes, m_notesByID, m_treeNodes);
+    return std::make_shared<RetiredNoteSet::element_type>(m_notes, m_notesByID, m_treeNodes, m_noteTitles);
 }
 
 void VaultStore::freeInBackground(RetiredNoteSet retired) const

@@ -159,49 +159,53 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
 
 void VaultStore::reconcileContents(const QStringList &changedFiles)
 {
-    // Decided against the note set as it stands; the list is copied only when more than one note
-    // changed, since one edited note (the common case) is changed in place.
+    // Decided against the note set as it stands, by id; where a note stands in the list is looked
+    // up only when more than one note changed, since one edited note (the common case) is changed
+    // in place from the reading made here.
     struct Change {
-        qsizetype index;
         TovelNote fresh;
         bool dateOnly;
     };
     QList<Change> changes;
-    QSet<qsizetype> seen;
+    QSet<QString> seen;
     int replaced = 0;
     int touched = 0;
-    QString replacedUrl;
     for (const QString &url : changedFiles) {
         std::optional<TovelNote> fresh = m_vault->loadNote(url);
         if (!fresh)
             continue;
-        const auto entry = std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == fresh->id(); });
-        if (entry == m_notes.cend())
+        const auto entry = m_notesByID.constFind(fresh->id());
+        if (entry == m_notesByID.constEnd())
             continue;
-        const qsizetype index = entry - m_notes.cbegin();
-        if (seen.contains(index))
+        if (seen.contains(entry->id()))
             continue; // the same file twice: its first reading stands
-        seen.insert(index);
+        seen.insert(entry->id());
         if (entry->body == fresh->body && entry->frontmatter == fresh->frontmatter && entry->canvasDigest == fresh->canvasDigest) {
-            changes.append({index, std::move(*fresh), true});
+            changes.append({std::move(*fresh), true});
             ++touched;
             continue;
         }
         const bool onScreen = entry->id() == m_selectedNoteID || entry->id() == m_splitNoteID;
         if (onScreen && hasUnsavedDraft(entry->id()))
             continue; // the next save finds the file changed and keeps both texts
-        changes.append({index, std::move(*fresh), false});
+        changes.append({std::move(*fresh), false});
         ++replaced;
-        replacedUrl = url;
     }
     if (replaced == 1 && touched == 0) {
         bump(m_externalReloadCount, Prop::externalReloadCount);
-        if (adoptChangedFiles({}, {replacedUrl}, true, false))
-            return;
+        adoptNotes({}, {changes.first().fresh}, true, false);
+        return;
     }
+    if (changes.isEmpty())
+        return;
+    QHash<QString, qsizetype> positions;
+    positions.reserve(m_notes.size());
+    for (qsizetype i = m_notes.size() - 1; i >= 0; --i)
+        positions.insert(std::as_const(m_notes)[i].id(), i); // the first of an id wins, as a search would find
+    changes.removeIf([&](const Change &change) { return !positions.contains(change.fresh.id()); });
     QList<TovelNote> copy = m_notes;
     for (Change &change : changes) {
-        TovelNote &entry = copy[change.index];
+        TovelNote &entry = copy[positions.value(change.fresh.id())];
         if (change.dateOnly) {
             // Only the date moved: keep everything else (encoding, raw frontmatter, identity) as
             // loaded, but take what the file holds now as the ground of the next save's test.
@@ -221,7 +225,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
         // Equal notes may still differ in what was read (the content hash): keep the fresh read.
         m_notes = copy;
         for (const Change &change : std::as_const(changes)) {
-            const TovelNote &note = m_notes.at(change.index);
+            const TovelNote &note = m_notes.at(positions.value(change.fresh.id()));
             const auto stored = m_notesByID.find(note.id());
             if (stored != m_notesByID.end()
                 && (stored->loadedModificationDate != note.loadedModificationDate

@@ -83,9 +83,24 @@ void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read,
     // One note in, a few out (a save, a rename, a property): changed in place rather than sorted
     // and built again, when that gives the same note set. A tree filtered by a tag is built again.
     const auto editedInPlace = [&] {
+        // The boards' files follow the notes that leave and the one that comes in.
+        QStringList boardsOut;
+        for (const QString &id : removed) {
+            if (const auto gone = m_notesByID.constFind(id); gone != m_notesByID.constEnd() && isBoardFile(gone->fileUrl))
+                boardsOut.append(gone->fileUrl);
+        }
+        if (!read.isEmpty()) {
+            if (const auto same = m_notesByID.constFind(read.first().id());
+                same != m_notesByID.constEnd() && isBoardFile(same->fileUrl))
+                boardsOut.append(same->fileUrl);
+        }
         const AnnouncementBatch batch(*this);
         NoteSetEdit edit{m_notes, m_notesByID, m_noteTitles, rebuildTree ? &m_treeNodes : nullptr, m_vaultFolderPaths, m_sortOrder};
         if (const auto result = edit.apply(removed, read.isEmpty() ? std::nullopt : std::optional<TovelNote>(read.first()))) {
+            for (const QString &board : std::as_const(boardsOut))
+                m_boardUrls.removeOne(board);
+            if (!read.isEmpty() && isBoardFile(read.first().fileUrl))
+                m_boardUrls.append(read.first().fileUrl);
             bump(m_notesGeneration, Prop::notesGeneration);
             if (result->notesChanged)
                 announce(Prop::notes);

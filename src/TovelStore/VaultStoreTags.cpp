@@ -1,6 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelStore/FileJobQueue.h"
+#include "TovelStore/WrittenNoteText.h"
 
 #include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Support/FileCoordinator.h"
@@ -219,30 +220,25 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     }
     const TovelNote previous = *stored;
     const QString url = changed.fileUrl;
-    // The text is built once; the note is shown at once as a reader of the written file will see it.
-    const QString contents = changed.fileContents();
-    const QByteArray bytes = changed.encoding.encode(contents);
-    const quint64 hash = FileAccess::contentHash(bytes);
-    TovelNote shown = changed;
-    if (auto decoded = TextFileEncoding::decode(bytes)) {
-        FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
-        shown.frontmatter = std::move(split.frontmatter.values);
-        shown.frontmatterRaw = std::move(split.frontmatter.raw);
-        shown.body = std::move(split.body);
-        shown.encoding = decoded->encoding;
-    }
+    // The note is shown at once as a reader of the written file will see it; the bytes and their
+    // hash are made by the background write.
+    const auto text = std::make_shared<const WrittenNoteText>(WrittenNoteText::of(changed));
+    const TovelNote &shown = text->shown;
 
     ExpectedFile expected;
+    // The hash of what this write leaves in the file, for a write queued after it to expect.
+    const auto written = std::make_shared<std::optional<quint64>>();
+    std::shared_ptr<const std::optional<quint64>> queuedBefore;
     QueuedNoteWrite &queued = m_queuedNoteWrites[url];
     if (queued.count > 0) {
-        expected.hash = queued.contentHash;
+        queuedBefore = queued.contentHash;
     } else {
         expected.loaded = previous.loadedModificationDate;
         expected.hash = previous.loadedContentHash;
         expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
     }
     ++queued.count;
-    queued.contentHash = hash;
+    queued.contentHash = written;
 
     // The index follows off the main thread: at 10,000 notes its build would hold the window.
     adoptNotes({}, {shown}, true, false);
@@ -254,8 +250,15 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     const quint64 epoch = m_vaultEpoch;
     const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
     const QDateTime now = m_services.clock->now();
-    m_fileJobs->enqueue([this, url, bytes, contents, previous, expected, snapshots, now, shown, hash, epoch,
-                         failure]() -> FileJobQueue::Finish {
+    m_fileJobs->enqueue([this, url, text, previous, expected, queuedBefore, written, snapshots, now, epoch,
+                         failure]() mutable -> FileJobQueue::Finish {
+        // Jobs run one at a time in order: the write queued before this one has set its hash.
+        if (queuedBefore)
+            expected.hash = **queuedBefore;
+        const QString contents = text->contents();
+        const QByteArray bytes = text->encoding.encode(contents);
+        const quint64 hash = FileAccess::contentHash(bytes);
+        *written = hash;
         NoteFileWrite outcome;
         try {
             const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
@@ -278,7 +281,8 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
             outcome.message = error.message();
         }
         // On the main thread, while the store is there.
-        return [this, url, previous, shown, hash, epoch, failure, outcome] {
+        return [this, url, previous, text, hash, epoch, failure, outcome] {
+            const TovelNote &shown = text->shown;
             const auto queued = m_queuedNoteWrites.find(url);
             if (queued != m_queuedNoteWrites.end() && --queued->count <= 0)
                 m_queuedNoteWrites.erase(queued);

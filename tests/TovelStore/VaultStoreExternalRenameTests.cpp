@@ -213,3 +213,28 @@ TEST(VaultStoreExternalRename, DismissingTheBannerLeavesTheLinks)
     vault.store->acceptExternalRename();
     EXPECT_EQ(vault.read(QStringLiteral("A.md")), "[[Plan]]");
 }
+
+// The boards a rename rewrites are the boards the store holds now: one renamed, created or
+// edited since the vault was read is found where it is.
+TEST(VaultStoreExternalRename, BoardsMovedSinceTheReadAreStillRewritten)
+{
+    const QByteArray board = R"({"nodes": [{"id": "c", "type": "file", "file": "Plan.md", "x": 0, "y": 0,
+        "width": 10, "height": 10}], "edges": []})";
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Board.canvas"), board}});
+
+    renameOnDisk(vault, QStringLiteral("Board.canvas"), QStringLiteral("Maps/Wall.canvas"));
+    vault.store->adoptExternalRename({QStringLiteral("Board.canvas"), QStringLiteral("Maps/Wall.canvas"), false});
+    vault.executor.runAll();
+    vault.write(QStringLiteral("Second.canvas"), board);
+    ASSERT_TRUE(vault.store->adoptChangedFiles({}, {vault.path(QStringLiteral("Second.canvas"))}, true, false));
+    renameOnDisk(vault, QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"));
+    vault.store->adoptExternalRename({QStringLiteral("Plan.md"), QStringLiteral("Roadmap.md"), false});
+    vault.executor.runAll();
+
+    for (const QString &path : {QStringLiteral("Maps/Wall.canvas"), QStringLiteral("Second.canvas")}) {
+        SCOPED_TRACE(qPrintable(path));
+        EXPECT_EQ(CanvasDocument(vault.read(path)).node(QStringLiteral("c"))->file(), QStringLiteral("Roadmap.md"));
+        EXPECT_TRUE(vault.store->isSelfWritten(vault.path(path)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(vault.path(QStringLiteral("Board.canvas"))));
+}
