@@ -77,10 +77,12 @@ void LayoutManager::layoutParagraph(qsizetype index)
     bool hasProperties = false;
     if (m_delegate) {
         QList<GlyphProperties> properties(length);
+        GlyphProperties *proposed = properties.data();
+        const QChar *characters = text.constData() + start;
         for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = text.at(start + i).unicode();
+            const char16_t c = characters[i].unicode();
             if (i >= contentLength || c == u'\t' || c == lineSeparator)
-                properties[i] = GlyphProperty::controlCharacter;
+                proposed[i] = GlyphProperty::controlCharacter;
         }
         m_delegate->shouldGenerateGlyphs(*this, properties, {start, length});
         if (properties.size() == length) {
@@ -94,8 +96,10 @@ void LayoutManager::layoutParagraph(qsizetype index)
                 pl.properties = properties;
         }
     }
+    // Read through a const list: a mutable one would check for sharing on every character.
+    const QList<GlyphProperties> &glyphProperties = pl.properties;
     auto propertiesOf = [&](qsizetype relative) {
-        return pl.properties.isEmpty() ? GlyphProperties() : pl.properties[relative];
+        return glyphProperties.isEmpty() ? GlyphProperties() : glyphProperties[relative];
     };
 
     // Anchor boxes and attachments are asked once, not on every round of line breaking.
@@ -234,6 +238,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
             pl.display = text.mid(start, contentLength);
         } else {
             pl.toDisplay.resize(size_t(contentLength) + 1);
+            pl.toStorage.reserve(size_t(contentLength) + noBreakBefore.size() + 1);
             size_t box = 0;
             size_t joiner = 0;
             for (qsizetype i = 0; i < contentLength; ++i) {
