@@ -183,6 +183,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         QTextCharFormat format;
         QFont font;
         qreal kern;
+        bool inLayoutFont;
     };
     std::vector<RunFormat> runFormats;
     QFont lastFont;
@@ -199,11 +200,15 @@ void LayoutManager::layoutParagraph(qsizetype index)
             runFormats.back().range.length += relative.length;
             return;
         }
-        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern});
+        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern, false});
         lastFont = qfont;
         lastKern = kern;
     });
     const Font baseFont = fontAt(start);
+    // Text in the layout's own font needs no format: each format range costs Qt a format lookup
+    // and a font resolved afresh for every script item it covers.
+    for (RunFormat &run : runFormats)
+        run.inLayoutFont = run.kern == 0 && run.font == baseFont.qfont();
 
     std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
     // The base direction is that of the first strong character, as the natural writing direction
@@ -229,7 +234,6 @@ void LayoutManager::layoutParagraph(qsizetype index)
     for (int round = 0;; ++round) {
         // The display string and the maps between it and the storage.
         pl.display.clear();
-        pl.display.reserve(contentLength + qsizetype(noBreakBefore.size()));
         pl.toDisplay.clear();
         pl.toStorage.clear();
         pl.anchors.clear();
@@ -237,36 +241,44 @@ void LayoutManager::layoutParagraph(qsizetype index)
         if (identity) {
             pl.display = text.mid(start, contentLength);
         } else {
+            // Written in place into room for every character and joiner, then cut to what is shown.
+            const size_t room = size_t(contentLength) + noBreakBefore.size();
             pl.toDisplay.resize(size_t(contentLength) + 1);
-            pl.toStorage.reserve(size_t(contentLength) + noBreakBefore.size() + 1);
+            pl.toStorage.resize(room + 1);
+            pl.display.resize(qsizetype(room));
+            QChar *shown = pl.display.data();
+            const QChar *source = text.constData() + start;
+            int count = 0;
             size_t box = 0;
             size_t joiner = 0;
             for (qsizetype i = 0; i < contentLength; ++i) {
                 if (joiner < noBreakBefore.size() && noBreakBefore[joiner] == i) {
                     // The line breaker still breaks after a space followed by a word joiner, so a
                     // space there becomes a no-break space of the same width.
-                    if (!pl.display.isEmpty() && pl.display.back() == u' ') {
-                        pl.display.back() = QChar(noBreakSpace);
+                    if (count > 0 && shown[count - 1] == u' ') {
+                        shown[count - 1] = QChar(noBreakSpace);
                     } else {
-                        pl.toStorage.push_back(int(i));
-                        pl.display.append(QChar(wordJoiner));
+                        pl.toStorage[size_t(count)] = int(i);
+                        shown[count++] = QChar(wordJoiner);
                     }
                     ++joiner;
                 }
-                pl.toDisplay[size_t(i)] = int(pl.display.size());
+                pl.toDisplay[size_t(i)] = count;
                 if (hidden[size_t(i)])
                     continue;
-                pl.toStorage.push_back(int(i));
+                pl.toStorage[size_t(count)] = int(i);
                 while (box < boxes.size() && boxes[box].character < i)
                     ++box;
                 if (box < boxes.size() && boxes[box].character == i) {
                     const Box &b = boxes[box];
-                    pl.anchors.push_back({int(pl.display.size()), i, b.width, b.height, b.attachment, b.image});
+                    pl.anchors.push_back({count, i, b.width, b.height, b.attachment, b.image});
                 }
-                pl.display.append(replacement[size_t(i)] ? QChar(replacement[size_t(i)]) : text.at(start + i));
+                shown[count++] = replacement[size_t(i)] ? QChar(replacement[size_t(i)]) : source[i];
             }
-            pl.toDisplay[size_t(contentLength)] = int(pl.display.size());
-            pl.toStorage.push_back(int(contentLength));
+            pl.display.truncate(count);
+            pl.toDisplay[size_t(contentLength)] = count;
+            pl.toStorage[size_t(count)] = int(contentLength);
+            pl.toStorage.resize(size_t(count) + 1);
         }
 
         QList<QTextLayout::FormatRange> formats;
@@ -279,13 +291,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
             // Anchors get the run's format with the letter spacing that pads them to their width.
             while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
                 const Anchor &a = pl.anchors[anchor];
-                if (a.displayPosition > from)
+                if (a.displayPosition > from && !run.inLayoutFont)
                     formats.append({from, a.displayPosition - from, format});
                 formats.append({a.displayPosition, 1, d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width)});
                 from = a.displayPosition + 1;
                 ++anchor;
             }
-            if (to > from)
+            if (to > from && !run.inLayoutFont)
                 formats.append({from, to - from, format});
         }
 
