@@ -14,8 +14,8 @@ bool isLineFeedOrReturn(QChar c) { return c == u'\n' || c == u'\r'; }
 // Present with a valid value: presence is what counts for these keys.
 bool holds(const TextAttributes &attributes, const QString &key)
 {
-    const auto it = attributes.constFind(key);
-    return it != attributes.cend() && it->isValid();
+    const AttributeValue *value = findAttribute(attributes, key);
+    return value && value->isValid();
 }
 
 bool hasAnchorKey(const TextAttributes &attributes)
@@ -32,10 +32,8 @@ bool hasAnchorKey(const TextAttributes &attributes)
 // first line's indent.
 bool indentsDiffer(const TextAttributes &attributes)
 {
-    const auto it = attributes.constFind(TextAttribute::paragraphStyle);
-    if (it == attributes.cend())
-        return false;
-    const ParagraphStyle *style = it->get<ParagraphStyle>();
+    const AttributeValue *value = findAttribute(attributes, TextAttribute::paragraphStyle);
+    const ParagraphStyle *style = value ? value->get<ParagraphStyle>() : nullptr;
     return style && style->firstLineHeadIndent != style->headIndent;
 }
 

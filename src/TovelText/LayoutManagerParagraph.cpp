@@ -190,11 +190,11 @@ void LayoutManager::layoutParagraph(qsizetype index)
     qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
         const TextRange relative = range.shifted(-start);
-        const auto fontValue = attributes.constFind(TextAttribute::font);
-        const Font *font = fontValue == attributes.cend() ? nullptr : fontValue->get<Font>();
+        const AttributeValue *fontValue = findAttribute(attributes, TextAttribute::font);
+        const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
         const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
-        const auto kernValue = attributes.constFind(TextAttribute::kern);
-        const double *kernNumber = kernValue == attributes.cend() ? nullptr : kernValue->get<double>();
+        const AttributeValue *kernValue = findAttribute(attributes, TextAttribute::kern);
+        const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
         const qreal kern = kernNumber ? *kernNumber : 0;
         if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
             runFormats.back().range.length += relative.length;
