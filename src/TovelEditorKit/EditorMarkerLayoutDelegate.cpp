@@ -11,26 +11,44 @@ namespace {
 
 bool isLineFeedOrReturn(QChar c) { return c == u'\n' || c == u'\r'; }
 
+// Present with a valid value: presence is what counts for these keys.
+bool holds(const TextAttributes &attributes, const QString &key)
+{
+    const AttributeValue *value = findAttribute(attributes, key);
+    return value && value->isValid();
+}
+
 bool hasAnchorKey(const TextAttributes &attributes)
 {
     using namespace EditorAttribute;
     for (const QString *key : {&tovelFootnoteReferenceGlyph, &tovelNotesSummary, &tovelEmptyBlockAnchor, &tovelTableCellPad, &tovelBlockImage}) {
-        if (attributes.value(*key).isValid())
+        if (holds(attributes, *key))
             return true;
     }
     return false;
+}
+
+// A hidden mark opening a paragraph whose first line is indented unlike the rest anchors the
+// first line's indent.
+bool indentsDiffer(const TextAttributes &attributes)
+{
+    const AttributeValue *value = findAttribute(attributes, TextAttribute::paragraphStyle);
+    const ParagraphStyle *style = value ? value->get<ParagraphStyle>() : nullptr;
+    return style && style->firstLineHeadIndent != style->headIndent;
+}
+
+bool opensLine(const TextStorage &storage, qsizetype index)
+{
+    return index == 0 || isLineFeedOrReturn(storage.string().at(index - 1));
 }
 
 bool isAnchor(const TextStorage &storage, qsizetype index, const TextAttributes &attributes)
 {
     if (hasAnchorKey(attributes))
         return true;
-    if (!attributes.value(EditorAttribute::tovelHiddenMarker).isValid())
+    if (!holds(attributes, EditorAttribute::tovelHiddenMarker))
         return false;
-    if (index > 0 && !isLineFeedOrReturn(storage.string().at(index - 1)))
-        return false;
-    const std::optional<ParagraphStyle> style = attributes.value(TextAttribute::paragraphStyle).paragraphStyle();
-    return style && style->firstLineHeadIndent != style->headIndent;
+    return opensLine(storage, index) && indentsDiffer(attributes);
 }
 
 } // namespace
@@ -48,32 +66,36 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
     const TextStorage *storage = layoutManager.textStorage();
     if (!storage)
         return false;
-    const qsizetype end = std::min(glyphRange.end(), storage->length());
+    const TextRange scope = TextRange::fromBounds(std::max<qsizetype>(glyphRange.location, 0),
+                                                  std::min(glyphRange.end(), storage->length()));
+    if (scope.isEmpty())
+        return false;
+    const QString &text = storage->string();
+    GlyphProperties *glyphs = properties.data();
     bool changed = false;
-    // One lookup per run of equal attributes: text without marks costs next to nothing.
-    for (qsizetype i = std::max<qsizetype>(glyphRange.location, 0); i < end;) {
-        TextRange run;
-        const TextAttributes attributes = storage->attributes(i, &run);
-        const qsizetype runEnd = std::min(run.end(), end);
-        const bool folded = attributes.value(EditorAttribute::foldedBody).isValid();
-        const bool hidden = m_hidesMarkers && attributes.value(EditorAttribute::tovelHiddenMarker).isValid();
-        if (folded || hidden) {
-            for (qsizetype c = i; c < runEnd; ++c) {
-                GlyphProperties &property = properties[c - glyphRange.location];
-                if (folded && EditorFolding::hidesGlyph(c, *storage)) {
-                    property |= GlyphProperty::null;
-                } else if (!hidden) {
-                    continue;
-                } else if (isAnchor(*storage, c, attributes)) {
-                    property = GlyphProperty::controlCharacter;
-                } else {
-                    property |= GlyphProperty::null;
-                }
-                changed = true;
+    // One walk over the runs, each asked once: text without marks costs next to nothing, and a
+    // hidden run decides its anchors for all its characters but a line's first.
+    storage->enumerateAttributes(scope, [&](const TextAttributes &attributes, TextRange run, bool &) {
+        const bool folded = holds(attributes, EditorAttribute::foldedBody);
+        const bool hidden = m_hidesMarkers && holds(attributes, EditorAttribute::tovelHiddenMarker);
+        if (!folded && !hidden)
+            return;
+        const bool anchorKey = hidden && hasAnchorKey(attributes);
+        const bool anchorsLineStart = hidden && !anchorKey && indentsDiffer(attributes);
+        for (qsizetype c = run.location; c < run.end(); ++c) {
+            GlyphProperties &property = glyphs[c - glyphRange.location];
+            if (folded && !isLineFeedOrReturn(text.at(c))) {
+                property |= GlyphProperty::null;
+            } else if (!hidden) {
+                continue;
+            } else if (anchorKey || (anchorsLineStart && opensLine(*storage, c))) {
+                property = GlyphProperty::controlCharacter;
+            } else {
+                property |= GlyphProperty::null;
             }
+            changed = true;
         }
-        i = runEnd;
-    }
+    });
     return changed;
 }
 

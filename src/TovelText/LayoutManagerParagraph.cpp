@@ -77,10 +77,12 @@ void LayoutManager::layoutParagraph(qsizetype index)
     bool hasProperties = false;
     if (m_delegate) {
         QList<GlyphProperties> properties(length);
+        GlyphProperties *proposed = properties.data();
+        const QChar *characters = text.constData() + start;
         for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = text.at(start + i).unicode();
+            const char16_t c = characters[i].unicode();
             if (i >= contentLength || c == u'\t' || c == lineSeparator)
-                properties[i] = GlyphProperty::controlCharacter;
+                proposed[i] = GlyphProperty::controlCharacter;
         }
         m_delegate->shouldGenerateGlyphs(*this, properties, {start, length});
         if (properties.size() == length) {
@@ -94,8 +96,10 @@ void LayoutManager::layoutParagraph(qsizetype index)
                 pl.properties = properties;
         }
     }
+    // Read through a const list: a mutable one would check for sharing on every character.
+    const QList<GlyphProperties> &glyphProperties = pl.properties;
     auto propertiesOf = [&](qsizetype relative) {
-        return pl.properties.isEmpty() ? GlyphProperties() : pl.properties[relative];
+        return glyphProperties.isEmpty() ? GlyphProperties() : glyphProperties[relative];
     };
 
     // Anchor boxes and attachments are asked once, not on every round of line breaking.
@@ -179,27 +183,32 @@ void LayoutManager::layoutParagraph(qsizetype index)
         QTextCharFormat format;
         QFont font;
         qreal kern;
+        bool inLayoutFont;
     };
     std::vector<RunFormat> runFormats;
     QFont lastFont;
     qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
         const TextRange relative = range.shifted(-start);
-        const auto fontValue = attributes.constFind(TextAttribute::font);
-        const Font *font = fontValue == attributes.cend() ? nullptr : fontValue->get<Font>();
+        const AttributeValue *fontValue = findAttribute(attributes, TextAttribute::font);
+        const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
         const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
-        const auto kernValue = attributes.constFind(TextAttribute::kern);
-        const double *kernNumber = kernValue == attributes.cend() ? nullptr : kernValue->get<double>();
+        const AttributeValue *kernValue = findAttribute(attributes, TextAttribute::kern);
+        const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
         const qreal kern = kernNumber ? *kernNumber : 0;
         if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
             runFormats.back().range.length += relative.length;
             return;
         }
-        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern});
+        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern, false});
         lastFont = qfont;
         lastKern = kern;
     });
     const Font baseFont = fontAt(start);
+    // Text in the layout's own font needs no format: each format range costs Qt a format lookup
+    // and a font resolved afresh for every script item it covers.
+    for (RunFormat &run : runFormats)
+        run.inLayoutFont = run.kern == 0 && run.font == baseFont.qfont();
 
     std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
     // The base direction is that of the first strong character, as the natural writing direction
@@ -225,7 +234,6 @@ void LayoutManager::layoutParagraph(qsizetype index)
     for (int round = 0;; ++round) {
         // The display string and the maps between it and the storage.
         pl.display.clear();
-        pl.display.reserve(contentLength + qsizetype(noBreakBefore.size()));
         pl.toDisplay.clear();
         pl.toStorage.clear();
         pl.anchors.clear();
@@ -233,35 +241,44 @@ void LayoutManager::layoutParagraph(qsizetype index)
         if (identity) {
             pl.display = text.mid(start, contentLength);
         } else {
+            // Written in place into room for every character and joiner, then cut to what is shown.
+            const size_t room = size_t(contentLength) + noBreakBefore.size();
             pl.toDisplay.resize(size_t(contentLength) + 1);
+            pl.toStorage.resize(room + 1);
+            pl.display.resize(qsizetype(room));
+            QChar *shown = pl.display.data();
+            const QChar *source = text.constData() + start;
+            int count = 0;
             size_t box = 0;
             size_t joiner = 0;
             for (qsizetype i = 0; i < contentLength; ++i) {
                 if (joiner < noBreakBefore.size() && noBreakBefore[joiner] == i) {
                     // The line breaker still breaks after a space followed by a word joiner, so a
                     // space there becomes a no-break space of the same width.
-                    if (!pl.display.isEmpty() && pl.display.back() == u' ') {
-                        pl.display.back() = QChar(noBreakSpace);
+                    if (count > 0 && shown[count - 1] == u' ') {
+                        shown[count - 1] = QChar(noBreakSpace);
                     } else {
-                        pl.toStorage.push_back(int(i));
-                        pl.display.append(QChar(wordJoiner));
+                        pl.toStorage[size_t(count)] = int(i);
+                        shown[count++] = QChar(wordJoiner);
                     }
                     ++joiner;
                 }
-                pl.toDisplay[size_t(i)] = int(pl.display.size());
+                pl.toDisplay[size_t(i)] = count;
                 if (hidden[size_t(i)])
                     continue;
-                pl.toStorage.push_back(int(i));
+                pl.toStorage[size_t(count)] = int(i);
                 while (box < boxes.size() && boxes[box].character < i)
                     ++box;
                 if (box < boxes.size() && boxes[box].character == i) {
                     const Box &b = boxes[box];
-                    pl.anchors.push_back({int(pl.display.size()), i, b.width, b.height, b.attachment, b.image});
+                    pl.anchors.push_back({count, i, b.width, b.height, b.attachment, b.image});
                 }
-                pl.display.append(replacement[size_t(i)] ? QChar(replacement[size_t(i)]) : text.at(start + i));
+                shown[count++] = replacement[size_t(i)] ? QChar(replacement[size_t(i)]) : source[i];
             }
-            pl.toDisplay[size_t(contentLength)] = int(pl.display.size());
-            pl.toStorage.push_back(int(contentLength));
+            pl.display.truncate(count);
+            pl.toDisplay[size_t(contentLength)] = count;
+            pl.toStorage[size_t(count)] = int(contentLength);
+            pl.toStorage.resize(size_t(count) + 1);
         }
 
         QList<QTextLayout::FormatRange> formats;
@@ -274,13 +291,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
             // Anchors get the run's format with the letter spacing that pads them to their width.
             while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
                 const Anchor &a = pl.anchors[anchor];
-                if (a.displayPosition > from)
+                if (a.displayPosition > from && !run.inLayoutFont)
                     formats.append({from, a.displayPosition - from, format});
                 formats.append({a.displayPosition, 1, d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width)});
                 from = a.displayPosition + 1;
                 ++anchor;
             }
-            if (to > from)
+            if (to > from && !run.inLayoutFont)
                 formats.append({from, to - from, format});
         }
 

@@ -75,6 +75,18 @@ private:
 // compare cheaply.
 using TextAttributes = QMap<QString, AttributeValue>;
 
+// The value under `key`, or null when absent. A dictionary holds a handful of keys, so a scan that
+// compares lengths first beats the ordered search, each of whose steps orders two strings; for
+// lookups made once per attribute run of a whole text.
+inline const AttributeValue *findAttribute(const TextAttributes &attributes, const QString &key)
+{
+    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+        if (it.key() == key)
+            return &it.value();
+    }
+    return nullptr;
+}
+
 // The standard keys every component understands.
 namespace TextAttribute {
 inline const QString font = QStringLiteral("font");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,63 @@ TEST(LayoutManagerParagraphs, ColourRunsLayOutLikePlainText)
     for (qsizetype i = 0; i < text.size(); ++i) {
         EXPECT_EQ(coloured.manager.locationForGlyph(i), plain.manager.locationForGlyph(i)) << "glyph " << i;
         EXPECT_EQ(coloured.manager.lineFragmentRectForGlyph(i), plain.manager.lineFragmentRectForGlyph(i)) << "glyph " << i;
+    }
+}
+
+// Runs in the font that opens the paragraph are laid out in the layout's own font, without a
+// format of their own: they must stand exactly where a format on every run puts them, whichever
+// font opens the paragraph.
+TEST(LayoutManagerParagraphs, RunsInTheOpeningFontLayOutLikeFormattedRuns)
+{
+    const Font body(TestEnvironment::loadDejaVuSans(), 15);
+    const Font bold = body.withWeight(QFont::Bold);
+    const Font small = body.withSize(11);
+    struct Run {
+        QString text;
+        Font font;
+    };
+    const QList<std::pair<const char *, QList<Run>>> cases = {
+        {"body first",
+         {{QStringLiteral("Take a long AVATAR walk "), body}, {QStringLiteral("WAVE bold "), bold}, {QStringLiteral("To Yo in the body font again, "), body},
+          {QStringLiteral("small print "), small}, {QStringLiteral("and the body to the end of the line and on"), body}}},
+        {"bold first",
+         {{QStringLiteral("Bold "), bold}, {QStringLiteral("AV body text To Yo that wraps over the line "), body}, {QStringLiteral("LT bold "), bold},
+          {QStringLiteral("and the body once more after it all"), body}}},
+    };
+    for (const auto &[name, runs] : cases) {
+        QString text;
+        for (const Run &run : runs)
+            text += run.text;
+        Stack stack(text, 300);
+        QList<QTextLayout::FormatRange> formats;
+        qsizetype at = 0;
+        for (const Run &run : runs) {
+            stack.storage.addAttribute(TextAttribute::font, run.font, {at, run.text.size()});
+            QTextCharFormat format;
+            format.setFont(run.font.qfont());
+            formats.append({int(at), int(run.text.size()), format});
+            at += run.text.size();
+        }
+
+        QTextLayout reference(text, runs.first().font.qfont());
+        reference.setFormats(formats);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        reference.setTextOption(option);
+        reference.beginLayout();
+        for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+            line.setLineWidth(300 - 2 * stack.container.lineFragmentPadding());
+            line.setPosition({stack.container.lineFragmentPadding(), 0});
+        }
+        reference.endLayout();
+        ASSERT_GE(reference.lineCount(), 2) << name;
+
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QTextLine line = reference.lineForTextPosition(int(i));
+            EXPECT_EQ(stack.manager.locationForGlyph(i).x(), line.cursorToX(int(i))) << name << ", glyph " << i;
+            EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
+                << name << ", glyph " << i;
+        }
     }
 }
 
