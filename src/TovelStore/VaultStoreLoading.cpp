@@ -85,7 +85,8 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         return;
     }
     const std::shared_ptr<const Vault> vault = m_vault;
-    const QStringList files = vault->listNoteURLs();
+    const Vault::Listing listing = vault->listNotesAndFolders();
+    const QStringList &files = listing.noteURLs;
     if (files.size() <= stagedLoadThreshold) {
         reloadNotes();
         if (completion)
@@ -112,7 +113,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         stubIds.insert(ids[i]);
     }
     setStubNoteIDs(std::move(stubIds));
-    setVaultFolderPaths(visibleFolderPaths(vault->listFolderPaths()));
+    setVaultFolderPaths(visibleFolderPaths(listing.folderPaths));
     const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
     stubs.append(linkedNotes);
     setNotes(sorted(std::move(stubs)), true);

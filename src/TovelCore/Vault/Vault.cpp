@@ -218,6 +218,20 @@ QStringList Vault::listFolderPaths() const
     return folders;
 }
 
+Vault::Listing Vault::listNotesAndFolders() const
+{
+    const QString root = cleanRoot(m_rootUrl);
+    const QStringList prefixes = relativePathPrefixes();
+    Listing listing;
+    walk(root, [&](const Entry &entry) {
+        if (entry.isDirectory && !entry.isPackage)
+            listing.folderPaths.append(relativePath(entry.path, prefixes, root));
+        if (Vault::listsFile(FileName::pathExtension(entry.path)))
+            listing.noteURLs.append(entry.path);
+    });
+    return listing;
+}
+
 QList<Vault::LinkedFolder> Vault::listLinkedFolders() const
 {
     const QString root = cleanRoot(m_rootUrl);
