@@ -59,5 +59,5 @@ static void BM_StoreOpenLargeVault(benchmark::State &state)
     state.SetLabel(BenchSupport::benchNotesLabel(int(state.range(0))).toStdString());
     BenchSupport::reportPeakMemory(state);
 }
-BENCHMARK(BM_StoreOpenLargeVault)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreOpenLargeVault)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreOpenLargeVault)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StoreOpenLargeVault)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -734,7 +734,10 @@ public:
 
 private:
     void setLastReloadTimings(const ReloadTimings &timings) { assignAlways(m_lastReloadTimings, timings, Prop::lastReloadTimings); }
-    void openSearchIndexIfNeeded();
+    // Installs the vault's full-text index unless one is installed: `opened` when given (opened
+    // off the main thread for this vault), else one opened here.
+    void openSearchIndexIfNeeded(std::shared_ptr<SearchIndex> opened = nullptr);
+    static std::shared_ptr<SearchIndex> openedSearchIndex(const QString &vaultRoot);
     // Brings a read made in the background up to what the store did meanwhile: notes it saved
     // later are kept, notes it deleted stay gone, notes it created are added. Stubs and the ids
     // in `linkedIds` are left to the caller. True when `read` changed.
@@ -762,6 +765,8 @@ private:
         ReloadTimings timings;
         // The note set the read was brought up to in the background.
         NoteSetAtRead base;
+        // The vault's full-text index, opened in the background when none was installed.
+        std::shared_ptr<SearchIndex> searchIndex;
     };
     // `full`: the tail of a full reload follows (recovering typing of vanished notes, dropping
     // tabs and selections of notes that are gone).

@@ -22,18 +22,23 @@ double elapsedMs(const QElapsedTimer &timer)
 
 } // namespace
 
-void VaultStore::openSearchIndexIfNeeded()
+std::shared_ptr<SearchIndex> VaultStore::openedSearchIndex(const QString &vaultRoot)
 {
-    if (m_searchIndex || !m_vault)
-        return;
-    auto index = std::make_shared<SearchIndex>(SearchIndex::key(m_vault->rootUrl()));
+    auto index = std::make_shared<SearchIndex>(SearchIndex::key(vaultRoot));
     try {
         index->open();
     } catch (const TovelError &error) {
         // Kept all the same: search then finds nothing rather than failing.
         qWarning("Couldn't open the search index: %s", error.what());
     }
-    setSearchIndex(std::move(index));
+    return index;
+}
+
+void VaultStore::openSearchIndexIfNeeded(std::shared_ptr<SearchIndex> opened)
+{
+    if (m_searchIndex || !m_vault)
+        return;
+    setSearchIndex(opened ? std::move(opened) : openedSearchIndex(m_vault->rootUrl()));
 }
 
 void VaultStore::reloadNotes()
@@ -80,7 +85,8 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         return;
     }
     const std::shared_ptr<const Vault> vault = m_vault;
-    const QStringList files = vault->listNoteURLs();
+    const Vault::Listing listing = vault->listNotesAndFolders();
+    const QStringList &files = listing.noteURLs;
     if (files.size() <= stagedLoadThreshold) {
         reloadNotes();
         if (completion)
@@ -107,7 +113,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         stubIds.insert(ids[i]);
     }
     setStubNoteIDs(std::move(stubIds));
-    setVaultFolderPaths(visibleFolderPaths(vault->listFolderPaths()));
+    setVaultFolderPaths(visibleFolderPaths(listing.folderPaths));
     const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
     stubs.append(linkedNotes);
     setNotes(sorted(std::move(stubs)), true);
@@ -121,11 +127,27 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     const NoteSortOrder order = m_sortOrder;
     const QString hiddenFolder = hiddenFolderPath();
     const bool buildsTree = !m_sidebarTagFilter && linkedNotes.isEmpty();
+    const bool opensSearch = !m_searchIndex;
+    // The read is brought up to this note set in the background; adoption redoes that only if
+    // the set moved since (a stub was opened, a note saved or created meanwhile).
+    const NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    QSet<QString> linkedIds;
+    for (const TovelNote &note : linkedNotes)
+        linkedIds.insert(note.id());
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, completion = std::move(completion)] {
         VaultRead read;
         read.order = order;
         read.hiddenFolder = hiddenFolder;
+        // Opening (or first creating) the full-text database mostly waits on the disk: done beside
+        // the read rather than on the main thread at adoption.
+        std::thread opening;
+        if (opensSearch)
+            opening = std::thread([&read, root = vault->rootUrl()] { read.searchIndex = openedSearchIndex(root); });
+        const auto joinOpening = qScopeGuard([&opening] {
+            if (opening.joinable())
+                opening.join();
+        });
         QElapsedTimer timer;
         timer.start();
         // Filtering the folders reads the preferences, which are the main thread's: the filter
@@ -134,7 +156,10 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         read.visibleFolders = visibleFolderPaths(read.folders, hiddenFolder);
         read.timings.listFoldersMS = elapsedMs(timer);
         timer.restart();
-        read.notes = sortedBy(vault->loadAllNotes(), order);
+        QList<TovelNote> notes = vault->loadAllNotes();
+        keepConcurrentChanges(notes, linkedIds, base);
+        read.base = base;
+        read.notes = sortedBy(std::move(notes), order);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
         // The sidebar's lookup table and tree and the note index depend only on the sorted
@@ -150,6 +175,8 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
             read.index = std::make_shared<const NoteIndex>(read.notes);
         }
         read.timings.derivedIndexesMS = elapsedMs(timer);
+        if (opening.joinable())
+            opening.join();
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault)
                 return; // another vault was opened meanwhile: its load has taken over
@@ -173,8 +200,10 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
             ids.insert(note.id());
         return ids;
     }();
-    // The background sorted the read in the order of its time; sort here only what changed since.
-    const bool merged = keepConcurrentChanges(read.notes, linkedIds);
+    // The background merged and sorted the read against the note set of its start; merge and
+    // sort here only what changed since.
+    const bool merged = !noteSetUnchangedSince(read.base) && keepConcurrentChanges(read.notes, linkedIds);
+    read.base = {};
     setStubNoteIDs({});
     read.notes.append(linkedNotes);
     const bool resorted = merged || !linkedNotes.isEmpty() || read.order != m_sortOrder;
@@ -184,13 +213,15 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     }
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
+    const RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
+    freeInBackground(retired);
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
     loadSidebarWidth();
     setIndex(std::move(read.index));
-    openSearchIndexIfNeeded();
+    openSearchIndexIfNeeded(std::move(read.searchIndex));
     setLastReloadTimings(read.timings);
     setVaultOpeningStatus(std::nullopt);
     refreshSearchForCurrentNotes();

@@ -57,6 +57,8 @@ TEST(VaultStoreLoading, UpToTheThresholdLoadsAtOnceAboveItStubsFirst)
         EXPECT_FALSE(stub.fileIdentity.has_value());
         EXPECT_TRUE(store->vaultFolderPaths().contains(QStringLiteral("Empty folder")));
         EXPECT_EQ(store->reloadNotesCount(), 0);
+        // The full-text database is opened beside the background read and installed with it.
+        EXPECT_FALSE(store->searchIndex());
 
         QSignalSpy spy(store.get(), &VaultStore::changed);
         harness.executor.runAll();
@@ -67,7 +69,8 @@ TEST(VaultStoreLoading, UpToTheThresholdLoadsAtOnceAboveItStubsFirst)
         EXPECT_EQ(store->notesByID().value(id).body, QStringLiteral("body 7 #tag"));
         EXPECT_TRUE(store->notesByID().value(id).fileIdentity.has_value());
         EXPECT_EQ(store->index().tagsByNoteId().value(id), QStringList{QStringLiteral("tag")});
-        EXPECT_TRUE(store->searchIndex());
+        ASSERT_TRUE(store->searchIndex());
+        EXPECT_TRUE(store->searchIndex()->isOpen());
         EXPECT_TRUE(announced(spy).contains(Prop::lastReloadTimings));
         const VaultStore::ReloadTimings timings = store->lastReloadTimings();
         EXPECT_GT(timings.loadAllNotesMS, 0);

@@ -40,6 +40,8 @@ struct ScannedNote {
     QStringList loweredAliases;
     QList<TovelParser::LinkNode> links;
     QStringList loweredLinkTargets;
+    // The backlink shard each lower-cased target is filed in.
+    QList<quint8> linkTargetShards;
     QStringList tags;
     // Every tag path and each of its parent paths as written, with its lower-cased key.
     QList<std::pair<QString, QString>> tagPaths;
@@ -118,6 +120,14 @@ void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &path
 // Below this many notes the threads cost more than they save.
 constexpr qsizetype parallelScanThreshold = 256;
 constexpr int maximumScanWorkers = 8;
+// The backlink table takes most of the filing (a vault has many more links than notes): it is
+// filed in parts of disjoint keys, side by side, and the parts are joined at the end.
+constexpr int backlinkShards = 8;
+
+int backlinkShard(const QString &loweredTarget)
+{
+    return int(qHash(loweredTarget, size_t(0)) % backlinkShards);
+}
 
 qsizetype sharedDepth(const QStringList &a, const QStringList &b)
 {
@@ -144,7 +154,6 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
     m_idsByLowercasedTitle.reserve(notes.size());
     m_outgoingLinks.reserve(notes.size());
     m_tagsByNoteId.reserve(notes.size());
-    QHash<QString, TagTally> tallies;
     QList<ScannedNote> scanned(notes.size());
     const auto scan = [&](qsizetype i) {
         const TovelNote &note = notes[i];
@@ -161,8 +170,11 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
         result.links = TovelParser::findLinks(note.indexedText());
         result.loweredLinkTargets.reserve(result.links.size());
-        for (const TovelParser::LinkNode &link : std::as_const(result.links))
+        result.linkTargetShards.reserve(result.links.size());
+        for (const TovelParser::LinkNode &link : std::as_const(result.links)) {
             result.loweredLinkTargets.append(link.target.toLower());
+            result.linkTargetShards.append(quint8(backlinkShard(result.loweredLinkTargets.constLast())));
+        }
         const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
         result.tags = TovelParser::noteTags(
             frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
@@ -195,38 +207,80 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
             ranking.join();
     });
 
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        const TovelNote &note = notes[i];
-        ScannedNote &found = scanned[i];
-        const QString &id = note.id();
+    // Each table is filed by one task, in note order, so that it comes out as a serial pass would
+    // make it; the tasks share nothing but the scanned notes, each reading its own fields.
+    const int workers = notes.size() >= parallelScanThreshold ? maximumScanWorkers : 1;
+    QList<QHash<QString, QStringList>> backlinkParts(backlinkShards);
+    const auto fileBacklinks = [&](int shard) {
+        QHash<QString, QStringList> &part = backlinkParts[shard];
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const ScannedNote &found = scanned[i];
+            for (qsizetype k = 0; k < found.loweredLinkTargets.size(); ++k) {
+                if (found.linkTargetShards[k] == shard)
+                    part[found.loweredLinkTargets[k]].append(notes[i].id());
+            }
+        }
+    };
+    const auto fileTitles = [&] {
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const QString &id = notes[i].id();
+            const ScannedNote &found = scanned[i];
+            const QString &loweredTitle = found.loweredTitle;
+            if (!m_idByLowercasedTitle.contains(loweredTitle))
+                m_idByLowercasedTitle.insert(loweredTitle, id);
+            m_idsByLowercasedTitle[loweredTitle].append(id);
+            for (const QString &alias : found.loweredAliases)
+                m_idByLowercasedAlias.insert(alias, id);
+        }
+    };
+    const auto fileLinksAndTags = [&] {
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const QString &id = notes[i].id();
+            ScannedNote &found = scanned[i];
+            m_outgoingLinks.insert(id, std::move(found.links));
+            m_tagsByNoteId.insert(id, std::move(found.tags));
+        }
+    };
+    const auto fileTagNames = [&] {
+        QHash<QString, TagTally> tallies;
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            for (const auto &tagPath : std::as_const(scanned[i].tagPaths))
+                tallies[tagPath.second].add(tagPath.first, i);
+        }
+        m_tagCounts.reserve(tallies.size());
+        m_tagDisplayNames.reserve(tallies.size());
+        for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it) {
+            m_tagCounts.insert(it.key(), it->noteCount);
+            m_tagDisplayNames.insert(it.key(), it->displayName());
+        }
+    };
+    // The larger tasks first, so that the small ones fill in behind them.
+    parallelFor(backlinkShards + 3, workers, [&](qsizetype task) {
+        if (task < backlinkShards)
+            fileBacklinks(int(task));
+        else if (task == backlinkShards)
+            fileTitles();
+        else if (task == backlinkShards + 1)
+            fileLinksAndTags();
+        else
+            fileTagNames();
+    });
 
-        const QString &loweredTitle = found.loweredTitle;
-        if (!m_idByLowercasedTitle.contains(loweredTitle))
-            m_idByLowercasedTitle.insert(loweredTitle, id);
-        m_idsByLowercasedTitle[loweredTitle].append(id);
-
-        for (const QString &alias : std::as_const(found.loweredAliases))
-            m_idByLowercasedAlias.insert(alias, id);
-
-        for (const QString &key : std::as_const(found.loweredLinkTargets))
-            m_backlinkIdsByLowercasedTitle[key].append(id);
-        m_outgoingLinks.insert(id, std::move(found.links));
-
-        for (const auto &tagPath : std::as_const(found.tagPaths))
-            tallies[tagPath.second].add(tagPath.first, i);
-        m_tagsByNoteId.insert(id, std::move(found.tags));
-        found = ScannedNote();
-    }
+    qsizetype backlinkKeys = 0;
+    for (const auto &part : std::as_const(backlinkParts))
+        backlinkKeys += part.size();
+    m_backlinkIdsByLowercasedTitle.reserve(backlinkKeys);
     // Every link adds one backlink entry, so a title's degree is the length of its backlink list.
-    m_linkDegreeByLowercasedTitle.reserve(m_backlinkIdsByLowercasedTitle.size());
-    for (auto it = m_backlinkIdsByLowercasedTitle.constBegin(); it != m_backlinkIdsByLowercasedTitle.constEnd(); ++it)
-        m_linkDegreeByLowercasedTitle.insert(it.key(), int(it->size()));
-    m_tagCounts.reserve(tallies.size());
-    m_tagDisplayNames.reserve(tallies.size());
-    for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it) {
-        m_tagCounts.insert(it.key(), it->noteCount);
-        m_tagDisplayNames.insert(it.key(), it->displayName());
+    m_linkDegreeByLowercasedTitle.reserve(backlinkKeys);
+    for (auto &part : backlinkParts) {
+        for (auto it = part.begin(); it != part.end(); ++it) {
+            m_linkDegreeByLowercasedTitle.insert(it.key(), int(it->size()));
+            m_backlinkIdsByLowercasedTitle.insert(it.key(), std::move(*it));
+        }
+        part = {};
     }
+    // What the scan made for filing is many small allocations: freed side by side too.
+    parallelFor(notes.size(), workers, [&](qsizetype i) { scanned[i] = ScannedNote(); });
     if (!ranking.joinable())
         prepareRanking();
 }

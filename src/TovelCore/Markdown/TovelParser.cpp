@@ -1,6 +1,7 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
 #include "TovelCore/Markdown/MarkdownOutline.h"
+#include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
@@ -133,13 +134,10 @@ bool isTagName(const QString &name)
 
 QStringList findTags(const QString &text)
 {
-    static const Regex tagPattern(tagPatternSource, Regex::MultiLine);
     QStringList tags;
-    if (!tagPattern.isValid() || !text.contains(QLatin1Char('#')))
+    if (!text.contains(QLatin1Char('#')))
         return tags;
-    const QString stripped = strippingCode(text);
-    for (const Regex::Match &m : tagPattern.matches(stripped)) {
-        QString name = m.captured(stripped, 1);
+    for (QString &name : tagNamesAfterHashes(strippingCode(text))) {
         if (isTagName(name))
             tags.append(std::move(name));
     }

@@ -1,5 +1,6 @@
 #include "TovelCore/Vault/Vault.h"
 
+#include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
@@ -15,7 +16,6 @@
 #include <dirent.h>
 #include <functional>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -218,6 +218,20 @@ QStringList Vault::listFolderPaths() const
     return folders;
 }
 
+Vault::Listing Vault::listNotesAndFolders() const
+{
+    const QString root = cleanRoot(m_rootUrl);
+    const QStringList prefixes = relativePathPrefixes();
+    Listing listing;
+    walk(root, [&](const Entry &entry) {
+        if (entry.isDirectory && !entry.isPackage)
+            listing.folderPaths.append(relativePath(entry.path, prefixes, root));
+        if (Vault::listsFile(FileName::pathExtension(entry.path)))
+            listing.noteURLs.append(entry.path);
+    });
+    return listing;
+}
+
 QList<Vault::LinkedFolder> Vault::listLinkedFolders() const
 {
     const QString root = cleanRoot(m_rootUrl);
@@ -276,33 +290,26 @@ QList<TovelNote> Vault::loadAllNotes() const
         return loadAllNotesSerially();
     const QStringList prefixes = relativePathPrefixes();
     const QString root = m_rootUrl;
-    const int workers = std::clamp(QThread::idealThreadCount(), 1, maximumLoadWorkers);
-    QList<QList<TovelNote>> results(workers);
-    const auto work = [&](int worker) {
-        QList<TovelNote> &mine = results[worker];
-        for (qsizetype i = worker; i < files.size(); i += workers) {
-            try {
-                if (auto note = loadOne(files[i], prefixes, root))
-                    mine.append(std::move(*note));
-            } catch (...) {
-                // A file that can't be loaded (even for want of memory) is left out, like any other.
-            }
+    // Files are handed to the reading threads as they ask, one slot per file; the notes are then
+    // given back in the order of W interleaved workers (positions w, w + W, ... for each w in
+    // turn), however the reading itself was shared out.
+    std::vector<std::optional<TovelNote>> read(size_t(files.size()));
+    parallelFor(files.size(), maximumLoadWorkers, [&](qsizetype i) {
+        try {
+            read[size_t(i)] = loadOne(files[i], prefixes, root);
+        } catch (...) {
+            // A file that can't be loaded (even for want of memory) is left out, like any other.
         }
-    };
-    // Own threads rather than a shared pool: the caller may itself be running on the pool.
-    std::vector<std::thread> threads;
-    for (int worker = 1; worker < workers; ++worker)
-        threads.emplace_back(work, worker);
-    work(0);
-    for (std::thread &thread : threads)
-        thread.join();
+    });
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, maximumLoadWorkers);
     QList<TovelNote> notes;
-    qsizetype total = 0;
-    for (const auto &list : std::as_const(results))
-        total += list.size();
-    notes.reserve(total);
-    for (auto &list : results)
-        notes.append(std::move(list));
+    notes.reserve(files.size());
+    for (int worker = 0; worker < workers; ++worker) {
+        for (qsizetype i = worker; i < files.size(); i += workers) {
+            if (std::optional<TovelNote> &note = read[size_t(i)])
+                notes.append(std::move(*note));
+        }
+    }
     return notes;
 }
 

@@ -38,6 +38,12 @@ public:
     QStringList noteIds(const QStringList &fileUrls) const;
     // The vault-relative path of every folder (not the root), in listing order.
     QStringList listFolderPaths() const;
+    // Both listings above from one walk of the folders.
+    struct Listing {
+        QStringList noteURLs;
+        QStringList folderPaths;
+    };
+    Listing listNotesAndFolders() const;
     // The top-level symbolic links to folders outside the vault, sorted by the link's name.
     QList<LinkedFolder> listLinkedFolders() const;
     // The notes inside a linked folder's target, with ids "<linkName>/<path inside the target>".

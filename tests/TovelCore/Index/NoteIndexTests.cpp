@@ -177,3 +177,42 @@ TEST(NoteIndex, LargeVaultsAreScannedInParallelWithoutMixingNotes)
     EXPECT_EQ(index.tagCounts().value(QStringLiteral("all")), count);
     EXPECT_EQ(index.tagCounts().value(QStringLiteral("t3")), 143);
 }
+
+// Large enough for the tables to be filed in parts side by side: shared titles, colliding aliases,
+// repeated links in mixed case and tag spellings that tie must come out as one pass in note order
+// files them.
+TEST(NoteIndex, TablesFiledSideBySideKeepNoteOrder)
+{
+    const int count = 600, titles = 200, aliases = 50;
+    QList<TovelNote> notes;
+    const auto id = [](int i) { return QStringLiteral("f%1/Note%2.md").arg(i % 3).arg(i % titles); };
+    for (int i = 0; i < count; ++i) {
+        const int target = (i * 7) % titles;
+        notes.append(note(id(i),
+                          QStringLiteral("[[note%1]] and [[NOTE%1|again]], [[Note%1#Part]]\n%2\n")
+                              .arg(target)
+                              .arg(i % 2 == 0 ? u"#Topic/Sub"_qs : u"#topic/sub"_qs),
+                          {{QStringLiteral("aliases"), QStringLiteral("[Shared, A%1]").arg(i % aliases)}}));
+    }
+    const NoteIndex index(notes);
+    for (int t = 0; t < titles; ++t) {
+        const QString key = QStringLiteral("note%1").arg(t);
+        EXPECT_EQ(index.idsByLowercasedTitle().value(key), (QStringList{id(t), id(t + titles), id(t + 2 * titles)}));
+        EXPECT_EQ(index.idByLowercasedTitle().value(key), id(t));
+        QStringList linking;
+        for (int i = 0; i < count; ++i) {
+            if ((i * 7) % titles == t)
+                linking << id(i) << id(i) << id(i);
+        }
+        EXPECT_EQ(index.backlinkIdsByLowercasedTitle().value(key), linking) << key.toStdString();
+        EXPECT_EQ(index.linkDegreeByLowercasedTitle().value(key), linking.size()) << key.toStdString();
+    }
+    EXPECT_EQ(index.idByLowercasedAlias().value(QStringLiteral("shared")), id(count - 1));
+    for (int a = 0; a < aliases; ++a)
+        EXPECT_EQ(index.idByLowercasedAlias().value(QStringLiteral("a%1").arg(a)), id(count - aliases + a));
+    EXPECT_EQ(index.outgoingLinks().value(id(5)).size(), 3);
+    EXPECT_EQ(index.tagsByNoteId().value(id(5)), QStringList{QStringLiteral("topic/sub")});
+    EXPECT_EQ(index.tagCounts().value(QStringLiteral("topic/sub")), count);
+    EXPECT_EQ(index.tagDisplayNames().value(QStringLiteral("topic")), QStringLiteral("Topic"));
+    EXPECT_EQ(index.tagDisplayNames().value(QStringLiteral("topic/sub")), QStringLiteral("Topic/Sub"));
+}

@@ -60,6 +60,10 @@ TEST(Vault, ListingSkipsHiddenEntriesBundlesAndPackages)
     QStringList folders = vault.listFolderPaths();
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (QStringList{QStringLiteral("Odd.md"), QStringLiteral("Sub"), QStringLiteral("Sub/Deep")}));
+    // One walk gives both listings as they stand.
+    const Vault::Listing listing = vault.listNotesAndFolders();
+    EXPECT_EQ(listing.noteURLs, vault.listNoteURLs());
+    EXPECT_EQ(listing.folderPaths, vault.listFolderPaths());
 
     // The folder "Odd.md" and the FIFO are listed but don't load; loading never blocks on the FIFO.
     QStringList loaded = ids(vault.loadAllNotes());
