@@ -141,15 +141,10 @@ struct BenchBoard {
 
 } // namespace
 
-// A full repaint of the viewport. Arguments: cards, magnification in hundredths, labels above
-// cards and straight links (1) or neither (0). The first pass (pictures, text layout) runs before
-// timing, so this is the pass after a hover change: the kept base drawn again round the card
-// left and the card entered.
-static void BM_CanvasBoardRepaint(benchmark::State &state)
+// After a first pass, each iteration moves the pointer to the next card on screen and repaints.
+static void repaintAfterHoverChanges(benchmark::State &state, BenchBoard &board)
 {
-    BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
     board.view->renderImage(board.viewport());
-    // The pointer moves from card to card among those on screen.
     QList<QString> shown;
     for (const CanvasDocument::Node &node : board.view->document().nodes())
         if (node.type() != CanvasDocument::NodeType::group && board.view->viewRect(node).intersects(board.viewport()))
@@ -161,6 +156,16 @@ static void BM_CanvasBoardRepaint(benchmark::State &state)
     }
     state.counters["cards"] = double(shown.size());
 }
+
+// A full repaint of the viewport. Arguments: cards, magnification in hundredths, labels above
+// cards and straight links (1) or neither (0). The first pass (pictures, text layout) runs before
+// timing, so this is the pass after a hover change: the kept base drawn again round the card
+// left and the card entered.
+static void BM_CanvasBoardRepaint(benchmark::State &state)
+{
+    BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
+    repaintAfterHoverChanges(state, board);
+}
 BENCHMARK(BM_CanvasBoardRepaint)
     ->ArgsProduct({{100, 1000, 5000}, {100, 50, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
@@ -171,16 +176,7 @@ static void BM_CanvasBoardRepaintWhole(benchmark::State &state)
 {
     BenchBoard board(int(state.range(0)), state.range(1) / 100.0, state.range(2) != 0);
     board.view->edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
-    board.view->renderImage(board.viewport());
-    QList<QString> shown;
-    for (const CanvasDocument::Node &node : board.view->document().nodes())
-        if (node.type() != CanvasDocument::NodeType::group && board.view->viewRect(node).intersects(board.viewport()))
-            shown.append(node.id());
-    qsizetype hover = 0;
-    for (auto _ : state) {
-        board.view->setHover(shown[hover++ % shown.size()], std::nullopt);
-        benchmark::DoNotOptimize(board.view->renderImage(board.viewport()));
-    }
+    repaintAfterHoverChanges(state, board);
 }
 BENCHMARK(BM_CanvasBoardRepaintWhole)
     ->ArgsProduct({{1000}, {100, 50, 10}, {0, 1}})
