@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr int dotsPerMetre72 = 2835;
 // Past this many lines the table starts over, so ever-new labels cannot grow it without bound.
 constexpr qsizetype rememberedLinesCap = 100'000;
 constexpr size_t rememberedFontsCap = 64;
 
 // Qt's font objects are not safe to share between threads, so all shaping goes through one lock,
-// with fonts of our own (see `MermaidText`'s measures: passing through 72 dpi on the way to 96 makes
-// a private copy of the caller's font data).
+// with fonts of our own (`MermaidText::privateReferenceFont`).
 class Shapes {
 public:
     static Shapes &shared()
@@ -61,12 +59,7 @@ private:
             m_faces.clear();
             m_lines.clear();
         }
-        QImage elsewhere(1, 1, QImage::Format_ARGB32_Premultiplied);
-        elsewhere.setDotsPerMeterX(dotsPerMetre72);
-        elsewhere.setDotsPerMeterY(dotsPerMetre72);
-        const QFont passing(font, &elsewhere);
-        const QImage device = MermaidText::referenceDevice();
-        const QFont resolved(passing, &device);
+        const QFont resolved = MermaidText::privateReferenceFont(font);
         m_faces.push_back(Face{font, resolved, QRawFont::fromFont(resolved)});
         return int(m_faces.size() - 1);
     }

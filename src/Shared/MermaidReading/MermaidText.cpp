@@ -70,16 +70,9 @@ private:
             m_faces.clear();
             m_widths.clear();
         }
-        // Metrics of our own: Qt resolves a font for a device of another resolution into a copy,
-        // and one of the same resolution into the caller's shared font data, which other threads
-        // may be measuring or drawing with outside the lock. Passing through 72 dpi on the way to
-        // the reference device's 96 makes the metrics a copy whatever the caller's font was made for.
-        QImage elsewhere(1, 1, QImage::Format_ARGB32_Premultiplied);
-        elsewhere.setDotsPerMeterX(dotsPerMetre72);
-        elsewhere.setDotsPerMeterY(dotsPerMetre72);
-        const QFont passing(font, &elsewhere);
+        // Metrics of our own, never the caller's shared font data.
         const QImage device = MermaidText::referenceDevice();
-        QFontMetricsF metrics(passing, &device);
+        QFontMetricsF metrics(MermaidText::privateReferenceFont(font), &device);
         const qreal pitch = MermaidText::pitch(metrics);
         m_faces.push_back(std::make_unique<Face>(Face{font, std::move(metrics), pitch}));
         return int(m_faces.size() - 1);
@@ -120,6 +113,16 @@ QImage MermaidText::referenceDevice()
     image.setDotsPerMeterX(dotsPerMetre96);
     image.setDotsPerMeterY(dotsPerMetre96);
     return image;
+}
+
+QFont MermaidText::privateReferenceFont(const QFont &font)
+{
+    QImage elsewhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    elsewhere.setDotsPerMeterX(dotsPerMetre72);
+    elsewhere.setDotsPerMeterY(dotsPerMetre72);
+    const QFont passing(font, &elsewhere);
+    const QImage device = referenceDevice();
+    return QFont(passing, &device);
 }
 
 QFontMetricsF MermaidText::metrics(const Font &font)

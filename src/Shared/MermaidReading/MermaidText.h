@@ -21,6 +21,10 @@ Font systemFont(qreal size, bool bold = false);
 QImage referenceDevice();
 // The font's metrics on the reference device.
 QFontMetricsF metrics(const Font &font);
+// `font` resolved for the reference device into font data of its own. Qt resolves a font for a
+// device of the same resolution into the caller's shared data, which other threads may be measuring
+// or drawing with; passing through 72 dpi on the way to 96 makes a copy whatever the font was made for.
+QFont privateReferenceFont(const QFont &font);
 // ceil(ascent + descent + leading) + 2: the distance between the tops of two label lines.
 qreal pitch(const QFontMetricsF &metrics);
 qreal pitch(const Font &font);
