@@ -1,10 +1,8 @@
 #include "TovelCore/Markdown/InlineSplitter.h"
 
+#include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
 
 #include <vector>
 
@@ -100,45 +98,6 @@ std::optional<qsizetype> highlightEnd(QStringView text, qsizetype start)
     return p + 2;
 }
 
-bool isTagStartCharacter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
-}
-
-bool isTagCharacter(char32_t c)
-{
-    if (c < 0x80)
-        return isTagStartCharacter(c) || c == u'/' || c == u'-';
-    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
-}
-
-// "#name" at `start`, which follows the text's start, a line's start or white space: its end, or
-// nothing. The pattern's "\s" is Unicode white space, which takes in every line break its "^" knows.
-std::optional<qsizetype> tagEnd(QStringView text, qsizetype start)
-{
-    if (start > 0 && !u_isUWhiteSpace(UChar32(text[start - 1].unicode())))
-        return std::nullopt;
-    const char16_t *units = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype p = start + 1;
-    if (p >= size)
-        return std::nullopt;
-    UChar32 c;
-    U16_NEXT(units, p, size, c);
-    if (!isTagStartCharacter(char32_t(c)))
-        return std::nullopt;
-    qsizetype end = p;
-    while (end < size) {
-        U16_NEXT(units, p, size, c);
-        if (!isTagCharacter(char32_t(c)))
-            break;
-        end = p;
-    }
-    return end;
-}
-
 QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString &source)
 {
     const std::optional<QList<qsizetype>> offsets = escapeOffsets(node, source);
@@ -224,7 +183,7 @@ std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from)
             if (i + 1 < size && text[i + 1] == u'=')
                 end = highlightEnd(text, i);
         } else if (c == u'#') {
-            end = tagEnd(text, i);
+            end = TovelParser::tagEnd(text, i);
         }
         if (end)
             return TextRange::fromBounds(i, *end);

@@ -50,26 +50,34 @@ qsizetype nameCharacterLength(QStringView text, qsizetype at, bool first)
 
 } // namespace
 
+std::optional<qsizetype> tagEnd(QStringView text, qsizetype hash)
+{
+    if (hash > 0 && !opensTag(text[hash - 1].unicode()))
+        return std::nullopt;
+    qsizetype end = hash + 1;
+    for (bool first = true; end < text.size(); first = false) {
+        const qsizetype length = nameCharacterLength(text, end, first);
+        if (length == 0)
+            break;
+        end += length;
+    }
+    if (end == hash + 1)
+        return std::nullopt;
+    return end;
+}
+
 QStringList tagNamesAfterHashes(const QString &text)
 {
     QStringList names;
     const QStringView view(text);
-    const qsizetype size = view.size();
     qsizetype hash = view.indexOf(u'#');
     while (hash >= 0) {
-        qsizetype end = hash + 1;
-        if (hash == 0 || opensTag(view[hash - 1].unicode())) {
-            for (bool first = true; end < size; first = false) {
-                const qsizetype length = nameCharacterLength(view, end, first);
-                if (length == 0)
-                    break;
-                end += length;
-            }
-            if (end > hash + 1)
-                names.append(text.mid(hash + 1, end - hash - 1));
-        }
+        const std::optional<qsizetype> end = tagEnd(view, hash);
+        if (end)
+            names.append(text.mid(hash + 1, *end - hash - 1));
         // A name never holds "#", so the next one can only begin after it.
-        hash = end < size ? view.indexOf(u'#', end) : -1;
+        const qsizetype next = end ? *end : hash + 1;
+        hash = next < view.size() ? view.indexOf(u'#', next) : -1;
     }
     return names;
 }

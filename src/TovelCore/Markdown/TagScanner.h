@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace TovelParser {
 
@@ -10,5 +13,8 @@ namespace TovelParser {
 // text, after a line break or after white space; the name is a letter, digit or "_", then any
 // letters, marks, digits, "_", "/" and "-".
 QStringList tagNamesAfterHashes(const QString &text);
+
+// The end of the tag whose "#" stands at `hash`, or nothing when no tag begins there.
+std::optional<qsizetype> tagEnd(QStringView text, qsizetype hash);
 
 } // namespace TovelParser
