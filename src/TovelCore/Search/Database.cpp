@@ -9,10 +9,10 @@ namespace {
 constexpr int busyTimeoutMs = 5000;
 }
 
-Database::Database(const QString &path) : m_path(path)
+Database::Database(const QString &path, Access access) : m_path(path)
 {
-    const int code = sqlite3_open_v2(path.toUtf8().constData(), &m_connection,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int mode = access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int code = sqlite3_open_v2(path.toUtf8().constData(), &m_connection, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const QString message = m_connection ? QString::fromUtf8(sqlite3_errmsg(m_connection))
                                              : QString::fromUtf8(sqlite3_errstr(code));

@@ -11,8 +11,11 @@
 // it through a DatabaseQueue, which serialises every access.
 class Database {
 public:
-    // Opens or creates the database file. Throws DatabaseError.
-    explicit Database(const QString &path);
+    enum class Access { readWrite, readOnly };
+
+    // Opens or creates the database file; a read-only connection opens an existing file and
+    // refuses every change. Throws DatabaseError.
+    explicit Database(const QString &path, Access access = Access::readWrite);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

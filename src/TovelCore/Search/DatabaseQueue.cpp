@@ -25,15 +25,18 @@ DatabaseQueue::Holder::~Holder()
     m_queue.m_mutex.unlock();
 }
 
-void DatabaseQueue::rollBack(const QString &rollback) noexcept
+Database &DatabaseQueue::reader()
+{
+    if (!m_reader)
+        m_reader = std::make_unique<Database>(m_database->path(), Database::Access::readOnly);
+    return *m_reader;
+}
+
+void DatabaseQueue::rollBack(Database &database) noexcept
 {
     try {
-        m_database->execute(rollback);
+        database.execute(QStringLiteral("ROLLBACK"));
     } catch (const DatabaseError &) {
         // SQLite may already have rolled back on its own (after an I/O or full-disk error).
-        try {
-            m_database->execute(QStringLiteral("PRAGMA query_only = 0"));
-        } catch (const DatabaseError &) {
-        }
     }
 }

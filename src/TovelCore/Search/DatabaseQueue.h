@@ -5,14 +5,16 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
-#include <initializer_list>
 #include <memory>
 #include <type_traits>
 
 // The one way to a database: a serial queue. Every read and every write runs on the caller's
 // thread while holding the queue, inside its own transaction, so that accesses from several
-// threads never interleave. A read runs in a deferred, read-only transaction; a write in an
-// immediate one that is committed when the work returns and rolled back when it throws.
+// threads never interleave. Reads go through a read-only connection of their own, in a deferred
+// transaction; writes through the other, in an immediate one that is committed when the work
+// returns and rolled back when it throws. (A connection that has filled a full-text table reads
+// it markedly slower afterwards, and a read-only switch on one connection would expire its
+// prepared statements at every read; two connections avoid both.)
 class DatabaseQueue {
 public:
     // Opens or creates the database at `path`. Throws DatabaseError.
@@ -23,19 +25,18 @@ public:
     template <class Work>
     auto read(Work &&work) -> std::invoke_result_t<Work, Database &>
     {
-        return inTransaction({QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("BEGIN DEFERRED TRANSACTION")},
-                             {QStringLiteral("COMMIT"), QStringLiteral("PRAGMA query_only = 0")},
-                             QStringLiteral("ROLLBACK; PRAGMA query_only = 0"), std::forward<Work>(work));
+        return inTransaction(Connection::reading, QStringLiteral("BEGIN DEFERRED TRANSACTION"), std::forward<Work>(work));
     }
 
     template <class Work>
     auto write(Work &&work) -> std::invoke_result_t<Work, Database &>
     {
-        return inTransaction({QStringLiteral("BEGIN IMMEDIATE TRANSACTION")}, {QStringLiteral("COMMIT")},
-                             QStringLiteral("ROLLBACK"), std::forward<Work>(work));
+        return inTransaction(Connection::writing, QStringLiteral("BEGIN IMMEDIATE TRANSACTION"), std::forward<Work>(work));
     }
 
 private:
+    enum class Connection { reading, writing };
+
     class Holder {
     public:
         explicit Holder(DatabaseQueue &queue);
@@ -45,36 +46,36 @@ private:
         DatabaseQueue &m_queue;
     };
 
-    // `begin` and `commit` are single statements, prepared once and kept: every search goes
+    // `begin` and the commit are single statements, prepared once and kept: every search goes
     // through here, and parsing them again each time was a good part of a short search's cost.
     template <class Work>
-    auto inTransaction(std::initializer_list<QString> begin, std::initializer_list<QString> commit,
-                       const QString &rollback, Work &&work) -> std::invoke_result_t<Work, Database &>
+    auto inTransaction(Connection connection, const QString &begin, Work &&work) -> std::invoke_result_t<Work, Database &>
     {
         Holder hold(*this);
-        const auto run = [this](std::initializer_list<QString> statements) {
-            for (const QString &statement : statements)
-                m_database->execute(statement, {});
-        };
+        Database &database = connection == Connection::reading ? reader() : *m_database;
         try {
-            run(begin);
+            database.execute(begin, {});
             if constexpr (std::is_void_v<std::invoke_result_t<Work, Database &>>) {
-                work(*m_database);
-                run(commit);
+                work(database);
+                database.execute(QStringLiteral("COMMIT"), {});
             } else {
-                auto result = work(*m_database);
-                run(commit);
+                auto result = work(database);
+                database.execute(QStringLiteral("COMMIT"), {});
                 return result;
             }
         } catch (...) {
-            rollBack(rollback);
+            rollBack(database);
             throw;
         }
     }
 
-    void rollBack(const QString &rollback) noexcept;
+    // The read-only connection, opened on the first read (the file exists by then: the writing
+    // connection has created it). Called while holding the queue.
+    Database &reader();
+    static void rollBack(Database &database) noexcept;
 
     std::unique_ptr<Database> m_database;
+    std::unique_ptr<Database> m_reader;
     QMutex m_mutex;
     std::atomic<void *> m_owner{nullptr};
 };

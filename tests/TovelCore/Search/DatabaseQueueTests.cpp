@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +48,31 @@ TEST_F(DatabaseQueueTest, WritesCommitOrRollBackWhole)
     EXPECT_EQ(names().size(), 1);
     queue.write([](Database &db) { db.execute(QStringLiteral("DELETE FROM t")); });
     EXPECT_TRUE(names().isEmpty());
+}
+
+// Every way of writing fails inside a read, including a statement prepared earlier by a write, and
+// leaves the queue writable afterwards.
+TEST_F(DatabaseQueueTest, ReadsRefuseEveryKindOfWrite)
+{
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+    queue.write([&](Database &db) { db.execute(insert, {QStringLiteral("kept"), qint64(1)}); });
+    const std::function<void(Database &)> writes[] = {
+        [&](Database &db) { db.execute(insert, {QStringLiteral("cached"), qint64(2)}); },
+        [](Database &db) { db.execute(QStringLiteral("SELECT 1; UPDATE t SET n = 3")); },
+        [](Database &db) { db.execute(QStringLiteral("CREATE TABLE u (x)")); },
+        [](Database &db) { db.cachedStatement(QStringLiteral("DELETE FROM t")).run(); },
+    };
+    for (const auto &write : writes) {
+        try {
+            queue.read(write);
+            ADD_FAILURE() << "a write ran inside a read";
+        } catch (const DatabaseError &error) {
+            EXPECT_EQ(error.primaryResultCode(), SQLITE_READONLY) << error.what();
+        }
+    }
+    EXPECT_EQ(names(), QStringList{QStringLiteral("kept")});
+    queue.write([&](Database &db) { db.execute(insert, {QStringLiteral("later"), qint64(4)}); });
+    EXPECT_EQ(names().size(), 2);
 }
 
 TEST_F(DatabaseQueueTest, ReentryFailsInsteadOfHanging)
