@@ -11,6 +11,7 @@
 #include "TovelText/TextStorage.h"
 
 #include <QFontInfo>
+#include <QMimeData>
 #include <QStringDecoder>
 
 #include <vector>
@@ -111,10 +112,16 @@ std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
     return styles;
 }
 
-// A piece of the projected string without a copy: the runs are read while the projection lives.
+// A piece of a string without a copy, and without the shared count that a copy would raise and
+// lower for every run: the runs are read while the projection and the styles live.
 QString borrowed(const QString &string, qsizetype start, qsizetype length)
 {
     return QString::fromRawData(string.constData() + start, length);
+}
+
+QString borrowed(const QString &string)
+{
+    return string.isEmpty() ? QString() : borrowed(string, 0, string.size());
 }
 
 // The runs the Markdown conversion reads; each line is a run of its own, so that marks close
@@ -123,15 +130,31 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const s
 {
     QList<RichTextRun> runs;
     const QString &string = projection.string;
-    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them all.
-    runs.reserve(projection.runs.size() + 2 * string.count(u'\n') + 1);
+    // The next line feed is found once and passed on from run to run, rather than searched for
+    // from each run's start.
+    qsizetype lineFeed = -1;
+    const auto lineFeedFrom = [&](qsizetype start) {
+        if (lineFeed < start) {
+            lineFeed = string.indexOf(u'\n', start);
+            if (lineFeed < 0)
+                lineFeed = string.size();
+        }
+        return lineFeed;
+    };
+    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them
+    // all. Each line feed adds at most a piece and a line ending; they are counted by jumping
+    // from one to the next, which is quicker than looking at every character.
+    qsizetype lineFeeds = 0;
+    for (qsizetype at = string.indexOf(u'\n'); at >= 0; at = string.indexOf(u'\n', at + 1))
+        ++lineFeeds;
+    runs.reserve(projection.runs.size() + 2 * lineFeeds);
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
+        const qsizetype runEnd = projection.runEnd(r);
         const RunStyle &style = styles[size_t(r)];
-        qsizetype start = range.location;
-        while (start < range.end()) {
-            const qsizetype lineFeed = string.indexOf(u'\n', start);
-            const qsizetype stop = lineFeed < 0 || lineFeed >= range.end() ? range.end() : lineFeed;
+        const QString link = borrowed(style.link);
+        qsizetype start = projection.runs[r].start;
+        while (start < runEnd) {
+            const qsizetype stop = std::min(lineFeedFrom(start), runEnd);
             if (stop > start) {
                 RichTextRun run;
                 run.text = borrowed(string, start, stop - start);
@@ -139,10 +162,10 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const s
                 run.italic = style.italic;
                 run.code = style.code;
                 run.strikethrough = style.strikethrough;
-                run.link = style.link;
+                run.link = link;
                 runs.append(std::move(run));
             }
-            if (stop < range.end()) {
+            if (stop < runEnd) {
                 RichTextRun lineEnd;
                 lineEnd.text = QStringLiteral("\n");
                 runs.append(std::move(lineEnd));
@@ -161,14 +184,14 @@ QList<RtfRun> rtfRuns(const WritingTextProjection &projection, const std::vector
         const RunStyle &style = styles[size_t(r)];
         RtfRun run;
         run.text = borrowed(projection.string, projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
-        run.fontFamily = style.fontFamily;
+        run.fontFamily = borrowed(style.fontFamily);
         run.pointSize = style.pointSize;
         run.bold = style.bold;
         run.italic = style.italic;
         run.colour = style.colour;
         run.underline = style.underline;
         run.strikethrough = style.strikethrough;
-        run.link = style.link;
+        run.link = borrowed(style.link);
         runs.append(std::move(run));
     }
     return runs;
@@ -202,12 +225,14 @@ void WritingTextView::copy()
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
     const QByteArray rtf = RtfWriter::write(rtfRuns(projection, styles));
 
-    QList<Pasteboard::Item> items;
+    // Written as the pasteboard's own write would, without taking the plain text through UTF-8
+    // and back.
+    auto *data = new QMimeData;
     if (!rtf.isEmpty())
-        items.append({Pasteboard::rtf, rtf});
-    items.append({Pasteboard::plainText, plain.toUtf8()});
-    items.append({EditorPasteboard::renderedSourcePasteboardType, markdown->toUtf8()});
-    EditorPasteboard::current().write(items);
+        data->setData(Pasteboard::rtf, rtf);
+    data->setText(plain);
+    data->setData(EditorPasteboard::renderedSourcePasteboardType, markdown->toUtf8());
+    EditorPasteboard::current().setMimeData(data);
 }
 
 void WritingTextView::cut()
