@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -73,41 +75,85 @@ struct RunStyle {
     double pointSize = 0;
     std::optional<RtfRun::Colour> colour;
     QString link;
+    friend bool operator==(const RunStyle &, const RunStyle &) = default;
 };
 
-std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
+// The styles of a projection's runs: each distinct style once, and for each run the index of its own.
+struct RunStyles {
+    std::vector<RunStyle> table;
+    std::vector<qsizetype> ofRun;
+    const RunStyle &of(qsizetype run) const { return table[size_t(ofRun[size_t(run)])]; }
+};
+
+RunStyle styleOf(const TextAttributes &attributes, LinkTexts &links)
+{
+    RunStyle style;
+    // One walk over the run's few keys: searching the map for each wanted key compares whole
+    // strings at every step, and a megabyte of runs asks five times per run.
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        const QString &key = it.key();
+        const AttributeValue &value = it.value();
+        if (key == TextAttribute::font) {
+            if (const Font *font = value.get<Font>()) {
+                style.fontFamily = font->family();
+                style.pointSize = font->pointSize();
+                style.bold = font->isBold();
+                style.italic = font->isItalic();
+                style.code = isMonospaced(*font);
+            }
+        } else if (key == TextAttribute::foregroundColor) {
+            if (const Color *colour = value.get<Color>()) {
+                const QColor resolved = colour->light();
+                style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
+            }
+        } else if (key == TextAttribute::underlineStyle) {
+            style.underline = isLineStyleSet(value);
+        } else if (key == TextAttribute::strikethroughStyle) {
+            style.strikethrough = isLineStyleSet(value);
+        } else if (key == TextAttribute::link) {
+            style.link = links.of(value);
+        }
+    }
+    return style;
+}
+
+RunStyles runStyles(const WritingTextProjection &projection)
 {
     LinkTexts links;
-    std::vector<RunStyle> styles(size_t(projection.runs.size()));
-    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextAttributes &attributes = projection.runs[r].attributes;
-        RunStyle &style = styles[size_t(r)];
-        // One walk over the run's few keys: searching the map for each wanted key compares whole
-        // strings at every step, and a megabyte of runs asks five times per run.
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            const QString &key = it.key();
-            const AttributeValue &value = it.value();
-            if (key == TextAttribute::font) {
-                if (const Font *font = value.get<Font>()) {
-                    style.fontFamily = font->family();
-                    style.pointSize = font->pointSize();
-                    style.bold = font->isBold();
-                    style.italic = font->isItalic();
-                    style.code = isMonospaced(*font);
-                }
-            } else if (key == TextAttribute::foregroundColor) {
-                if (const Color *colour = value.get<Color>()) {
-                    const QColor resolved = colour->light();
-                    style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
-                }
-            } else if (key == TextAttribute::underlineStyle) {
-                style.underline = isLineStyleSet(value);
-            } else if (key == TextAttribute::strikethroughStyle) {
-                style.strikethrough = isLineStyleSet(value);
-            } else if (key == TextAttribute::link) {
-                style.link = links.of(value);
+    RunStyles styles;
+    styles.ofRun.reserve(size_t(projection.runs.size()));
+    // Runs take turns among a few dictionaries, many of them shared with the storage and with each
+    // other: a shared one is known by its address, without reading its scattered keys again.
+    struct Recent {
+        TextAttributes attributes;
+        qsizetype style = -1;
+    };
+    std::array<Recent, 4> recent;
+    size_t nextRecent = 0;
+    for (const AttributedString::Run &run : projection.runs) {
+        const auto known = std::find_if(recent.cbegin(), recent.cend(), [&run](const Recent &r) {
+            return r.style >= 0 && r.attributes.isSharedWith(run.attributes);
+        });
+        if (known != recent.cend()) {
+            styles.ofRun.push_back(known->style);
+            continue;
+        }
+        RunStyle style = styleOf(run.attributes, links);
+        // Unshared dictionaries mostly repeat a style met shortly before.
+        qsizetype index = -1;
+        for (qsizetype k = qsizetype(styles.table.size()) - 1; k >= 0 && k >= qsizetype(styles.table.size()) - 8; --k) {
+            if (styles.table[size_t(k)] == style) {
+                index = k;
+                break;
             }
         }
+        if (index < 0) {
+            index = qsizetype(styles.table.size());
+            styles.table.push_back(std::move(style));
+        }
+        recent[nextRecent] = {run.attributes, index};
+        nextRecent = (nextRecent + 1) % recent.size();
+        styles.ofRun.push_back(index);
     }
     return styles;
 }
@@ -124,11 +170,10 @@ QString borrowed(const QString &string)
     return string.isEmpty() ? QString() : borrowed(string, 0, string.size());
 }
 
-// The runs the Markdown conversion reads; each line is a run of its own, so that marks close
-// before a line ending.
-QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
+// The Markdown of the runs, each line a run of its own so that marks close before a line ending.
+// The runs go to the writer one at a time rather than through a list of tens of thousands.
+QString markdownOf(const WritingTextProjection &projection, const RunStyles &styles)
 {
-    QList<RichTextRun> runs;
     const QString &string = projection.string;
     // The next line feed is found once and passed on from run to run, rather than searched for
     // from each run's start.
@@ -141,48 +186,42 @@ QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const s
         }
         return lineFeed;
     };
-    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them
-    // all. Each line feed adds at most a piece and a line ending; they are counted by jumping
-    // from one to the next, which is quicker than looking at every character.
-    qsizetype lineFeeds = 0;
-    for (qsizetype at = string.indexOf(u'\n'); at >= 0; at = string.indexOf(u'\n', at + 1))
-        ++lineFeeds;
-    runs.reserve(projection.runs.size() + 2 * lineFeeds);
+    MarkdownRichText::RunWriter writer;
+    // The text with a few marks per run: a link's address is added when it comes.
+    writer.reserve(string.size() + 8 * projection.runs.size());
+    RichTextRun piece;
+    RichTextRun lineEnd;
+    lineEnd.text = QStringLiteral("\n");
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
         const qsizetype runEnd = projection.runEnd(r);
-        const RunStyle &style = styles[size_t(r)];
-        const QString link = borrowed(style.link);
+        const RunStyle &style = styles.of(r);
+        piece.bold = style.bold;
+        piece.italic = style.italic;
+        piece.code = style.code;
+        piece.strikethrough = style.strikethrough;
+        piece.link = borrowed(style.link);
         qsizetype start = projection.runs[r].start;
         while (start < runEnd) {
             const qsizetype stop = std::min(lineFeedFrom(start), runEnd);
             if (stop > start) {
-                RichTextRun run;
-                run.text = borrowed(string, start, stop - start);
-                run.bold = style.bold;
-                run.italic = style.italic;
-                run.code = style.code;
-                run.strikethrough = style.strikethrough;
-                run.link = link;
-                runs.append(std::move(run));
+                piece.text = borrowed(string, start, stop - start);
+                writer.add(piece);
             }
-            if (stop < runEnd) {
-                RichTextRun lineEnd;
-                lineEnd.text = QStringLiteral("\n");
-                runs.append(std::move(lineEnd));
-            }
+            if (stop < runEnd)
+                writer.add(lineEnd);
             start = stop + 1;
         }
     }
-    return runs;
+    return writer.finish();
 }
 
-QList<RtfRun> rtfRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
+QByteArray rtfOf(const WritingTextProjection &projection, const RunStyles &styles)
 {
-    QList<RtfRun> runs;
-    runs.reserve(projection.runs.size());
+    RtfWriter::Document document;
+    document.reserve(projection.string.size(), projection.runs.size());
+    RtfRun run;
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const RunStyle &style = styles[size_t(r)];
-        RtfRun run;
+        const RunStyle &style = styles.of(r);
         run.text = borrowed(projection.string, projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
         run.fontFamily = borrowed(style.fontFamily);
         run.pointSize = style.pointSize;
@@ -192,9 +231,9 @@ QList<RtfRun> rtfRuns(const WritingTextProjection &projection, const std::vector
         run.underline = style.underline;
         run.strikethrough = style.strikethrough;
         run.link = borrowed(style.link);
-        runs.append(std::move(run));
+        document.add(run);
     }
-    return runs;
+    return document.finish();
 }
 
 // Data under our own type that is not UTF-8 did not come from us.
@@ -218,12 +257,12 @@ void WritingTextView::copy()
     using Part = WritingTextProjection::Part;
     const WritingTextProjection projection = WritingTextProjection::of(
         *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
-    const std::vector<RunStyle> styles = runStyles(projection);
+    const RunStyles styles = runStyles(projection);
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
-        markdown = MarkdownRichText::markdown(richTextRuns(projection, styles));
+        markdown = markdownOf(projection, styles);
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
-    const QByteArray rtf = RtfWriter::write(rtfRuns(projection, styles));
+    const QByteArray rtf = rtfOf(projection, styles);
 
     // Written as the pasteboard's own write would, without taking the plain text through UTF-8
     // and back.
