@@ -519,7 +519,13 @@ void RunWriter::add(const RichTextRun &run)
     QChar *const start = room(text.size() + maximumMarksLength + run.link.size());
     QChar *to = start;
     const auto put = [&to](QStringView text) {
-        to = std::copy(text.begin(), text.end(), to);
+        // Most pieces are a few characters, for which a call to copy memory costs more than the copy.
+        if (text.size() < 16) {
+            for (const QChar c : text)
+                *to++ = c;
+        } else {
+            to = std::copy(text.begin(), text.end(), to);
+        }
     };
     const auto putMark = [&to](char16_t c, int count) {
         for (int k = 0; k < count; ++k)

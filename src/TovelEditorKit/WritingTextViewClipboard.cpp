@@ -122,26 +122,12 @@ RunStyles runStyles(const WritingTextProjection &projection)
     LinkTexts links;
     RunStyles styles;
     styles.ofRun.reserve(size_t(projection.runs.size()));
-    // Runs take turns among a few dictionaries, many of them shared with the storage and with each
-    // other: a shared one is known by its address, without reading its scattered keys again.
-    struct Recent {
-        TextAttributes attributes;
-        qsizetype style = -1;
-    };
-    std::array<Recent, 4> recent;
-    size_t nextRecent = 0;
     for (const AttributedString::Run &run : projection.runs) {
-        const auto known = std::find_if(recent.cbegin(), recent.cend(), [&run](const Recent &r) {
-            return r.style >= 0 && r.attributes.isSharedWith(run.attributes);
-        });
-        if (known != recent.cend()) {
-            styles.ofRun.push_back(known->style);
-            continue;
-        }
         RunStyle style = styleOf(run.attributes, links);
-        // Unshared dictionaries mostly repeat a style met shortly before.
+        // A style mostly repeats one met shortly before: the table stays small, where a style per
+        // run would fill megabytes.
         qsizetype index = -1;
-        for (qsizetype k = qsizetype(styles.table.size()) - 1; k >= 0 && k >= qsizetype(styles.table.size()) - 8; --k) {
+        for (qsizetype k = qsizetype(styles.table.size()) - 1; k >= 0 && k >= qsizetype(styles.table.size()) - 4; --k) {
             if (styles.table[size_t(k)] == style) {
                 index = k;
                 break;
@@ -151,8 +137,6 @@ RunStyles runStyles(const WritingTextProjection &projection)
             index = qsizetype(styles.table.size());
             styles.table.push_back(std::move(style));
         }
-        recent[nextRecent] = {run.attributes, index};
-        nextRecent = (nextRecent + 1) % recent.size();
         styles.ofRun.push_back(index);
     }
     return styles;

@@ -1,12 +1,16 @@
 #include "TovelCore/Html/RtfWriter.h"
 
 #include <QHash>
-#include <charconv>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Colours are looked up once per run: a hash keeps a document of many colours linear.
 static size_t qHash(const RtfRun::Colour &colour, size_t seed = 0)
@@ -93,6 +97,26 @@ void appendText(Out &out, QStringView text)
         // Plain stretches are copied in one tight loop, with room made once for the rest.
         char *const start = out.room(n - i);
         char *to = start;
+#if defined(__SSE2__)
+        // Eight characters at a time while all of them are plain: most text is.
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i tilde = _mm_set1_epi16(0x7E);
+        const __m128i backslash = _mm_set1_epi16('\\');
+        const __m128i open = _mm_set1_epi16('{');
+        const __m128i close = _mm_set1_epi16('}');
+        while (n - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            // Signed comparisons: units from 0x8000 read as negative, below the space.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, tilde)),
+                _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close))));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(v, v));
+            to += 8;
+            i += 8;
+        }
+#endif
         while (i < n && units[i] < 0x80 && plainCharacters[units[i]])
             *to++ = char(units[i++]);
         out.advance(to - start);
@@ -118,17 +142,29 @@ void appendText(Out &out, QStringView text)
     }
 }
 
+// The ASCII characters an address keeps as they are: letters, digits and the punctuation of URLs.
+constexpr std::array<bool, 128> addressCharacters = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        plain[size_t(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        plain[size_t(c)] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        plain[size_t(c)] = true;
+    for (const char c : std::string_view(":/.-_~?#&=%+,;@!$'()*[]"))
+        plain[size_t(c)] = true;
+    return plain;
+}();
+
 // Every character that could end the quoted address or start a control word is escaped; a quote
 // cannot be escaped inside a field instruction, so it is written as a URL would write it.
 void appendAddress(Out &out, const QString &address)
 {
-    static constexpr std::string_view plain(":/.-_~?#&=%+,;@!$'()*[]");
     for (const QChar ch : address) {
         const char16_t c = ch.unicode();
-        const bool alnum = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
         if (c == u'"')
             out += "%22";
-        else if (alnum || (c < 0x80 && plain.find(char(c)) != std::string_view::npos))
+        else if (c < 0x80 && addressCharacters[c])
             out += char(c);
         else
             appendUnicode(out, c);
