@@ -114,6 +114,35 @@ TEST_F(ClipboardTest, DerivedMarkdownKeepsOneBlankLineBetweenLinesAndMarksRuns)
     EXPECT_EQ(pasteboard.string(rendered), QStringLiteral("**bold** *it* ~~struck~~ `code` [link](https://x.org/)"));
 }
 
+// Styled runs that span line endings close their marks at each one and open them again after.
+TEST_F(ClipboardTest, DerivedMarkdownClosesMarksAtEachLineEnding)
+{
+    const struct {
+        QString text;
+        TextRange bold;
+        TextRange link;
+        QString markdown;
+    } cases[] = {
+        {QStringLiteral("one two\nthree"), {4, 7}, {}, QStringLiteral("one **two**\n\n**thr**ee")},
+        {QStringLiteral("a\n\n\nb"), {0, 5}, {}, QStringLiteral("**a**\n\n\n\n**b**")},
+        {QStringLiteral("x\ny\nz"), {}, {0, 5}, QStringLiteral("[x](https://x.org/)\n\n[y](https://x.org/)\n\n[z](https://x.org/)")},
+        {QStringLiteral("ab\ncd\n"), {1, 3}, {3, 2}, QStringLiteral("a**b**\n\n[**c**](https://x.org/)[d](https://x.org/)\n\n")},
+    };
+    for (const auto &c : cases) {
+        view.setString(c.text);
+        TextStorage *storage = view.textStorage();
+        // The text set keeps the attributes of the case before: start each case plain.
+        storage->addAttribute(TextAttribute::font, face(false, false), {0, c.text.size()});
+        storage->removeAttribute(TextAttribute::link, {0, c.text.size()});
+        if (c.bold.length > 0)
+            storage->addAttribute(TextAttribute::font, face(true, false), c.bold);
+        if (c.link.length > 0)
+            storage->addAttribute(TextAttribute::link, QUrl(QStringLiteral("https://x.org/")), c.link);
+        copied({0, c.text.size()});
+        EXPECT_EQ(pasteboard.string(rendered), c.markdown) << c.text.toStdString();
+    }
+}
+
 TEST_F(ClipboardTest, AHiddenListMarkerCopiesAsItsGlyph)
 {
     setListItem(QStringLiteral("- item"));
