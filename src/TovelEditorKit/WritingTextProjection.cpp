@@ -26,7 +26,10 @@ bool isEditorOwnKey(const QString &key)
 // library once per piece.
 class Builder {
 public:
-    explicit Builder(bool withAttributes) : m_withAttributes(withAttributes) {}
+    Builder(bool withAttributes, const WritingTextProjection::RunVisitor &visitRun)
+        : m_withAttributes(withAttributes || visitRun), m_visitRun(visitRun)
+    {
+    }
     bool withAttributes() const { return m_withAttributes; }
     qsizetype length() const { return m_length; }
     void reserve(qsizetype size, qsizetype pieces)
@@ -59,8 +62,19 @@ public:
 private:
     void startPiece(const TextAttributes &attributes)
     {
-        if (m_withAttributes && (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes)))
-            m_pieces.append({m_length, attributes});
+        if (!m_withAttributes)
+            return;
+        if (!m_visitRun) {
+            if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
+                m_pieces.append({m_length, attributes});
+            return;
+        }
+        // The visitor reads the attributes while they are at hand; the runs keep their starts.
+        if (m_pieces.isEmpty() || !(m_lastAttributes == attributes)) {
+            m_pieces.append({m_length, TextAttributes()});
+            m_lastAttributes = attributes;
+            m_visitRun(attributes);
+        }
     }
     void put(QStringView text)
     {
@@ -71,6 +85,8 @@ private:
     }
 
     bool m_withAttributes;
+    const WritingTextProjection::RunVisitor &m_visitRun;
+    TextAttributes m_lastAttributes;
     QString m_text;
     qsizetype m_length = 0;
     QList<AttributedString::Run> m_pieces;
@@ -142,6 +158,12 @@ TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &
 
 WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range, Parts parts)
 {
+    return of(storage, range, parts, {});
+}
+
+WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range, Parts parts,
+                                                const RunVisitor &visitRun)
+{
     WritingTextProjection projection;
     projection.origin = range.location;
     if (range.length <= 0 || range.location < 0 || range.end() > storage.length())
@@ -168,7 +190,7 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     };
     qsizetype run = runAt(l);
 
-    Builder out(parts & Part::attributes);
+    Builder out(parts & Part::attributes, visitRun);
     // Each storage run gives at most a glyph piece and a text piece.
     out.reserve(range.length + range.length / 8, 2 * (runAt(end - 1) - run + 1));
     const auto record = [&](qsizetype storagePosition, qsizetype at) {

@@ -79,10 +79,27 @@ struct RunStyle {
 };
 
 // The styles of a projection's runs: each distinct style once, and for each run the index of its own.
-struct RunStyles {
-    std::vector<RunStyle> table;
-    std::vector<qsizetype> ofRun;
-    const RunStyle &of(qsizetype run) const { return table[size_t(ofRun[size_t(run)])]; }
+class RunStyles {
+public:
+    const RunStyle &of(qsizetype run) const { return m_table[size_t(m_ofRun[size_t(run)])]; }
+    void add(RunStyle style)
+    {
+        // A style mostly repeats one met shortly before: the table stays small, where a style per
+        // run would fill megabytes.
+        const qsizetype size = qsizetype(m_table.size());
+        for (qsizetype k = size - 1; k >= 0 && k >= size - 4; --k) {
+            if (m_table[size_t(k)] == style) {
+                m_ofRun.push_back(k);
+                return;
+            }
+        }
+        m_ofRun.push_back(size);
+        m_table.push_back(std::move(style));
+    }
+
+private:
+    std::vector<RunStyle> m_table;
+    std::vector<qsizetype> m_ofRun;
 };
 
 RunStyle styleOf(const TextAttributes &attributes, LinkTexts &links)
@@ -115,31 +132,6 @@ RunStyle styleOf(const TextAttributes &attributes, LinkTexts &links)
         }
     }
     return style;
-}
-
-RunStyles runStyles(const WritingTextProjection &projection)
-{
-    LinkTexts links;
-    RunStyles styles;
-    styles.ofRun.reserve(size_t(projection.runs.size()));
-    for (const AttributedString::Run &run : projection.runs) {
-        RunStyle style = styleOf(run.attributes, links);
-        // A style mostly repeats one met shortly before: the table stays small, where a style per
-        // run would fill megabytes.
-        qsizetype index = -1;
-        for (qsizetype k = qsizetype(styles.table.size()) - 1; k >= 0 && k >= qsizetype(styles.table.size()) - 4; --k) {
-            if (styles.table[size_t(k)] == style) {
-                index = k;
-                break;
-            }
-        }
-        if (index < 0) {
-            index = qsizetype(styles.table.size());
-            styles.table.push_back(std::move(style));
-        }
-        styles.ofRun.push_back(index);
-    }
-    return styles;
 }
 
 // A piece of a string without a copy, and without the shared count that a copy would raise and
@@ -239,9 +231,11 @@ void WritingTextView::copy()
     if (!storage || range.isEmpty() || range.location < 0 || range.end() > storage->length())
         return;
     using Part = WritingTextProjection::Part;
+    RunStyles styles;
+    LinkTexts links;
     const WritingTextProjection projection = WritingTextProjection::of(
-        *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
-    const RunStyles styles = runStyles(projection);
+        *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions,
+        [&](const TextAttributes &attributes) { styles.add(styleOf(attributes, links)); });
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
         markdown = markdownOf(projection, styles);
