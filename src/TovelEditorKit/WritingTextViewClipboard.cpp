@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -212,6 +213,32 @@ QByteArray rtfOf(const WritingTextProjection &projection, const RunStyles &style
     return document.finish();
 }
 
+// Whether the text holds any surrogate, looked for four units at a time: a megabyte is read once
+// per copy, and nearly always holds none.
+bool hasSurrogates(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    constexpr quint64 high = 0xF800F800F800F800;
+    constexpr quint64 surrogate = 0xD800D800D800D800;
+    constexpr quint64 ones = 0x0001000100010001;
+    constexpr quint64 tops = 0x8000800080008000;
+    for (; i + 4 <= n; i += 4) {
+        quint64 four;
+        std::memcpy(&four, units + i, sizeof four);
+        // A unit is a surrogate when its top five bits read 11011: that lane becomes zero here.
+        const quint64 lanes = (four & high) ^ surrogate;
+        if (((lanes - ones) & ~lanes & tops) != 0)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
 // Data under our own type that is not UTF-8 did not come from us.
 std::optional<QString> strictUtf8(const QByteArray &data)
 {
@@ -243,11 +270,12 @@ void WritingTextView::copy()
     const QByteArray rtf = rtfOf(projection, styles);
 
     // Written as the pasteboard's own write would, without taking the plain text through UTF-8
-    // and back.
+    // and back; only a lone surrogate, which that trip would replace, makes it worth taking, and
+    // text without surrogates has none.
     auto *data = new QMimeData;
     if (!rtf.isEmpty())
         data->setData(Pasteboard::rtf, rtf);
-    data->setText(plain);
+    data->setText(hasSurrogates(plain) ? QString::fromUtf8(plain.toUtf8()) : plain);
     data->setData(EditorPasteboard::renderedSourcePasteboardType, markdown->toUtf8());
     EditorPasteboard::current().setMimeData(data);
 }

@@ -143,6 +143,23 @@ TEST_F(ClipboardTest, DerivedMarkdownClosesMarksAtEachLineEnding)
     }
 }
 
+// The plain text reads as it would through UTF-8, which writes a lone surrogate as a question mark.
+TEST_F(ClipboardTest, PlainTextReplacesALoneSurrogate)
+{
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b \U0001F600");
+    view.setString(text);
+    EXPECT_EQ(copied({0, text.size()}), QStringLiteral("a?b \U0001F600"));
+    // Anywhere in the text, the last few characters too.
+    for (qsizetype at = 0; at < 10; ++at) {
+        QString line = QStringLiteral("0123456789");
+        line[at] = QChar(0xDC00);
+        view.setString(line);
+        QString expected = QStringLiteral("0123456789");
+        expected[at] = u'?';
+        EXPECT_EQ(copied({0, line.size()}), expected) << at;
+    }
+}
+
 TEST_F(ClipboardTest, AHiddenListMarkerCopiesAsItsGlyph)
 {
     setListItem(QStringLiteral("- item"));
