@@ -486,85 +486,124 @@ std::optional<QString> markdown(const QString &html)
 
 QString markdown(const QList<RichTextRun> &runs)
 {
-    // Written through a pointer into one string sized for the worst case: a megabyte of runs
-    // would otherwise go through the library for every mark of every run.
+    RunWriter writer;
     qsizetype size = 0;
     for (const RichTextRun &run : runs)
         size += run.text.size() + maximumMarksLength + run.link.size();
-    QString out(size, Qt::Uninitialized);
-    QChar *to = out.data();
+    writer.reserve(size);
+    for (const RichTextRun &run : runs)
+        writer.add(run);
+    return writer.finish();
+}
+
+// Written through a pointer into a string grown ahead: a megabyte of runs would otherwise go
+// through the library for every mark of every run.
+void RunWriter::reserve(qsizetype size)
+{
+    m_out.resize(std::max(size, m_out.size()));
+}
+
+QChar *RunWriter::room(qsizetype count)
+{
+    if (m_length + count > m_out.size())
+        m_out.resize(std::max(2 * m_out.size(), m_length + count));
+    return m_out.data() + m_length;
+}
+
+void RunWriter::add(const RichTextRun &run)
+{
+    const QStringView text(run.text);
+    if (text.isEmpty())
+        return;
+    const auto countLineFeeds = [](QStringView text) { return qsizetype(std::count(text.utf16(), text.utf16() + text.size(), u'\n')); };
+    QChar *const start = room(text.size() + maximumMarksLength + run.link.size());
+    QChar *to = start;
     const auto put = [&to](QStringView text) {
-        std::copy_n(text.data(), text.size(), to);
-        to += text.size();
+        // Most pieces are a few characters, for which a call to copy memory costs more than the copy.
+        if (text.size() < 16) {
+            for (const QChar c : text)
+                *to++ = c;
+        } else {
+            to = std::copy(text.begin(), text.end(), to);
+        }
     };
     const auto putMark = [&to](char16_t c, int count) {
         for (int k = 0; k < count; ++k)
             *to++ = QChar(c);
     };
-    qsizetype lineFeeds = 0;
-    for (const RichTextRun &run : runs) {
-        const QStringView text(run.text);
-        if (text.isEmpty())
-            continue;
-        qsizetype start = 0;
-        while (start < text.size() && text.at(start) == u' ')
-            ++start;
-        if (start == text.size()) {
-            put(text);
-            continue;
-        }
-        qsizetype end = text.size();
-        while (end > start && text.at(end - 1) == u' ')
-            --end;
-        const QStringView core = text.sliced(start, end - start);
-        put(text.first(start));
-        if (core.indexOf(QChar(u'\n')) >= 0) {
-            lineFeeds += core.count(QChar(u'\n'));
-            put(core);
-        } else {
-            const bool link = !run.link.isEmpty();
-            if (link)
-                putMark(u'[', 1);
-            if (run.strikethrough)
-                putMark(u'~', 2);
-            if (run.italic)
-                putMark(u'*', 1);
-            if (run.bold)
-                putMark(u'*', 2);
-            if (run.code)
-                putMark(u'`', 1);
-            put(core);
-            if (run.code)
-                putMark(u'`', 1);
-            if (run.bold)
-                putMark(u'*', 2);
-            if (run.italic)
-                putMark(u'*', 1);
-            if (run.strikethrough)
-                putMark(u'~', 2);
-            if (link) {
-                putMark(u']', 1);
-                putMark(u'(', 1);
-                put(run.link);
-                putMark(u')', 1);
-                lineFeeds += run.link.count(QChar(u'\n'));
-            }
-        }
-        put(text.sliced(end));
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == u' ')
+        ++first;
+    if (first == text.size()) {
+        put(text);
+        m_length += to - start;
+        return;
     }
-    out.truncate(to - out.constData());
+    qsizetype end = text.size();
+    while (end > first && text.at(end - 1) == u' ')
+        --end;
+    const QStringView core = text.sliced(first, end - first);
+    put(text.first(first));
+    if (const qsizetype coreLineFeeds = countLineFeeds(core)) {
+        m_lineFeeds += coreLineFeeds;
+        put(core);
+    } else {
+        const bool link = !run.link.isEmpty();
+        if (link)
+            putMark(u'[', 1);
+        if (run.strikethrough)
+            putMark(u'~', 2);
+        if (run.italic)
+            putMark(u'*', 1);
+        if (run.bold)
+            putMark(u'*', 2);
+        if (run.code)
+            putMark(u'`', 1);
+        put(core);
+        if (run.code)
+            putMark(u'`', 1);
+        if (run.bold)
+            putMark(u'*', 2);
+        if (run.italic)
+            putMark(u'*', 1);
+        if (run.strikethrough)
+            putMark(u'~', 2);
+        if (link) {
+            putMark(u']', 1);
+            putMark(u'(', 1);
+            put(run.link);
+            putMark(u')', 1);
+            m_lineFeeds += countLineFeeds(run.link);
+        }
+    }
+    put(text.sliced(end));
+    m_length += to - start;
+}
+
+QString RunWriter::finish()
+{
+    QString out = std::move(m_out);
+    out.truncate(m_length);
+    const qsizetype lineFeeds = m_lineFeeds;
+    m_out = QString();
+    m_length = 0;
+    m_lineFeeds = 0;
+    if (lineFeeds == 0)
+        return out;
     // Each line ending becomes a blank line between paragraphs; a row of them keeps its length,
     // rounded up to even, so the result grows by at most one character per line ending.
     QString result(out.size() + lineFeeds, Qt::Uninitialized);
     QChar *into = result.data();
-    const QChar *from = out.constData();
-    const QChar *const stop = from + out.size();
-    while (from < stop) {
-        const QChar *lineFeed = std::find(from, stop, QChar(u'\n'));
-        into = std::copy(from, lineFeed, into);
+    const QStringView written(out);
+    qsizetype from = 0;
+    while (from < written.size()) {
+        qsizetype lineFeed = written.indexOf(u'\n', from);
+        if (lineFeed < 0)
+            lineFeed = written.size();
+        into = std::copy(written.data() + from, written.data() + lineFeed, into);
         from = lineFeed;
         qsizetype count = 0;
-        while (from < stop && *from == u'\n') {
+        while (from < written.size() && written[from] == u'\n') {
             ++count;
             ++from;
         }

@@ -29,4 +29,21 @@ std::optional<QString> markdown(const QString &html);
 // Bold, italic, struck-through, code and link runs as Markdown.
 QString markdown(const QList<RichTextRun> &runs);
 
+// The same conversion fed one run at a time, for a caller whose runs would be costly to hold in a
+// list. `finish` gives the Markdown and leaves an empty writer.
+class RunWriter {
+public:
+    // Room for runs of about this many characters with their marks, to spare growing the text.
+    void reserve(qsizetype size);
+    void add(const RichTextRun &run);
+    QString finish();
+
+private:
+    QChar *room(qsizetype count);
+
+    QString m_out;
+    qsizetype m_length = 0;
+    qsizetype m_lineFeeds = 0;
+};
+
 } // namespace MarkdownRichText

@@ -3,63 +3,96 @@
 #include "TovelEditorKit/EditorAttributes.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-const QStringList &editorOwnKeys()
+// The editor's own keys, which copied and spoken text leave out.
+bool isEditorOwnKey(const QString &key)
 {
     using namespace EditorAttribute;
-    static const QStringList keys{tovelHiddenMarker, tovelFootnoteReferenceGlyph, tovelFootnoteLabel, tovelFootnoteNoteLabel,
-                                  tovelCalloutGlyph, tovelListGlyph,           tovelQuoteBar,      tovelEmptyBlockAnchor,
-                                  tovelSceneBreakGlyph, tovelCalloutKind,      tovelTaskChecked,   tovelDefinitionDescription,
-                                  tovelFootnoteRule};
-    return keys;
+    static const std::array<const QString *, 13> keys{
+        &tovelHiddenMarker,  &tovelFootnoteReferenceGlyph, &tovelFootnoteLabel, &tovelFootnoteNoteLabel, &tovelCalloutGlyph,
+        &tovelListGlyph,     &tovelQuoteBar,               &tovelEmptyBlockAnchor, &tovelSceneBreakGlyph, &tovelCalloutKind,
+        &tovelTaskChecked,   &tovelDefinitionDescription,  &tovelFootnoteRule};
+    // All of them begin with "tovel"; most keys of a run are told apart by their first letter.
+    if (key.size() < 6 || key.front() != u't')
+        return false;
+    return std::any_of(keys.cbegin(), keys.cend(), [&key](const QString *own) { return key == *own; });
 }
 
-// Gathers the text, and when asked its attributes as runs of equal attributes.
+// Gathers the text, and when asked its attributes as runs of equal attributes. The text is written
+// through a pointer into a string grown ahead: a megabyte of pieces would otherwise go through the
+// library once per piece.
 class Builder {
 public:
-    explicit Builder(bool withAttributes) : m_withAttributes(withAttributes) {}
+    Builder(bool withAttributes, const WritingTextProjection::RunVisitor &visitRun)
+        : m_withAttributes(withAttributes || visitRun), m_visitRun(visitRun)
+    {
+    }
     bool withAttributes() const { return m_withAttributes; }
-    qsizetype length() const { return m_text.size(); }
-    void reserve(qsizetype size) { m_text.reserve(size); }
+    qsizetype length() const { return m_length; }
+    void reserve(qsizetype size, qsizetype pieces)
+    {
+        m_text.resize(size);
+        if (m_withAttributes)
+            m_pieces.reserve(pieces);
+    }
     void append(QStringView text, const TextAttributes &attributes)
     {
         if (text.isEmpty())
             return;
         startPiece(attributes);
-        m_text += text;
+        put(text);
     }
     // A drawn glyph and the space that follows it.
     void appendGlyph(const QString &glyph, const TextAttributes &attributes)
     {
         startPiece(attributes);
-        m_text += glyph;
-        m_text += u' ';
+        put(glyph);
+        put(u" ");
     }
-    QString takeText() { return std::move(m_text); }
+    QString takeText()
+    {
+        m_text.truncate(m_length);
+        return std::move(m_text);
+    }
     QList<AttributedString::Run> takeRuns() { return std::move(m_pieces); }
 
 private:
     void startPiece(const TextAttributes &attributes)
     {
-        if (m_withAttributes && (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes)))
-            m_pieces.append({m_text.size(), attributes});
+        if (!m_withAttributes)
+            return;
+        if (!m_visitRun) {
+            if (m_pieces.isEmpty() || !(m_pieces.last().attributes == attributes))
+                m_pieces.append({m_length, attributes});
+            return;
+        }
+        // The visitor reads the attributes while they are at hand; the runs keep their starts.
+        if (m_pieces.isEmpty() || !(m_lastAttributes == attributes)) {
+            m_pieces.append({m_length, TextAttributes()});
+            m_lastAttributes = attributes;
+            m_visitRun(attributes);
+        }
+    }
+    void put(QStringView text)
+    {
+        if (m_length + text.size() > m_text.size())
+            m_text.resize(std::max(2 * m_text.size(), m_length + text.size()));
+        std::copy_n(text.data(), text.size(), m_text.data() + m_length);
+        m_length += text.size();
     }
 
     bool m_withAttributes;
+    const WritingTextProjection::RunVisitor &m_visitRun;
+    TextAttributes m_lastAttributes;
     QString m_text;
+    qsizetype m_length = 0;
     QList<AttributedString::Run> m_pieces;
 };
 
 using Runs = QList<AttributedString::Run>;
-
-// The value stored under `key`, read in place; null when absent.
-const AttributeValue *stored(const TextAttributes &attributes, const QString &key)
-{
-    const auto it = attributes.constFind(key);
-    return it != attributes.cend() ? &*it : nullptr;
-}
 
 // Absence reads as the invalid value, as the storage's own range queries treat it.
 bool sameValue(const AttributeValue *a, const AttributeValue *b)
@@ -70,39 +103,66 @@ bool sameValue(const AttributeValue *a, const AttributeValue *b)
     return !present || !present->isValid();
 }
 
-const QString *storedString(const TextAttributes &attributes, const QString &key)
+const QString *stringOf(const AttributeValue *value)
 {
-    const AttributeValue *value = stored(attributes, key);
     return value ? value->get<QString>() : nullptr;
 }
 
-// The editor's own keys all begin with "tovel" and a map keeps its keys in order, so one search
-// tells whether a run may carry any of them; most runs of a note carry none.
-bool mayCarryEditorKeys(const TextAttributes &attributes)
-{
-    static const QString prefix = QStringLiteral("tovel");
-    const auto it = attributes.lowerBound(prefix);
-    return it != attributes.cend() && it.key().startsWith(prefix);
-}
+// The editor's marks on one storage run, read in one walk over its few keys: searching the
+// dictionary for each mark orders whole strings at every step, several times per run of a
+// megabyte of text.
+struct RunMarks {
+    const AttributeValue *hidden = nullptr;
+    const AttributeValue *footnoteGlyph = nullptr;
+    const AttributeValue *sceneBreak = nullptr;
+    const AttributeValue *calloutGlyph = nullptr;
+    const AttributeValue *listGlyph = nullptr;
+    // Whether any of the editor's own keys is present, so that the attributes need trimming.
+    bool editorKeys = false;
+
+    explicit RunMarks(const TextAttributes &attributes)
+    {
+        using namespace EditorAttribute;
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            const QString &key = it.key();
+            if (!isEditorOwnKey(key))
+                continue;
+            editorKeys = true;
+            const AttributeValue *value = &it.value();
+            if (key == tovelHiddenMarker)
+                hidden = value;
+            else if (key == tovelFootnoteReferenceGlyph)
+                footnoteGlyph = value;
+            else if (key == tovelSceneBreakGlyph)
+                sceneBreak = value;
+            else if (key == tovelCalloutGlyph)
+                calloutGlyph = value;
+            else if (key == tovelListGlyph)
+                listGlyph = value;
+        }
+    }
+};
 
 } // namespace
 
 TextAttributes WritingTextProjection::projectedAttributes(const TextAttributes &attributes)
 {
-    // Most runs carry none of the keys: they keep sharing the storage's dictionary, found by one
-    // look at each of their few keys.
-    if (!mayCarryEditorKeys(attributes))
-        return attributes;
-    const auto own = [](const QString &key) { return editorOwnKeys().contains(key); };
-    if (std::none_of(attributes.keyBegin(), attributes.keyEnd(), own))
+    // Most runs carry none of the keys: they keep sharing the storage's dictionary.
+    if (!RunMarks(attributes).editorKeys)
         return attributes;
     TextAttributes result = attributes;
     for (auto it = result.begin(); it != result.end();)
-        it = own(it.key()) ? result.erase(it) : std::next(it);
+        it = isEditorOwnKey(it.key()) ? result.erase(it) : std::next(it);
     return result;
 }
 
 WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range, Parts parts)
+{
+    return of(storage, range, parts, {});
+}
+
+WritingTextProjection WritingTextProjection::of(const AttributedString &storage, TextRange range, Parts parts,
+                                                const RunVisitor &visitRun)
 {
     WritingTextProjection projection;
     projection.origin = range.location;
@@ -117,42 +177,60 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     if (withOffsets)
         projection.offsets.assign(size_t(range.length) + 1, 0);
     const QString &source = storage.string();
-    Builder out(parts & Part::attributes);
-    out.reserve(range.length + range.length / 8);
+    // One walk over the storage's runs, read in place: asking the storage for each position's
+    // attributes and the extent of its marker would copy dictionaries and search the runs again
+    // for every piece of every line.
+    const Runs &runs = storage.runs();
+    const auto storageRunEnd = [&](qsizetype run) { return run + 1 < runs.size() ? runs[run + 1].start : storage.length(); };
+    const auto runAt = [&](qsizetype position) {
+        return qsizetype(std::upper_bound(runs.cbegin(), runs.cend(), position,
+                                          [](qsizetype p, const AttributedString::Run &r) { return p < r.start; })
+                         - runs.cbegin())
+            - 1;
+    };
+    qsizetype run = runAt(l);
+
+    Builder out(parts & Part::attributes, visitRun);
+    // Each storage run gives at most a glyph piece and a text piece.
+    out.reserve(range.length + range.length / 8, 2 * (runAt(end - 1) - run + 1));
     const auto record = [&](qsizetype storagePosition, qsizetype at) {
         if (withPositions)
             projection.positions[size_t(storagePosition - l)] = at;
     };
     // Every marked line carries a dictionary equal to the last one's: the answer for it is kept
     // rather than copied and trimmed again.
+    static const TextAttributes none;
     std::optional<std::pair<TextAttributes, TextAttributes>> lastProjected;
-    const auto projected = [&](const TextAttributes &attributes) {
+    const auto projected = [&](const TextAttributes &attributes) -> const TextAttributes & {
         if (!out.withAttributes())
-            return TextAttributes();
+            return none;
         if (!lastProjected || !(lastProjected->first == attributes))
             lastProjected = std::pair(attributes, projectedAttributes(attributes));
         return lastProjected->second;
     };
 
-    // One walk over the storage's runs, read in place: asking the storage for each position's
-    // attributes and the extent of its marker would copy dictionaries and search the runs again
-    // for every piece of every line.
-    const Runs &runs = storage.runs();
-    const auto storageRunEnd = [&](qsizetype run) { return run + 1 < runs.size() ? runs[run + 1].start : storage.length(); };
-    qsizetype run = qsizetype(std::upper_bound(runs.cbegin(), runs.cend(), l, [](qsizetype p, const AttributedString::Run &r) {
-                                  return p < r.start;
-                              }) - runs.cbegin()) - 1;
+    // The marks of the runs of one hidden stretch, and of the run read past its end.
+    std::vector<RunMarks> stretch;
+    std::optional<RunMarks> readAhead;
     qsizetype a = l;
     while (a < end) {
         const TextAttributes &attributes = runs[run].attributes;
-        const bool editorKeys = mayCarryEditorKeys(attributes);
-        const AttributeValue *hidden = editorKeys ? stored(attributes, EditorAttribute::tovelHiddenMarker) : nullptr;
-        if (hidden && hidden->isValid()) {
+        const RunMarks marks = readAhead ? *readAhead : RunMarks(attributes);
+        readAhead.reset();
+        if (marks.hidden && marks.hidden->isValid()) {
             // The hidden stretch: the following runs with the same marker value.
+            stretch.assign(1, marks);
             qsizetype last = run;
-            while (last + 1 < runs.size() && runs[last + 1].start < end
-                   && sameValue(stored(runs[last + 1].attributes, EditorAttribute::tovelHiddenMarker), hidden))
+            while (last + 1 < runs.size() && runs[last + 1].start < end) {
+                RunMarks next(runs[last + 1].attributes);
+                if (!sameValue(next.hidden, marks.hidden)) {
+                    readAhead = next;
+                    break;
+                }
+                stretch.push_back(next);
                 ++last;
+            }
+            const auto marksOf = [&](qsizetype i) -> const RunMarks & { return stretch[size_t(i - run)]; };
             const qsizetype stretchEnd = std::min(storageRunEnd(last), end);
             // A caret anywhere in the hidden run stands before what is spoken for it.
             if (withOffsets)
@@ -160,11 +238,11 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             // Each stretch of one footnote glyph speaks that glyph once.
             bool footnotes = false;
             for (qsizetype i = run; i <= last;) {
-                const AttributeValue *glyph = stored(runs[i].attributes, EditorAttribute::tovelFootnoteReferenceGlyph);
+                const AttributeValue *glyph = marksOf(i).footnoteGlyph;
                 qsizetype next = i + 1;
-                while (next <= last && sameValue(stored(runs[next].attributes, EditorAttribute::tovelFootnoteReferenceGlyph), glyph))
+                while (next <= last && sameValue(marksOf(next).footnoteGlyph, glyph))
                     ++next;
-                if (const QString *text = glyph ? glyph->get<QString>() : nullptr) {
+                if (const QString *text = stringOf(glyph)) {
                     footnotes = true;
                     const qsizetype at = std::max(runs[i].start, a);
                     record(at, out.length());
@@ -173,20 +251,19 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                 i = next;
             }
             if (!footnotes) {
-                const AttributeValue *sceneBreak = stored(attributes, EditorAttribute::tovelSceneBreakGlyph);
-                if (sceneBreak && sceneBreak->isValid()) {
+                if (marks.sceneBreak && marks.sceneBreak->isValid()) {
                     out.append(WritingTextProjectionText::sceneBreak, {});
                 } else {
                     // The first callout glyph of the stretch, else its first list glyph.
-                    for (const QString *key : {&EditorAttribute::tovelCalloutGlyph, &EditorAttribute::tovelListGlyph}) {
+                    for (const auto glyphOf : {&RunMarks::calloutGlyph, &RunMarks::listGlyph}) {
                         qsizetype i = run;
-                        while (i <= last && !storedString(runs[i].attributes, *key))
+                        while (i <= last && !stringOf(marksOf(i).*glyphOf))
                             ++i;
                         if (i > last)
                             continue;
                         const qsizetype at = std::max(runs[i].start, a);
                         record(at, out.length());
-                        out.appendGlyph(*storedString(runs[i].attributes, *key), projected(runs[i].attributes));
+                        out.appendGlyph(*stringOf(marksOf(i).*glyphOf), projected(runs[i].attributes));
                         break;
                     }
                 }
@@ -196,9 +273,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
             continue;
         }
         const qsizetype visibleEnd = std::min(storageRunEnd(run), end);
-        const TextAttributes kept = editorKeys ? projected(attributes) : out.withAttributes() ? attributes : TextAttributes();
-        const QString *callout = editorKeys ? storedString(attributes, EditorAttribute::tovelCalloutGlyph) : nullptr;
-        const QString *list = editorKeys ? storedString(attributes, EditorAttribute::tovelListGlyph) : nullptr;
+        const TextAttributes &kept = marks.editorKeys ? projected(attributes) : out.withAttributes() ? attributes : none;
+        const QString *callout = stringOf(marks.calloutGlyph);
+        const QString *list = stringOf(marks.listGlyph);
         if (!callout && !list) {
             const qsizetype at = out.length();
             for (qsizetype i = a; i < visibleEnd; ++i) {

@@ -5,6 +5,7 @@
 
 #include <QFlags>
 #include <QHash>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,7 @@
 struct WritingTextProjection {
     QString string;
     // The attributes of `string` as runs in text order, neighbours differing; empty when they were
-    // not asked for.
+    // not asked for, and without their attributes when a visitor read them.
     QList<AttributedString::Run> runs;
     // The storage position of the range's start.
     qsizetype origin = 0;
@@ -34,6 +35,11 @@ struct WritingTextProjection {
     // Empty for a range outside the storage or without characters. Without `attributes` there are no
     // runs; without `positions` or `offsets` those stay empty.
     static WritingTextProjection of(const AttributedString &storage, TextRange range, Parts parts = everything);
+    // Called with the attributes of each run as the run starts, in text order. The attributes are
+    // read while the walk has them at hand, where reading them afterwards would fetch tens of
+    // thousands of scattered dictionaries again; `runs` then hold their starts only.
+    using RunVisitor = std::function<void(const TextAttributes &attributes)>;
+    static WritingTextProjection of(const AttributedString &storage, TextRange range, Parts parts, const RunVisitor &visitRun);
     // The attributes without the editor's own keys; fonts, colours, links and paragraph styles stay.
     static TextAttributes projectedAttributes(const TextAttributes &attributes);
 

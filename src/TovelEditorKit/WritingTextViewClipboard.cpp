@@ -11,8 +11,12 @@
 #include "TovelText/TextStorage.h"
 
 #include <QFontInfo>
+#include <QMimeData>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -72,106 +76,167 @@ struct RunStyle {
     double pointSize = 0;
     std::optional<RtfRun::Colour> colour;
     QString link;
+    friend bool operator==(const RunStyle &, const RunStyle &) = default;
 };
 
-std::vector<RunStyle> runStyles(const WritingTextProjection &projection)
-{
-    LinkTexts links;
-    std::vector<RunStyle> styles(size_t(projection.runs.size()));
-    for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextAttributes &attributes = projection.runs[r].attributes;
-        RunStyle &style = styles[size_t(r)];
-        // One walk over the run's few keys: searching the map for each wanted key compares whole
-        // strings at every step, and a megabyte of runs asks five times per run.
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            const QString &key = it.key();
-            const AttributeValue &value = it.value();
-            if (key == TextAttribute::font) {
-                if (const Font *font = value.get<Font>()) {
-                    style.fontFamily = font->family();
-                    style.pointSize = font->pointSize();
-                    style.bold = font->isBold();
-                    style.italic = font->isItalic();
-                    style.code = isMonospaced(*font);
-                }
-            } else if (key == TextAttribute::foregroundColor) {
-                if (const Color *colour = value.get<Color>()) {
-                    const QColor resolved = colour->light();
-                    style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
-                }
-            } else if (key == TextAttribute::underlineStyle) {
-                style.underline = isLineStyleSet(value);
-            } else if (key == TextAttribute::strikethroughStyle) {
-                style.strikethrough = isLineStyleSet(value);
-            } else if (key == TextAttribute::link) {
-                style.link = links.of(value);
+// The styles of a projection's runs: each distinct style once, and for each run the index of its own.
+class RunStyles {
+public:
+    const RunStyle &of(qsizetype run) const { return m_table[size_t(m_ofRun[size_t(run)])]; }
+    void add(RunStyle style)
+    {
+        // A style mostly repeats one met shortly before: the table stays small, where a style per
+        // run would fill megabytes.
+        const qsizetype size = qsizetype(m_table.size());
+        for (qsizetype k = size - 1; k >= 0 && k >= size - 4; --k) {
+            if (m_table[size_t(k)] == style) {
+                m_ofRun.push_back(k);
+                return;
             }
         }
+        m_ofRun.push_back(size);
+        m_table.push_back(std::move(style));
     }
-    return styles;
+
+private:
+    std::vector<RunStyle> m_table;
+    std::vector<qsizetype> m_ofRun;
+};
+
+RunStyle styleOf(const TextAttributes &attributes, LinkTexts &links)
+{
+    RunStyle style;
+    // One walk over the run's few keys: searching the map for each wanted key compares whole
+    // strings at every step, and a megabyte of runs asks five times per run.
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        const QString &key = it.key();
+        const AttributeValue &value = it.value();
+        if (key == TextAttribute::font) {
+            if (const Font *font = value.get<Font>()) {
+                style.fontFamily = font->family();
+                style.pointSize = font->pointSize();
+                style.bold = font->isBold();
+                style.italic = font->isItalic();
+                style.code = isMonospaced(*font);
+            }
+        } else if (key == TextAttribute::foregroundColor) {
+            if (const Color *colour = value.get<Color>()) {
+                const QColor resolved = colour->light();
+                style.colour = RtfRun::Colour{resolved.red(), resolved.green(), resolved.blue()};
+            }
+        } else if (key == TextAttribute::underlineStyle) {
+            style.underline = isLineStyleSet(value);
+        } else if (key == TextAttribute::strikethroughStyle) {
+            style.strikethrough = isLineStyleSet(value);
+        } else if (key == TextAttribute::link) {
+            style.link = links.of(value);
+        }
+    }
+    return style;
 }
 
-// A piece of the projected string without a copy: the runs are read while the projection lives.
+// A piece of a string without a copy, and without the shared count that a copy would raise and
+// lower for every run: the runs are read while the projection and the styles live.
 QString borrowed(const QString &string, qsizetype start, qsizetype length)
 {
     return QString::fromRawData(string.constData() + start, length);
 }
 
-// The runs the Markdown conversion reads; each line is a run of its own, so that marks close
-// before a line ending.
-QList<RichTextRun> richTextRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
+QString borrowed(const QString &string)
 {
-    QList<RichTextRun> runs;
+    return string.isEmpty() ? QString() : borrowed(string, 0, string.size());
+}
+
+// The Markdown of the runs, each line a run of its own so that marks close before a line ending.
+// The runs go to the writer one at a time rather than through a list of tens of thousands.
+QString markdownOf(const WritingTextProjection &projection, const RunStyles &styles)
+{
     const QString &string = projection.string;
-    // Grown once: a megabyte of lines makes tens of thousands of runs, and each growth moves them all.
-    runs.reserve(projection.runs.size() + 2 * string.count(u'\n') + 1);
+    // The next line feed is found once and passed on from run to run, rather than searched for
+    // from each run's start.
+    qsizetype lineFeed = -1;
+    const auto lineFeedFrom = [&](qsizetype start) {
+        if (lineFeed < start) {
+            lineFeed = string.indexOf(u'\n', start);
+            if (lineFeed < 0)
+                lineFeed = string.size();
+        }
+        return lineFeed;
+    };
+    MarkdownRichText::RunWriter writer;
+    // The text with a few marks per run: a link's address is added when it comes.
+    writer.reserve(string.size() + 8 * projection.runs.size());
+    RichTextRun piece;
+    RichTextRun lineEnd;
+    lineEnd.text = QStringLiteral("\n");
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const TextRange range = TextRange::fromBounds(projection.runs[r].start, projection.runEnd(r));
-        const RunStyle &style = styles[size_t(r)];
-        qsizetype start = range.location;
-        while (start < range.end()) {
-            const qsizetype lineFeed = string.indexOf(u'\n', start);
-            const qsizetype stop = lineFeed < 0 || lineFeed >= range.end() ? range.end() : lineFeed;
+        const qsizetype runEnd = projection.runEnd(r);
+        const RunStyle &style = styles.of(r);
+        piece.bold = style.bold;
+        piece.italic = style.italic;
+        piece.code = style.code;
+        piece.strikethrough = style.strikethrough;
+        piece.link = borrowed(style.link);
+        qsizetype start = projection.runs[r].start;
+        while (start < runEnd) {
+            const qsizetype stop = std::min(lineFeedFrom(start), runEnd);
             if (stop > start) {
-                RichTextRun run;
-                run.text = borrowed(string, start, stop - start);
-                run.bold = style.bold;
-                run.italic = style.italic;
-                run.code = style.code;
-                run.strikethrough = style.strikethrough;
-                run.link = style.link;
-                runs.append(std::move(run));
+                piece.text = borrowed(string, start, stop - start);
+                writer.add(piece);
             }
-            if (stop < range.end()) {
-                RichTextRun lineEnd;
-                lineEnd.text = QStringLiteral("\n");
-                runs.append(std::move(lineEnd));
-            }
+            if (stop < runEnd)
+                writer.add(lineEnd);
             start = stop + 1;
         }
     }
-    return runs;
+    return writer.finish();
 }
 
-QList<RtfRun> rtfRuns(const WritingTextProjection &projection, const std::vector<RunStyle> &styles)
+QByteArray rtfOf(const WritingTextProjection &projection, const RunStyles &styles)
 {
-    QList<RtfRun> runs;
-    runs.reserve(projection.runs.size());
+    RtfWriter::Document document;
+    document.reserve(projection.string.size(), projection.runs.size());
+    RtfRun run;
     for (qsizetype r = 0; r < projection.runs.size(); ++r) {
-        const RunStyle &style = styles[size_t(r)];
-        RtfRun run;
+        const RunStyle &style = styles.of(r);
         run.text = borrowed(projection.string, projection.runs[r].start, projection.runEnd(r) - projection.runs[r].start);
-        run.fontFamily = style.fontFamily;
+        run.fontFamily = borrowed(style.fontFamily);
         run.pointSize = style.pointSize;
         run.bold = style.bold;
         run.italic = style.italic;
         run.colour = style.colour;
         run.underline = style.underline;
         run.strikethrough = style.strikethrough;
-        run.link = style.link;
-        runs.append(std::move(run));
+        run.link = borrowed(style.link);
+        document.add(run);
     }
-    return runs;
+    return document.finish();
+}
+
+// Whether the text holds any surrogate, looked for four units at a time: a megabyte is read once
+// per copy, and nearly always holds none.
+bool hasSurrogates(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    constexpr quint64 high = 0xF800F800F800F800;
+    constexpr quint64 surrogate = 0xD800D800D800D800;
+    constexpr quint64 ones = 0x0001000100010001;
+    constexpr quint64 tops = 0x8000800080008000;
+    for (; i + 4 <= n; i += 4) {
+        quint64 four;
+        std::memcpy(&four, units + i, sizeof four);
+        // A unit is a surrogate when its top five bits read 11011: that lane becomes zero here.
+        const quint64 lanes = (four & high) ^ surrogate;
+        if (((lanes - ones) & ~lanes & tops) != 0)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
 }
 
 // Data under our own type that is not UTF-8 did not come from us.
@@ -193,21 +258,26 @@ void WritingTextView::copy()
     if (!storage || range.isEmpty() || range.location < 0 || range.end() > storage->length())
         return;
     using Part = WritingTextProjection::Part;
+    RunStyles styles;
+    LinkTexts links;
     const WritingTextProjection projection = WritingTextProjection::of(
-        *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions);
-    const std::vector<RunStyle> styles = runStyles(projection);
+        *storage, range, richObjectAccessibilityLabels.isEmpty() ? Part::attributes : Part::attributes | Part::positions,
+        [&](const TextAttributes &attributes) { styles.add(styleOf(attributes, links)); });
     std::optional<QString> markdown = onCopySource ? onCopySource(range) : std::nullopt;
     if (!markdown)
-        markdown = MarkdownRichText::markdown(richTextRuns(projection, styles));
+        markdown = markdownOf(projection, styles);
     const QString plain = projection.plainText(richObjectAccessibilityLabels);
-    const QByteArray rtf = RtfWriter::write(rtfRuns(projection, styles));
+    const QByteArray rtf = rtfOf(projection, styles);
 
-    QList<Pasteboard::Item> items;
+    // Written as the pasteboard's own write would, without taking the plain text through UTF-8
+    // and back; only a lone surrogate, which that trip would replace, makes it worth taking, and
+    // text without surrogates has none.
+    auto *data = new QMimeData;
     if (!rtf.isEmpty())
-        items.append({Pasteboard::rtf, rtf});
-    items.append({Pasteboard::plainText, plain.toUtf8()});
-    items.append({EditorPasteboard::renderedSourcePasteboardType, markdown->toUtf8()});
-    EditorPasteboard::current().write(items);
+        data->setData(Pasteboard::rtf, rtf);
+    data->setText(hasSurrogates(plain) ? QString::fromUtf8(plain.toUtf8()) : plain);
+    data->setData(EditorPasteboard::renderedSourcePasteboardType, markdown->toUtf8());
+    EditorPasteboard::current().setMimeData(data);
 }
 
 void WritingTextView::cut()

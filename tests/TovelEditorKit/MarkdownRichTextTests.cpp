@@ -92,6 +92,31 @@ TEST(MarkdownRichText, AttributedRunsConvertToMarkdown)
         EXPECT_EQ(MarkdownRichText::markdown(c.runs), QString::fromUtf8(c.markdown)) << c.name;
 }
 
+// A writer fed one run at a time without room made ahead grows as it goes and writes what the
+// list conversion writes.
+TEST(MarkdownRichText, RunsFedOneAtATimeGrowTheWriter)
+{
+    QList<RichTextRun> runs;
+    for (int i = 0; i < 300; ++i) {
+        RichTextRun run;
+        run.text = i % 7 == 0 ? QStringLiteral("\n") : QStringLiteral(" word %1 ").arg(i).repeated(1 + i % 5);
+        run.bold = i % 2;
+        run.italic = i % 3 == 0;
+        run.code = i % 11 == 0;
+        run.strikethrough = i % 13 == 0;
+        if (i % 4 == 0)
+            run.link = QStringLiteral("https://example.com/%1").arg(i).repeated(1 + i % 3);
+        runs.append(run);
+    }
+    MarkdownRichText::RunWriter writer;
+    for (const RichTextRun &run : std::as_const(runs))
+        writer.add(run);
+    const QString fed = writer.finish();
+    EXPECT_EQ(fed, MarkdownRichText::markdown(runs));
+    EXPECT_TRUE(fed.contains(QStringLiteral("](https://example.com/12)")));
+    EXPECT_TRUE(writer.finish().isEmpty()) << "a finished writer starts again empty";
+}
+
 TEST(MarkdownRichText, PasteboardPrefersHtmlThenRtf)
 {
     MemoryPasteboard board;

@@ -117,3 +117,34 @@ TEST(WritingTextProjectionTest, EachMarkedLineKeepsItsOwnAttributes)
     }
     EXPECT_EQ(fonts, QList<Font>({plain, bold, plain}));
 }
+
+TEST(WritingTextProjectionTest, AVisitorSeesEachRunsAttributesAsItStarts)
+{
+    AttributedString lines(QStringLiteral("- a\n- b **c**\n> d"));
+    lines.addAttribute(tovelHiddenMarker, true, {0, 2});
+    lines.addAttribute(tovelListGlyph, bullet, {0, 1});
+    lines.addAttribute(tovelHiddenMarker, true, {4, 2});
+    lines.addAttribute(tovelListGlyph, bullet, {4, 1});
+    lines.addAttribute(TextAttribute::font, Font(QStringLiteral("DejaVu Sans"), 13, QFont::Bold), {4, 9});
+    lines.addAttribute(tovelHiddenMarker, true, {8, 2});
+    lines.addAttribute(tovelHiddenMarker, true, {11, 2});
+    lines.addAttribute(tovelSceneBreakGlyph, true, {14, 3});
+    lines.addAttribute(tovelHiddenMarker, true, {14, 3});
+    for (const AttributedString &storage : {listAndFootnote(), lines}) {
+        for (const TextRange range : {TextRange{0, storage.length()}, TextRange{1, storage.length() - 3}}) {
+            const WritingTextProjection kept = WritingTextProjection::of(storage, range, WritingTextProjection::Part::attributes);
+            QList<TextAttributes> visited;
+            const WritingTextProjection seen = WritingTextProjection::of(
+                storage, range, WritingTextProjection::Part::attributes,
+                [&visited](const TextAttributes &attributes) { visited.append(attributes); });
+            EXPECT_EQ(seen.string, kept.string);
+            ASSERT_EQ(seen.runs.size(), kept.runs.size()) << kept.string.toStdString();
+            ASSERT_EQ(visited.size(), kept.runs.size());
+            for (qsizetype r = 0; r < kept.runs.size(); ++r) {
+                EXPECT_EQ(seen.runs[r].start, kept.runs[r].start) << r;
+                EXPECT_EQ(visited[r], kept.runs[r].attributes) << r;
+                EXPECT_TRUE(seen.runs[r].attributes.isEmpty()) << r;
+            }
+        }
+    }
+}

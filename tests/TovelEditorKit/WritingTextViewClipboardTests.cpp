@@ -114,6 +114,52 @@ TEST_F(ClipboardTest, DerivedMarkdownKeepsOneBlankLineBetweenLinesAndMarksRuns)
     EXPECT_EQ(pasteboard.string(rendered), QStringLiteral("**bold** *it* ~~struck~~ `code` [link](https://x.org/)"));
 }
 
+// Styled runs that span line endings close their marks at each one and open them again after.
+TEST_F(ClipboardTest, DerivedMarkdownClosesMarksAtEachLineEnding)
+{
+    const struct {
+        QString text;
+        TextRange bold;
+        TextRange link;
+        QString markdown;
+    } cases[] = {
+        {QStringLiteral("one two\nthree"), {4, 7}, {}, QStringLiteral("one **two**\n\n**thr**ee")},
+        {QStringLiteral("a\n\n\nb"), {0, 5}, {}, QStringLiteral("**a**\n\n\n\n**b**")},
+        {QStringLiteral("x\ny\nz"), {}, {0, 5}, QStringLiteral("[x](https://x.org/)\n\n[y](https://x.org/)\n\n[z](https://x.org/)")},
+        {QStringLiteral("ab\ncd\n"), {1, 3}, {3, 2}, QStringLiteral("a**b**\n\n[**c**](https://x.org/)[d](https://x.org/)\n\n")},
+    };
+    for (const auto &c : cases) {
+        view.setString(c.text);
+        TextStorage *storage = view.textStorage();
+        // The text set keeps the attributes of the case before: start each case plain.
+        storage->addAttribute(TextAttribute::font, face(false, false), {0, c.text.size()});
+        storage->removeAttribute(TextAttribute::link, {0, c.text.size()});
+        if (c.bold.length > 0)
+            storage->addAttribute(TextAttribute::font, face(true, false), c.bold);
+        if (c.link.length > 0)
+            storage->addAttribute(TextAttribute::link, QUrl(QStringLiteral("https://x.org/")), c.link);
+        copied({0, c.text.size()});
+        EXPECT_EQ(pasteboard.string(rendered), c.markdown) << c.text.toStdString();
+    }
+}
+
+// The plain text reads as it would through UTF-8, which writes a lone surrogate as a question mark.
+TEST_F(ClipboardTest, PlainTextReplacesALoneSurrogate)
+{
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b \U0001F600");
+    view.setString(text);
+    EXPECT_EQ(copied({0, text.size()}), QStringLiteral("a?b \U0001F600"));
+    // Anywhere in the text, the last few characters too.
+    for (qsizetype at = 0; at < 10; ++at) {
+        QString line = QStringLiteral("0123456789");
+        line[at] = QChar(0xDC00);
+        view.setString(line);
+        QString expected = QStringLiteral("0123456789");
+        expected[at] = u'?';
+        EXPECT_EQ(copied({0, line.size()}), expected) << at;
+    }
+}
+
 TEST_F(ClipboardTest, AHiddenListMarkerCopiesAsItsGlyph)
 {
     setListItem(QStringLiteral("- item"));

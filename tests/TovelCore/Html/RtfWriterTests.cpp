@@ -76,6 +76,50 @@ TEST(RtfWriter, AlternatingFontsAndColoursKeepTheirIndexes)
     EXPECT_TRUE(rtf.contains("{\\f0\\cf1 a}{\\f1\\cf2 b}{\\f0\\cf1 c}{\\cf2 d}{\\f1 e}")) << rtf.toStdString();
 }
 
+// Long plain stretches are copied several characters at a time: a character that needs escaping
+// is found at any place among them, and the edges of the plain range stay plain.
+TEST(RtfWriter, EscapesACharacterAtAnyPlaceInALongRun)
+{
+    const struct {
+        char16_t c;
+        const char *written;
+    } cases[] = {
+        {u' ', " "},        {u'~', "~"},          {u'\\', "\\\\"},      {u'{', "\\{"},
+        {u'}', "\\}"},      {0x7F, "\\u127?"},    {0x1F, "\\u31?"},   {u'\t', "\\tab "},
+        {u'\n', "\\par\n"}, {0xE9, "\\u233?"},    {0x8000, "\\u-32768?"}, {0xFFFC, "\\u-4?"},
+    };
+    const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwx");
+    for (const auto &c : cases) {
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QString text = plain;
+            text[at] = QChar(c.c);
+            const QByteArray expected = "{" + plain.left(at).toLatin1() + c.written + plain.mid(at + 1).toLatin1() + "}";
+            const QByteArray rtf = RtfWriter::write({{text}});
+            EXPECT_TRUE(rtf.contains("\n\\pard\\plain\n" + expected + "\n}")) << int(c.c) << " at " << at << ": " << rtf.toStdString();
+        }
+    }
+}
+
+// A document fed one run at a time keeps its own copy of each family: the run's text may be
+// borrowed for the one call.
+TEST(RtfWriter, ADocumentKeepsFamiliesOfBorrowedRuns)
+{
+    QString family = QStringLiteral("Serif");
+    family.detach(); // changed in place below
+    RtfWriter::Document document;
+    RtfRun run;
+    run.text = QStringLiteral("a");
+    run.fontFamily = QString::fromRawData(family.constData(), family.size());
+    document.add(run);
+    family[0] = u'T';
+    run.text = QStringLiteral("b");
+    document.add(run);
+    const QByteArray rtf = document.finish();
+    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil Serif;}{\\f1\\fnil Terif;}}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\f0 a}{\\f1 b}")) << rtf.toStdString();
+    EXPECT_EQ(document.finish(), RtfWriter::write({})) << "a finished document starts again empty";
+}
+
 // Text and addresses full of RTF syntax stay inside their run and their field.
 TEST(RtfWriter, EscapesTextAndAddressesSoNothingLeaksOut)
 {
