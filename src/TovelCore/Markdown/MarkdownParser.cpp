@@ -36,9 +36,7 @@ struct SourceMap {
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-        qsizetype firstWide = 0;
-        while (firstWide < utf16Count && units[firstWide] < 0x80 && units[firstWide] != 0)
-            ++firstWide;
+        const qsizetype firstWide = asciiRunEnd(units, 0, utf16Count);
         ascii = firstWide == utf16Count;
         if (ascii) {
             utf8 = text.toLatin1();
@@ -47,6 +45,24 @@ struct SourceMap {
         }
         byteCount = utf8.size();
         findLineStarts();
+    }
+
+    // Where the run of ASCII units (NUL excepted) that starts at `from` ends. Four units are
+    // tested at a time: none has a bit at or above 0x80, and none is zero.
+    static qsizetype asciiRunEnd(const char16_t *units, qsizetype from, qsizetype count)
+    {
+        qsizetype i = from;
+        for (; i + 4 <= count; i += 4) {
+            quint64 word;
+            std::memcpy(&word, units + i, sizeof word);
+            const bool wide = (word & 0xFF80FF80FF80FF80ull) != 0;
+            const bool hasZero = ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) != 0;
+            if (wide || hasZero)
+                break;
+        }
+        while (i < count && units[i] < 0x80 && units[i] != 0)
+            ++i;
+        return i;
     }
 
     // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
@@ -67,12 +83,16 @@ struct SourceMap {
             const qsizetype unitBefore = i;
             char32_t c = units[i];
             if (c < 0x80 && c != 0) {
-                out[n] = char(c);
-                if (n == nextBlock) {
-                    blockUnits.push_back(unitBefore);
-                    nextBlock += blockBytes;
-                }
-                ++n;
+                // A run of ASCII, one byte per unit: a block that starts inside it starts at its
+                // own unit.
+                const qsizetype runEnd = asciiRunEnd(units, i, utf16Count);
+                const qsizetype runBytes = runEnd - i;
+                for (qsizetype k = 0; k < runBytes; ++k)
+                    out[n + k] = char(units[i + k]);
+                for (; nextBlock < n + runBytes; nextBlock += blockBytes)
+                    blockUnits.push_back(i + (nextBlock - n));
+                n += runBytes;
+                i = runEnd - 1;
                 continue;
             }
             if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
@@ -270,7 +290,14 @@ bool isBreak(cmark_node *node)
     return type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK;
 }
 
-MarkdownNode build(cmark_node *node, const SourceMap &map, int depth);
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
+
+// A node made whole in the list it belongs to, so that it is never moved after it is made.
+MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, const SourceMap &map)
+{
+    return nodes.emplaceBack(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+                             map.range(node));
+}
 
 // Below the nesting limit a node keeps its whole subtree; at the limit it gets the leaves of its
 // subtree (text, code, breaks...) as direct children, so the text survives for reading while every
@@ -281,10 +308,11 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
         qsizetype count = 0;
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             ++count;
-        if (count > 0) // reserving nothing would still allocate a header for a leaf
-            result.children.reserve(count);
+        if (count == 0) // reserving nothing would still allocate a header for a leaf
+            return;
+        result.children.reserve(count);
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            result.children.append(build(child, map, depth + 1));
+            buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
         return;
     }
     cmark_iter *iter = cmark_iter_new(node);
@@ -292,16 +320,17 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
         if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
-            result.children.append(build(current, map, depth + 1));
+            buildChildren(appendNode(result.children, current, map), current, map, depth + 1);
     }
     cmark_iter_free(iter);
 }
 
-MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
+// Fills in the children of `result`, the node already made for `node`.
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
 {
-    MarkdownNode result(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
-                        map.range(node));
     appendChildren(result, node, map, depth);
+    if (result.children.isEmpty())
+        return;
 
     // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
     // of the text; place each between its neighbours instead, on the break it stands for.
@@ -334,6 +363,12 @@ MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
             --end;
         range = TextRange::fromBounds(range.location, end);
     }
+}
+
+MarkdownNode build(cmark_node *document, const SourceMap &map)
+{
+    MarkdownNode result(kindOf(document), QString(), map.range(document));
+    buildChildren(result, document, map, 0);
     return result;
 }
 
@@ -469,7 +504,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         cmark_parser_free(parser);
         return emptyDocument();
     }
-    MarkdownNode tree = build(document, map, 0);
+    MarkdownNode tree = build(document, map);
     repairNestedEmphasis(tree);
     repairTree(tree, text);
     MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);
