@@ -4,6 +4,7 @@
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Search/TitleRankingIndex.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
@@ -108,7 +109,7 @@ void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &path
         QString path;
         for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
-            paths.append({path, path.toLower()});
+            paths.append({path, lowerCased(path)});
         }
         return;
     }
@@ -122,11 +123,11 @@ void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &path
             paths.append(shared);
         } else {
             QString path = parent.toString();
-            QString lowered = path.toLower();
+            QString lowered = lowerCased(path);
             paths.append({std::move(path), std::move(lowered)});
         }
     }
-    paths.append({tag, tag.toLower()});
+    paths.append({tag, lowerCased(tag)});
 }
 
 // Below this many notes the threads cost more than they save.

@@ -7,6 +7,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <QtEndian>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +155,22 @@ struct SourceMap {
         return byte >= 0xF0 ? 2 : 1;
     }
 
+    // unitsOf() summed over the first `count` bytes of `word` (the bytes after them zero): every
+    // byte that is no continuation byte (10xxxxxx) starts a character, and a lead byte of four
+    // (11110xxx) starts a surrogate pair. Shifting a byte's lower bits into its top bit tests all
+    // eight bytes at once.
+    static qsizetype unitsIn(quint64 word, qsizetype count)
+    {
+        constexpr quint64 topBits = 0x8080808080808080ull;
+        const quint64 continuation = word & ~(word << 1) & topBits;
+        const quint64 fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & topBits;
+        return count - qsizetype(topBitCount(continuation)) + qsizetype(topBitCount(fourByteLead));
+    }
+
+    // How many bytes of `word` have their top bit set, when no other bit is: the multiplication
+    // adds every byte's bit up into the highest byte (at most 8, so nothing carries over).
+    static quint64 topBitCount(quint64 topBitsOnly) { return ((topBitsOnly >> 7) * 0x0101010101010101ull) >> 56; }
+
     // The first UTF-16 unit of the character that holds byte `b` (0 <= b <= byteCount).
     qsizetype unitAt(qsizetype b) const
     {
@@ -164,8 +181,18 @@ struct SourceMap {
             --b;
         const qsizetype block = b / blockBytes;
         qsizetype unit = blockUnits[std::size_t(block)];
-        for (qsizetype k = block * blockBytes; k < b; ++k)
-            unit += unitsOf(bytes[k]);
+        qsizetype k = block * blockBytes;
+        // Little-endian words: the first byte lowest, so that a mask keeps the first bytes.
+        for (; k + 8 <= b; k += 8)
+            unit += unitsIn(qFromLittleEndian<quint64>(bytes + k), 8);
+        const qsizetype rest = b - k;
+        if (rest > 0 && k + 8 <= byteCount) {
+            const quint64 word = qFromLittleEndian<quint64>(bytes + k);
+            unit += unitsIn(word & ((quint64(1) << (8 * rest)) - 1), rest);
+        } else {
+            for (; k < b; ++k)
+                unit += unitsOf(bytes[k]);
+        }
         return unit;
     }
 
