@@ -220,21 +220,6 @@ bool containsInlineMarks(const QString &literal)
     return false;
 }
 
-qsizetype inlineMarkCount(const QString &literal)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(literal.constData());
-    const qsizetype size = literal.size();
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c > u'[')
-            continue;
-        if (c == u'#' || ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c))
-            ++count;
-    }
-    return count;
-}
-
 const Regex &inlinePattern()
 {
     static const Regex pattern(

@@ -22,10 +22,6 @@ std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from);
 // True when the text holds "[[", "==" or "#": without them split() gives the node back as it is.
 bool containsInlineMarks(const QString &literal);
 
-// How many "[[", "==" and "#" the text holds (overlapping pairs counted each): every match holds
-// one at least, so a text run splits into at most twice as many nodes plus one.
-qsizetype inlineMarkCount(const QString &literal);
-
 // True when the text holds "==": only such a text run can open or close a highlight.
 bool containsDoubleEquals(QStringView text);
 

@@ -232,21 +232,18 @@ void transform(MarkdownNode &node, const QString &source)
     // Children are transformed where they stand; only a text run with marks in it, which may
     // become several nodes, makes a new list.
     QVarLengthArray<qsizetype, 16> marked;
-    qsizetype marks = 0;
     for (qsizetype i = 0; i < node.children.size(); ++i) {
         MarkdownNode &child = node.children[i];
-        if (!child.is(Type::text)) {
+        if (!child.is(Type::text))
             transform(child, source);
-        } else if (const qsizetype count = InlineSplitter::inlineMarkCount(child.literal)) {
+        else if (InlineSplitter::containsInlineMarks(child.literal))
             marked.append(i);
-            marks += count;
-        }
     }
     if (marked.isEmpty())
         return;
     QList<MarkdownNode> children;
-    // Room for every piece the marked runs can become, so that splitting never moves the list.
-    children.reserve(node.children.size() + 2 * marks);
+    // A marked run mostly becomes the text before a mark, the mark and the text after it.
+    children.reserve(node.children.size() + 2 * marked.size());
     bool mayJoin = false;
     qsizetype nextMarked = 0;
     for (qsizetype i = 0; i < node.children.size(); ++i) {
