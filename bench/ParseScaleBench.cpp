@@ -129,11 +129,14 @@ const NoteMaker noteMakers[] = {wideTable, longLine, manyTags};
 const char *const noteNames[] = {"wide_table", "long_line", "many_tags"};
 constexpr int scales[] = {1, 4, 16};
 
-// The best of a few runs of `work` in seconds of this thread's CPU time (wall time when `wall`),
-// fewer at the larger scales.
-double bestSeconds(int scale, bool wall, const std::function<void()> &work)
+// The best of three runs of `work` in seconds of this thread's CPU time (wall time when `wall`),
+// after one run that is not counted. Every scale is measured the same way: a warm best-of-several
+// at 1× against a single cold run at 16× would make the ratio say as much about the allocator's
+// fresh pages as about the work.
+double bestSeconds(bool wall, const std::function<void()> &work)
 {
-    const int runs = scale >= 16 ? 1 : scale >= 4 ? 2 : 5;
+    constexpr int runs = 3;
+    work();
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -257,16 +260,16 @@ static void BM_ParseScaling(benchmark::State &state)
 {
     reportScaling(
         state,
-        [](const QString &text, int scale) {
+        [](const QString &text, int) {
             int round = 0;
-            return bestSeconds(scale, false, [&] {
+            return bestSeconds(false, [&] {
                 // A new text each run, so that the parse cache never answers.
                 benchmark::DoNotOptimize(TovelMarkdown::parse(text + QString::number(++round)));
             });
         },
-        [](const QString &text, int scale) {
+        [](const QString &text, int) {
             const QByteArray utf8 = text.toUtf8();
-            return bestSeconds(scale, false, [&] { cmark_node_free(cmarkParse(utf8)); });
+            return bestSeconds(false, [&] { cmark_node_free(cmarkParse(utf8)); });
         });
 }
 BENCHMARK(BM_ParseScaling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -306,8 +309,8 @@ BENCHMARK(BM_ParseScalingMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond
 // tags found, at 1×, 4× and 16×.
 static void BM_NoteIndexScaling(benchmark::State &state)
 {
-    reportScaling(state, [](const QString &text, int scale) {
-        return bestSeconds(scale, false, [&] {
+    reportScaling(state, [](const QString &text, int) {
+        return bestSeconds(false, [&] {
             const QList<TovelNote> notes{noteOf(text)};
             benchmark::DoNotOptimize(NoteIndex(notes).tagCounts().size());
         });

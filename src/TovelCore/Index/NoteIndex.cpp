@@ -4,6 +4,7 @@
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Search/TitleRankingIndex.h"
 #include "TovelCore/Support/LocalizedCompare.h"
+#include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,7 +96,10 @@ struct TagTally {
 };
 
 // Appends a tag's path and each of its parent paths, as written, with their lower-cased keys.
-void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &paths)
+// Tags of one note mostly share their parents ("topic" of "topic/a", "topic/b"...): a parent
+// written as the previous tag's parent at the same depth shares its strings instead of making new
+// ones. `previousStart` is where the previous tag's paths begin in `paths` (-1 for none).
+void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &paths, qsizetype previousStart)
 {
     const QStringView view(tag);
     if (view.isEmpty())
@@ -104,17 +109,25 @@ void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &path
         QString path;
         for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
-            paths.append({path, path.toLower()});
+            paths.append({path, lowerCased(path)});
         }
         return;
     }
-    for (qsizetype slash = view.indexOf(u'/');; slash = view.indexOf(u'/', slash + 1)) {
-        QString path = slash < 0 ? tag : tag.left(slash);
-        QString lowered = path.toLower();
-        paths.append({std::move(path), std::move(lowered)});
-        if (slash < 0)
-            return;
+    const qsizetype previousEnd = paths.size();
+    qsizetype depth = 0;
+    for (qsizetype slash = view.indexOf(u'/'); slash >= 0; slash = view.indexOf(u'/', slash + 1), ++depth) {
+        const QStringView parent = view.left(slash);
+        const qsizetype same = previousStart + depth;
+        if (previousStart >= 0 && same < previousEnd && QStringView(paths[same].first) == parent) {
+            const std::pair<QString, QString> shared = paths[same];
+            paths.append(shared);
+        } else {
+            QString path = parent.toString();
+            QString lowered = lowerCased(path);
+            paths.append({std::move(path), std::move(lowered)});
+        }
     }
+    paths.append({tag, lowerCased(tag)});
 }
 
 // Below this many notes the threads cost more than they save.
@@ -179,8 +192,12 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         result.tags = TovelParser::noteTags(
             frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
         result.tagPaths.reserve(result.tags.size());
-        for (const QString &tag : std::as_const(result.tags))
-            appendTagPaths(tag, result.tagPaths);
+        qsizetype previousStart = -1;
+        for (const QString &tag : std::as_const(result.tags)) {
+            const qsizetype start = result.tagPaths.size();
+            appendTagPaths(tag, result.tagPaths, previousStart);
+            previousStart = start;
+        }
     };
     if (notes.size() >= parallelScanThreshold) {
         parallelFor(notes.size(), maximumScanWorkers, scan);
@@ -242,16 +259,29 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
     };
     const auto fileTagNames = [&] {
-        QHash<QString, TagTally> tallies;
+        // The count table is the look-up while filing: its value is, until the end, one more than
+        // the index of the path's tally (0 for a path met first), so that no third table of every
+        // path is made.
+        qsizetype written = 0;
+        for (const ScannedNote &found : std::as_const(scanned))
+            written += found.tags.size();
+        m_tagCounts.reserve(written);
+        std::vector<TagTally> tallies;
         for (qsizetype i = 0; i < notes.size(); ++i) {
-            for (const auto &tagPath : std::as_const(scanned[i].tagPaths))
-                tallies[tagPath.second].add(tagPath.first, i);
+            for (const auto &tagPath : std::as_const(scanned[i].tagPaths)) {
+                int &slot = m_tagCounts[tagPath.second];
+                if (slot == 0) {
+                    tallies.emplace_back();
+                    slot = int(tallies.size());
+                }
+                tallies[std::size_t(slot - 1)].add(tagPath.first, i);
+            }
         }
-        m_tagCounts.reserve(tallies.size());
-        m_tagDisplayNames.reserve(tallies.size());
-        for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it) {
-            m_tagCounts.insert(it.key(), it->noteCount);
-            m_tagDisplayNames.insert(it.key(), it->displayName());
+        m_tagDisplayNames.reserve(m_tagCounts.size());
+        for (auto it = m_tagCounts.begin(); it != m_tagCounts.end(); ++it) {
+            const TagTally &tally = tallies[std::size_t(*it - 1)];
+            m_tagDisplayNames.insert(it.key(), tally.displayName());
+            *it = tally.noteCount;
         }
     };
     // The larger tasks first, so that the small ones fill in behind them.

@@ -4,6 +4,8 @@
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
+#include <QVarLengthArray>
+
 #include <vector>
 
 namespace InlineSplitter {
@@ -35,38 +37,40 @@ bool isSpaceOrBreak(QChar c)
     return c.isSpace();
 }
 
-MarkdownNode textNode(const QString &literal, TextRange range)
+MarkdownNode textNode(QString literal, TextRange range)
 {
-    return MarkdownNode(Type::text, literal, range);
+    return MarkdownNode(Type::text, std::move(literal), range);
 }
 
-MarkdownNode inlineNode(const QString &match, TextRange range)
+MarkdownNode inlineNode(QStringView match, TextRange range)
 {
-    if (match.startsWith(QLatin1String("[[")) || match.startsWith(QLatin1String("![["))) {
+    if (match.startsWith(u"[[") || match.startsWith(u"![[")) {
         MarkdownNode::Wikilink link;
-        link.isEmbed = match.startsWith(QLatin1Char('!'));
+        link.isEmbed = match.startsWith(u'!');
         const qsizetype open = link.isEmbed ? 3 : 2;
-        const QString inner = match.mid(open, match.size() - open - 2);
-        const qsizetype bar = inner.indexOf(QLatin1Char('|'));
-        QString targetPart = bar >= 0 ? inner.left(bar) : inner;
-        QString display = bar >= 0 ? inner.mid(bar + 1) : inner;
-        const qsizetype hash = targetPart.indexOf(QLatin1Char('#'));
+        const QStringView inner = match.mid(open, match.size() - open - 2);
+        const qsizetype bar = inner.indexOf(u'|');
+        QStringView targetPart = bar >= 0 ? inner.left(bar) : inner;
+        QStringView display = bar >= 0 ? inner.mid(bar + 1) : inner;
+        const qsizetype hash = targetPart.indexOf(u'#');
         if (hash >= 0) {
-            link.heading = trimmedBlanks(QStringView(targetPart).mid(hash + 1));
+            link.heading = trimmedBlanks(targetPart.mid(hash + 1));
             targetPart = targetPart.left(hash);
             if (bar < 0)
                 display = targetPart;
         }
         link.target = trimmedBlanks(targetPart);
-        link.display = trimmedBlanks(display);
-        return MarkdownNode(link, QString(), range);
+        // Without a "|" the display text is the target's own text: one string serves both.
+        const bool displayIsTarget = display.data() == targetPart.data() && display.size() == targetPart.size();
+        link.display = displayIsTarget ? link.target : trimmedBlanks(display);
+        return MarkdownNode(std::move(link), QString(), range);
     }
-    if (match.startsWith(QLatin1String("=="))) {
-        const QString inner = match.mid(2, match.size() - 4);
-        return MarkdownNode(Type::highlight, QString(), range,
-                            {textNode(inner, TextRange(range.location + 2, inner.size()))});
+    if (match.startsWith(u"==")) {
+        QString inner = match.mid(2, match.size() - 4).toString();
+        const TextRange innerRange(range.location + 2, inner.size());
+        return MarkdownNode(Type::highlight, QString(), range, {textNode(std::move(inner), innerRange)});
     }
-    return MarkdownNode(MarkdownNode::Tag{match.mid(1)}, QString(), range);
+    return MarkdownNode(MarkdownNode::Tag{match.mid(1).toString()}, QString(), range);
 }
 
 // The end of "[[target]]" whose brackets open at `open` (after the "!" of an embed), or nothing. What is
@@ -271,33 +275,44 @@ QList<MarkdownNode> split(const MarkdownNode &node, const QString &source)
     return pieces;
 }
 
-void appendSplit(const MarkdownNode &node, const QString &source, QList<MarkdownNode> &nodes)
+void appendSplit(MarkdownNode node, const QString &source, QList<MarkdownNode> &nodes)
 {
-    if (!containsInlineMarks(node.literal)) {
-        nodes.append(node);
-        return;
-    }
+    if (containsInlineMarks(node.literal))
+        appendMarkedSplit(std::move(node), source, nodes);
+    else
+        nodes.append(std::move(node));
+}
+
+void appendMarkedSplit(MarkdownNode node, const QString &source, QList<MarkdownNode> &nodes)
+{
     if (!sourceMatchesLiteral(node, source)) {
         nodes.append(splitMappingEscapes(node, source));
         return;
     }
-    std::optional<TextRange> match = nextInlineMatch(node.literal, 0);
-    if (!match) {
-        nodes.append(node);
+    const QString &literal = node.literal;
+    QVarLengthArray<TextRange, 16> matches;
+    for (auto match = nextInlineMatch(literal, 0); match; match = nextInlineMatch(literal, match->end()))
+        matches.append(*match);
+    if (matches.isEmpty()) {
+        nodes.append(std::move(node));
         return;
     }
+    // Room for every piece at once: growing the list piece by piece would move its nodes again
+    // and again.
+    const qsizetype needed = nodes.size() + 2 * matches.size() + 1;
+    if (nodes.capacity() < needed)
+        nodes.reserve(std::max(needed, 2 * nodes.capacity()));
     const qsizetype base = node.range.location;
     qsizetype cursor = 0;
-    for (; match; match = nextInlineMatch(node.literal, cursor)) {
-        const TextRange found = *match;
+    for (const TextRange &found : matches) {
         if (found.location > cursor)
-            nodes.append(textNode(node.literal.mid(cursor, found.location - cursor),
-                                  TextRange(base + cursor, found.location - cursor)));
-        nodes.append(inlineNode(found.of(node.literal), found.shifted(base)));
+            nodes.emplaceBack(Type::text, literal.mid(cursor, found.location - cursor),
+                              TextRange(base + cursor, found.location - cursor));
+        nodes.append(inlineNode(QStringView(literal).mid(found.location, found.length), found.shifted(base)));
         cursor = found.end();
     }
-    if (cursor < node.literal.size())
-        nodes.append(textNode(node.literal.mid(cursor), TextRange(base + cursor, node.literal.size() - cursor)));
+    if (cursor < literal.size())
+        nodes.emplaceBack(Type::text, literal.mid(cursor), TextRange(base + cursor, literal.size() - cursor));
 }
 
 std::optional<qsizetype> delimiter(const MarkdownNode &node, const QString &source, bool opening)

@@ -28,7 +28,9 @@ bool containsDoubleEquals(QStringView text);
 // The nodes that one `text` node becomes: the node itself when there is nothing to cut.
 QList<MarkdownNode> split(const MarkdownNode &textNode, const QString &source);
 // split() appending its nodes to `nodes`, without a list of their own.
-void appendSplit(const MarkdownNode &textNode, const QString &source, QList<MarkdownNode> &nodes);
+void appendSplit(MarkdownNode textNode, const QString &source, QList<MarkdownNode> &nodes);
+// appendSplit() for a text run in which containsInlineMarks() has found marks already.
+void appendMarkedSplit(MarkdownNode textNode, const QString &source, QList<MarkdownNode> &nodes);
 
 // Joins highlights whose "==" delimiters cmark-gfm left in different text runs (around emphasis,
 // a link or a code span) in a list of sibling nodes.

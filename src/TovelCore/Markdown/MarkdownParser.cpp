@@ -7,6 +7,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <QtEndian>
 #include <cstring>
 #include <vector>
 
@@ -36,9 +37,7 @@ struct SourceMap {
     {
         utf16Count = text.size();
         const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
-        qsizetype firstWide = 0;
-        while (firstWide < utf16Count && units[firstWide] < 0x80 && units[firstWide] != 0)
-            ++firstWide;
+        const qsizetype firstWide = asciiRunEnd(units, 0, utf16Count);
         ascii = firstWide == utf16Count;
         if (ascii) {
             utf8 = text.toLatin1();
@@ -47,6 +46,24 @@ struct SourceMap {
         }
         byteCount = utf8.size();
         findLineStarts();
+    }
+
+    // Where the run of ASCII units (NUL excepted) that starts at `from` ends. Four units are
+    // tested at a time: none has a bit at or above 0x80, and none is zero.
+    static qsizetype asciiRunEnd(const char16_t *units, qsizetype from, qsizetype count)
+    {
+        qsizetype i = from;
+        for (; i + 4 <= count; i += 4) {
+            quint64 word;
+            std::memcpy(&word, units + i, sizeof word);
+            const bool wide = (word & 0xFF80FF80FF80FF80ull) != 0;
+            const bool hasZero = ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) != 0;
+            if (wide || hasZero)
+                break;
+        }
+        while (i < count && units[i] < 0x80 && units[i] != 0)
+            ++i;
+        return i;
     }
 
     // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
@@ -67,12 +84,16 @@ struct SourceMap {
             const qsizetype unitBefore = i;
             char32_t c = units[i];
             if (c < 0x80 && c != 0) {
-                out[n] = char(c);
-                if (n == nextBlock) {
-                    blockUnits.push_back(unitBefore);
-                    nextBlock += blockBytes;
-                }
-                ++n;
+                // A run of ASCII, one byte per unit: a block that starts inside it starts at its
+                // own unit.
+                const qsizetype runEnd = asciiRunEnd(units, i, utf16Count);
+                const qsizetype runBytes = runEnd - i;
+                for (qsizetype k = 0; k < runBytes; ++k)
+                    out[n + k] = char(units[i + k]);
+                for (; nextBlock < n + runBytes; nextBlock += blockBytes)
+                    blockUnits.push_back(i + (nextBlock - n));
+                n += runBytes;
+                i = runEnd - 1;
                 continue;
             }
             if (QChar::isHighSurrogate(c) && i + 1 < utf16Count && QChar::isLowSurrogate(units[i + 1])) {
@@ -134,6 +155,22 @@ struct SourceMap {
         return byte >= 0xF0 ? 2 : 1;
     }
 
+    // unitsOf() summed over the first `count` bytes of `word` (the bytes after them zero): every
+    // byte that is no continuation byte (10xxxxxx) starts a character, and a lead byte of four
+    // (11110xxx) starts a surrogate pair. Shifting a byte's lower bits into its top bit tests all
+    // eight bytes at once.
+    static qsizetype unitsIn(quint64 word, qsizetype count)
+    {
+        constexpr quint64 topBits = 0x8080808080808080ull;
+        const quint64 continuation = word & ~(word << 1) & topBits;
+        const quint64 fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & topBits;
+        return count - qsizetype(topBitCount(continuation)) + qsizetype(topBitCount(fourByteLead));
+    }
+
+    // How many bytes of `word` have their top bit set, when no other bit is: the multiplication
+    // adds every byte's bit up into the highest byte (at most 8, so nothing carries over).
+    static quint64 topBitCount(quint64 topBitsOnly) { return ((topBitsOnly >> 7) * 0x0101010101010101ull) >> 56; }
+
     // The first UTF-16 unit of the character that holds byte `b` (0 <= b <= byteCount).
     qsizetype unitAt(qsizetype b) const
     {
@@ -144,8 +181,18 @@ struct SourceMap {
             --b;
         const qsizetype block = b / blockBytes;
         qsizetype unit = blockUnits[std::size_t(block)];
-        for (qsizetype k = block * blockBytes; k < b; ++k)
-            unit += unitsOf(bytes[k]);
+        qsizetype k = block * blockBytes;
+        // Little-endian words: the first byte lowest, so that a mask keeps the first bytes.
+        for (; k + 8 <= b; k += 8)
+            unit += unitsIn(qFromLittleEndian<quint64>(bytes + k), 8);
+        const qsizetype rest = b - k;
+        if (rest > 0 && k + 8 <= byteCount) {
+            const quint64 word = qFromLittleEndian<quint64>(bytes + k);
+            unit += unitsIn(word & ((quint64(1) << (8 * rest)) - 1), rest);
+        } else {
+            for (; k < b; ++k)
+                unit += unitsOf(bytes[k]);
+        }
         return unit;
     }
 
@@ -270,7 +317,14 @@ bool isBreak(cmark_node *node)
     return type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK;
 }
 
-MarkdownNode build(cmark_node *node, const SourceMap &map, int depth);
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
+
+// A node made whole in the list it belongs to, so that it is never moved after it is made.
+MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, const SourceMap &map)
+{
+    return nodes.emplaceBack(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+                             map.range(node));
+}
 
 // Below the nesting limit a node keeps its whole subtree; at the limit it gets the leaves of its
 // subtree (text, code, breaks...) as direct children, so the text survives for reading while every
@@ -281,10 +335,11 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
         qsizetype count = 0;
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             ++count;
-        if (count > 0) // reserving nothing would still allocate a header for a leaf
-            result.children.reserve(count);
+        if (count == 0) // reserving nothing would still allocate a header for a leaf
+            return;
+        result.children.reserve(count);
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            result.children.append(build(child, map, depth + 1));
+            buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
         return;
     }
     cmark_iter *iter = cmark_iter_new(node);
@@ -292,16 +347,17 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
         if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
-            result.children.append(build(current, map, depth + 1));
+            buildChildren(appendNode(result.children, current, map), current, map, depth + 1);
     }
     cmark_iter_free(iter);
 }
 
-MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
+// Fills in the children of `result`, the node already made for `node`.
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
 {
-    MarkdownNode result(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
-                        map.range(node));
     appendChildren(result, node, map, depth);
+    if (result.children.isEmpty())
+        return;
 
     // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
     // of the text; place each between its neighbours instead, on the break it stands for.
@@ -334,6 +390,12 @@ MarkdownNode build(cmark_node *node, const SourceMap &map, int depth)
             --end;
         range = TextRange::fromBounds(range.location, end);
     }
+}
+
+MarkdownNode build(cmark_node *document, const SourceMap &map)
+{
+    MarkdownNode result(kindOf(document), QString(), map.range(document));
+    buildChildren(result, document, map, 0);
     return result;
 }
 
@@ -469,7 +531,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         cmark_parser_free(parser);
         return emptyDocument();
     }
-    MarkdownNode tree = build(document, map, 0);
+    MarkdownNode tree = build(document, map);
     repairNestedEmphasis(tree);
     repairTree(tree, text);
     MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);

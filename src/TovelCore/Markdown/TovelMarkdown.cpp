@@ -3,9 +3,9 @@
 #include "TovelCore/Markdown/InlineSplitter.h"
 #include "TovelCore/Markdown/MarkdownParser.h"
 
-#include <QHashFunctions>
 #include <QMutex>
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace TovelMarkdown {
 
@@ -15,8 +15,9 @@ using Type = MarkdownNode::Type;
 
 // The parse cache: newest last. Trees are implicitly shared values, so handing a cached tree to
 // several threads is safe; the lock covers only the list itself and is never held while parsing.
+// There is no hash: with so few entries, comparing sizes and then the texts (which stop at their
+// first difference, or at once when both share their storage) costs less than hashing every text.
 struct CacheEntry {
-    size_t hash;
     QString text;
     MarkdownNode tree;
 };
@@ -24,11 +25,16 @@ struct CacheEntry {
 QMutex cacheLock;
 QList<CacheEntry> cacheEntries;
 
-std::optional<MarkdownNode> cached(const QString &text, size_t hash)
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+std::optional<MarkdownNode> cached(const QString &text)
 {
     QMutexLocker locker(&cacheLock);
     for (qsizetype i = cacheEntries.size() - 1; i >= 0; --i) {
-        if (cacheEntries[i].hash == hash && cacheEntries[i].text == text) {
+        if (sameText(cacheEntries[i].text, text)) {
             CacheEntry entry = cacheEntries.takeAt(i);
             MarkdownNode tree = entry.tree;
             cacheEntries.append(std::move(entry));
@@ -38,13 +44,21 @@ std::optional<MarkdownNode> cached(const QString &text, size_t hash)
     return std::nullopt;
 }
 
-void store(const QString &text, size_t hash, const MarkdownNode &tree)
+// Returns the tree that the store pushed out, so that the caller frees it after the lock is gone.
+std::optional<CacheEntry> store(const QString &text, const MarkdownNode &tree)
 {
     QMutexLocker locker(&cacheLock);
-    cacheEntries.removeIf([&](const CacheEntry &entry) { return entry.hash == hash && entry.text == text; });
-    cacheEntries.append({hash, text, tree});
-    while (cacheEntries.size() > cacheCapacity)
-        cacheEntries.removeFirst();
+    std::optional<CacheEntry> evicted;
+    for (qsizetype i = 0; i < cacheEntries.size(); ++i) {
+        if (sameText(cacheEntries[i].text, text)) {
+            evicted = cacheEntries.takeAt(i);
+            break;
+        }
+    }
+    cacheEntries.append({text, tree});
+    if (!evicted && cacheEntries.size() > cacheCapacity)
+        evicted = cacheEntries.takeFirst();
+    return evicted;
 }
 
 bool isBlank(QChar c)
@@ -182,15 +196,15 @@ bool isQueryInfo(const QString &info)
     return first == QLatin1String("tovel") || first == QLatin1String("tovel-query");
 }
 
-// Works on the tree in place: the parser's tree is the caller's own, so nodes are moved on, not
-// copied.
-MarkdownNode transform(MarkdownNode node, const QString &source)
+// Works on the tree in place: the parser's tree is the caller's own, so nodes are changed where
+// they stand rather than moved through copies.
+void transform(MarkdownNode &node, const QString &source)
 {
     switch (node.type()) {
     case Type::codeBlock:
         if (isQueryInfo(node.kind.as<MarkdownNode::CodeBlock>()->info)) {
             node.kind = MarkdownNode::Query{node.literal};
-            return node;
+            return;
         }
         break;
     case Type::blockQuote:
@@ -203,54 +217,58 @@ MarkdownNode transform(MarkdownNode node, const QString &source)
         const bool hasSoftBreak = std::any_of(node.children.cbegin(), node.children.cend(),
                                               [](const MarkdownNode &child) { return child.is(Type::softBreak); });
         if (hasSoftBreak) {
-            if (auto list = definitionList(node, source))
-                return *std::move(list);
+            if (auto list = definitionList(node, source)) {
+                node = *std::move(list);
+                return;
+            }
         }
         break;
     }
     default: break;
     }
     if (node.children.isEmpty())
-        return node;
+        return;
 
     // Children are transformed where they stand; only a text run with marks in it, which may
     // become several nodes, makes a new list.
-    qsizetype firstSplit = -1;
+    QVarLengthArray<qsizetype, 16> marked;
     for (qsizetype i = 0; i < node.children.size(); ++i) {
         MarkdownNode &child = node.children[i];
         if (!child.is(Type::text))
-            child = transform(std::move(child), source);
-        else if (firstSplit < 0 && InlineSplitter::containsInlineMarks(child.literal))
-            firstSplit = i;
+            transform(child, source);
+        else if (InlineSplitter::containsInlineMarks(child.literal))
+            marked.append(i);
     }
-    if (firstSplit < 0)
-        return node;
+    if (marked.isEmpty())
+        return;
     QList<MarkdownNode> children;
-    children.reserve(node.children.size());
+    // A marked run mostly becomes the text before a mark, the mark and the text after it.
+    children.reserve(node.children.size() + 2 * marked.size());
     bool mayJoin = false;
+    qsizetype nextMarked = 0;
     for (qsizetype i = 0; i < node.children.size(); ++i) {
         MarkdownNode &child = node.children[i];
-        if (i >= firstSplit && child.is(Type::text) && InlineSplitter::containsInlineMarks(child.literal)) {
+        if (nextMarked < marked.size() && marked[nextMarked] == i) {
+            ++nextMarked;
             mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);
-            InlineSplitter::appendSplit(child, source, children);
+            InlineSplitter::appendMarkedSplit(std::move(child), source, children);
         } else {
             children.append(std::move(child));
         }
     }
     // Only a text run with "==" in it can open or close a highlight.
     node.children = mayJoin ? InlineSplitter::joiningSpanningHighlights(std::move(children), source) : std::move(children);
-    return node;
 }
 
 } // namespace
 
 MarkdownNode parse(const QString &text)
 {
-    const size_t hash = qHash(text);
-    if (auto tree = cached(text, hash))
+    if (auto tree = cached(text))
         return *std::move(tree);
-    const MarkdownNode tree = transform(MarkdownParser::parse(text, MarkdownParser::gfmExtensions(), true), text);
-    store(text, hash, tree);
+    MarkdownNode tree = MarkdownParser::parse(text, MarkdownParser::gfmExtensions(), true);
+    transform(tree, text);
+    const std::optional<CacheEntry> evicted = store(text, tree);
     return tree;
 }
 

@@ -3,6 +3,7 @@
 #include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
@@ -166,7 +167,7 @@ QStringList noteTags(const std::optional<QString> &frontmatterTags, const QStrin
     for (const QString &candidate : candidates) {
         // One look-up: the set grows exactly when the tag is new.
         const qsizetype before = seen.size();
-        seen.insert(candidate.toLower());
+        seen.insert(lowerCased(candidate));
         if (seen.size() > before)
             result.append(candidate);
     }

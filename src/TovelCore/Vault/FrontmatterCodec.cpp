@@ -249,18 +249,28 @@ QList<FrontmatterSegment> segments(const QStringList &innerLines)
     return result;
 }
 
-QStringList listItems(const FrontmatterSegment &segment)
+namespace {
+
+// Calls `take` with every non-empty "- item" of the segment's lines after its key line, trimmed.
+template <typename Take> void forEachListItem(const FrontmatterSegment &segment, Take take)
 {
-    QStringList items;
-    items.reserve(segment.lines.size() - 1);
     for (qsizetype i = 1; i < segment.lines.size(); ++i) {
         const QStringView line = TextRules::trimmedWhere(segment.lines[i], TextRules::isHorizontalSpace);
         if (!line.startsWith(u"- "))
             continue;
         const QStringView item = TextRules::trimmedWhere(line.mid(2), TextRules::isHorizontalSpace);
         if (!item.isEmpty())
-            items.append(item.toString());
+            take(item);
     }
+}
+
+} // namespace
+
+QStringList listItems(const FrontmatterSegment &segment)
+{
+    QStringList items;
+    items.reserve(segment.lines.size() - 1);
+    forEachListItem(segment, [&](QStringView item) { items.append(item.toString()); });
     return items;
 }
 
@@ -275,10 +285,24 @@ QString foldedValue(const FrontmatterSegment &segment)
     QString value = inlineValue(segment.lines.first());
     if (!value.isEmpty())
         return value;
-    const QStringList items = listItems(segment);
-    if (!items.isEmpty())
-        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-    return {};
+    // "[a, b, c]", written straight from the lines: a list of thousands of items makes no string
+    // per item on the way.
+    qsizetype room = 2;
+    for (qsizetype i = 1; i < segment.lines.size(); ++i)
+        room += segment.lines[i].size();
+    QString joined;
+    forEachListItem(segment, [&](QStringView item) {
+        if (joined.isEmpty()) {
+            joined.reserve(room);
+            joined += u'[';
+        } else {
+            joined += u", ";
+        }
+        joined += item;
+    });
+    if (!joined.isEmpty())
+        joined += u']';
+    return joined;
 }
 
 int indentWidth(const QString &line)

@@ -64,7 +64,10 @@ TEST(NoteIndex, TagPathsCountEachNoteOnce)
     const NoteIndex index({note(QStringLiteral("One.md"), QStringLiteral("#a/b"),
                                 {{QStringLiteral("tags"), QStringLiteral("[A, a/B/c, /x//y/, q/, B/c]")}}),
                            note(QStringLiteral("Two.md"), QStringLiteral("#A/b #x/y"),
-                                {{QStringLiteral("tags"), QStringLiteral("[b, a]")}})});
+                                {{QStringLiteral("tags"), QStringLiteral("[b, a]")}}),
+                           // Parents shared with the tag before, and spelt otherwise than it.
+                           note(QStringLiteral("Three.md"), QString(),
+                                {{QStringLiteral("tags"), QStringLiteral("[P/q/r, p/q/s, p/q/t, p/Q/u, p/Q/v]")}})});
     struct Case {
         const char *key;
         int notes;
@@ -78,6 +81,13 @@ TEST(NoteIndex, TagPathsCountEachNoteOnce)
         {"q", 1, "q"},
         {"b", 2, "B"},
         {"b/c", 1, "B/c"},
+        {"p", 1, "p"},       // "p" four times, "P" once
+        {"p/q", 1, "p/Q"},   // "p/q" and "p/Q" twice each, "P/q" once
+        {"p/q/r", 1, "P/q/r"},
+        {"p/q/s", 1, "p/q/s"},
+        {"p/q/t", 1, "p/q/t"},
+        {"p/q/u", 1, "p/Q/u"},
+        {"p/q/v", 1, "p/Q/v"},
     };
     for (const Case &c : cases) {
         const QString key = QString::fromUtf8(c.key);

@@ -55,23 +55,26 @@ TEST(MarkdownParser, RangesAreUtf16OffsetsForAnyText)
 // those steps as the ASCII before them grows, after ASCII-only lines and after wide ones.
 TEST(MarkdownParser, RangesStayExactWhereverWideCharactersFall)
 {
-    const QString wide = u(u"é日😀") + QChar(0xD800) + QChar(0) + u(u"ß");
-    for (const QString &lead : {QString(), u(u"plain ascii line\n"), u(u"日本語の行 😀\n")}) {
-        for (int shift = 0; shift < 70; ++shift) {
-            const QString text = lead + QString(shift, QLatin1Char('a')) + u(u" ") + wide + u(u" *em ")
-                + wide + u(u"* `c") + wide + u(u"` ") + wide + u(u"\n\n**") + wide + u(u"**\n");
-            const MarkdownNode tree = gfm(text);
-            QString normalised = text;
-            normalised.replace(QChar(0xD800), QChar(0xFFFD)).replace(QChar(0), QChar(0xFFFD));
-            int texts = 0;
-            tree.forEachNode([&](const MarkdownNode &node) {
-                if (node.is(Type::text) && ++texts)
-                    EXPECT_EQ(sourceOf(node, normalised), node.literal) << "shift " << shift;
-            });
-            EXPECT_GE(texts, 5) << "shift " << shift;
-            EXPECT_EQ(sourceOf(first(tree, Type::emphasis), text), u(u"*em ") + wide + u(u"*"));
-            EXPECT_EQ(sourceOf(first(tree, Type::code), text), u(u"`c") + wide + u(u"`"));
-            EXPECT_EQ(sourceOf(first(tree, Type::strong), text), u(u"**") + wide + u(u"**"));
+    // The second kind is ASCII but for a NUL, which ASCII runs read several units at a time must stop at.
+    const QString wideKinds[] = {u(u"é日😀") + QChar(0xD800) + QChar(0) + u(u"ß"), u(u"ab") + QChar(0) + u(u"cdefg")};
+    for (const QString &wide : wideKinds) {
+        for (const QString &lead : {QString(), u(u"plain ascii line\n"), u(u"日本語の行 😀\n")}) {
+            for (int shift = 0; shift < 70; ++shift) {
+                const QString text = lead + QString(shift, QLatin1Char('a')) + u(u" ") + wide + u(u" *em ")
+                    + wide + u(u"* `c") + wide + u(u"` ") + wide + u(u"\n\n**") + wide + u(u"**\n");
+                const MarkdownNode tree = gfm(text);
+                QString normalised = text;
+                normalised.replace(QChar(0xD800), QChar(0xFFFD)).replace(QChar(0), QChar(0xFFFD));
+                int texts = 0;
+                tree.forEachNode([&](const MarkdownNode &node) {
+                    if (node.is(Type::text) && ++texts)
+                        EXPECT_EQ(sourceOf(node, normalised), node.literal) << "shift " << shift;
+                });
+                EXPECT_GE(texts, 5) << "shift " << shift;
+                EXPECT_EQ(sourceOf(first(tree, Type::emphasis), text), u(u"*em ") + wide + u(u"*"));
+                EXPECT_EQ(sourceOf(first(tree, Type::code), text), u(u"`c") + wide + u(u"`"));
+                EXPECT_EQ(sourceOf(first(tree, Type::strong), text), u(u"**") + wide + u(u"**"));
+            }
         }
     }
 }
