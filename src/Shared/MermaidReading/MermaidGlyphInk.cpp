@@ -116,6 +116,18 @@ bool MermaidGlyphInk::draw(const QRawFont &font, const QList<quint32> &indexes, 
     const int height = m_target->height();
     uchar *const bits = m_target->bits();
     const qsizetype stride = m_target->bytesPerLine();
+    // The rows of a label lie a picture's width apart: asked for all at once, they arrive together.
+    for (const Placed &item : placed) {
+        const int left = std::max(item.x, 0);
+        const int right = std::min(item.x + int(item.glyph->width), width);
+        if (left >= right)
+            continue;
+        for (int y = std::max(item.y, 0); y < std::min(item.y + int(item.glyph->height), height); ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(bits + qsizetype(y) * stride);
+            __builtin_prefetch(row + left, 1);
+            __builtin_prefetch(row + right - 1, 1);
+        }
+    }
     for (const Placed &item : placed) {
         const QFontEngine::Glyph &glyph = *item.glyph;
         const int mapStride = (glyph.width + 3) & ~3;

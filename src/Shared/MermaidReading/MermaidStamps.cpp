@@ -134,6 +134,19 @@ void MermaidStamps::blend(const Stamp &stamp, QPoint at)
     const QRect bounds = m_target->rect();
     uchar *const bits = m_target->bits();
     const qsizetype bytesPerLine = m_target->bytesPerLine();
+    // A picture is far larger than the caches and a stamp's rows lie a picture's width apart: asked
+    // for all at once, the rows arrive together instead of one after another.
+    for (const Run &run : stamp.runs) {
+        const int y = at.y() + run.y;
+        const int left = std::max(at.x() + run.x, bounds.left());
+        const int right = std::min(at.x() + run.x + run.length, bounds.right() + 1);
+        if (y < bounds.top() || y > bounds.bottom() || left >= right)
+            continue;
+        const auto *row = reinterpret_cast<const quint32 *>(bits + qsizetype(y) * bytesPerLine);
+        for (int x = left; x < right; x += 16)
+            __builtin_prefetch(row + x, 1);
+        __builtin_prefetch(row + right - 1, 1);
+    }
     for (const Run &run : stamp.runs) {
         const int y = at.y() + run.y;
         if (y < bounds.top() || y > bounds.bottom())
