@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -20,6 +23,35 @@ inline quint32 byteMul(quint32 x, quint32 a)
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
     t &= 0x00ff00ff00ff00ffULL;
     return quint32(t) | quint32(t >> 24);
+}
+
+// Source-over of `count` premultiplied pixels onto `dest`, with byteMul's rounding.
+void blendRun(quint32 *dest, const quint32 *source, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, each channel rounded exactly as byteMul rounds it.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + x));
+        __m128i inverse = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+        const auto scaled = [&](__m128i channels, __m128i alpha) {
+            const __m128i t = _mm_mullo_epi16(channels, alpha);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+        };
+        const __m128i low = scaled(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
+        const __m128i high = scaled(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + x), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 s = source[x];
+        dest[x] = s + byteMul(dest[x], 255 - (s >> 24));
+    }
 }
 
 } // namespace
@@ -162,9 +194,6 @@ void MermaidStamps::blend(const Stamp &stamp, QPoint at)
             std::memcpy(dest, source, size_t(right - left) * sizeof(quint32));
             continue;
         }
-        for (int x = 0; x < right - left; ++x) {
-            const quint32 s = source[x];
-            dest[x] = s + byteMul(dest[x], 255 - (s >> 24));
-        }
+        blendRun(dest, source, right - left);
     }
 }
