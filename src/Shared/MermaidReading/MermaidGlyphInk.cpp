@@ -188,40 +188,25 @@ const MermaidGlyphInk::Blend::Table *MermaidGlyphInk::Blend::tableFor(quint32 de
 
 void MermaidGlyphInk::Blend::row(quint32 *dest, const uchar *coverage, int width)
 {
-    int x = 0;
-    while (x < width) {
-        // Most of a glyph's box is uncovered: eight pixels are passed over at once.
-        if (x + 8 <= width) {
-            quint64 eight;
-            std::memcpy(&eight, coverage + x, sizeof eight);
-            if (eight == 0) {
-                x += 8;
-                continue;
-            }
-        }
+    for (int x = 0; x < width; ++x) {
         const int c = coverage[x];
-        if (c == 0) {
-        } else if (c == 255) {
+        if (c == 0)
+            continue;
+        if (c == 255) {
             dest[x] = m_source;
-        } else {
-            const quint32 under = dest[x];
-            if (m_lastTable && under == m_lastDest) {
-                dest[x] = (*m_lastTable)[size_t(c)];
-            } else if (m_otherTable && under == m_otherDest) {
-                // Glyph edges alternate between the colour under the label and another glyph's ink.
-                std::swap(m_lastDest, m_otherDest);
-                std::swap(m_lastTable, m_otherTable);
-                dest[x] = (*m_lastTable)[size_t(c)];
-            } else if (const Table *table = tableFor(under)) {
-                m_otherDest = m_lastDest;
-                m_otherTable = m_lastTable;
-                m_lastDest = under;
-                m_lastTable = table;
-                dest[x] = (*table)[size_t(c)];
-            } else {
-                dest[x] = exact(under, c);
-            }
+            continue;
         }
-        ++x;
+        const quint32 under = dest[x];
+        if (m_lastTable && under == m_lastDest) {
+            dest[x] = (*m_lastTable)[size_t(c)];
+            continue;
+        }
+        if (const Table *table = tableFor(under)) {
+            m_lastDest = under;
+            m_lastTable = table;
+            dest[x] = (*table)[size_t(c)];
+            continue;
+        }
+        dest[x] = exact(under, c);
     }
 }

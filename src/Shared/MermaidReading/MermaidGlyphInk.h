@@ -54,8 +54,6 @@ private:
         std::vector<std::pair<quint32, std::unique_ptr<Table>>> m_tables;
         quint32 m_lastDest = 0;
         const Table *m_lastTable = nullptr;
-        quint32 m_otherDest = 0;
-        const Table *m_otherTable = nullptr;
         // A destination colour seen over and over earns a table.
         quint32 m_candidate = 0;
         int m_candidateSeen = 0;
