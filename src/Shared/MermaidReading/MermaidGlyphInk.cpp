@@ -188,25 +188,32 @@ const MermaidGlyphInk::Blend::Table *MermaidGlyphInk::Blend::tableFor(quint32 de
 
 void MermaidGlyphInk::Blend::row(quint32 *dest, const uchar *coverage, int width)
 {
+    // Kept in locals: stores to the pixels could otherwise alias them.
+    quint32 lastDest = m_lastDest;
+    const Table *lastTable = m_lastTable;
     for (int x = 0; x < width; ++x) {
         const int c = coverage[x];
+        const quint32 under = dest[x];
+        // Over the colour met last, every coverage (none and full included) is one look-up: no
+        // branch on the coverage, whose pattern a processor cannot guess.
+        if (under == lastDest && lastTable) {
+            dest[x] = (*lastTable)[size_t(c)];
+            continue;
+        }
         if (c == 0)
             continue;
         if (c == 255) {
             dest[x] = m_source;
             continue;
         }
-        const quint32 under = dest[x];
-        if (m_lastTable && under == m_lastDest) {
-            dest[x] = (*m_lastTable)[size_t(c)];
-            continue;
-        }
         if (const Table *table = tableFor(under)) {
-            m_lastDest = under;
-            m_lastTable = table;
+            lastDest = under;
+            lastTable = table;
             dest[x] = (*table)[size_t(c)];
             continue;
         }
         dest[x] = exact(under, c);
     }
+    m_lastDest = lastDest;
+    m_lastTable = lastTable;
 }
