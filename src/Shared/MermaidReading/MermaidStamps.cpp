@@ -142,20 +142,51 @@ bool MermaidStamps::stamp(const QByteArray &key, QPointF anchor, QRectF bounds,
 
 std::vector<MermaidStamps::Run> MermaidStamps::runsOf(const QImage &image)
 {
+    // Blending a clear pixel leaves the picture as it was and blending an opaque one copies it, so
+    // a run may hold both: a row of a stamp is a few long runs rather than many short ones, with
+    // only long opaque stretches copied and only long clear gaps left out.
+    constexpr int shortestGap = 8;
+    constexpr int shortestCopy = 16;
     std::vector<Run> runs;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width()) {
+        while (x < width) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
-            const bool opaque = row[x] >> 24 == 255;
-            const int start = x;
-            while (x < image.width() && row[x] != 0 && (row[x] >> 24 == 255) == opaque)
-                ++x;
-            runs.push_back(Run{y, start, x - start, opaque});
+            // The painted stretch from x, up to a long enough clear gap.
+            int end = x + 1;
+            for (int i = x + 1, gap = 0; i < width && gap < shortestGap; ++i) {
+                if (row[i] == 0) {
+                    ++gap;
+                } else {
+                    gap = 0;
+                    end = i + 1;
+                }
+            }
+            int blendFrom = x;
+            for (int i = x; i < end;) {
+                if (row[i] >> 24 != 255) {
+                    ++i;
+                    continue;
+                }
+                int opaqueEnd = i;
+                while (opaqueEnd < end && row[opaqueEnd] >> 24 == 255)
+                    ++opaqueEnd;
+                if (opaqueEnd - i >= shortestCopy) {
+                    if (i > blendFrom)
+                        runs.push_back(Run{y, blendFrom, i - blendFrom, false});
+                    runs.push_back(Run{y, i, opaqueEnd - i, true});
+                    blendFrom = opaqueEnd;
+                }
+                i = opaqueEnd;
+            }
+            if (end > blendFrom)
+                runs.push_back(Run{y, blendFrom, end - blendFrom, false});
+            x = end;
         }
     }
     return runs;
