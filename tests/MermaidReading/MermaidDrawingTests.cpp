@@ -581,7 +581,8 @@ TEST(MermaidDrawing, RememberedGlyphsDrawAsTheTextDoes)
 
 // Label glyphs are blended into the picture directly; over opaque colours that is Qt's
 // gamma-corrected blending, over see-through ones its plain one. Labels over solid fills of several
-// colours, across a fill's edge, on line plates, over a faint wash and over each other must come out
+// colours, across a fill's edge, on line plates, over a faint wash, over each other and cut by the
+// picture's edges must come out
 // as the painter draws them (a clip turns the direct path off), at whole and fractional scales.
 TEST(MermaidDrawing, DirectGlyphsMatchThePaintersText)
 {
@@ -609,6 +610,12 @@ TEST(MermaidDrawing, DirectGlyphsMatchThePaintersText)
         Label over(texts[i], QPointF(63.9 + 17.7 * i, 44.6 + 23.4 * i));
         over.alignment = MermaidScene::Alignment::left;
         scene.labels.append(over);
+    }
+    // Glyphs cut by every edge of the picture.
+    for (const QPointF origin : {QPointF(-9.4, 80.3), QPointF(300.2, 100.7), QPointF(120.6, -6.2), QPointF(200.3, 251.9)}) {
+        Label cut(QStringLiteral("Cut Wy"), origin);
+        cut.alignment = MermaidScene::Alignment::left;
+        scene.labels.append(cut);
     }
     Label faint(QStringLiteral("On a faint wash"), QPointF(30.6, 190.2));
     faint.alignment = MermaidScene::Alignment::left;

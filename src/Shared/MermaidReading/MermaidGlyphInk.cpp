@@ -34,13 +34,22 @@ int largestCachedGlyph()
     return largest;
 }
 
+// The gamma table Qt blends text with, made once: Qt makes it on first use, and bands of one picture
+// paint on several threads at once.
+const QColorTrcLut *textGammaTable()
+{
+    static const QColorTrcLut *const table = QGuiApplicationPrivate::instance()->colorProfileForA8Text();
+    return table;
+}
+
 } // namespace
 
 std::optional<MermaidGlyphInk> MermaidGlyphInk::on(QPainter &painter)
 {
     QPaintEngine *const engine = painter.paintEngine();
     QPaintDevice *const device = painter.device();
-    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image
+        || !QGuiApplicationPrivate::instance())
         return std::nullopt;
     auto *const image = static_cast<QImage *>(device);
     // A shared image would be copied by writing to it, away from the painter's pixels.
@@ -108,8 +117,7 @@ bool MermaidGlyphInk::draw(const QRawFont &font, const QList<quint32> &indexes, 
     // The glyph bitmaps stay valid while this thread draws no other text.
     const QRgba64 source = colour.rgba64();
     const QColorTrcLut *const profile =
-        m_gamma && engine->expectsGammaCorrectedBlending() ? QGuiApplicationPrivate::instance()->colorProfileForA8Text()
-                                                           : nullptr;
+        m_gamma && engine->expectsGammaCorrectedBlending() ? textGammaTable() : nullptr;
     Blend &blend = blendFor(source, profile);
 
     const int width = m_target->width();
