@@ -102,7 +102,11 @@ bool MermaidGlyphInk::draw(const QRawFont &font, const QList<quint32> &indexes, 
     QVarLengthArray<Placed, 32> placed;
     placed.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const QFixedPoint position = QFixedPoint::fromPointF(m_transform.map(baseline + positions[i]));
+        const QPointF device = m_transform.map(baseline + positions[i]);
+        // Far outside any picture, or not a number: left to the painter.
+        if (!(std::abs(device.x()) < 1e6 && std::abs(device.y()) < 1e6))
+            return false;
+        const QFixedPoint position = QFixedPoint::fromPointF(device);
         QFixedPoint subPixel = engine->subPixelPositionFor(position);
         subPixel.y = 0;
         const QFontEngine::Glyph *glyph = engine->glyphData(indexes[i], subPixel, QFontEngine::Format_A8, m_transform);
