@@ -1,9 +1,15 @@
+#include "Shared/MermaidReading/MermaidGlyphInk.h"
+#include "Shared/MermaidReading/MermaidGlyphs.h"
 #include "Shared/MermaidReading/MermaidSVG.h"
 #include "Shared/MermaidReading/MermaidScene.h"
 #include "Shared/MermaidReading/MermaidText.h"
 
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -65,6 +71,82 @@ void BM_MermaidEmptyPictureScale2(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MermaidEmptyPictureScale2)->Unit(benchmark::kMillisecond);
+
+// The label lines of the scene, each shaped and placed on its baseline, as the drawing sets them:
+// box labels centred in their boxes, line labels on the line's midpoint.
+struct PlacedLabel {
+    std::shared_ptr<const MermaidGlyphs::Line> glyphs;
+    QPointF baseline;
+};
+
+QList<PlacedLabel> placedLabels(const Font &font)
+{
+    const QFontMetricsF metrics = MermaidText::metrics(font);
+    QList<PlacedLabel> placed;
+    const auto place = [&](const QString &text, QPointF centre) {
+        const MermaidText::Measured measured = MermaidText::measure(text, font);
+        const QPointF baseline(centre.x() - measured.widths.first() / 2,
+                               centre.y() - measured.size.height() / 2 + metrics.ascent());
+        placed.append({MermaidGlyphs::shaped(text, font.qfont()), baseline});
+    };
+    for (const MermaidScene::Box &box : scene().boxes)
+        place(box.label, box.frame.center());
+    for (const MermaidScene::Line &line : scene().lines)
+        place(*line.label, MermaidScene::midpoint(line.points));
+    return placed;
+}
+
+// Only the label glyphs of the scene (about 32,000) at scale 2, on one thread, onto a page-coloured
+// picture: through the painter's drawGlyphRun (the reference) or blended directly.
+void labelGlyphs(benchmark::State &state, bool direct)
+{
+    const MermaidStyle style = MermaidStyle::print();
+    const Font font = MermaidText::systemFont(style.fontSize);
+    const QList<PlacedLabel> labels = placedLabels(font);
+    QImage picture((scene().size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDotsPerMeterX(3780);
+    picture.setDotsPerMeterY(3780);
+    picture.setDevicePixelRatio(2);
+    qint64 glyphs = 0;
+    for (const PlacedLabel &label : labels)
+        glyphs += label.glyphs ? label.glyphs->indexes.size() : 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture.fill(style.page);
+        state.ResumeTiming();
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QImage device = MermaidText::referenceDevice();
+        const QRawFont raw = QRawFont::fromFont(QFont(font.qfont(), &device));
+        std::optional<MermaidGlyphInk> ink = direct ? MermaidGlyphInk::on(painter) : std::nullopt;
+        painter.setPen(style.secondary);
+        for (const PlacedLabel &label : labels) {
+            if (!label.glyphs)
+                continue;
+            if (ink && ink->draw(raw, label.glyphs->indexes, label.glyphs->positions, label.baseline, style.secondary))
+                continue;
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(label.glyphs->indexes);
+            run.setPositions(label.glyphs->positions);
+            painter.drawGlyphRun(label.baseline, run);
+        }
+    }
+    state.counters["glyphs"] = double(glyphs);
+}
+
+void BM_MermaidLabelGlyphsPainter(benchmark::State &state)
+{
+    labelGlyphs(state, false);
+}
+BENCHMARK(BM_MermaidLabelGlyphsPainter)->Unit(benchmark::kMillisecond);
+
+void BM_MermaidLabelGlyphsDirect(benchmark::State &state)
+{
+    labelGlyphs(state, true);
+}
+BENCHMARK(BM_MermaidLabelGlyphsDirect)->Unit(benchmark::kMillisecond);
 
 void BM_MermaidSvgLines(benchmark::State &state)
 {

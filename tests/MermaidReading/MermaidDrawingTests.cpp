@@ -2,7 +2,9 @@
 
 #include "Shared/MermaidReading/MermaidText.h"
 #include "TovelCore/Support/PictureCap.h"
+#include "TovelText/SystemFonts.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -575,4 +577,63 @@ TEST(MermaidDrawing, RememberedGlyphsDrawAsTheTextDoes)
             }
             EXPECT_EQ(picture, text) << "scale " << scale << " bold " << bold;
         }
+}
+
+// Label glyphs are blended into the picture directly; over opaque colours that is Qt's
+// gamma-corrected blending, over see-through ones its plain one. Labels over solid fills of several
+// colours, across a fill's edge, on line plates, over a faint wash, over each other and cut by the
+// picture's edges must come out
+// as the painter draws them (a clip turns the direct path off), at whole and fractional scales.
+TEST(MermaidDrawing, DirectGlyphsMatchThePaintersText)
+{
+    MermaidScene scene(QSizeF(360, 260));
+    for (int i = 0; i < 4; ++i) {
+        // Sizes that differ, so no fill is reused: only the text takes another path.
+        Box fill{{10.0 + i * 85, 10, 80.0 + i, 150}, Shape::rectangle, QStringLiteral("Group %1").arg(i)};
+        fill.isGroup = true;
+        fill.fillIndex = i * 2 + 1;
+        scene.boxes.append(fill);
+    }
+    Box wash{{10, 170, 340, 80}, Shape::rectangle, QString()};
+    wash.isGroup = true;
+    scene.boxes.append(wash);
+    const QStringList texts = {QStringLiteral("Across the edge of a fill"), QStringLiteral("ffi Wave AVA 0123"),
+                               QStringLiteral("overlapping text"), QStringLiteral("Àçcénts \u2013 dashes")};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Label label(texts[i], QPointF(60.3 + 17.7 * i, 40.25 + 23.4 * i));
+        label.alignment = MermaidScene::Alignment::left;
+        label.bold = i % 2 == 1;
+        label.inverse = i == 1;
+        label.secondary = i == 2;
+        scene.labels.append(label);
+        // The same text shifted by less than a glyph: ink over ink.
+        Label over(texts[i], QPointF(63.9 + 17.7 * i, 44.6 + 23.4 * i));
+        over.alignment = MermaidScene::Alignment::left;
+        scene.labels.append(over);
+    }
+    // Glyphs cut by every edge of the picture.
+    for (const QPointF origin : {QPointF(-9.4, 80.3), QPointF(300.2, 100.7), QPointF(120.6, -6.2), QPointF(200.3, 251.9)}) {
+        Label cut(QStringLiteral("Cut Wy"), origin);
+        cut.alignment = MermaidScene::Alignment::left;
+        scene.labels.append(cut);
+    }
+    Label faint(QStringLiteral("On a faint wash"), QPointF(30.6, 190.2));
+    faint.alignment = MermaidScene::Alignment::left;
+    scene.labels.append(faint);
+    Line line{{{40, 120.5}, {160.3, 120.5}, {300.7, 215}}};
+    line.label = QStringLiteral("plate and\nsecond line");
+    scene.lines.append(line);
+    // DejaVu's glyphs are blended plainly; Qt blends those of fonts with CFF outlines, such as
+    // Inter, in linear light.
+    const SystemFonts::Faces kept = SystemFonts::faces();
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Inter")}) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        SystemFonts::setFaces({family, kept.serif, kept.monospaced});
+        for (const qreal scale : {1.0, 2.0, 1.5, 3.0}) {
+            const QImage direct = scene.image(style(), scale).bitmap;
+            EXPECT_EQ(direct, drawnDirectly(scene, scale)) << family.toStdString() << " scale " << scale;
+        }
+    }
+    SystemFonts::setFaces(kept);
 }

@@ -1,4 +1,5 @@
 #include "Shared/MermaidReading/MermaidBitmap.h"
+#include "Shared/MermaidReading/MermaidGlyphInk.h"
 #include "Shared/MermaidReading/MermaidGlyphs.h"
 #include "Shared/MermaidReading/MermaidLineInk.h"
 #include "Shared/MermaidReading/MermaidMark.h"
@@ -85,6 +86,8 @@ public:
         QRawFont raw;
     };
 
+    explicit Faces(QPainter &painter) : m_ink(MermaidGlyphInk::on(painter)) {}
+
     const Face &face(qreal size, bool bold)
     {
         for (const Entry &entry : m_entries)
@@ -98,6 +101,9 @@ public:
                                                          QRawFont::fromFont(QFont(font.qfont(), &device))})});
         return *m_entries.back().face;
     }
+
+    // Glyphs blended into the picture directly, where the painter allows it.
+    MermaidGlyphInk *ink() { return m_ink ? &*m_ink : nullptr; }
 
     void use(QPainter &painter, const Face &face)
     {
@@ -115,6 +121,7 @@ private:
     };
     std::vector<Entry> m_entries;
     const Face *m_current = nullptr;
+    std::optional<MermaidGlyphInk> m_ink;
 };
 
 // Draws measured lines, line i with its top at top + i × pitch and its left edge where `left`
@@ -136,6 +143,9 @@ void drawTextLines(QPainter &painter, Faces &faces, const Faces::Face &face, con
             continue;
         }
         if (glyphs->indexes.isEmpty())
+            continue;
+        if (MermaidGlyphInk *ink = faces.ink();
+            ink && ink->draw(face.raw, glyphs->indexes, glyphs->positions, baseline, colour))
             continue;
         QGlyphRun run;
         run.setRawFont(face.raw);
@@ -415,7 +425,7 @@ void paintScene(const MermaidScene &scene, QPainter &painter, const MermaidStyle
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    Faces faces;
+    Faces faces(painter);
     // The largest pitch any label of the scene is set in.
     const qreal pitch = MermaidText::pitch(faces.face(std::max(style.fontSize, qreal(9)), true).metrics);
     const auto boxShows = [&](const Box &box) {

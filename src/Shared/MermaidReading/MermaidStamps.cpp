@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -20,6 +23,35 @@ inline quint32 byteMul(quint32 x, quint32 a)
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
     t &= 0x00ff00ff00ff00ffULL;
     return quint32(t) | quint32(t >> 24);
+}
+
+// Source-over of `count` premultiplied pixels onto `dest`, with byteMul's rounding.
+void blendRun(quint32 *dest, const quint32 *source, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, each channel rounded exactly as byteMul rounds it.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + x));
+        __m128i inverse = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+        const auto scaled = [&](__m128i channels, __m128i alpha) {
+            const __m128i t = _mm_mullo_epi16(channels, alpha);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+        };
+        const __m128i low = scaled(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
+        const __m128i high = scaled(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + x), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 s = source[x];
+        dest[x] = s + byteMul(dest[x], 255 - (s >> 24));
+    }
 }
 
 } // namespace
@@ -110,20 +142,51 @@ bool MermaidStamps::stamp(const QByteArray &key, QPointF anchor, QRectF bounds,
 
 std::vector<MermaidStamps::Run> MermaidStamps::runsOf(const QImage &image)
 {
+    // Blending a clear pixel leaves the picture as it was and blending an opaque one copies it, so
+    // a run may hold both: a row of a stamp is a few long runs rather than many short ones, with
+    // only long opaque stretches copied and only long clear gaps left out.
+    constexpr int shortestGap = 8;
+    constexpr int shortestCopy = 16;
     std::vector<Run> runs;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width()) {
+        while (x < width) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
-            const bool opaque = row[x] >> 24 == 255;
-            const int start = x;
-            while (x < image.width() && row[x] != 0 && (row[x] >> 24 == 255) == opaque)
-                ++x;
-            runs.push_back(Run{y, start, x - start, opaque});
+            // The painted stretch from x, up to a long enough clear gap.
+            int end = x + 1;
+            for (int i = x + 1, gap = 0; i < width && gap < shortestGap; ++i) {
+                if (row[i] == 0) {
+                    ++gap;
+                } else {
+                    gap = 0;
+                    end = i + 1;
+                }
+            }
+            int blendFrom = x;
+            for (int i = x; i < end;) {
+                if (row[i] >> 24 != 255) {
+                    ++i;
+                    continue;
+                }
+                int opaqueEnd = i;
+                while (opaqueEnd < end && row[opaqueEnd] >> 24 == 255)
+                    ++opaqueEnd;
+                if (opaqueEnd - i >= shortestCopy) {
+                    if (i > blendFrom)
+                        runs.push_back(Run{y, blendFrom, i - blendFrom, false});
+                    runs.push_back(Run{y, i, opaqueEnd - i, true});
+                    blendFrom = opaqueEnd;
+                }
+                i = opaqueEnd;
+            }
+            if (end > blendFrom)
+                runs.push_back(Run{y, blendFrom, end - blendFrom, false});
+            x = end;
         }
     }
     return runs;
@@ -134,6 +197,19 @@ void MermaidStamps::blend(const Stamp &stamp, QPoint at)
     const QRect bounds = m_target->rect();
     uchar *const bits = m_target->bits();
     const qsizetype bytesPerLine = m_target->bytesPerLine();
+    // A picture is far larger than the caches and a stamp's rows lie a picture's width apart: asked
+    // for all at once, the rows arrive together instead of one after another.
+    for (const Run &run : stamp.runs) {
+        const int y = at.y() + run.y;
+        const int left = std::max(at.x() + run.x, bounds.left());
+        const int right = std::min(at.x() + run.x + run.length, bounds.right() + 1);
+        if (y < bounds.top() || y > bounds.bottom() || left >= right)
+            continue;
+        const auto *row = reinterpret_cast<const quint32 *>(bits + qsizetype(y) * bytesPerLine);
+        for (int x = left; x < right; x += 16)
+            __builtin_prefetch(row + x, 1);
+        __builtin_prefetch(row + right - 1, 1);
+    }
     for (const Run &run : stamp.runs) {
         const int y = at.y() + run.y;
         if (y < bounds.top() || y > bounds.bottom())
@@ -149,9 +225,6 @@ void MermaidStamps::blend(const Stamp &stamp, QPoint at)
             std::memcpy(dest, source, size_t(right - left) * sizeof(quint32));
             continue;
         }
-        for (int x = 0; x < right - left; ++x) {
-            const quint32 s = source[x];
-            dest[x] = s + byteMul(dest[x], 255 - (s >> 24));
-        }
+        blendRun(dest, source, right - left);
     }
 }

@@ -40,7 +40,7 @@ public:
     bool stamp(const QByteArray &key, QPointF anchor, QRectF bounds, const std::function<void(QPainter &)> &paint);
 
 private:
-    // A run of painted pixels in one row of a stamp, all opaque (copied) or all not (blended).
+    // A run of pixels in one row of a stamp, all opaque (copied) or blended.
     struct Run {
         int y;
         int x;
