@@ -181,6 +181,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
     struct RunFormat {
         TextRange range;
         QTextCharFormat format;
+        int face;
         QFont font;
         qreal kern;
         bool inLayoutFont;
@@ -200,11 +201,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
             runFormats.back().range.length += relative.length;
             return;
         }
-        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern, false});
+        const Private::CharFormat &format = d->charFormat(qfont, kern);
+        runFormats.push_back({relative, format.format, format.face, qfont, kern, false});
         lastFont = qfont;
         lastKern = kern;
     });
     const Font baseFont = fontAt(start);
+    const int baseFace = d->charFormat(baseFont.qfont(), 0).face;
     // Text in the layout's own font needs no format: each format range costs Qt a format lookup
     // and a font resolved afresh for every script item it covers.
     for (RunFormat &run : runFormats)
@@ -282,7 +285,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
         }
 
         QList<QTextLayout::FormatRange> formats;
+        std::vector<ShapedRunCache::FaceRange> faces;
         formats.reserve(qsizetype(runFormats.size() + pl.anchors.size() * 2));
+        faces.reserve(size_t(formats.capacity()));
+        auto addFormat = [&](int from, int count, const QTextCharFormat &format, int face) {
+            formats.append({from, count, format});
+            faces.push_back({from, from + count, face});
+        };
         size_t anchor = 0;
         for (const RunFormat &run : runFormats) {
             const QTextCharFormat &format = run.format;
@@ -292,13 +301,14 @@ void LayoutManager::layoutParagraph(qsizetype index)
             while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
                 const Anchor &a = pl.anchors[anchor];
                 if (a.displayPosition > from && !run.inLayoutFont)
-                    formats.append({from, a.displayPosition - from, format});
-                formats.append({a.displayPosition, 1, d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width)});
+                    addFormat(from, a.displayPosition - from, format, run.face);
+                const Private::PaddedFormat &padded = d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width);
+                addFormat(a.displayPosition, 1, padded.format, padded.face);
                 from = a.displayPosition + 1;
                 ++anchor;
             }
             if (to > from && !run.inLayoutFont)
-                formats.append({from, to - from, format});
+                addFormat(from, to - from, format, run.face);
         }
 
         QTextLayout &tl = pl.layout;
@@ -309,6 +319,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         tl.setTextOption(option);
         tl.setCacheEnabled(true);
         tl.beginLayout();
+        d->shapedRuns.shapeItems(tl, baseFace, faces);
         const qreal area = containerWidth - 2 * padding;
         for (;;) {
             QTextLine line = tl.createLine();
