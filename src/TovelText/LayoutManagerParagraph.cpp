@@ -191,10 +191,17 @@ void LayoutManager::layoutParagraph(qsizetype index)
     qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
         const TextRange relative = range.shifted(-start);
-        const AttributeValue *fontValue = findAttribute(attributes, TextAttribute::font);
+        // Both keys in one pass over the run's small dictionary.
+        const AttributeValue *fontValue = nullptr;
+        const AttributeValue *kernValue = nullptr;
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            if (it.key() == TextAttribute::font)
+                fontValue = &it.value();
+            else if (it.key() == TextAttribute::kern)
+                kernValue = &it.value();
+        }
         const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
         const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
-        const AttributeValue *kernValue = findAttribute(attributes, TextAttribute::kern);
         const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
         const qreal kern = kernNumber ? *kernNumber : 0;
         if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
