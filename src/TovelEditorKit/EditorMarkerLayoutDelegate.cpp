@@ -37,6 +37,25 @@ bool indentsDiffer(const TextAttributes &attributes)
     return style && style->firstLineHeadIndent != style->headIndent;
 }
 
+// A run's folding and hiding, read in one pass over its small dictionary: asked of every run of
+// every paragraph laid out.
+struct RunMarks {
+    bool folded = false;
+    bool hidden = false;
+};
+
+RunMarks marksOf(const TextAttributes &attributes)
+{
+    RunMarks marks;
+    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+        if (it.key() == EditorAttribute::foldedBody)
+            marks.folded = it.value().isValid();
+        else if (it.key() == EditorAttribute::tovelHiddenMarker)
+            marks.hidden = it.value().isValid();
+    }
+    return marks;
+}
+
 bool opensLine(const TextStorage &storage, qsizetype index)
 {
     return index == 0 || isLineFeedOrReturn(storage.string().at(index - 1));
@@ -76,8 +95,9 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
     // One walk over the runs, each asked once: text without marks costs next to nothing, and a
     // hidden run decides its anchors for all its characters but a line's first.
     storage->enumerateAttributes(scope, [&](const TextAttributes &attributes, TextRange run, bool &) {
-        const bool folded = holds(attributes, EditorAttribute::foldedBody);
-        const bool hidden = m_hidesMarkers && holds(attributes, EditorAttribute::tovelHiddenMarker);
+        const RunMarks marks = marksOf(attributes);
+        const bool folded = marks.folded;
+        const bool hidden = m_hidesMarkers && marks.hidden;
         if (!folded && !hidden)
             return;
         const bool anchorKey = hidden && hasAnchorKey(attributes);

@@ -4,10 +4,16 @@
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
+#include <QGuiApplication>
+
 LayoutManager::LayoutManager(QObject *parent)
     : QObject(parent), m_defaultFont(Font::systemFont(12)), m_defaultForegroundColor(QColor(Qt::black), QColor(Qt::white)),
       d(std::make_unique<Private>())
 {
+    // A font added or removed can change what a font resolves to: runs shaped before may no longer
+    // be what shaping them now gives.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] { d->shapedRuns.clear(); });
 }
 
 LayoutManager::~LayoutManager()

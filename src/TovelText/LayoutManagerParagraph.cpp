@@ -181,6 +181,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
     struct RunFormat {
         TextRange range;
         QTextCharFormat format;
+        int face;
         QFont font;
         qreal kern;
         bool inLayoutFont;
@@ -190,21 +191,30 @@ void LayoutManager::layoutParagraph(qsizetype index)
     qreal lastKern = 0;
     m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
         const TextRange relative = range.shifted(-start);
-        const AttributeValue *fontValue = findAttribute(attributes, TextAttribute::font);
+        // Both keys in one pass over the run's small dictionary.
+        const AttributeValue *fontValue = nullptr;
+        const AttributeValue *kernValue = nullptr;
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            if (it.key() == TextAttribute::font)
+                fontValue = &it.value();
+            else if (it.key() == TextAttribute::kern)
+                kernValue = &it.value();
+        }
         const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
         const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
-        const AttributeValue *kernValue = findAttribute(attributes, TextAttribute::kern);
         const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
         const qreal kern = kernNumber ? *kernNumber : 0;
         if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
             runFormats.back().range.length += relative.length;
             return;
         }
-        runFormats.push_back({relative, d->charFormat(qfont, kern), qfont, kern, false});
+        const Private::CharFormat &format = d->charFormat(qfont, kern);
+        runFormats.push_back({relative, format.format, format.face, qfont, kern, false});
         lastFont = qfont;
         lastKern = kern;
     });
     const Font baseFont = fontAt(start);
+    const int baseFace = d->charFormat(baseFont.qfont(), 0).face;
     // Text in the layout's own font needs no format: each format range costs Qt a format lookup
     // and a font resolved afresh for every script item it covers.
     for (RunFormat &run : runFormats)
@@ -282,7 +292,13 @@ void LayoutManager::layoutParagraph(qsizetype index)
         }
 
         QList<QTextLayout::FormatRange> formats;
+        std::vector<ShapedRunCache::FaceRange> faces;
         formats.reserve(qsizetype(runFormats.size() + pl.anchors.size() * 2));
+        faces.reserve(size_t(formats.capacity()));
+        auto addFormat = [&](int from, int count, const QTextCharFormat &format, int face) {
+            formats.append({from, count, format});
+            faces.push_back({from, from + count, face});
+        };
         size_t anchor = 0;
         for (const RunFormat &run : runFormats) {
             const QTextCharFormat &format = run.format;
@@ -292,13 +308,14 @@ void LayoutManager::layoutParagraph(qsizetype index)
             while (anchor < pl.anchors.size() && pl.anchors[anchor].displayPosition < to) {
                 const Anchor &a = pl.anchors[anchor];
                 if (a.displayPosition > from && !run.inLayoutFont)
-                    formats.append({from, a.displayPosition - from, format});
-                formats.append({a.displayPosition, 1, d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width)});
+                    addFormat(from, a.displayPosition - from, format, run.face);
+                const Private::PaddedFormat &padded = d->paddedFormat(format, run.font, run.kern, anchorCarrier, a.width);
+                addFormat(a.displayPosition, 1, padded.format, padded.face);
                 from = a.displayPosition + 1;
                 ++anchor;
             }
             if (to > from && !run.inLayoutFont)
-                formats.append({from, to - from, format});
+                addFormat(from, to - from, format, run.face);
         }
 
         QTextLayout &tl = pl.layout;
@@ -309,6 +326,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         tl.setTextOption(option);
         tl.setCacheEnabled(true);
         tl.beginLayout();
+        d->shapedRuns.shapeItems(tl, baseFace, faces);
         const qreal area = containerWidth - 2 * padding;
         for (;;) {
             QTextLine line = tl.createLine();

@@ -5,6 +5,7 @@
 
 #include "TovelText/LayoutManager.h"
 #include "TovelCore/Support/Scheduler.h"
+#include "TovelText/ShapedRunCache.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -182,19 +183,24 @@ struct LayoutManager::Private {
     // The character formats of the fonts met lately. Building a format from a font, and Qt
     // hashing a new format when the layout takes it, cost more than shaping a short run; a
     // format shared between paragraphs is built and hashed once.
+    //
+    // Each format made gets a face number of its own, never given again: the shaped-run cache
+    // tells formats apart by it.
     struct CharFormat {
         QFont font;
         qreal kern = 0;
         QTextCharFormat format;
+        int face = 0;
     };
     static constexpr size_t charFormatCapacity = 16;
     std::vector<CharFormat> charFormats;
     size_t nextCharFormat = 0;
-    const QTextCharFormat &charFormat(const QFont &font, qreal kern)
+    int nextFace = 0;
+    const CharFormat &charFormat(const QFont &font, qreal kern)
     {
         for (const CharFormat &known : charFormats)
             if (known.kern == kern && known.font == font)
-                return known.format;
+                return known;
         QTextCharFormat format;
         format.setFont(font);
         if (kern != 0) {
@@ -202,13 +208,13 @@ struct LayoutManager::Private {
             format.setFontLetterSpacing(kern);
         }
         if (charFormats.size() < charFormatCapacity) {
-            charFormats.push_back({font, kern, format});
-            return charFormats.back().format;
+            charFormats.push_back({font, kern, format, nextFace++});
+            return charFormats.back();
         }
         CharFormat &replaced = charFormats[nextCharFormat];
         nextCharFormat = (nextCharFormat + 1) % charFormatCapacity;
-        replaced = {font, kern, format};
-        return replaced.format;
+        replaced = {font, kern, format, nextFace++};
+        return replaced;
     }
 
     // An anchor's format: its run's format padded with letter spacing to the anchor's width. Most
@@ -220,28 +226,31 @@ struct LayoutManager::Private {
         char16_t carrier = 0;
         qreal width = 0;
         QTextCharFormat format;
+        int face = 0;
     };
     static constexpr size_t paddedFormatCapacity = 32;
     std::vector<PaddedFormat> paddedFormats;
     size_t nextPaddedFormat = 0;
-    const QTextCharFormat &paddedFormat(const QTextCharFormat &format, const QFont &font, qreal kern, char16_t carrier, qreal width)
+    const PaddedFormat &paddedFormat(const QTextCharFormat &format, const QFont &font, qreal kern, char16_t carrier, qreal width)
     {
         for (const PaddedFormat &known : paddedFormats)
             if (known.width == width && known.carrier == carrier && known.kern == kern && known.font == font)
-                return known.format;
+                return known;
         QTextCharFormat padded = format;
         const qreal natural = QFontMetricsF(format.font()).horizontalAdvance(QChar(carrier));
         padded.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         padded.setFontLetterSpacing(width - natural);
         if (paddedFormats.size() < paddedFormatCapacity) {
-            paddedFormats.push_back({font, kern, carrier, width, padded});
-            return paddedFormats.back().format;
+            paddedFormats.push_back({font, kern, carrier, width, padded, nextFace++});
+            return paddedFormats.back();
         }
         PaddedFormat &replaced = paddedFormats[nextPaddedFormat];
         nextPaddedFormat = (nextPaddedFormat + 1) % paddedFormatCapacity;
-        replaced = {font, kern, carrier, width, padded};
-        return replaced.format;
+        replaced = {font, kern, carrier, width, padded, nextFace++};
+        return replaced;
     }
+
+    LayoutDetail::ShapedRunCache shapedRuns;
 
     // The default line heights of the fonts met lately: each takes three font metrics to find.
     struct LineHeight {

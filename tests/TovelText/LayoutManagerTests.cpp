@@ -219,6 +219,121 @@ TEST(LayoutManagerParagraphs, RunsInTheOpeningFontLayOutLikeFormattedRuns)
     }
 }
 
+// Short runs met again are not shaped again but copied from their first shaping: wherever the
+// same text comes back in another font, letter spacing, paragraph font, direction or alignment,
+// or needs a fallback font, every paragraph must still lay out exactly like one shaped afresh.
+TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
+{
+    const Font body(TestEnvironment::loadDejaVuSans(), 15);
+    const Font bold = body.withWeight(QFont::Bold);
+    const Font mono(QStringLiteral("DejaVu Sans Mono"), 13);
+    struct Run {
+        QString text;
+        Font font;
+        qreal kern = 0;
+    };
+    struct Paragraph {
+        const char *name;
+        QList<Run> runs;
+        bool justified = false;
+    };
+    const QString code = QStringLiteral("code");
+    const QString joint = QStringLiteral(" and ");
+    const QString marks = QStringLiteral(" (!?.., ");
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QList<Paragraph> paragraphs = {
+        {"body first", {{QStringLiteral("Take "), body}, {code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
+        {"bold first", {{code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
+        {"the first again", {{QStringLiteral("Take "), body}, {code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
+        {"letter spaced", {{QStringLiteral("Take "), body}, {code, bold}, {joint, body, 2.5}, {code, mono, 1}, {joint, body}}},
+        // Punctuation between two words takes their direction.
+        {"left to right with a Hebrew word", {{code, body}, {marks, bold}, {code, body}, {joint, bold}, {shalom, bold}, {joint, body}}},
+        {"right to left", {{shalom, body}, {marks, bold}, {shalom, body}, {code, bold}, {joint, body}, {shalom, bold}}},
+        {"fallback fonts", {{QStringLiteral("\u6F22\u5B57"), body}, {joint, body}, {code, bold}, {QStringLiteral("\u6F22\u5B57 "), bold}, {code, mono}}},
+        {"justified",
+         {{QStringLiteral("Words "), body}, {code, bold}, {joint, body}, {code, mono}, {joint, body}, {code, bold}, {joint, body},
+          {QStringLiteral("more words to wrap over the line "), body}, {code, mono}, {joint, body}, {code, bold}, {joint, body}, {code, mono}},
+         true},
+    };
+
+    QString text;
+    for (const Paragraph &paragraph : paragraphs) {
+        for (const Run &run : paragraph.runs)
+            text += run.text;
+        text += u'\n';
+    }
+    const qreal width = 300;
+    auto style = [](Stack &stack, qsizetype at, const Paragraph &paragraph) {
+        const qsizetype start = at;
+        for (const Run &run : paragraph.runs) {
+            stack.storage.addAttribute(TextAttribute::font, run.font, {at, run.text.size()});
+            if (run.kern != 0)
+                stack.storage.addAttribute(TextAttribute::kern, run.kern, {at, run.text.size()});
+            at += run.text.size();
+        }
+        ParagraphStyle justified;
+        justified.alignment = TextAlignment::justified;
+        if (paragraph.justified)
+            stack.storage.addAttribute(TextAttribute::paragraphStyle, justified, {start, at - start + 1});
+    };
+    // The glyphs themselves, beyond their positions: a mirrored bracket is as wide as the other.
+    auto render = [width](Stack &stack, TextRange glyphs) {
+        QImage image(int(width), 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        stack.manager.drawGlyphsForGlyphRange(painter, glyphs, {0, -stack.manager.lineFragmentRectForGlyph(glyphs.location).y()});
+        return image;
+    };
+    Stack stack(text, width);
+    qsizetype at = 0;
+    for (const Paragraph &paragraph : paragraphs) {
+        const qsizetype start = at;
+        style(stack, start, paragraph);
+        QString content;
+        QList<QTextLayout::FormatRange> formats;
+        for (const Run &run : paragraph.runs) {
+            QTextCharFormat format;
+            format.setFont(run.font.qfont());
+            if (run.kern != 0) {
+                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                format.setFontLetterSpacing(run.kern);
+            }
+            formats.append({int(content.size()), int(run.text.size()), format});
+            content += run.text;
+        }
+        at += content.size() + 1;
+
+        QTextLayout reference(content, paragraph.runs.first().font.qfont());
+        reference.setFormats(formats);
+        const bool rightToLeft = content.isRightToLeft();
+        QTextOption option(paragraph.justified ? Qt::AlignJustify : rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTabStopDistance(28);
+        reference.setTextOption(option);
+        reference.beginLayout();
+        const qreal padding = stack.container.lineFragmentPadding();
+        for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+            line.setLineWidth(width - 2 * padding);
+            line.setPosition({padding, 0});
+        }
+        reference.endLayout();
+        if (paragraph.justified)
+            ASSERT_GE(reference.lineCount(), 2);
+
+        for (qsizetype i = 0; i < content.size(); ++i) {
+            const QTextLine line = reference.lineForTextPosition(int(i));
+            int position = int(i);
+            EXPECT_EQ(stack.manager.locationForGlyph(start + i).x(), line.cursorToX(&position)) << paragraph.name << ", glyph " << i;
+            EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(start + i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
+                << paragraph.name << ", glyph " << i;
+        }
+        Stack lone(content + u'\n', width);
+        style(lone, 0, paragraph);
+        EXPECT_EQ(render(stack, {start, content.size()}), render(lone, {0, content.size()})) << paragraph.name;
+    }
+}
+
 TEST(LayoutManagerHiddenGlyphs, AnchorIsExactlyAsWideAsTheDelegateSays)
 {
     for (const qreal width : {0.0, 1.0, 13.25, 120.5}) {

@@ -1,0 +1,63 @@
+#pragma once
+
+// Shaped glyphs of short runs met before, reused instead of shaped again. Styled text repeats the
+// same short runs on line after line (a bold word, a code span, the opening words of list items),
+// and every run in a font of its own costs a shaping call whose fixed cost is far above copying
+// its glyphs. Not part of the module's interface.
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QTextLayout;
+
+namespace LayoutDetail {
+
+class ShapedRunCache {
+public:
+    ShapedRunCache();
+    ~ShapedRunCache();
+    ShapedRunCache(const ShapedRunCache &) = delete;
+    ShapedRunCache &operator=(const ShapedRunCache &) = delete;
+
+    // The face of the text at a display position: which character format covers it (-1 for
+    // none), so that runs are reused only where Qt would resolve the very same font.
+    struct FaceRange {
+        int start = 0;
+        int end = 0;
+        int face = -1;
+    };
+
+    // Shapes the items of a layout whose lines are about to be made (after beginLayout), each
+    // short one from the cache when the same text met the same faces before. `faces` are sorted
+    // and do not overlap; `baseFace` names the layout's own font. Tabs and objects are left to
+    // the line layout: their width depends on where they stand.
+    void shapeItems(QTextLayout &layout, int baseFace, const std::vector<FaceRange> &faces);
+    void clear();
+    size_t size() const { return m_runs.size(); }
+
+    // Longer runs rarely repeat word for word; shaping them again costs little beside their
+    // length.
+    static constexpr int maximumRunLength = 32;
+    static constexpr size_t capacity = 2048;
+
+private:
+    struct Key {
+        int baseFace;
+        int face;
+        unsigned script;
+        unsigned flags;
+        unsigned bidiLevel;
+        QStringView text; // into the stored run's own text, or the layout's while looking up
+        bool operator==(const Key &other) const;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &key) const noexcept;
+    };
+    struct Run;
+    std::unordered_map<Key, std::unique_ptr<Run>, KeyHash> m_runs;
+};
+
+} // namespace LayoutDetail
