@@ -139,6 +139,8 @@ BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
 
 // The same resize until the whole note is laid out in the new width: the first frame, then the
 // event loop running idle layout slices (and the repaints they ask for) until none is left.
+// Argument: whether the view is scrolled to the middle of the note, where every slice above the
+// screen moves the scroll position to keep the text in place and so repaints, or rests at the top.
 void BM_WritingViewResizeColumnSettled(benchmark::State &state)
 {
     static const QString note = richNote(1000);
@@ -146,7 +148,9 @@ void BM_WritingViewResizeColumnSettled(benchmark::State &state)
     LayoutManager &manager = *f.view.textView()->layoutManager();
     QWidget &viewport = *f.view.textView()->viewport();
     QImage frame(viewport.size(), QImage::Format_ARGB32_Premultiplied);
-    f.view.textView()->verticalScrollBar()->setValue(f.view.textView()->verticalScrollBar()->maximum() / 2);
+    const bool middle = state.range(0) != 0;
+    if (middle)
+        f.view.textView()->verticalScrollBar()->setValue(f.view.textView()->verticalScrollBar()->maximum() / 2);
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
@@ -157,9 +161,9 @@ void BM_WritingViewResizeColumnSettled(benchmark::State &state)
         while (!manager.hasLaidOutAll())
             QCoreApplication::processEvents();
     }
-    state.SetLabel("until laid out whole");
+    state.SetLabel(middle ? "until laid out whole, in the middle" : "until laid out whole, at the top");
 }
-BENCHMARK(BM_WritingViewResizeColumnSettled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritingViewResizeColumnSettled)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The reference: the view's display text as plain body text, laid out by a plain layout manager
 // in the same two column widths. What the resize costs beyond it is the view's own.

@@ -192,7 +192,7 @@ struct MarkdownWritingViewTest : ::testing::Test {
     {
         QStringList text;
         for (int i = 0; i < 300; ++i) {
-            text << QStringLiteral("Paragraph %1 of a long draft, with words enough to wrap at any of the columns here.").arg(i);
+            text << QStringLiteral("Paragraph %1 of a long draft").arg(i) + QStringLiteral(", with words enough to wrap").repeated(1 + i % 4) + u'.';
             if (i % 40 == 0)
                 text << QStringLiteral("$$\nx^{%1}\n$$").arg(i);
         }
