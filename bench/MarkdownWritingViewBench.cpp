@@ -165,6 +165,34 @@ void BM_WritingViewResizeColumnSettled(benchmark::State &state)
 }
 BENCHMARK(BM_WritingViewResizeColumnSettled)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// A key typed on screen right after such a resize, while the rest of the note still waits for
+// idle slices: the text above the caret must not be laid out first. Undone outside the timing.
+void BM_WritingViewKeyAfterResize(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 5000, true);
+    WritingTextView &textView = *f.view.textView();
+    LayoutManager &manager = *textView.layoutManager();
+    textView.verticalScrollBar()->setValue(textView.verticalScrollBar()->maximum() / 2);
+    bool wide = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.ensureLayoutForTextContainer(textView.textContainer());
+        wide = !wide;
+        f.view.resize(wide ? 960 : 900, 700);
+        f.view.layoutSubtreeIfNeeded();
+        QCoreApplication::sendPostedEvents();
+        textView.setSelectedRange({textView.characterIndexForInsertionAtPoint(textView.documentPoint({200, 300})), 0});
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&textView, &press);
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WritingViewKeyAfterResize)->Unit(benchmark::kMillisecond);
+
 // The reference: the view's display text as plain body text, laid out by a plain layout manager
 // in the same two column widths. What the resize costs beyond it is the view's own.
 void BM_WritingViewResizeColumnReference(benchmark::State &state)
