@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -40,6 +41,8 @@ struct WritingViewFixture {
         if (projected)
             view.setRichProjectionEnabled(true);
         view.layoutSubtreeIfNeeded();
+        // Settled, as a note is some time after it opened: laid out whole, not only on screen.
+        view.textView()->layoutManager()->ensureLayoutForTextContainer(view.textView()->textContainer());
     }
 };
 
@@ -82,6 +85,8 @@ void BM_WritingViewLayout10kLines(benchmark::State &state)
     for (auto _ : state) {
         manager.invalidateLayoutForCharacterRange({0, length});
         f.view.layoutText();
+        // The view lays out only what is on screen; the rest is what idle slices would do.
+        manager.ensureLayoutForTextContainer(f.view.textView()->textContainer());
     }
 }
 BENCHMARK(BM_WritingViewLayout10kLines)->Unit(benchmark::kMillisecond);
@@ -104,20 +109,89 @@ void BM_WritingViewLayout10kLinesReference(benchmark::State &state)
 }
 BENCHMARK(BM_WritingViewLayout10kLinesReference)->Unit(benchmark::kMillisecond);
 
-// A window resize that changes the column's width: every attachment is made again and the
-// 1 MB note is laid out in the new width.
+// A window resize that changes the column's width, from a note laid out whole, up to the first
+// frame painted after it: every attachment is made again, the queued work of the resize runs and
+// the viewport paints. The rest of the 1 MB note is left to idle slices (the next benchmark).
 void BM_WritingViewResizeColumn(benchmark::State &state)
 {
     static const QString note = richNote(1000);
     WritingViewFixture f(note, 5000, true);
+    LayoutManager &manager = *f.view.textView()->layoutManager();
+    QWidget &viewport = *f.view.textView()->viewport();
+    QImage frame(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+    // Somewhere in the middle, so that the lines above the screen are not laid out either.
+    f.view.textView()->verticalScrollBar()->setValue(f.view.textView()->verticalScrollBar()->maximum() / 2);
+    bool wide = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.ensureLayoutForTextContainer(f.view.textView()->textContainer());
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        wide = !wide;
+        f.view.resize(wide ? 960 : 900, 700);
+        f.view.layoutSubtreeIfNeeded();
+        QCoreApplication::sendPostedEvents();
+        viewport.render(&frame);
+    }
+    state.SetLabel("to the first frame");
+}
+BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
+
+// The same resize until the whole note is laid out in the new width: the first frame, then the
+// event loop running idle layout slices (and the repaints they ask for) until none is left.
+// Argument: whether the view is scrolled to the middle of the note, where every slice above the
+// screen moves the scroll position to keep the text in place and so repaints, or rests at the top.
+void BM_WritingViewResizeColumnSettled(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 5000, true);
+    LayoutManager &manager = *f.view.textView()->layoutManager();
+    QWidget &viewport = *f.view.textView()->viewport();
+    QImage frame(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+    const bool middle = state.range(0) != 0;
+    if (middle)
+        f.view.textView()->verticalScrollBar()->setValue(f.view.textView()->verticalScrollBar()->maximum() / 2);
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
         f.view.resize(wide ? 960 : 900, 700);
         f.view.layoutSubtreeIfNeeded();
+        QCoreApplication::sendPostedEvents();
+        viewport.render(&frame);
+        while (!manager.hasLaidOutAll())
+            QCoreApplication::processEvents();
+    }
+    state.SetLabel(middle ? "until laid out whole, in the middle" : "until laid out whole, at the top");
+}
+BENCHMARK(BM_WritingViewResizeColumnSettled)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A key typed on screen right after such a resize, while the rest of the note still waits for
+// idle slices: the text above the caret must not be laid out first. Undone outside the timing.
+void BM_WritingViewKeyAfterResize(benchmark::State &state)
+{
+    static const QString note = richNote(1000);
+    WritingViewFixture f(note, 5000, true);
+    WritingTextView &textView = *f.view.textView();
+    LayoutManager &manager = *textView.layoutManager();
+    textView.verticalScrollBar()->setValue(textView.verticalScrollBar()->maximum() / 2);
+    bool wide = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.ensureLayoutForTextContainer(textView.textContainer());
+        wide = !wide;
+        f.view.resize(wide ? 960 : 900, 700);
+        f.view.layoutSubtreeIfNeeded();
+        QCoreApplication::sendPostedEvents();
+        textView.setSelectedRange({textView.characterIndexForInsertionAtPoint(textView.documentPoint({200, 300})), 0});
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&textView, &press);
+        state.PauseTiming();
+        textView.undo();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WritingViewResizeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritingViewKeyAfterResize)->Unit(benchmark::kMillisecond);
 
 // The reference: the view's display text as plain body text, laid out by a plain layout manager
 // in the same two column widths. What the resize costs beyond it is the view's own.

@@ -43,6 +43,8 @@ MarkdownWritingView::MarkdownWritingView(const MarkdownWritingStyle &style, QWid
     m_textView->viewport()->installEventFilter(this);
     setAutoFillBackground(true);
     installTextViewHooks(false);
+    // After the text view's own handler, which keeps the first visible line in place.
+    connect(m_layoutManager.get(), &LayoutManager::layoutCompletedInBackground, this, [this] { updateDocumentHeight(); });
 
     applySurfaceStyle();
 }

@@ -159,7 +159,8 @@ public:
     // Runs a pending layout now.
     void layoutSubtreeIfNeeded();
     // Lays the column out now: margins, insets, scroll room, attachments for a new width. Runs on
-    // every resize.
+    // every resize. The text on screen is laid out at once; the rest of a long text follows in the
+    // layout manager's idle slices, and the document height with it.
     void layoutText();
 
     // -- Parts
@@ -218,6 +219,10 @@ private:
     // caret from `sourceCaret` and restyles everything.
     void replaceDisplay(const QString &display, qsizetype sourceCaret);
 
+    // The text view's frame height from the used height, exact or estimated where the layout
+    // manager has not laid the text out yet.
+    void updateDocumentHeight();
+    void layOutVisibleText();
     void applyTypewriterScrollRoom(std::optional<qreal> room);
     void centreCaret(bool animated);
     void typewriterSwitchChanged();

@@ -79,10 +79,12 @@ void MarkdownWritingView::layoutText()
         remakeRichObjectAttachments();
     }
 
-    m_layoutManager->ensureLayoutForTextContainer(m_container.get());
-    const qreal used = m_layoutManager->usedRectForTextContainer(m_container.get()).height();
-    const qreal needed = roomAbove ? 2 * top + used : used + topInset + bottomInset;
-    m_textView->setMinimumDocumentHeight(std::max(contentHeight, needed));
+    // Laying a long note out whole takes far longer than a frame. What is on screen is laid out
+    // now; the layout manager lays out the rest in idle slices, the document height following
+    // each slice, and the first visible line stays where it is as estimates give way.
+    updateDocumentHeight();
+    layOutVisibleText();
+    updateDocumentHeight();
 
     if (roomBelow) {
         const qreal visible = m_textView->viewport()->height();
@@ -93,6 +95,22 @@ void MarkdownWritingView::layoutText()
     } else {
         m_typewriterLaidOutHeight = 0;
     }
+}
+
+void MarkdownWritingView::updateDocumentHeight()
+{
+    const qreal contentHeight = std::max(0, m_textView->viewport()->height());
+    const qreal used = m_layoutManager->usedRectForTextContainer(m_container.get()).height();
+    const bool roomAbove = m_typewriterMode && !m_typewriterStartsAtTop;
+    const qreal needed = roomAbove ? 2 * m_textView->textContainerInset().height() + used
+                                   : used + finiteOr(m_style.topInset, 0) + finiteOr(m_style.bottomInset, 0);
+    m_textView->setMinimumDocumentHeight(std::max(contentHeight, needed));
+}
+
+void MarkdownWritingView::layOutVisibleText()
+{
+    const QRectF visible = m_textView->visibleDocumentRect().translated(-m_textView->textContainerOrigin());
+    m_layoutManager->glyphRangeForBoundingRect(visible, m_container.get());
 }
 
 // Only the attachments depend on the column: the styling passes over the whole note would give

@@ -301,16 +301,26 @@ void TextView::scrollContentsBy(int, int)
 
 void TextView::scrollRangeToVisible(TextRange range)
 {
-    // Scrolling to a place far down needs exact heights above it.
-    if (LayoutManager *manager = layoutManager(); manager && !manager->hasLaidOutAll()) {
-        manager->ensureLayoutForCharacterRange(TextRange::fromBounds(0, range.end()));
-        m_geometryDirty = true;
-    }
     ensureGeometry();
-    const QRectF target = range.isEmpty() ? caretRectForInsertionPoint(range.location, m_affinity) : firstRectForCharacterRange(range);
+    const auto targetRect = [&] {
+        return range.isEmpty() ? caretRectForInsertionPoint(range.location, m_affinity) : firstRectForCharacterRange(range);
+    };
+    QRectF target = targetRect();
     if (target.isNull())
         return;
-    const QRectF visible = visibleDocumentRect();
+    QRectF visible = visibleDocumentRect();
+    // Scrolling to a place off screen needs exact heights above it. A place on screen stands where
+    // it is drawn, estimates above or not: typing there while the rest of a long text is still
+    // being laid out must not lay out everything above it first.
+    LayoutManager *manager = layoutManager();
+    const bool onScreen = target.top() >= visible.top() && target.bottom() <= visible.bottom();
+    if (manager && !manager->hasLaidOutAll() && !onScreen) {
+        manager->ensureLayoutForCharacterRange(TextRange::fromBounds(0, range.end()));
+        m_geometryDirty = true;
+        ensureGeometry();
+        target = targetRect();
+        visible = visibleDocumentRect();
+    }
     QScrollBar *vertical = verticalScrollBar();
     if (target.top() < visible.top())
         vertical->setValue(int(std::floor(target.top())));

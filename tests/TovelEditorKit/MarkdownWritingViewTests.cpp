@@ -1,6 +1,8 @@
 #include "TovelEditorKit/MarkdownWritingView.h"
 
 #include "common/TestEnvironment.h"
+#include "TovelCore/Support/Clock.h"
+#include "TovelCore/Support/Scheduler.h"
 #include "TovelEditorKit/EditorTypewriter.h"
 #include "TovelEditorKit/WritingTextView.h"
 #include "TovelText/LayoutManager.h"
@@ -51,6 +53,9 @@ MarkdownWritingStyle writingStyle()
 }
 
 struct MarkdownWritingViewTest : ::testing::Test {
+    // For the layout manager's idle slices, in the tests that run them by hand; outlives the view.
+    VirtualClock clock;
+    ManualScheduler scheduler{clock};
     std::unique_ptr<MarkdownWritingView> view;
     int attachmentCalls = 0;
     std::set<Kind> refusedKinds;
@@ -132,6 +137,66 @@ struct MarkdownWritingViewTest : ::testing::Test {
         WritingTextView &textView = *view->textView();
         const qreal middle = EditorTypewriter::caretLineRect(textView).center().y() + textView.textContainerOrigin().y();
         return int(std::max<qreal>(0, std::round(middle - textView.viewport()->height() / 2.0)));
+    }
+    // Runs the layout manager's idle slices until none is left.
+    void layOutInIdleSlices()
+    {
+        for (int i = 0; i < 100000 && scheduler.pendingCount() > 0; ++i)
+            scheduler.runDue();
+    }
+    // Every line fragment of the text with its glyphs, the used rectangle and the scroll range.
+    struct Layout {
+        QList<std::pair<QRectF, TextRange>> fragments;
+        QRectF used;
+        int scrollMaximum = 0;
+    };
+    Layout currentLayout() const
+    {
+        LayoutManager &manager = *view->textView()->layoutManager();
+        Layout layout;
+        manager.enumerateLineFragmentsForGlyphRange({0, storage().length()}, [&](QRectF rect, QRectF, TextContainer *, TextRange glyphs, bool &) {
+            layout.fragments.append({rect, glyphs});
+        });
+        layout.used = manager.usedRectForTextContainer(view->textView()->textContainer());
+        layout.scrollMaximum = view->textView()->verticalScrollBar()->maximum();
+        return layout;
+    }
+    // What laying the whole text out again at once gives, for comparison with what idle slices left.
+    Layout wholeLayout()
+    {
+        LayoutManager &manager = *view->textView()->layoutManager();
+        manager.invalidateLayoutForCharacterRange({0, storage().length()});
+        manager.ensureLayoutForTextContainer(view->textView()->textContainer());
+        view->layoutText();
+        return currentLayout();
+    }
+    void expectSameLayout(const Layout &actual, const Layout &expected) const
+    {
+        ASSERT_EQ(actual.fragments.size(), expected.fragments.size());
+        for (qsizetype i = 0; i < actual.fragments.size(); ++i) {
+            EXPECT_EQ(actual.fragments[i].second, expected.fragments[i].second) << "line " << i;
+            EXPECT_EQ(actual.fragments[i].first, expected.fragments[i].first) << "line " << i;
+        }
+        EXPECT_EQ(actual.used, expected.used);
+        EXPECT_EQ(actual.scrollMaximum, expected.scrollMaximum);
+    }
+    // The character under a point of the viewport.
+    qsizetype characterOnScreen(QPoint point) const
+    {
+        const WritingTextView &textView = *view->textView();
+        return textView.characterIndexForInsertionAtPoint(textView.documentPoint(point));
+    }
+    // Long enough that a resize leaves most of it to idle slices; prose that wraps differently at
+    // each width, with an equation now and then.
+    static QString longDraft()
+    {
+        QStringList text;
+        for (int i = 0; i < 300; ++i) {
+            text << QStringLiteral("Paragraph %1 of a long draft").arg(i) + QStringLiteral(", with words enough to wrap").repeated(1 + i % 4) + u'.';
+            if (i % 40 == 0)
+                text << QStringLiteral("$$\nx^{%1}\n$$").arg(i);
+        }
+        return text.join(QStringLiteral("\n\n"));
     }
     static QString lines(int count)
     {
@@ -514,6 +579,76 @@ TEST_F(MarkdownWritingViewTest, ANewColumnRemakesTheAttachmentsWithoutRestylingT
         EXPECT_EQ(storage().attribute(TextAttribute::attachment, at).object<TextAttachment>(), attachments.value(object.source)) << at;
         EXPECT_TRUE(marked(at)) << at;
     }
+}
+
+TEST_F(MarkdownWritingViewTest, AResizeLaysOutTheScreenAtOnceAndTheRestAsAWholeLayoutWould)
+{
+    view->textView()->layoutManager()->setScheduler(&scheduler);
+    view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
+    view->resize(500, 600);
+    showNote(longDraft());
+    layOutInIdleSlices();
+    WritingTextView &textView = *view->textView();
+    textView.verticalScrollBar()->setValue(textView.verticalScrollBar()->maximum() / 2);
+    const QString text = display();
+    const qsizetype top = characterOnScreen({300, 5});
+    ASSERT_GT(top, 0);
+
+    // Wider: every paragraph is shorter than its old height, which stands in until laid out again.
+    view->resize(700, 600);
+    view->layoutSubtreeIfNeeded();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(textView.layoutManager()->hasLaidOutAll()) << "the resize laid the whole text out";
+    // The paragraph that was on top still is.
+    const qsizetype newTop = characterOnScreen({300, 5});
+    EXPECT_EQ(text.lastIndexOf(u'\n', newTop - 1), text.lastIndexOf(u'\n', top - 1));
+
+    const QList<QPoint> points = {{300, 5}, {120, 200}, {600, 400}, {400, 590}};
+    QList<qsizetype> hits;
+    for (const QPoint &point : points)
+        hits.append(characterOnScreen(point));
+    const QRectF caret = textView.caretRectForInsertionPoint(hits[1], SelectionAffinity::downstream).translated(-textView.documentPoint({0, 0}));
+
+    layOutInIdleSlices();
+    EXPECT_TRUE(textView.layoutManager()->hasLaidOutAll());
+    // Nothing on screen moved as the estimates above gave way.
+    for (qsizetype i = 0; i < points.size(); ++i)
+        EXPECT_EQ(characterOnScreen(points[i]), hits[i]) << points[i].x() << "," << points[i].y();
+    const QRectF settledCaret = textView.caretRectForInsertionPoint(hits[1], SelectionAffinity::downstream).translated(-textView.documentPoint({0, 0}));
+    EXPECT_NEAR(settledCaret.top(), caret.top(), 1);
+    EXPECT_EQ(settledCaret.left(), caret.left());
+
+    const Layout settled = currentLayout();
+    expectSameLayout(settled, wholeLayout());
+}
+
+TEST_F(MarkdownWritingViewTest, EditsWhileTheRestOfALayoutIsPendingEndAsAWholeLayoutWould)
+{
+    view->textView()->layoutManager()->setScheduler(&scheduler);
+    view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
+    view->resize(500, 600);
+    showNote(longDraft());
+    layOutInIdleSlices();
+    WritingTextView &textView = *view->textView();
+
+    view->resize(700, 600);
+    view->layoutSubtreeIfNeeded();
+    ASSERT_FALSE(textView.layoutManager()->hasLaidOutAll());
+    // One edit on screen, and a new paragraph far below, where nothing is laid out yet, made
+    // without scrolling there (scrolling would lay out everything above it).
+    typeAt(characterOnScreen({120, 100}), QStringLiteral("typed "));
+    const qsizetype far = displayIndexOf(QStringLiteral("Paragraph 280"));
+    ASSERT_GT(far, 0);
+    const QString added = QStringLiteral("Added below, which wraps at the new width like the paragraphs around it.\n\n");
+    ASSERT_TRUE(textView.shouldChangeTextInRange({far, 0}, added));
+    textView.replaceCharacters({far, 0}, added);
+    textView.didChangeText();
+    ASSERT_FALSE(textView.layoutManager()->hasLaidOutAll());
+
+    layOutInIdleSlices();
+    EXPECT_TRUE(textView.layoutManager()->hasLaidOutAll());
+    const Layout settled = currentLayout();
+    expectSameLayout(settled, wholeLayout());
 }
 
 // -- Typewriter scrolling -------------------------------------------------------------------------

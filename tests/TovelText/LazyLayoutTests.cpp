@@ -157,6 +157,44 @@ TEST(LazyLayoutView, ScrollingToTheEndOfANoteNotLaidOutLandsOnItsLastLine)
     EXPECT_EQ(v.view.verticalScrollBar()->value(), value);
 }
 
+// Counts the paragraphs laid out.
+struct CountingDelegate : LayoutManagerDelegate {
+    int paragraphs = 0;
+    bool shouldGenerateGlyphs(LayoutManager &, QList<GlyphProperties> &, TextRange) override
+    {
+        ++paragraphs;
+        return false;
+    }
+};
+
+TEST(LazyLayoutView, TypingOnScreenLeavesTheTextAboveToIdleSlicesAndStaysInPlace)
+{
+    LazyView v(longNote(3000));
+    CountingDelegate counter;
+    v.view.layoutManager()->setDelegate(&counter);
+    v.view.verticalScrollBar()->setValue(v.view.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(v.view.layoutManager()->hasLaidOutAll());
+    const qsizetype top = v.firstVisibleCharacter();
+    const qsizetype at = v.view.characterIndexForInsertionAtPoint(v.view.documentPoint({40, 100}));
+    v.view.setSelectedRange({at, 0});
+    counter.paragraphs = 0;
+    QTest::keyClicks(&v.view, QStringLiteral("typed"));
+    EXPECT_EQ(v.view.string().mid(at, 5), QStringLiteral("typed"));
+    EXPECT_LT(counter.paragraphs, 100) << "the text above the caret was laid out at once";
+    EXPECT_EQ(v.firstVisibleCharacter(), top);
+    const QRectF caret = v.view.caretRectForInsertionPoint(at + 5, SelectionAffinity::downstream);
+    EXPECT_TRUE(v.view.visibleDocumentRect().contains(caret.center()));
+    const QPointF onScreen = v.view.viewportPoint(caret.topLeft());
+
+    v.runIdle();
+    v.view.layoutManager()->setDelegate(nullptr);
+    EXPECT_EQ(v.firstVisibleCharacter(), top);
+    const QPointF settled = v.view.viewportPoint(v.view.caretRectForInsertionPoint(at + 5, SelectionAffinity::downstream).topLeft());
+    EXPECT_EQ(settled.x(), onScreen.x());
+    EXPECT_NEAR(settled.y(), onScreen.y(), 1);
+}
+
 TEST(LazyLayoutView, FirstVisibleLineStaysInPlaceWhenEstimatesAreReplacedOrTheWidthChanges)
 {
     LazyView v(longNote(3000));
