@@ -1,6 +1,7 @@
 #include "Tovel/Reading/ReadingRichText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QTextBlock>
@@ -172,20 +173,36 @@ bool readsUnchanged(const ReadingRichText::Markup &markup)
 void ReadingRichLabel::setMarkup(ReadingRichText::Markup markup)
 {
     const QString html = ReadingRichText::html(markup);
-    setText(html);
-    if (readsUnchanged(markup)) {
+    m_textHeld = m_holdsText;
+    if (!m_textHeld)
+        setText(html);
+    m_markupHtml = html;
+    if (readsUnchanged(markup))
         m_markup = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
-        m_markupHtml = html;
-    } else {
+    else
         m_markup.reset();
-        m_markupHtml.clear();
-    }
+}
+
+void ReadingRichLabel::releaseText()
+{
+    if (!m_textHeld)
+        return;
+    m_textHeld = false;
+    m_holdsText = false;
+    setText(m_markupHtml);
+}
+
+bool ReadingRichLabel::event(QEvent *event)
+{
+    if (m_textHeld && (event->type() == QEvent::Show || event->type() == QEvent::Paint))
+        releaseText();
+    return QLabel::event(event);
 }
 
 std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
 {
     // A label with a frame or an indent, or one given other text since, measures itself.
-    if (!m_markup || indent() > 0 || frameWidth() > 0 || text() != m_markupHtml)
+    if (!m_markup || indent() > 0 || frameWidth() > 0 || shownText() != m_markupHtml)
         return std::nullopt;
     const QTextDocument *own = findChild<QTextDocument *>();
     if (!own)
@@ -229,11 +246,12 @@ std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
 
 ReadingRichLabel::Measured ReadingRichLabel::current() const
 {
-    return {text(), font(), contentsMargins(), margin(), indent()};
+    return {shownText(), font(), contentsMargins(), margin(), indent()};
 }
 
 int ReadingRichLabel::heightForWidth(int width) const
 {
+    const_cast<ReadingRichLabel *>(this)->releaseText();
     Measured now = current();
     if (!(now == m_measured)) {
         m_measured = std::move(now);
@@ -256,6 +274,7 @@ int ReadingRichLabel::heightForWidth(int width) const
 
 QSize ReadingRichLabel::sizeHint() const
 {
+    const_cast<ReadingRichLabel *>(this)->releaseText();
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
@@ -271,6 +290,7 @@ QSize ReadingRichLabel::sizeHint() const
 
 QSize ReadingRichLabel::minimumSizeHint() const
 {
+    const_cast<ReadingRichLabel *>(this)->releaseText();
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();

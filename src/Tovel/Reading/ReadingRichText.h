@@ -68,6 +68,13 @@ public:
     // Shows the markup's HTML and keeps the markup for measuring.
     void setMarkup(ReadingRichText::Markup markup);
 
+    // A holding label keeps the HTML of the markup it is given to itself, so it sets up no text
+    // control: a row out of view needs none. Asked its size, shown or painted, or told to
+    // `releaseText()`, it shows the text as `setMarkup` would have.
+    void setHoldsText(bool hold) { m_holdsText = hold; }
+    bool isHoldingText() const { return m_textHeld; }
+    void releaseText();
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -75,7 +82,13 @@ public:
     // The height QLabel itself gives for the width, reading the HTML.
     int plainHeightForWidth(int width) const { return QLabel::heightForWidth(width); }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // The text the label shows, or will once it releases its held text.
+    QString shownText() const { return m_textHeld ? m_markupHtml : text(); }
+
     // The height for the width from the kept markup, or none when the label must measure itself.
     std::optional<int> markupHeightForWidth(int width) const;
 
@@ -93,6 +106,9 @@ private:
     // document unchanged.
     std::shared_ptr<const ReadingRichText::Markup> m_markup;
     QString m_markupHtml;
+
+    bool m_holdsText = false;
+    bool m_textHeld = false; // the text is m_markupHtml, not given to QLabel yet
 
     mutable Measured m_measured;
     // The last few widths asked for, newest first: a layout pass asks for the same ones again.
