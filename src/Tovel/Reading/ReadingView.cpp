@@ -154,6 +154,9 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     // card's bottom edge is painted again by relayout().
     m_page->setAttribute(Qt::WA_StaticContents);
     m_content = new QWidget(m_page);
+    // The column paints nothing of its own: growing or shrinking as rows take their heights, it
+    // leaves the rows that stay in place alone.
+    m_content->setAttribute(Qt::WA_StaticContents);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
@@ -358,6 +361,7 @@ void ReadingView::rebuildRows(bool force)
     } else {
         if (!m_column) {
             m_column = new ReadingContainer;
+            m_column->setAttribute(Qt::WA_StaticContents);
             auto *rows = new QVBoxLayout(m_column);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
@@ -525,6 +529,9 @@ void ReadingView::relayout(bool evenHidden)
     // The rows in view and a little below it are measured now; the others wait.
     realizeRowsTo(columnWidth, realizedExtent());
     m_contentLayout->activate();
+    // The column's rows are placed now even when the column kept its size.
+    if (m_column && !m_lazy && m_column->layout())
+        m_column->layout()->activate();
     const int contentHeight = m_contentLayout->hasHeightForWidth() ? m_contentLayout->totalHeightForWidth(columnWidth)
                                                                    : m_contentLayout->totalSizeHint().height();
     m_page->resize(width, topPadding + contentHeight + bottomPadding);
@@ -569,6 +576,7 @@ bool ReadingView::realizeRowsTo(int width, int extent)
         return false;
     bool realized = false;
     int top = 0;
+    holdColumnLayout(true);
     for (QWidget *row : std::as_const(m_rows)) {
         auto *box = static_cast<ReadingBlockBox *>(row);
         if (!box)
@@ -581,14 +589,34 @@ bool ReadingView::realizeRowsTo(int width, int extent)
         }
         top += box->heightForWidth(width);
     }
+    holdColumnLayout(false, realized);
     return realized;
 }
 
 void ReadingView::realizeEveryRow()
 {
-    for (QWidget *row : std::as_const(m_rows))
-        if (row)
+    holdColumnLayout(true);
+    bool realized = false;
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (row && static_cast<ReadingBlockBox *>(row)->isDeferred()) {
             static_cast<ReadingBlockBox *>(row)->realize();
+            realized = true;
+        }
+    }
+    holdColumnLayout(false, realized);
+}
+
+void ReadingView::holdColumnLayout(bool hold, bool changed)
+{
+    QLayout *rows = m_column && !m_lazy ? m_column->layout() : nullptr;
+    if (!rows)
+        return;
+    rows->setEnabled(!hold);
+    // The page lays the column out again, and with it every row, at the next relayout().
+    if (!hold && changed) {
+        rows->invalidate();
+        m_column->updateGeometry();
+    }
 }
 
 void ReadingView::scheduleRealizing()
@@ -607,9 +635,8 @@ void ReadingView::realizeSomeRows()
     // Hidden, the rows wait for the next time the page is laid out on screen.
     if (!isVisible() || waitingRowCount() == 0)
         return;
-    // Slices short enough not to hold up input or painting. Every waiting row is measured first,
-    // nothing moving on the page; then the rows are shown a slice at a time, and as they already
-    // have their true heights, the rows below them stay where they are.
+    // Slices short enough not to hold up input or painting measure the waiting rows, nothing
+    // moving on the page meanwhile; then they are all shown in one pass, each moved once.
     constexpr qint64 sliceMs = 8;
     QElapsedTimer clock;
     clock.start();
@@ -626,22 +653,8 @@ void ReadingView::realizeSomeRows()
         box->measureWaiting(width);
         measuring = true;
     }
-    if (measuring) {
-        // The page takes every measured height at once, when it next lays out.
-        for (QWidget *row : std::as_const(m_rows))
-            if (row && static_cast<ReadingBlockBox *>(row)->isDeferred())
-                row->updateGeometry();
-        relayout();
-        return;
-    }
-    for (QWidget *row : std::as_const(m_rows)) {
-        auto *box = static_cast<ReadingBlockBox *>(row);
-        if (!box || !box->isDeferred())
-            continue;
-        box->realize();
-        if (clock.elapsed() >= sliceMs)
-            break;
-    }
+    // Every waiting row measured, they are shown and the page takes their heights in one pass.
+    realizeEveryRow();
     relayout();
 }
 

@@ -111,6 +111,9 @@ private:
     // How far down the page rows are realized at the scroll bar's value (or `scrolled`).
     int realizedExtent(std::optional<int> scrolled = std::nullopt) const;
     void realizeEveryRow();
+    // Showing a row's content lays out every layout above it, the column's among them: while a
+    // batch of rows is shown the column's layout is held, and relayout() places every row once.
+    void holdColumnLayout(bool hold, bool changed = false);
     void realizeSomeRows();
     void scheduleRealizing();
 
