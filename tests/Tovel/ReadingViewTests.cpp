@@ -266,18 +266,26 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
     EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
     label.setText(QStringLiteral("<div>other<br>lines</div>"));
     EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
-    // A label holding its text for a row out of view gives it up, unchanged, once asked its size.
-    const AttributedString text = inlineText(QStringLiteral("held words that wrap at a narrow width"));
-    ReadingRichLabel held;
-    held.setHoldsText(true);
-    ReadingRichText::show(&held, text, prose, true);
-    EXPECT_TRUE(held.isHoldingText());
-    EXPECT_TRUE(held.text().isEmpty());
-    ReadingRichLabel shown;
-    ReadingRichText::show(&shown, text, prose, true);
-    EXPECT_EQ(held.heightForWidth(120), shown.heightForWidth(120));
-    EXPECT_FALSE(held.isHoldingText());
-    EXPECT_EQ(held.text(), shown.text());
+    // A label holding its text for a row out of view measures as it will once it shows the text,
+    // and shows it unchanged when it is released.
+    for (const char *words : {"held words that wrap at a narrow width", "held\nlines the HTML reads"}) {
+        SCOPED_TRACE(words);
+        const AttributedString text = inlineText(QString::fromUtf8(words));
+        ReadingRichLabel held;
+        held.setHoldsText(true);
+        ReadingRichText::show(&held, text, prose, true);
+        EXPECT_TRUE(held.isHoldingText());
+        EXPECT_TRUE(held.text().isEmpty());
+        ReadingRichLabel shown;
+        ReadingRichText::show(&shown, text, prose, true);
+        for (int width : {40, 120, 700})
+            EXPECT_EQ(held.heightForWidth(width), shown.heightForWidth(width));
+        EXPECT_EQ(held.sizeHint(), shown.sizeHint());
+        held.releaseText();
+        EXPECT_FALSE(held.isHoldingText());
+        EXPECT_EQ(held.text(), shown.text());
+        EXPECT_EQ(held.heightForWidth(333), shown.plainHeightForWidth(333));
+    }
 }
 
 // ---- The page

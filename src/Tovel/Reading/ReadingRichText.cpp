@@ -204,8 +204,9 @@ std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
     // A label with a frame or an indent, or one given other text since, measures itself.
     if (!m_markup || indent() > 0 || frameWidth() > 0 || shownText() != m_markupHtml)
         return std::nullopt;
-    const QTextDocument *own = findChild<QTextDocument *>();
-    if (!own)
+    // A label holding its text has no document yet: its document will start from the default options.
+    const QTextDocument *own = m_textHeld ? nullptr : findChild<QTextDocument *>();
+    if (!own && !m_textHeld)
         return std::nullopt;
     // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
     if (minimumWidth() > 0)
@@ -218,7 +219,7 @@ std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(labelFont);
-    QTextOption option = own->defaultTextOption();
+    QTextOption option = own ? own->defaultTextOption() : QTextOption();
     option.setAlignment(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
     document.setDefaultTextOption(option);
@@ -251,7 +252,6 @@ ReadingRichLabel::Measured ReadingRichLabel::current() const
 
 int ReadingRichLabel::heightForWidth(int width) const
 {
-    const_cast<ReadingRichLabel *>(this)->releaseText();
     Measured now = current();
     if (!(now == m_measured)) {
         m_measured = std::move(now);
@@ -264,7 +264,12 @@ int ReadingRichLabel::heightForWidth(int width) const
             return height;
         }
     }
-    const std::optional<int> fromMarkup = markupHeightForWidth(width);
+    std::optional<int> fromMarkup = markupHeightForWidth(width);
+    if (!fromMarkup && m_textHeld) {
+        // Only QLabel can measure this text, and it needs it.
+        const_cast<ReadingRichLabel *>(this)->releaseText();
+        fromMarkup = markupHeightForWidth(width);
+    }
     const int height = fromMarkup ? *fromMarkup : QLabel::heightForWidth(width);
     m_heights.prepend({width, height});
     if (m_heights.size() > 4)
@@ -274,7 +279,6 @@ int ReadingRichLabel::heightForWidth(int width) const
 
 QSize ReadingRichLabel::sizeHint() const
 {
-    const_cast<ReadingRichLabel *>(this)->releaseText();
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
@@ -290,7 +294,6 @@ QSize ReadingRichLabel::sizeHint() const
 
 QSize ReadingRichLabel::minimumSizeHint() const
 {
-    const_cast<ReadingRichLabel *>(this)->releaseText();
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();

@@ -69,8 +69,9 @@ public:
     void setMarkup(ReadingRichText::Markup markup);
 
     // A holding label keeps the HTML of the markup it is given to itself, so it sets up no text
-    // control: a row out of view needs none. Asked its size, shown or painted, or told to
-    // `releaseText()`, it shows the text as `setMarkup` would have.
+    // control: a row out of view needs none. It answers size questions from the markup; shown,
+    // painted, asked a height only QLabel can measure, or told to `releaseText()`, it shows the
+    // text as `setMarkup` would have.
     void setHoldsText(bool hold) { m_holdsText = hold; }
     bool isHoldingText() const { return m_textHeld; }
     void releaseText();
