@@ -16,11 +16,19 @@ namespace {
 
 QString colorCss(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
+    // A page's spans use a handful of colours: each one's CSS is formatted once. The text follows
+    // from the colour's 16-bit components, which make the key.
+    static QHash<quint64, QString> formatted;
+    const quint64 key = quint64(color.rgba64());
+    if (const auto found = formatted.constFind(key); found != formatted.cend())
+        return *found;
+    if (formatted.size() > 256)
+        formatted.clear();
+    return *formatted.insert(key, QStringLiteral("rgba(%1,%2,%3,%4)")
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(QString::number(color.alphaF(), 'f', 3)));
 }
 
 QString escaped(const QString &text)
@@ -38,11 +46,31 @@ QString escaped(const QString &text)
 QString fontCss(const Font &font)
 {
     const QFont &q = font.qfont();
-    return QStringLiteral("font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;")
-        .arg(q.family().toHtmlEscaped().replace(QLatin1Char('\''), QString()))
-        .arg(QString::number(font.pointSize(), 'f', 2))
-        .arg(int(q.weight()))
-        .arg(q.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
+    // As with colours, a page's spans use a handful of fonts: the last few are kept formatted.
+    struct Formatted {
+        QString family;
+        qreal size;
+        int weight;
+        bool italic;
+        QString css;
+    };
+    static QList<Formatted> recent;
+    const QString family = q.family();
+    const qreal size = font.pointSize();
+    const int weight = int(q.weight());
+    const bool italic = q.italic();
+    for (const Formatted &f : std::as_const(recent))
+        if (f.size == size && f.weight == weight && f.italic == italic && f.family == family)
+            return f.css;
+    QString css = QStringLiteral("font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;")
+                      .arg(QString(family).toHtmlEscaped().replace(QLatin1Char('\''), QString()))
+                      .arg(QString::number(size, 'f', 2))
+                      .arg(weight)
+                      .arg(italic ? QStringLiteral("italic") : QStringLiteral("normal"));
+    if (recent.size() >= 16)
+        recent.removeLast();
+    recent.prepend({family, size, weight, italic, css});
+    return css;
 }
 
 Markup markup(const AttributedString &text, const Style &style)
