@@ -288,6 +288,48 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
     }
 }
 
+// A reading label draws the layout it measured from its runs; QLabel draws its HTML. The pixels
+// must be the same, with and without a selection, and the label leaves its own document unread.
+TEST_F(ReadingTest, LabelsDrawTheirMarkupAsQLabelDrawsTheirHtml)
+{
+    open(QStringLiteral("Welcome.md"));
+    const Font reading = ReadingTypography::readingFont(prefs);
+    ReadingRichText::Style prose;
+    prose.font = reading;
+    prose.color = ZanthTheme::textPrimary().resolved();
+    prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+    ReadingRichText::Style struck = prose;
+    struck.strikethrough = ZanthTheme::textSecondary().resolved();
+    ReadingRichText::Style heading;
+    heading.font = ReadingTypography::headingFont(1, prefs);
+    heading.color = ZanthTheme::textSecondary().resolved();
+    const struct {
+        const char *text;
+        const ReadingRichText::Style *style;
+    } cases[] = {
+        {"A paragraph with *emphasis*, **strong** words and `code` long enough to wrap in a narrow column.", &prose},
+        {"مرحبا بالعالم and שלום mixed with 漢字の文章が長く続く場合の折り返し 😀", &prose},
+        {"struck ~~through~~ words that wrap once or twice", &struck},
+        {"A heading with `code`", &heading},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const AttributedString text = ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), reading);
+        ReadingRichLabel ours;
+        QLabel theirs;
+        for (QLabel *label : {static_cast<QLabel *>(&ours), &theirs}) {
+            ReadingRichText::show(label, text, *c.style, true);
+            label->setContentsMargins(2, 3, 4, 5);
+            label->resize(260, ours.heightForWidth(260) + 7);
+        }
+        EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
+        EXPECT_TRUE(ours.findChild<QTextDocument *>()->isEmpty());
+        ours.setSelection(2, 9);
+        theirs.setSelection(2, 9);
+        EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
+    }
+}
+
 // ---- The page
 
 TEST_F(ReadingTest, ExtraSpaceAfterListRuns)

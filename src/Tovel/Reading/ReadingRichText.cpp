@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -227,35 +229,31 @@ bool ReadingRichLabel::event(QEvent *event)
     return QLabel::event(event);
 }
 
-std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
+bool ReadingRichLabel::measuresFromMarkup() const
 {
     // A label with a frame or an indent, or one given other text since, measures itself.
-    if (!m_markup || indent() > 0 || frameWidth() > 0 || shownText() != m_markupHtml)
-        return std::nullopt;
+    return m_markup && indent() <= 0 && frameWidth() == 0 && shownText() == m_markupHtml
+           && (m_textHeld || findChild<QTextDocument *>());
+}
+
+std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const
+{
     // A label holding its text has no document yet: its document will start from the default options.
     const QTextDocument *own = m_textHeld ? nullptr : findChild<QTextDocument *>();
-    if (!own && !m_textHeld)
-        return std::nullopt;
-    // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
-    if (minimumWidth() > 0)
-        width = std::max(width, minimumWidth());
-    const QMargins margins = contentsMargins();
-    const int textWidth = std::max(width - 2 * margin() - margins.left() - margins.right(), 0);
-
     const QFont labelFont = font();
     const QString fontKey = labelFont.key();
-    QTextDocument document;
-    document.setUndoRedoEnabled(false);
-    document.setDefaultFont(labelFont);
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(labelFont);
     QTextOption option = own ? own->defaultTextOption() : QTextOption();
     option.setAlignment(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    document.setDefaultTextOption(option);
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    document->setDefaultTextOption(option);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setMargin(0);
-    document.rootFrame()->setFrameFormat(frame);
+    document->rootFrame()->setFrameFormat(frame);
 
-    QTextCursor cursor(&document);
+    QTextCursor cursor(document.get());
     bool first = true;
     for (const ReadingRichText::Markup::Span &span : m_markup->spans) {
         if (span.text.isEmpty())
@@ -268,9 +266,59 @@ std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
         }
         cursor.insertText(span.text, formats.run);
     }
-    document.setTextWidth(wordWrap() ? textWidth : -1);
-    const int height = int(std::ceil(document.size().height()));
+    return document;
+}
+
+QTextDocument *ReadingRichLabel::laidOutMarkup(int textWidth) const
+{
+    const int layoutWidth = wordWrap() ? textWidth : -1;
+    if (!m_document || !(m_documentFor == current())) {
+        m_document = markupDocument();
+        m_documentFor = current();
+        m_document->setTextWidth(layoutWidth);
+    } else if (m_document->textWidth() != layoutWidth) {
+        m_document->setTextWidth(layoutWidth);
+    }
+    return m_document.get();
+}
+
+std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
+{
+    if (!measuresFromMarkup())
+        return std::nullopt;
+    // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
+    if (minimumWidth() > 0)
+        width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const int textWidth = std::max(width - 2 * margin() - margins.left() - margins.right(), 0);
+    const int height = int(std::ceil(laidOutMarkup(textWidth)->size().height()));
     return std::max(height + 2 * margin() + margins.top() + margins.bottom(), minimumHeight());
+}
+
+void ReadingRichLabel::paintEvent(QPaintEvent *event)
+{
+    // QLabel would read the HTML into its own document and lay it out again, three times over, when
+    // the same text is already laid out from its runs for the label's height. That layout is drawn
+    // as QLabel draws its document, unless the label shows a selection or a cursor, or is placed
+    // in a way QLabel measures itself.
+    if (m_textHeld || !measuresFromMarkup() || !wordWrap() || !(alignment() & Qt::AlignTop) || hasFocus() || hasSelectedText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QRect area = contentsRect();
+    area.adjust(margin(), margin(), -margin(), -margin());
+    QTextDocument *document = laidOutMarkup(area.width());
+
+    QStyleOption option;
+    option.initFrom(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = option.palette;
+    if (foregroundRole() != QPalette::Text && isEnabled())
+        context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    QPainter painter(this);
+    painter.translate(area.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), area.size()));
+    document->documentLayout()->draw(&painter, context);
 }
 
 ReadingRichLabel::Measured ReadingRichLabel::current() const

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMargins>
+#include <QTextDocument>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -85,6 +86,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The text the label shows, or will once it releases its held text.
@@ -92,6 +94,11 @@ private:
 
     // The height for the width from the kept markup, or none when the label must measure itself.
     std::optional<int> markupHeightForWidth(int width) const;
+    bool measuresFromMarkup() const;
+    // A document of the markup's runs with the formats the HTML gives them, not laid out.
+    std::unique_ptr<QTextDocument> markupDocument() const;
+    // That document, kept while the label's text, font and margins stay, laid out for the width.
+    QTextDocument *laidOutMarkup(int textWidth) const;
 
     struct Measured {
         QString text;
@@ -112,6 +119,8 @@ private:
     bool m_textHeld = false; // the text is m_markupHtml, not given to QLabel yet
 
     mutable Measured m_measured;
+    mutable std::unique_ptr<QTextDocument> m_document;
+    mutable Measured m_documentFor;
     // The last few widths asked for, newest first: a layout pass asks for the same ones again.
     mutable QList<std::pair<int, int>> m_heights;
 };
