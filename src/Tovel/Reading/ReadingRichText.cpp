@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <cmath>
 
 namespace ReadingRichText {
@@ -266,6 +267,10 @@ std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const
         }
         cursor.insertText(span.text, formats.run);
     }
+    // The document is drawn again with every frame the label is in view: its lines keep their
+    // shaped glyphs instead of shaping the text anew for each drawing.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     return document;
 }
 
