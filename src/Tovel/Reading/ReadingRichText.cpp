@@ -203,15 +203,25 @@ bool readsUnchanged(const ReadingRichText::Markup &markup)
 
 void ReadingRichLabel::setMarkup(ReadingRichText::Markup markup)
 {
-    const QString html = ReadingRichText::html(markup);
+    const bool unchanged = readsUnchanged(markup);
+    m_source = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
+    m_markup = unchanged ? m_source : nullptr;
+    m_markupHtml.clear();
+    m_htmlMade = false;
     m_textHeld = m_holdsText;
     if (!m_textHeld)
-        setText(html);
-    m_markupHtml = html;
-    if (readsUnchanged(markup))
-        m_markup = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
-    else
-        m_markup.reset();
+        setText(markupHtml());
+}
+
+const QString &ReadingRichLabel::markupHtml() const
+{
+    // A held label's HTML is made when something first needs it, which for a row out of view is
+    // after the first frame.
+    if (!m_htmlMade && m_source) {
+        m_markupHtml = ReadingRichText::html(*m_source);
+        m_htmlMade = true;
+    }
+    return m_markupHtml;
 }
 
 void ReadingRichLabel::releaseText()
@@ -220,7 +230,7 @@ void ReadingRichLabel::releaseText()
         return;
     m_textHeld = false;
     m_holdsText = false;
-    setText(m_markupHtml);
+    setText(markupHtml());
 }
 
 bool ReadingRichLabel::event(QEvent *event)
@@ -233,8 +243,8 @@ bool ReadingRichLabel::event(QEvent *event)
 bool ReadingRichLabel::measuresFromMarkup() const
 {
     // A label with a frame or an indent, or one given other text since, measures itself.
-    return m_markup && indent() <= 0 && frameWidth() == 0 && shownText() == m_markupHtml
-           && (m_textHeld || findChild<QTextDocument *>());
+    return m_markup && indent() <= 0 && frameWidth() == 0
+           && (m_textHeld || (text() == markupHtml() && findChild<QTextDocument *>()));
 }
 
 std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const

@@ -90,7 +90,9 @@ protected:
 
 private:
     // The text the label shows, or will once it releases its held text.
-    QString shownText() const { return m_textHeld ? m_markupHtml : text(); }
+    QString shownText() const { return m_textHeld ? markupHtml() : text(); }
+    // The HTML of the markup last set.
+    const QString &markupHtml() const;
 
     // The height for the width from the kept markup, or none when the label must measure itself.
     std::optional<int> markupHeightForWidth(int width) const;
@@ -113,10 +115,13 @@ private:
     // The markup the text was made from, while it still is the label's text and its runs go into a
     // document unchanged.
     std::shared_ptr<const ReadingRichText::Markup> m_markup;
-    QString m_markupHtml;
+    // The markup last set, whatever its text.
+    std::shared_ptr<const ReadingRichText::Markup> m_source;
+    mutable QString m_markupHtml;
+    mutable bool m_htmlMade = false;
 
     bool m_holdsText = false;
-    bool m_textHeld = false; // the text is m_markupHtml, not given to QLabel yet
+    bool m_textHeld = false; // the text is markupHtml(), not given to QLabel yet
 
     mutable Measured m_measured;
     mutable std::unique_ptr<QTextDocument> m_document;
