@@ -63,36 +63,90 @@ struct ReadingRig : BenchStore {
         note = store->notesByID().value(QStringLiteral("Long.md"));
         if (MarkdownRenderer::placedBlocks(note.body).size() != blocks)
             qFatal("the note does not place as %d blocks", blocks);
+        // Fonts, the font database and the style load once per process: done here, so that the
+        // first measured frame (and a single one under callgrind) costs what every later one does.
+        if (blocks <= ReadingView::eagerLimit) {
+            ReadingView warm(*store, note);
+            warm.resize(1000, 800);
+            warm.show();
+            warm.grab();
+            QTextBrowser browser;
+            browser.setMarkdown(note.body);
+            browser.resize(1000, 800);
+            browser.show();
+            browser.grab();
+        }
     }
 };
+
+// The view of the note, shown, and its first frame painted. The view is handed back to be deleted
+// after the clock stops: deleting it is no part of showing a note, and here it would also pay for
+// the show's posted requests (one per widget shown), which the application's event loop has
+// delivered long before a view is closed, while each deleted widget has Qt search the whole queue.
+[[gnu::noinline]] std::unique_ptr<ReadingView> showFirstFrame(const ReadingRig &rig)
+{
+    MarkdownRenderer::emptyPlacedCache();
+    auto view = std::make_unique<ReadingView>(*rig.store, rig.note);
+    view->resize(1000, 800);
+    view->show();
+    benchmark::DoNotOptimize(view->grab());
+    return view;
+}
 
 // From the new note value to the first painted frame.
 void BM_ReadingViewFirstFrame(benchmark::State &state)
 {
     ReadingRig rig(int(state.range(0)));
     for (auto _ : state) {
-        MarkdownRenderer::emptyPlacedCache();
-        ReadingView view(*rig.store, rig.note);
-        view.resize(1000, 800);
-        view.show();
-        benchmark::DoNotOptimize(view.grab());
+        std::unique_ptr<ReadingView> view = showFirstFrame(rig);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReadingViewFirstFrame)->Arg(400)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] std::unique_ptr<QTextBrowser> showReferenceFirstFrame(const ReadingRig &rig)
+{
+    auto browser = std::make_unique<QTextBrowser>();
+    browser->setMarkdown(rig.note.body);
+    browser->resize(1000, 800);
+    browser->show();
+    benchmark::DoNotOptimize(browser->grab());
+    return browser;
+}
 
 // The reference: Qt's own rich text browser showing the same Markdown.
 void BM_ReadingViewFirstFrameReferenceTextBrowser(benchmark::State &state)
 {
     ReadingRig rig(int(state.range(0)));
     for (auto _ : state) {
-        QTextBrowser browser;
-        browser.setMarkdown(rig.note.body);
-        browser.resize(1000, 800);
-        browser.show();
-        benchmark::DoNotOptimize(browser.grab());
+        std::unique_ptr<QTextBrowser> browser = showReferenceFirstFrame(rig);
+        state.PauseTiming();
+        browser.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReadingViewFirstFrameReferenceTextBrowser)->Arg(400)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same, on until every row of the eager column has been laid out by the slices that follow
+// the first frame, and the page painted again.
+void BM_ReadingViewSettledPage(benchmark::State &state)
+{
+    ReadingRig rig(int(state.range(0)));
+    int slices = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ReadingView> view = showFirstFrame(rig);
+        for (slices = 0; view->waitingRowCount() > 0; ++slices)
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["slices"] = slices;
+}
+BENCHMARK(BM_ReadingViewSettledPage)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // Scrolling the long note by 40 points a frame.
 void BM_ReadingViewScrollFrame(benchmark::State &state)

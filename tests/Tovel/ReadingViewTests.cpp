@@ -266,6 +266,68 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
     EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
     label.setText(QStringLiteral("<div>other<br>lines</div>"));
     EXPECT_EQ(label.heightForWidth(90), label.plainHeightForWidth(90));
+    // A label holding its text for a row out of view measures as it will once it shows the text,
+    // and shows it unchanged when it is released.
+    for (const char *words : {"held words that wrap at a narrow width", "held\nlines the HTML reads"}) {
+        SCOPED_TRACE(words);
+        const AttributedString text = inlineText(QString::fromUtf8(words));
+        ReadingRichLabel held;
+        held.setHoldsText(true);
+        ReadingRichText::show(&held, text, prose, true);
+        EXPECT_TRUE(held.isHoldingText());
+        EXPECT_TRUE(held.text().isEmpty());
+        ReadingRichLabel shown;
+        ReadingRichText::show(&shown, text, prose, true);
+        for (int width : {40, 120, 700})
+            EXPECT_EQ(held.heightForWidth(width), shown.heightForWidth(width));
+        EXPECT_EQ(held.sizeHint(), shown.sizeHint());
+        held.releaseText();
+        EXPECT_FALSE(held.isHoldingText());
+        EXPECT_EQ(held.text(), shown.text());
+        EXPECT_EQ(held.heightForWidth(333), shown.plainHeightForWidth(333));
+    }
+}
+
+// A reading label draws the layout it measured from its runs; QLabel draws its HTML. The pixels
+// must be the same, with and without a selection, and the label leaves its own document unread.
+TEST_F(ReadingTest, LabelsDrawTheirMarkupAsQLabelDrawsTheirHtml)
+{
+    open(QStringLiteral("Welcome.md"));
+    const Font reading = ReadingTypography::readingFont(prefs);
+    ReadingRichText::Style prose;
+    prose.font = reading;
+    prose.color = ZanthTheme::textPrimary().resolved();
+    prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+    ReadingRichText::Style struck = prose;
+    struck.strikethrough = ZanthTheme::textSecondary().resolved();
+    ReadingRichText::Style heading;
+    heading.font = ReadingTypography::headingFont(1, prefs);
+    heading.color = ZanthTheme::textSecondary().resolved();
+    const struct {
+        const char *text;
+        const ReadingRichText::Style *style;
+    } cases[] = {
+        {"A paragraph with *emphasis*, **strong** words and `code` long enough to wrap in a narrow column.", &prose},
+        {"مرحبا بالعالم and שלום mixed with 漢字の文章が長く続く場合の折り返し 😀", &prose},
+        {"struck ~~through~~ words that wrap once or twice", &struck},
+        {"A heading with `code`", &heading},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const AttributedString text = ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), reading);
+        ReadingRichLabel ours;
+        QLabel theirs;
+        for (QLabel *label : {static_cast<QLabel *>(&ours), &theirs}) {
+            ReadingRichText::show(label, text, *c.style, true);
+            label->setContentsMargins(2, 3, 4, 5);
+            label->resize(260, ours.heightForWidth(260) + 7);
+        }
+        EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
+        EXPECT_TRUE(ours.findChild<QTextDocument *>()->isEmpty());
+        ours.setSelection(2, 9);
+        theirs.setSelection(2, 9);
+        EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
+    }
 }
 
 // ---- The page
@@ -344,6 +406,95 @@ TEST_F(ReadingTest, FourHundredBlocksAreEagerAndOneMoreIsLazy)
     const QRect inViewport(last->mapTo(lazy.scrollArea()->viewport(), QPoint(0, 0)), last->size());
     EXPECT_TRUE(lazy.scrollArea()->viewport()->rect().intersects(inViewport));
     EXPECT_LT(lazy.builtRowCount(), 100);
+}
+
+// Every placed kind of block, a few times over: enough rows that most wait below the view.
+static QByteArray mixedNote()
+{
+    QByteArray note;
+    for (int i = 0; i < 12; ++i) {
+        note += "## Section " + QByteArray::number(i) + "\n\n"
+                "A paragraph with *emphasis*, **strong** words and `code`, long enough to wrap at least once in a "
+                "column of the page, and then some more words.\n\n"
+                "- a bullet\n- another bullet that is long enough to wrap in the column of the reading page, it goes on\n\n"
+                "1. first\n2. second\n\n"
+                "- [ ] an open task\n- [x] a done task\n\n"
+                "After the list.\n\n"
+                "```swift\nlet x = 1\nlet y = \"two\"\n```\n\n"
+                "> A quoted paragraph.\n>\n> - quoted item\n\n"
+                "> [!note] Callout\n> Its body.\n\n"
+                "| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+                "---\n\n";
+    }
+    return note;
+}
+
+// The rows a page or so below the view wait with their text unlaid while the first frame is
+// painted; laid out in slices afterwards, the page ends exactly as when every row is laid out at once.
+TEST_F(ReadingTest, RowsLaidOutAfterTheFirstFrameEndAsRowsLaidOutAtOnce)
+{
+    put(QStringLiteral("Mixed.md"), mixedNote());
+    vault.store->rebuildDerivedIndexes();
+    const TovelNote note = vault.note(QStringLiteral("Mixed.md"));
+    ASSERT_LE(placedBlocks(note.body).size(), ReadingView::eagerLimit);
+    const auto shown = [&](ReadingView &view) {
+        view.resize(900, 700);
+        view.show();
+    };
+    // Where every visible widget of the column sits on the page, and the page's pixels.
+    const auto look = [](ReadingView &view) {
+        QList<QRect> places{view.page()->rect()};
+        for (QWidget *widget : view.column()->findChildren<QWidget *>())
+            if (widget->isVisible())
+                places.append(QRect(widget->mapTo(view.page(), QPoint(0, 0)), widget->size()));
+        return std::pair{places, view.page()->grab().toImage()};
+    };
+
+    ReadingView slices(*vault.store, note);
+    shown(slices);
+    EXPECT_GT(slices.waitingRowCount(), 0);
+    for (int i = 0; i < 10000 && slices.waitingRowCount() > 0; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(slices.waitingRowCount(), 0);
+    QApplication::processEvents();
+
+    ReadingView atOnce(*vault.store, note);
+    shown(atOnce);
+    atOnce.rowForBlock(0);
+    EXPECT_EQ(atOnce.waitingRowCount(), 0);
+    QApplication::processEvents();
+
+    const auto [slicePlaces, slicePixels] = look(slices);
+    const auto [oncePlaces, oncePixels] = look(atOnce);
+    EXPECT_EQ(slicePlaces, oncePlaces);
+    EXPECT_TRUE(slicePixels == oncePixels);
+}
+
+// Scrolled before the slices are through, the rows that come into view are laid out and shown.
+TEST_F(ReadingTest, WaitingRowsScrolledIntoViewAreShown)
+{
+    put(QStringLiteral("Long.md"), paragraphs(400).toUtf8());
+    vault.store->rebuildDerivedIndexes();
+    ReadingView view(*vault.store, vault.note(QStringLiteral("Long.md")));
+    view.resize(900, 700);
+    view.show();
+    ASSERT_GT(view.waitingRowCount(), 0);
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const QRect viewport = view.scrollArea()->viewport()->rect();
+    int inView = 0;
+    for (ReadingBlockBox *row : view.column()->findChildren<ReadingBlockBox *>(Qt::FindDirectChildrenOnly)) {
+        if (!viewport.intersects(QRect(row->mapTo(view.scrollArea()->viewport(), QPoint(0, 0)), row->size())))
+            continue;
+        ++inView;
+        EXPECT_FALSE(row->isDeferred());
+        EXPECT_TRUE(row->content()->isVisible());
+        auto *label = qobject_cast<QLabel *>(row->content());
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->text().isEmpty());
+    }
+    EXPECT_GT(inView, 3);
+    EXPECT_GT(view.waitingRowCount(), 0);
 }
 
 TEST_F(ReadingTest, PropertiesCardAndHeaderFollowFrontmatterPreferenceAndFocus)

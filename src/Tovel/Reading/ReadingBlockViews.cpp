@@ -54,6 +54,7 @@ QWidget *heading(const Blocks::Heading &h, bool quoted, const ReadingContext &co
 {
     auto *label = new ReadingRichLabel;
     label->setObjectName(QStringLiteral("ReadingHeading"));
+    label->setHoldsText(context.holdText);
     ReadingRichText::Style style;
     style.font = T::headingFont(h.level, *context.defaults);
     style.color = (quoted ? ZanthTheme::textSecondary() : ZanthTheme::textPrimary()).resolved();
@@ -61,13 +62,14 @@ QWidget *heading(const Blocks::Heading &h, bool quoted, const ReadingContext &co
     return label;
 }
 
-QWidget *codeBlock(const Blocks::CodeBlock &code)
+QWidget *codeBlock(const Blocks::CodeBlock &code, const ReadingContext &context)
 {
     auto *box = new RoundedBox(Color(QColor(128, 128, 128)).withAlpha(0.12), 9);
     box->setObjectName(QStringLiteral("ReadingCodeBlock"));
     auto *inset = new QVBoxLayout(box);
     inset->setContentsMargins(12, 12, 12, 12);
     auto *label = new ReadingRichLabel;
+    label->setHoldsText(context.holdText);
     ReadingRichText::Style style;
     style.font = SystemFonts::font(12.5, QFont::Normal, FontDesign::monospaced);
     style.color = ZanthTheme::textPrimary().resolved();
@@ -142,7 +144,7 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
             view = new TovelMermaidBlockView(code->code, context.defaults->stringValue(QStringLiteral("TovelTheme")).value_or(QStringLiteral("system")),
                                              context.dark);
         else
-            view = codeBlock(*code);
+            view = codeBlock(*code, context);
     } else if (const auto *callout = block.as<Callout>()) {
         const ReadingContext copy = context;
         view = new CalloutBlockView(*callout, [copy](const AttributedString &body) { return plainProse(body, copy); });
@@ -163,6 +165,7 @@ ReadingBlockBox *readingBlockView(const Block &block, bool quoted, bool atTop, c
         view = new TovelPDFReaderView(*context.store, pdf->path, pdf->page, std::nullopt, false);
     } else if (const auto *term = block.as<Blocks::DefinitionTerm>()) {
         auto *label = new ReadingRichLabel;
+        label->setHoldsText(context.holdText);
         ReadingRichText::Style style;
         style.font = reading.withWeight(QFont::Bold);
         style.color = ZanthTheme::textPrimary().resolved();

@@ -17,4 +17,7 @@ struct ReadingContext {
     std::function<void(const QUrl &)> open;
     // The appearance the page is drawn in.
     bool dark = false;
+    // The views are made for a row that waits out of view: their labels hold their text until the
+    // row is realized (ReadingBlockBox::realize).
+    bool holdText = false;
 };

@@ -44,6 +44,7 @@ QWidget *readingProse(const AttributedString &text, const Color &color, const Co
         style.strikethrough = ZanthTheme::textSecondary().resolved();
     auto *label = new ReadingRichLabel;
     label->setObjectName(QStringLiteral("ReadingPlainText"));
+    label->setHoldsText(context.holdText);
     ReadingRichText::show(label, styled, style, true);
     return label;
 }

@@ -1,12 +1,16 @@
 #include "Tovel/Reading/ReadingRichText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <cmath>
 
 namespace ReadingRichText {
@@ -15,11 +19,19 @@ namespace {
 
 QString colorCss(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
+    // A page's spans use a handful of colours: each one's CSS is formatted once. The text follows
+    // from the colour's 16-bit components, which make the key.
+    static QHash<quint64, QString> formatted;
+    const quint64 key = quint64(color.rgba64());
+    if (const auto found = formatted.constFind(key); found != formatted.cend())
+        return *found;
+    if (formatted.size() > 256)
+        formatted.clear();
+    return *formatted.insert(key, QStringLiteral("rgba(%1,%2,%3,%4)")
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(QString::number(color.alphaF(), 'f', 3)));
 }
 
 QString escaped(const QString &text)
@@ -37,11 +49,31 @@ QString escaped(const QString &text)
 QString fontCss(const Font &font)
 {
     const QFont &q = font.qfont();
-    return QStringLiteral("font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;")
-        .arg(q.family().toHtmlEscaped().replace(QLatin1Char('\''), QString()))
-        .arg(QString::number(font.pointSize(), 'f', 2))
-        .arg(int(q.weight()))
-        .arg(q.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
+    // As with colours, a page's spans use a handful of fonts: the last few are kept formatted.
+    struct Formatted {
+        QString family;
+        qreal size;
+        int weight;
+        bool italic;
+        QString css;
+    };
+    static QList<Formatted> recent;
+    const QString family = q.family();
+    const qreal size = font.pointSize();
+    const int weight = int(q.weight());
+    const bool italic = q.italic();
+    for (const Formatted &f : std::as_const(recent))
+        if (f.size == size && f.weight == weight && f.italic == italic && f.family == family)
+            return f.css;
+    QString css = QStringLiteral("font-family:'%1'; font-size:%2px; font-weight:%3; font-style:%4;")
+                      .arg(QString(family).toHtmlEscaped().replace(QLatin1Char('\''), QString()))
+                      .arg(QString::number(size, 'f', 2))
+                      .arg(weight)
+                      .arg(italic ? QStringLiteral("italic") : QStringLiteral("normal"));
+    if (recent.size() >= 16)
+        recent.removeLast();
+    recent.prepend({family, size, weight, italic, css});
+    return css;
 }
 
 Markup markup(const AttributedString &text, const Style &style)
@@ -171,45 +203,68 @@ bool readsUnchanged(const ReadingRichText::Markup &markup)
 
 void ReadingRichLabel::setMarkup(ReadingRichText::Markup markup)
 {
-    const QString html = ReadingRichText::html(markup);
-    setText(html);
-    if (readsUnchanged(markup)) {
-        m_markup = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
-        m_markupHtml = html;
-    } else {
-        m_markup.reset();
-        m_markupHtml.clear();
-    }
+    const bool unchanged = readsUnchanged(markup);
+    m_source = std::make_shared<const ReadingRichText::Markup>(std::move(markup));
+    m_markup = unchanged ? m_source : nullptr;
+    m_markupHtml.clear();
+    m_htmlMade = false;
+    m_textHeld = m_holdsText;
+    if (!m_textHeld)
+        setText(markupHtml());
 }
 
-std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
+const QString &ReadingRichLabel::markupHtml() const
+{
+    // A held label's HTML is made when something first needs it, which for a row out of view is
+    // after the first frame.
+    if (!m_htmlMade && m_source) {
+        m_markupHtml = ReadingRichText::html(*m_source);
+        m_htmlMade = true;
+    }
+    return m_markupHtml;
+}
+
+void ReadingRichLabel::releaseText()
+{
+    if (!m_textHeld)
+        return;
+    m_textHeld = false;
+    m_holdsText = false;
+    setText(markupHtml());
+}
+
+bool ReadingRichLabel::event(QEvent *event)
+{
+    if (m_textHeld && (event->type() == QEvent::Show || event->type() == QEvent::Paint))
+        releaseText();
+    return QLabel::event(event);
+}
+
+bool ReadingRichLabel::measuresFromMarkup() const
 {
     // A label with a frame or an indent, or one given other text since, measures itself.
-    if (!m_markup || indent() > 0 || frameWidth() > 0 || text() != m_markupHtml)
-        return std::nullopt;
-    const QTextDocument *own = findChild<QTextDocument *>();
-    if (!own)
-        return std::nullopt;
-    // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
-    if (minimumWidth() > 0)
-        width = std::max(width, minimumWidth());
-    const QMargins margins = contentsMargins();
-    const int textWidth = std::max(width - 2 * margin() - margins.left() - margins.right(), 0);
+    return m_markup && indent() <= 0 && frameWidth() == 0
+           && (m_textHeld || (text() == markupHtml() && findChild<QTextDocument *>()));
+}
 
+std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const
+{
+    // A label holding its text has no document yet: its document will start from the default options.
+    const QTextDocument *own = m_textHeld ? nullptr : findChild<QTextDocument *>();
     const QFont labelFont = font();
     const QString fontKey = labelFont.key();
-    QTextDocument document;
-    document.setUndoRedoEnabled(false);
-    document.setDefaultFont(labelFont);
-    QTextOption option = own->defaultTextOption();
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(labelFont);
+    QTextOption option = own ? own->defaultTextOption() : QTextOption();
     option.setAlignment(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    document.setDefaultTextOption(option);
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    document->setDefaultTextOption(option);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setMargin(0);
-    document.rootFrame()->setFrameFormat(frame);
+    document->rootFrame()->setFrameFormat(frame);
 
-    QTextCursor cursor(&document);
+    QTextCursor cursor(document.get());
     bool first = true;
     for (const ReadingRichText::Markup::Span &span : m_markup->spans) {
         if (span.text.isEmpty())
@@ -222,14 +277,68 @@ std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
         }
         cursor.insertText(span.text, formats.run);
     }
-    document.setTextWidth(wordWrap() ? textWidth : -1);
-    const int height = int(std::ceil(document.size().height()));
+    // The document is drawn again with every frame the label is in view: its lines keep their
+    // shaped glyphs instead of shaping the text anew for each drawing.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    return document;
+}
+
+QTextDocument *ReadingRichLabel::laidOutMarkup(int textWidth) const
+{
+    const int layoutWidth = wordWrap() ? textWidth : -1;
+    if (!m_document || !(m_documentFor == current())) {
+        m_document = markupDocument();
+        m_documentFor = current();
+        m_document->setTextWidth(layoutWidth);
+    } else if (m_document->textWidth() != layoutWidth) {
+        m_document->setTextWidth(layoutWidth);
+    }
+    return m_document.get();
+}
+
+std::optional<int> ReadingRichLabel::markupHeightForWidth(int width) const
+{
+    if (!measuresFromMarkup())
+        return std::nullopt;
+    // As QLabel measures: the width less margins, the document's height rounded up, plus margins.
+    if (minimumWidth() > 0)
+        width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const int textWidth = std::max(width - 2 * margin() - margins.left() - margins.right(), 0);
+    const int height = int(std::ceil(laidOutMarkup(textWidth)->size().height()));
     return std::max(height + 2 * margin() + margins.top() + margins.bottom(), minimumHeight());
+}
+
+void ReadingRichLabel::paintEvent(QPaintEvent *event)
+{
+    // QLabel would read the HTML into its own document and lay it out again, three times over, when
+    // the same text is already laid out from its runs for the label's height. That layout is drawn
+    // as QLabel draws its document, unless the label shows a selection or a cursor, or is placed
+    // in a way QLabel measures itself.
+    if (m_textHeld || !measuresFromMarkup() || !wordWrap() || !(alignment() & Qt::AlignTop) || hasFocus() || hasSelectedText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QRect area = contentsRect();
+    area.adjust(margin(), margin(), -margin(), -margin());
+    QTextDocument *document = laidOutMarkup(area.width());
+
+    QStyleOption option;
+    option.initFrom(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = option.palette;
+    if (foregroundRole() != QPalette::Text && isEnabled())
+        context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    QPainter painter(this);
+    painter.translate(area.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), area.size()));
+    document->documentLayout()->draw(&painter, context);
 }
 
 ReadingRichLabel::Measured ReadingRichLabel::current() const
 {
-    return {text(), font(), contentsMargins(), margin(), indent()};
+    return {shownText(), font(), contentsMargins(), margin(), indent()};
 }
 
 int ReadingRichLabel::heightForWidth(int width) const
@@ -246,7 +355,12 @@ int ReadingRichLabel::heightForWidth(int width) const
             return height;
         }
     }
-    const std::optional<int> fromMarkup = markupHeightForWidth(width);
+    std::optional<int> fromMarkup = markupHeightForWidth(width);
+    if (!fromMarkup && m_textHeld) {
+        // Only QLabel can measure this text, and it needs it.
+        const_cast<ReadingRichLabel *>(this)->releaseText();
+        fromMarkup = markupHeightForWidth(width);
+    }
     const int height = fromMarkup ? *fromMarkup : QLabel::heightForWidth(width);
     m_heights.prepend({width, height});
     if (m_heights.size() > 4)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMargins>
+#include <QTextDocument>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -68,6 +69,14 @@ public:
     // Shows the markup's HTML and keeps the markup for measuring.
     void setMarkup(ReadingRichText::Markup markup);
 
+    // A holding label keeps the HTML of the markup it is given to itself, so it sets up no text
+    // control: a row out of view needs none. It answers size questions from the markup; shown,
+    // painted, asked a height only QLabel can measure, or told to `releaseText()`, it shows the
+    // text as `setMarkup` would have.
+    void setHoldsText(bool hold) { m_holdsText = hold; }
+    bool isHoldingText() const { return m_textHeld; }
+    void releaseText();
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -75,9 +84,23 @@ public:
     // The height QLabel itself gives for the width, reading the HTML.
     int plainHeightForWidth(int width) const { return QLabel::heightForWidth(width); }
 
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // The text the label shows, or will once it releases its held text.
+    QString shownText() const { return m_textHeld ? markupHtml() : text(); }
+    // The HTML of the markup last set.
+    const QString &markupHtml() const;
+
     // The height for the width from the kept markup, or none when the label must measure itself.
     std::optional<int> markupHeightForWidth(int width) const;
+    bool measuresFromMarkup() const;
+    // A document of the markup's runs with the formats the HTML gives them, not laid out.
+    std::unique_ptr<QTextDocument> markupDocument() const;
+    // That document, kept while the label's text, font and margins stay, laid out for the width.
+    QTextDocument *laidOutMarkup(int textWidth) const;
 
     struct Measured {
         QString text;
@@ -92,9 +115,17 @@ private:
     // The markup the text was made from, while it still is the label's text and its runs go into a
     // document unchanged.
     std::shared_ptr<const ReadingRichText::Markup> m_markup;
-    QString m_markupHtml;
+    // The markup last set, whatever its text.
+    std::shared_ptr<const ReadingRichText::Markup> m_source;
+    mutable QString m_markupHtml;
+    mutable bool m_htmlMade = false;
+
+    bool m_holdsText = false;
+    bool m_textHeld = false; // the text is markupHtml(), not given to QLabel yet
 
     mutable Measured m_measured;
+    mutable std::unique_ptr<QTextDocument> m_document;
+    mutable Measured m_documentFor;
     // The last few widths asked for, newest first: a layout pass asks for the same ones again.
     mutable QList<std::pair<int, int>> m_heights;
 };

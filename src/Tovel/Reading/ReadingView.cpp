@@ -16,6 +16,7 @@
 #include "TovelText/TextView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace MarkdownRenderer;
 
@@ -148,7 +150,13 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     outer->addWidget(m_scroll);
 
     m_page = new ReadingPage(nullptr);
+    // Growing or shrinking with the column's rows, the page paints only what it uncovers; the
+    // card's bottom edge is painted again by relayout().
+    m_page->setAttribute(Qt::WA_StaticContents);
     m_content = new QWidget(m_page);
+    // The column paints nothing of its own: growing or shrinking as rows take their heights, it
+    // leaves the rows that stay in place alone.
+    m_content->setAttribute(Qt::WA_StaticContents);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
@@ -171,6 +179,10 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     m_contentLayout->addWidget(m_header);
 
     m_scroll->setWidget(m_page);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_inRelayout && isVisible() && realizeRowsTo(m_content->width(), realizedExtent(value)))
+            relayout();
+    });
     // Shown once placed: shown earlier, it would lay every row out at a widget's default width.
     m_content->hide();
     m_scroll->viewport()->installEventFilter(this);
@@ -292,6 +304,7 @@ int ReadingView::builtRowCount() const
 
 void ReadingView::refreshChrome()
 {
+    m_paintWholePage = true;
     const bool focusing = m_store && m_store->isFocusing();
     m_header->setVisible(EditorFocusPresentation::shows(focusing));
     const bool showCard = m_store->defaults().boolValue(showPropertiesCardKey).value_or(true);
@@ -312,6 +325,7 @@ void ReadingView::refreshChrome()
 
 void ReadingView::rebuildRows(bool force)
 {
+    m_paintWholePage = true;
     const QList<PlacedBlock> placed = blocks();
     if (!force && m_built && m_builtBody == m_note.body)
         return;
@@ -347,12 +361,16 @@ void ReadingView::rebuildRows(bool force)
     } else {
         if (!m_column) {
             m_column = new ReadingContainer;
+            m_column->setAttribute(Qt::WA_StaticContents);
             auto *rows = new QVBoxLayout(m_column);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
             m_contentLayout->addWidget(m_column);
         }
         auto *rows = static_cast<QVBoxLayout *>(m_column->layout());
+        const qreal fontSize = ReadingTypography::readingFont(*ctx.defaults).pointSize();
+        ReadingContext waiting = ctx;
+        waiting.holdText = true;
         QList<QWidget *> kept(placed.size(), nullptr);
         QList<Block> keptBlocks;
         int made = 0;
@@ -365,7 +383,10 @@ void ReadingView::rebuildRows(bool force)
                 m_rows[i] = nullptr;
                 static_cast<ReadingBlockBox *>(kept[i])->setLeadingGap(int(gapAfterListRun(previous, block)));
             } else {
-                kept[i] = pageRow(previous, block, ctx);
+                ReadingBlockBox *row = pageRow(previous, block, waiting);
+                const int gap = int(gapAfterListRun(previous, block));
+                row->deferContent([block, gap, fontSize](int width) { return estimatedHeight(block, width, fontSize) + gap; });
+                kept[i] = row;
                 ++made;
             }
             keptBlocks.append(block);
@@ -453,6 +474,11 @@ QWidget *ReadingView::rowForBlock(int id)
         relayout(true);
         return row;
     }
+    // A row's place depends on every row above it, and the scroll range on all of them.
+    if (waitingRowCount() > 0) {
+        realizeEveryRow();
+        relayout(true);
+    }
     return id >= 0 && id < m_rows.size() ? m_rows.at(id) : nullptr;
 }
 
@@ -500,16 +526,136 @@ void ReadingView::relayout(bool evenHidden)
     // column's width first, so that happens once and at the right width.
     if (m_content->width() != columnWidth)
         m_content->resize(columnWidth, m_content->height());
+    // The rows in view and a little below it are measured now; the others wait.
+    realizeRowsTo(columnWidth, realizedExtent());
     m_contentLayout->activate();
+    // The column's rows are placed now even when the column kept its size.
+    if (m_column && !m_lazy && m_column->layout())
+        m_column->layout()->activate();
     const int contentHeight = m_contentLayout->hasHeightForWidth() ? m_contentLayout->totalHeightForWidth(columnWidth)
                                                                    : m_contentLayout->totalSizeHint().height();
     m_page->resize(width, topPadding + contentHeight + bottomPadding);
     m_content->setGeometry(x, topPadding, columnWidth, contentHeight);
-    m_page->card = QRectF(x - sidePadding, cardInset, padded, topPadding + contentHeight + bottomPadding - 2 * cardInset);
-    m_page->update();
+    const QRectF card(x - sidePadding, cardInset, padded, topPadding + contentHeight + bottomPadding - 2 * cardInset);
+    const QRectF oldCard = std::exchange(m_page->card, card);
+    if (std::exchange(m_paintWholePage, false) || oldCard.topLeft() != card.topLeft() || oldCard.width() != card.width()) {
+        m_page->update();
+    } else if (oldCard != card) {
+        // Only the card's bottom moved (rows below the view took their heights): paint its old and
+        // new bottom edges with their shadow again, which is usually nothing in view.
+        const int reach = 40;
+        const int top = int(std::floor(std::min(oldCard.bottom(), card.bottom()))) - reach;
+        const int bottom = int(std::ceil(std::max(oldCard.bottom(), card.bottom()))) + reach;
+        m_page->update(QRect(0, top, m_page->width(), bottom - top));
+    }
     if (m_content->isHidden() && isVisible())
         m_content->show();
     m_inRelayout = false;
+    if (waitingRowCount() > 0)
+        scheduleRealizing();
+}
+
+int ReadingView::waitingRowCount() const
+{
+    if (m_lazy)
+        return 0;
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+                             [](QWidget *row) { return row && static_cast<ReadingBlockBox *>(row)->isDeferred(); }));
+}
+
+int ReadingView::realizedExtent(std::optional<int> scrolled) const
+{
+    // The column starts below the page's padding and header, so this reaches a little further.
+    const int viewport = m_scroll->viewport()->height();
+    return scrolled.value_or(m_scroll->verticalScrollBar()->value()) + viewport + viewport / 4;
+}
+
+bool ReadingView::realizeRowsTo(int width, int extent)
+{
+    if (m_lazy || width <= 0)
+        return false;
+    bool realized = false;
+    int top = 0;
+    holdColumnLayout(true);
+    for (QWidget *row : std::as_const(m_rows)) {
+        auto *box = static_cast<ReadingBlockBox *>(row);
+        if (!box)
+            continue;
+        if (box->isDeferred()) {
+            if (top > extent)
+                break;
+            box->realize();
+            realized = true;
+        }
+        top += box->heightForWidth(width);
+    }
+    holdColumnLayout(false, realized);
+    return realized;
+}
+
+void ReadingView::realizeEveryRow()
+{
+    holdColumnLayout(true);
+    bool realized = false;
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (row && static_cast<ReadingBlockBox *>(row)->isDeferred()) {
+            static_cast<ReadingBlockBox *>(row)->realize();
+            realized = true;
+        }
+    }
+    holdColumnLayout(false, realized);
+}
+
+void ReadingView::holdColumnLayout(bool hold, bool changed)
+{
+    QLayout *rows = m_column && !m_lazy ? m_column->layout() : nullptr;
+    if (!rows)
+        return;
+    rows->setEnabled(!hold);
+    // The page lays the column out again, and with it every row, at the next relayout().
+    if (!hold && changed) {
+        rows->invalidate();
+        m_column->updateGeometry();
+    }
+}
+
+void ReadingView::scheduleRealizing()
+{
+    if (m_realizingPending)
+        return;
+    m_realizingPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_realizingPending = false;
+        realizeSomeRows();
+    });
+}
+
+void ReadingView::realizeSomeRows()
+{
+    // Hidden, the rows wait for the next time the page is laid out on screen.
+    if (!isVisible() || waitingRowCount() == 0)
+        return;
+    // Slices short enough not to hold up input or painting measure the waiting rows, nothing
+    // moving on the page meanwhile; then they are all shown in one pass, each moved once.
+    constexpr qint64 sliceMs = 8;
+    QElapsedTimer clock;
+    clock.start();
+    const int width = m_content->width();
+    bool measuring = false;
+    for (QWidget *row : std::as_const(m_rows)) {
+        auto *box = static_cast<ReadingBlockBox *>(row);
+        if (!box || !box->isDeferred() || box->isMeasuredFor(width))
+            continue;
+        if (measuring && clock.elapsed() >= sliceMs) {
+            scheduleRealizing();
+            return;
+        }
+        box->measureWaiting(width);
+        measuring = true;
+    }
+    // Every waiting row measured, they are shown and the page takes their heights in one pass.
+    realizeEveryRow();
+    relayout();
 }
 
 void ReadingView::focusChanged(QWidget *now)

@@ -67,6 +67,8 @@ public:
 
     bool isLazy() const { return m_lazy != nullptr; }
     int builtRowCount() const;
+    // Eager rows whose text is not laid out yet (laid out a slice at a time after the first frame).
+    int waitingRowCount() const;
     // How many times the rows were made anew.
     int rowBuilds() const { return m_rowBuilds; }
 
@@ -102,6 +104,18 @@ private:
     void relayout(bool evenHidden = false);
     void scheduleRelayout();
     void focusChanged(QWidget *now);
+    // Eager rows wait with their text unmeasured until they come near the viewport, and the rest are
+    // laid out a little at a time once the page is on screen, as a long text document does.
+    // Realizes the waiting rows from the top of the column down to `extent` points, for `width`.
+    bool realizeRowsTo(int width, int extent);
+    // How far down the page rows are realized at the scroll bar's value (or `scrolled`).
+    int realizedExtent(std::optional<int> scrolled = std::nullopt) const;
+    void realizeEveryRow();
+    // Showing a row's content lays out every layout above it, the column's among them: while a
+    // batch of rows is shown the column's layout is held, and relayout() places every row once.
+    void holdColumnLayout(bool hold, bool changed = false);
+    void realizeSomeRows();
+    void scheduleRealizing();
 
     QPointer<VaultStore> m_store;
     TovelNote m_note;
@@ -125,5 +139,7 @@ private:
     bool m_built = false;
     int m_rowBuilds = 0;
     bool m_relayoutPending = false;
+    bool m_realizingPending = false;
+    bool m_paintWholePage = true; // the next relayout paints the whole page, not only the card's edge
     bool m_inRelayout = false;
 };

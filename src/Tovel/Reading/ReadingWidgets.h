@@ -4,6 +4,8 @@
 
 #include <QMargins>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -63,11 +65,32 @@ public:
     int leadingGap() const { return m_leadingGap; }
     void setLeadingGap(int gap);
 
+    // Keeps the content out of layout, and so its text unmeasured, until `realize()`: meanwhile the
+    // box answers `estimate(width)` (its spaces included) for its height. Only a box whose content
+    // has not been shown yet can wait; otherwise this does nothing.
+    void deferContent(std::function<int(int width)> estimate);
+    bool isDeferred() const { return bool(m_estimate); }
+    // Shows the content and lays the box out with it.
+    void realize();
+    // Measures the waiting content for the width without showing it, so that the box keeps
+    // waiting with its true height for that width instead of the estimate. The page is not told:
+    // it takes the heights of many rows at once.
+    void measureWaiting(int width);
+    bool isMeasuredFor(int width) const { return m_measured && m_measured->first == width; }
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 private:
     void applyMargins();
+    // Gives the content's labels the text they hold for a row out of view.
+    void releaseText();
 
     QWidget *m_content;
     QMargins m_space;
     int m_leadingGap = 0;
     QVBoxLayout *m_layout;
+    std::function<int(int width)> m_estimate;
+    std::optional<std::pair<int, int>> m_measured; // width, height of the waiting content's box
 };
