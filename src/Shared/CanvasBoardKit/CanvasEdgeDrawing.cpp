@@ -16,6 +16,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -211,8 +213,8 @@ void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &ed
     if (!c)
         return;
     const double s = scale();
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
-    if (m_redrawArea) {
+    const double width = edgeWidth(edge);
+    if (m_redraw) {
         // The curve keeps within its control points; its halo and arrowheads a little beyond.
         const double reach = width + 2 * s + 8;
         const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect();
@@ -270,19 +272,65 @@ const QList<QRectF> &CanvasBoardView::crossedCards(PassGeometry &geometry, qsize
     return *e.crossed;
 }
 
+double CanvasBoardView::edgeWidth(const CanvasDocument::Edge &edge) const
+{
+    return m_selectedEdge == edge.id() ? 3 * scale() : (edge.color() ? 1.75 : 1.5);
+}
+
+void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
+{
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    // Drawing again round a hover change, each damaged rectangle gets a painter of its own over
+    // just those pixels of the page. Qt's rasteriser steps along the whole height of a link once
+    // for each band of the device it draws on, so a long link costs far less over a small device,
+    // and gives the very same pixels there. Pens of a pixel or less are the exception: Qt draws
+    // them as cosmetic lines, clipped to the device before stepping, so they stay on the page.
+    std::vector<QImage> pages;
+    std::vector<std::unique_ptr<QPainter>> pagePainters;
+    const QTransform toPixels = painter.deviceTransform();
+    const double pixelsPerUnit = std::min(std::abs(toPixels.m11()), std::abs(toPixels.m22()));
+    if (m_redraw && m_redraw->bits && toPixels == painter.worldTransform() && !painter.hasClipping()) {
+        for (const QRect &area : std::as_const(m_redraw->pixels)) {
+            uchar *first = m_redraw->bits + qsizetype(area.top()) * m_redraw->bytesPerLine + qsizetype(area.left()) * 4;
+            pages.emplace_back(first, area.width(), area.height(), m_redraw->bytesPerLine, m_redraw->format);
+        }
+        for (qsizetype k = 0; k < m_redraw->pixels.size(); ++k) {
+            auto pagePainter = std::make_unique<QPainter>(&pages[size_t(k)]);
+            pagePainter->setRenderHints(painter.renderHints());
+            const QPoint corner = m_redraw->pixels[k].topLeft();
+            pagePainter->setTransform(toPixels * QTransform::fromTranslate(-corner.x(), -corner.y()));
+            pagePainters.push_back(std::move(pagePainter));
+        }
+    }
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        if (!e.hasEnds() || !e.reach.intersects(dirty))
+            continue;
+        if (pagePainters.empty() || !(edgeWidth(edges[i]) * pixelsPerUnit > 1.05)) {
+            drawStraightEdge(painter, edges[i], geometry, i, dark);
+            continue;
+        }
+        for (size_t k = 0; k < pagePainters.size(); ++k)
+            drawStraightEdge(*pagePainters[k], edges[i], geometry, i, dark, &m_redraw->areas[qsizetype(k)]);
+    }
+}
+
 void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry,
-                                       qsizetype index, bool dark)
+                                       qsizetype index, bool dark, const QRectF *area)
 {
     const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[index];
     if (!e.hasEnds() || !e.segment)
         return;
     const CanvasEdgeSegment &segment = *e.segment;
     const double s = scale();
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    const double width = edgeWidth(edge);
     // A long link's box holds much of the board: test the segment itself against the area.
-    if (m_redrawArea) {
+    if (m_redraw) {
         const double reach = width + 2 * s + 8;
-        if (!segmentMeets(segment.start, segment.end, m_redrawArea->adjusted(-reach, -reach, reach, reach)))
+        const auto meets = [&](const QRectF &rect) {
+            return segmentMeets(segment.start, segment.end, rect.adjusted(-reach, -reach, reach, reach));
+        };
+        if (area ? !meets(*area) : std::none_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), meets))
             return;
     }
     const QColor colour = edgeColour(edge, dark);
