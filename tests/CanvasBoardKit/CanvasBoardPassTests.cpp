@@ -510,8 +510,8 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
         double magnification;
         bool overCards;
     };
-    const QList<Case> cases{{1, false}, {1, true}, {2, false}, {0.5, false}, {0.5, true},
-                            {0.37, false}, {0.1, false}, {0.1, true}};
+    const QList<Case> cases{{1, false}, {1, true}, {2, false}, {2, true}, {0.75, true}, {0.5, false},
+                            {0.5, true}, {0.37, false}, {0.1, false}, {0.1, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "magnification " << c.magnification << (c.overCards ? ", over cards" : ""));
         ScrolledBoard scrolled(board(kCrowdedBoard), c.magnification);
@@ -543,7 +543,7 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
             }
         };
         // Each step lifts one card and sets the last one down, overlapping cards included.
-        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h"}) {
+        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h", "a", "e"}) {
             SCOPED_TRACE(hovered);
             view.setHover(QString(hovered), std::nullopt);
             expectWholePass();
