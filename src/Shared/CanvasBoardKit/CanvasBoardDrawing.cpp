@@ -188,9 +188,7 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
     }
 
     if (!m_look.straightLinksOverCards)
-        for (qsizetype i = 0; i < edges.size(); ++i)
-            if (const PassGeometry::EdgeGeometry &e = g.edgeGeometry[i]; e.hasEnds() && e.reach.intersects(dirty))
-                drawEdge(painter, edges[i], dark);
+        drawCurvedEdges(painter, g, dirty, dark);
 
     CanvasUnderlayPaint underlay;
     underlay.rect = [this](const QString &id) -> std::optional<QRectF> {

@@ -71,6 +71,45 @@ bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
            && clip(dy, rect.bottom() - a.y());
 }
 
+// Drawing again round a hover change, each damaged rectangle of the page gets a painter of its own
+// over just those pixels. Qt's rasteriser steps along the whole height of a link once for each
+// band of the device it draws on, so a long link costs far less over a small device, and there it
+// gives the very same pixels. Pens of a pixel or less are the exception: Qt draws them as cosmetic
+// lines, clipped to the device before stepping, which shifts their antialiasing; those links are
+// drawn on the page itself.
+class DamagePainters
+{
+public:
+    DamagePainters(QPainter &painter, uchar *bits, qsizetype bytesPerLine, QImage::Format format,
+                   const QList<QRect> &damage)
+    {
+        const QTransform toPixels = painter.deviceTransform();
+        m_pixelsPerUnit = std::min(std::abs(toPixels.m11()), std::abs(toPixels.m22()));
+        if (!bits || toPixels != painter.worldTransform() || painter.hasClipping())
+            return;
+        m_pages.reserve(size_t(damage.size()));
+        for (const QRect &area : damage)
+            m_pages.emplace_back(bits + qsizetype(area.top()) * bytesPerLine + qsizetype(area.left()) * 4, area.width(),
+                                 area.height(), bytesPerLine, format);
+        for (size_t k = 0; k < m_pages.size(); ++k) {
+            auto pagePainter = std::make_unique<QPainter>(&m_pages[k]);
+            pagePainter->setRenderHints(painter.renderHints());
+            const QPoint corner = damage[qsizetype(k)].topLeft();
+            pagePainter->setTransform(toPixels * QTransform::fromTranslate(-corner.x(), -corner.y()));
+            m_painters.push_back(std::move(pagePainter));
+        }
+    }
+    // Whether a link stroked `width` wide (view units), and no thinner, is drawn on these painters.
+    bool take(double width) const { return !m_painters.empty() && width * m_pixelsPerUnit > 1.05; }
+    size_t size() const { return m_painters.size(); }
+    QPainter &operator[](size_t k) const { return *m_painters[k]; }
+
+private:
+    double m_pixelsPerUnit = 1;
+    std::vector<QImage> m_pages;
+    std::vector<std::unique_ptr<QPainter>> m_painters;
+};
+
 } // namespace
 
 QPointF CanvasBoardView::anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const
@@ -207,7 +246,26 @@ QColor CanvasBoardView::edgeColour(const CanvasDocument::Edge &edge, bool dark) 
     return colour;
 }
 
-void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark)
+void CanvasBoardView::drawCurvedEdges(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
+{
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
+                                                           m_redraw->format, m_redraw->pixels)
+                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        if (!e.hasEnds() || !e.reach.intersects(dirty))
+            continue;
+        if (!pages.take(edgeWidth(edges[i]))) {
+            drawEdge(painter, edges[i], dark);
+            continue;
+        }
+        for (size_t k = 0; k < pages.size(); ++k)
+            drawEdge(pages[k], edges[i], dark, &m_redraw->areas[qsizetype(k)]);
+    }
+}
+
+void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark, const QRectF *area)
 {
     const std::optional<EdgeCurve> c = curve(edge);
     if (!c)
@@ -217,8 +275,8 @@ void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &ed
     if (m_redraw) {
         // The curve keeps within its control points; its halo and arrowheads a little beyond.
         const double reach = width + 2 * s + 8;
-        const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect();
-        if (!reachesRedraw(hull.adjusted(-reach, -reach, reach, reach)))
+        const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect().adjusted(-reach, -reach, reach, reach);
+        if (area ? !hull.intersects(*area) : !reachesRedraw(hull))
             return;
     }
     const QColor colour = edgeColour(edge, dark);
@@ -280,38 +338,19 @@ double CanvasBoardView::edgeWidth(const CanvasDocument::Edge &edge) const
 void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
     const QList<CanvasDocument::Edge> &edges = geometry.edges;
-    // Drawing again round a hover change, each damaged rectangle gets a painter of its own over
-    // just those pixels of the page. Qt's rasteriser steps along the whole height of a link once
-    // for each band of the device it draws on, so a long link costs far less over a small device,
-    // and gives the very same pixels there. Pens of a pixel or less are the exception: Qt draws
-    // them as cosmetic lines, clipped to the device before stepping, so they stay on the page.
-    std::vector<QImage> pages;
-    std::vector<std::unique_ptr<QPainter>> pagePainters;
-    const QTransform toPixels = painter.deviceTransform();
-    const double pixelsPerUnit = std::min(std::abs(toPixels.m11()), std::abs(toPixels.m22()));
-    if (m_redraw && m_redraw->bits && toPixels == painter.worldTransform() && !painter.hasClipping()) {
-        for (const QRect &area : std::as_const(m_redraw->pixels)) {
-            uchar *first = m_redraw->bits + qsizetype(area.top()) * m_redraw->bytesPerLine + qsizetype(area.left()) * 4;
-            pages.emplace_back(first, area.width(), area.height(), m_redraw->bytesPerLine, m_redraw->format);
-        }
-        for (qsizetype k = 0; k < m_redraw->pixels.size(); ++k) {
-            auto pagePainter = std::make_unique<QPainter>(&pages[size_t(k)]);
-            pagePainter->setRenderHints(painter.renderHints());
-            const QPoint corner = m_redraw->pixels[k].topLeft();
-            pagePainter->setTransform(toPixels * QTransform::fromTranslate(-corner.x(), -corner.y()));
-            pagePainters.push_back(std::move(pagePainter));
-        }
-    }
+    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
+                                                           m_redraw->format, m_redraw->pixels)
+                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
     for (qsizetype i = 0; i < edges.size(); ++i) {
         const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
         if (!e.hasEnds() || !e.reach.intersects(dirty))
             continue;
-        if (pagePainters.empty() || !(edgeWidth(edges[i]) * pixelsPerUnit > 1.05)) {
+        if (!pages.take(edgeWidth(edges[i]))) {
             drawStraightEdge(painter, edges[i], geometry, i, dark);
             continue;
         }
-        for (size_t k = 0; k < pagePainters.size(); ++k)
-            drawStraightEdge(*pagePainters[k], edges[i], geometry, i, dark, &m_redraw->areas[qsizetype(k)]);
+        for (size_t k = 0; k < pages.size(); ++k)
+            drawStraightEdge(pages[k], edges[i], geometry, i, dark, &m_redraw->areas[qsizetype(k)]);
     }
 }
 
