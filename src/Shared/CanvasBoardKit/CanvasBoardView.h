@@ -644,8 +644,12 @@ private:
                           bool dark, const QRectF *area = nullptr);
     double edgeWidth(const CanvasDocument::Edge &edge) const;
     void drawArrow(QPainter &painter, QPointF at, Side side, const QColor &colour);
-    void drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
-    void drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // Draws the pill when it reaches the area being drawn; answers where it lies.
+    QRectF drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
+    void drawEdgeLabels(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // Whether the link of `edge` can reach the area being drawn again, judged from the geometry
+    // alone (no node or edge read out of its JSON); always while a whole pass draws.
+    bool edgeMayReachRedraw(const PassGeometry &geometry, qsizetype edge) const;
     void drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
     void drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge, CanvasDocument::Endpoint end,
                               QPointF to, bool dark);

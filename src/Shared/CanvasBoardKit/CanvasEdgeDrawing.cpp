@@ -254,7 +254,7 @@ void CanvasBoardView::drawCurvedEdges(QPainter &painter, const PassGeometry &geo
                                           : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
     for (qsizetype i = 0; i < edges.size(); ++i) {
         const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
-        if (!e.hasEnds() || !e.reach.intersects(dirty))
+        if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
             continue;
         if (!pages.take(edgeWidth(edges[i]))) {
             drawEdge(painter, edges[i], dark);
@@ -330,6 +330,30 @@ const QList<QRectF> &CanvasBoardView::crossedCards(PassGeometry &geometry, qsize
     return *e.crossed;
 }
 
+bool CanvasBoardView::edgeMayReachRedraw(const PassGeometry &geometry, qsizetype edge) const
+{
+    if (!m_redraw)
+        return true;
+    const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[edge];
+    const double s = scale();
+    // The widest stroke (a selected edge), its halo, arrowheads and antialiasing.
+    const double reach = std::max(3 * s, 1.75) + 2 * s + 9;
+    if (m_look.straightLinksOverCards) {
+        if (!e.segment)
+            return false;
+        return std::any_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), [&](const QRectF &area) {
+            return segmentMeets(e.segment->start, e.segment->end, area.adjusted(-reach, -reach, reach, reach));
+        });
+    }
+    // A curve keeps within its control points: its ends lie on the cards' outlines moved out by
+    // the end gap, its control points that far again as 0.38 of the ends' distance, or 50.
+    const QRectF both = geometry.frames[e.from].united(geometry.frames[e.to]);
+    const double gap = std::abs(m_look.edgeEndGap);
+    const double control = std::max(0.38 * (std::hypot(both.width(), both.height()) + 2 * gap), 50.0);
+    const double grow = gap + control + reach;
+    return reachesRedraw(both.adjusted(-grow, -grow, grow, grow));
+}
+
 double CanvasBoardView::edgeWidth(const CanvasDocument::Edge &edge) const
 {
     return m_selectedEdge == edge.id() ? 3 * scale() : (edge.color() ? 1.75 : 1.5);
@@ -343,7 +367,7 @@ void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometr
                                           : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
     for (qsizetype i = 0; i < edges.size(); ++i) {
         const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
-        if (!e.hasEnds() || !e.reach.intersects(dirty))
+        if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
             continue;
         if (!pages.take(edgeWidth(edges[i]))) {
             drawStraightEdge(painter, edges[i], geometry, i, dark);
@@ -391,7 +415,7 @@ QSizeF CanvasBoardView::pillSize(const QString &label) const
             metrics.height() + 2 * m_look.pillPadding.height()};
 }
 
-void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark)
+QRectF CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark)
 {
     const QFont font = pillFont(m_look);
     const QFontMetricsF metrics(font);
@@ -400,7 +424,7 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     const QRectF pill(centre - QPointF(t.width() / 2 + padding.width(), t.height() / 2 + padding.height()),
                       QSizeF(t.width() + 2 * padding.width(), t.height() + 2 * padding.height()));
     if (!reachesRedraw(pill.adjusted(-4, -4, 4, 4)))
-        return;
+        return pill;
     const double radius = m_look.pillCornerRadius.value_or(pill.height() / 2);
     QPainterPath path;
     path.addRoundedRect(pill, radius, radius);
@@ -412,14 +436,17 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     painter.drawText(QPointF(pill.left() + padding.width(), pill.top() + padding.height() + metrics.ascent()), label);
     painter.restore();
     m_drawnText.append({{label}, pill});
+    return pill;
 }
 
-void CanvasBoardView::drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
+void CanvasBoardView::drawEdgeLabels(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
     const QList<CanvasDocument::Edge> &edges = geometry.edges;
     for (qsizetype i = 0; i < edges.size(); ++i) {
-        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
         if (!e.label || e.label->isEmpty() || !e.hasEnds() || !e.reach.intersects(dirty))
+            continue;
+        if (e.labelPill && !reachesRedraw(e.labelPill->adjusted(-4, -4, 4, 4)))
             continue;
         std::optional<QPointF> centre;
         if (m_look.straightLinksOverCards && e.segment)
@@ -430,7 +457,7 @@ void CanvasBoardView::drawEdgeLabels(QPainter &painter, const PassGeometry &geom
                 continue;
             centre = CanvasEdgeLabelPlacement::Curve{c->start, c->c1, c->c2, c->end}.midpoint();
         }
-        drawEdgeLabel(painter, *e.label, *centre, dark);
+        e.labelPill = drawEdgeLabel(painter, *e.label, *centre, dark);
     }
 }
 
