@@ -641,7 +641,7 @@ private:
     void drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark);
     // One of them; while drawing again, only if it reaches `area` (view coordinates).
     void drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry, qsizetype index,
-                          bool dark, const QRectF *area = nullptr);
+                          const QRectF &dirty, bool dark, const QRectF *area = nullptr);
     double edgeWidth(const CanvasDocument::Edge &edge) const;
     void drawArrow(QPainter &painter, QPointF at, Side side, const QColor &colour);
     // Draws the pill when it reaches the area being drawn; answers where it lies.

@@ -110,6 +110,35 @@ private:
     std::vector<std::unique_ptr<QPainter>> m_painters;
 };
 
+// The part of the segment from a to b within the rectangle; the very end points where they lie
+// inside it.
+std::optional<std::pair<QPointF, QPointF>> segmentWithin(QPointF a, QPointF b, const QRectF &rect)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!(clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
+          && clip(dy, rect.bottom() - a.y())))
+        return std::nullopt;
+    const QPointF from = t0 > 0 ? QPointF(a.x() + t0 * dx, a.y() + t0 * dy) : a;
+    const QPointF to = t1 < 1 ? QPointF(a.x() + t1 * dx, a.y() + t1 * dy) : b;
+    return std::pair{from, to};
+}
+
 } // namespace
 
 QPointF CanvasBoardView::anchorOn(const CanvasDocument::Node &node, const QRectF &rect, Side side) const
@@ -370,16 +399,16 @@ void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometr
         if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
             continue;
         if (!pages.take(edgeWidth(edges[i]))) {
-            drawStraightEdge(painter, edges[i], geometry, i, dark);
+            drawStraightEdge(painter, edges[i], geometry, i, dirty, dark);
             continue;
         }
         for (size_t k = 0; k < pages.size(); ++k)
-            drawStraightEdge(pages[k], edges[i], geometry, i, dark, &m_redraw->areas[qsizetype(k)]);
+            drawStraightEdge(pages[k], edges[i], geometry, i, dirty, dark, &m_redraw->areas[qsizetype(k)]);
     }
 }
 
 void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry,
-                                       qsizetype index, bool dark, const QRectF *area)
+                                       qsizetype index, const QRectF &dirty, bool dark, const QRectF *area)
 {
     const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[index];
     if (!e.hasEnds() || !e.segment)
@@ -396,9 +425,17 @@ void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::
         if (area ? !meets(*area) : std::none_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), meets))
             return;
     }
+    // Qt's rasteriser steps along a stroke's whole height, inside the picture or not: a link is
+    // stroked only as far as it runs within the pass's area, with room to spare so that its cut
+    // ends lie well outside. The area is the whole pass's, so drawing again strokes the same piece.
+    const double spare = width + 2 * s + 8 + 32 * s;
+    const std::optional<std::pair<QPointF, QPointF>> piece =
+        segmentWithin(segment.start, segment.end, dirty.adjusted(-spare, -spare, spare, spare));
+    if (!piece)
+        return;
     const QColor colour = edgeColour(edge, dark);
-    QPainterPath path(segment.start);
-    path.lineTo(segment.end);
+    QPainterPath path(piece->first);
+    path.lineTo(piece->second);
     const std::optional<QColor> halo =
         m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
     CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, crossedCards(geometry, index));
