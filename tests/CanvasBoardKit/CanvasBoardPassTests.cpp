@@ -576,3 +576,44 @@ TEST(CanvasBoardPass, APaintedHoverChangeShowsWhatAWholePaintShows)
         EXPECT_TRUE(kept == whole);
     }
 }
+
+TEST(CanvasBoardPass, ALinkLeavingThePictureLooksAsWhenDrawnWhole)
+{
+    // A long link from a card far up and left to one far down and right, across a card in the
+    // middle, with the picture taken round that card: the link is stroked only near the picture,
+    // and must look there as it does in a picture wide enough to hold all of it.
+    const QByteArray json = R"({"nodes":[
+        {"id":"a","type":"text","text":"A","x":0,"y":0,"width":200,"height":100},
+        {"id":"b","type":"text","text":"B","x":4000,"y":2500,"width":200,"height":100},
+        {"id":"c","type":"text","text":"C","x":2000,"y":1250,"width":200,"height":100}],
+      "edges":[{"id":"ab","fromNode":"a","toNode":"b","fromSide":"bottom","toSide":"top"}]})";
+    for (const double magnification : {1.0, 0.5, 0.25}) {
+        for (const bool straight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "magnification " << magnification << (straight ? ", straight" : ", curve"));
+            ScrolledBoard scrolled(board(json), magnification);
+            CanvasBoardView &view = *scrolled.view;
+            CanvasBoardLook look;
+            look.straightLinksOverCards = straight;
+            view.setLook(look);
+            const QRectF middle = view.viewRect(view.document().nodes()[2]);
+            const QRectF area = middle.adjusted(-400, -300, 400, 300);
+            // Grown by whole pixels, so that the two pictures share a pixel grid.
+            const double grow = 4096;
+            const QImage part = view.renderImage(area);
+            const QImage whole = view.renderImage(area.adjusted(-grow, -grow, grow, grow));
+            const int offset = int(grow * magnification);
+            int largest = 0;
+            qsizetype linkPixels = 0;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x) {
+                    const QRgb p = part.pixel(x, y), w = whole.pixel(x + offset, y + offset);
+                    largest = std::max({largest, std::abs(qRed(p) - qRed(w)), std::abs(qGreen(p) - qGreen(w)),
+                                        std::abs(qBlue(p) - qBlue(w)), std::abs(qAlpha(p) - qAlpha(w))});
+                    linkPixels += p != part.pixel(0, 0);
+                }
+            // Antialiasing may round a level or few apart; a missing or capped piece is far more.
+            EXPECT_LE(largest, 8);
+            EXPECT_GT(linkPixels, 0);
+        }
+    }
+}

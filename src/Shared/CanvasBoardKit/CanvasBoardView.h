@@ -636,7 +636,8 @@ private:
     // The curved links within `dirty`, drawn under the cards.
     void drawCurvedEdges(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark);
     // One of them; while drawing again, only if it reaches `area` (view coordinates).
-    void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark, const QRectF *area = nullptr);
+    void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QRectF &dirty, bool dark,
+                  const QRectF *area = nullptr);
     // The straight links within `dirty`, drawn over the cards.
     void drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark);
     // One of them; while drawing again, only if it reaches `area` (view coordinates).

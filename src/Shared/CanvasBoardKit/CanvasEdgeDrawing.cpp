@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -137,6 +138,49 @@ std::optional<std::pair<QPointF, QPointF>> segmentWithin(QPointF a, QPointF b, c
     const QPointF from = t0 > 0 ? QPointF(a.x() + t0 * dx, a.y() + t0 * dy) : a;
     const QPointF to = t1 < 1 ? QPointF(a.x() + t1 * dx, a.y() + t1 * dy) : b;
     return std::pair{from, to};
+}
+
+using Cubic = std::array<QPointF, 4>;
+
+// The two halves of a cubic curve split at parameter t.
+std::pair<Cubic, Cubic> split(const Cubic &c, double t)
+{
+    const auto mix = [t](QPointF a, QPointF b) { return a + (b - a) * t; };
+    const QPointF ab = mix(c[0], c[1]), bc = mix(c[1], c[2]), cd = mix(c[2], c[3]);
+    const QPointF abc = mix(ab, bc), bcd = mix(bc, cd);
+    const QPointF middle = mix(abc, bcd);
+    return {Cubic{c[0], ab, abc, middle}, Cubic{middle, bcd, cd, c[3]}};
+}
+
+// The part of a cubic curve within the rectangle: the stretch of its parameter from the first to
+// the last of 16 equal steps whose control points come into it (a curve keeps within those);
+// the very curve when every step does.
+std::optional<Cubic> cubicWithin(const Cubic &c, const QRectF &rect)
+{
+    constexpr int steps = 16;
+    int first = -1, last = -1;
+    for (int i = 0; i < steps; ++i) {
+        const double t0 = double(i) / steps, t1 = double(i + 1) / steps;
+        Cubic step = split(c, t1).first;
+        if (i > 0)
+            step = split(step, t0 / t1).second;
+        // Grown a little, so that a flat stretch still has an area to meet the rectangle with.
+        const QRectF hull = QPolygonF({step[0], step[1], step[2], step[3]}).boundingRect().adjusted(-1, -1, 1, 1);
+        if (hull.intersects(rect)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return std::nullopt;
+    if (first == 0 && last == steps - 1)
+        return c;
+    const double t0 = double(first) / steps, t1 = double(last + 1) / steps;
+    Cubic piece = t1 < 1 ? split(c, t1).first : c;
+    if (first > 0)
+        piece = split(piece, t0 / t1).second;
+    return piece;
 }
 
 } // namespace
@@ -286,15 +330,16 @@ void CanvasBoardView::drawCurvedEdges(QPainter &painter, const PassGeometry &geo
         if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
             continue;
         if (!pages.take(edgeWidth(edges[i]))) {
-            drawEdge(painter, edges[i], dark);
+            drawEdge(painter, edges[i], dirty, dark);
             continue;
         }
         for (size_t k = 0; k < pages.size(); ++k)
-            drawEdge(pages[k], edges[i], dark, &m_redraw->areas[qsizetype(k)]);
+            drawEdge(pages[k], edges[i], dirty, dark, &m_redraw->areas[qsizetype(k)]);
     }
 }
 
-void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark, const QRectF *area)
+void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QRectF &dirty, bool dark,
+                               const QRectF *area)
 {
     const std::optional<EdgeCurve> c = curve(edge);
     if (!c)
@@ -308,9 +353,16 @@ void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &ed
         if (area ? !hull.intersects(*area) : !reachesRedraw(hull))
             return;
     }
+    // As with straight links: stroked only as far as it runs within the pass's area, with room to
+    // spare, the same piece whether the pass is whole or drawn again.
+    const double spare = width + 2 * s + 8 + 32 * s;
+    const std::optional<Cubic> piece = cubicWithin({c->start, c->c1, c->c2, c->end},
+                                                   dirty.adjusted(-spare, -spare, spare, spare));
+    if (!piece)
+        return;
     const QColor colour = edgeColour(edge, dark);
-    QPainterPath path(c->start);
-    path.cubicTo(c->c1, c->c2, c->end);
+    QPainterPath path((*piece)[0]);
+    path.cubicTo((*piece)[1], (*piece)[2], (*piece)[3]);
     painter.save();
     painter.setBrush(Qt::NoBrush);
     if (m_look.edgeHalo)
