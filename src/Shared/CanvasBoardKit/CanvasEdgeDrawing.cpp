@@ -347,10 +347,14 @@ void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &ed
     const double s = scale();
     const double width = edgeWidth(edge);
     if (m_redraw) {
-        // The curve keeps within its control points; its halo and arrowheads a little beyond.
+        // The curve keeps within the control points of each stretch of it; its halo and
+        // arrowheads a little beyond.
         const double reach = width + 2 * s + 8;
-        const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect().adjusted(-reach, -reach, reach, reach);
-        if (area ? !hull.intersects(*area) : !reachesRedraw(hull))
+        const Cubic whole{c->start, c->c1, c->c2, c->end};
+        const auto meets = [&](const QRectF &rect) {
+            return cubicWithin(whole, rect.adjusted(-reach, -reach, reach, reach)).has_value();
+        };
+        if (area ? !meets(*area) : std::none_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), meets))
             return;
     }
     // As with straight links: stroked only as far as it runs within the pass's area, with room to
