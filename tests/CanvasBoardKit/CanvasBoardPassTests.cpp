@@ -4,6 +4,9 @@
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Support/Preferences.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
@@ -614,6 +617,60 @@ TEST(CanvasBoardPass, ALinkLeavingThePictureLooksAsWhenDrawnWhole)
             // Antialiasing may round a level or few apart; a missing or capped piece is far more.
             EXPECT_LE(largest, 8);
             EXPECT_GT(linkPixels, 0);
+        }
+    }
+}
+
+TEST(CanvasBoardPass, HoverChangesOnABusyBoardDrawWhatWholePassesDraw)
+{
+    // Cards at fractional places and sizes, many links running through and out of the picture,
+    // some colour-tinted, some with arrows at both ends: every hover change must come out exactly
+    // as the whole pass, at magnifications where the links are drawn on the damage's own painters.
+    QJsonArray nodes;
+    QJsonArray edges;
+    quint32 seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    for (int i = 0; i < 24; ++i)
+        nodes.append(QJsonObject{{"id", QString("n%1").arg(i)}, {"type", "text"}, {"text", QString("Card %1").arg(i)},
+                                 {"x", next(1600) - 500 + next(8) / 8.0}, {"y", next(1000) - 300 + next(4) / 4.0},
+                                 {"width", 120 + next(120) + 0.5}, {"height", 60 + next(80) + 0.25}});
+    for (int i = 0; i < 30; ++i) {
+        QJsonObject edge{{"id", QString("e%1").arg(i)}, {"fromNode", QString("n%1").arg(next(24))},
+                         {"toNode", QString("n%1").arg(next(24))}};
+        if (i % 4 == 0)
+            edge.insert("fromEnd", "arrow");
+        if (i % 5 == 0)
+            edge.insert("color", "#3366cc");
+        if (i % 3 == 0) {
+            edge.insert("fromSide", "top");
+            edge.insert("toSide", "left");
+        }
+        edges.append(edge);
+    }
+    const QByteArray json = QJsonDocument(QJsonObject{{"nodes", nodes}, {"edges", edges}}).toJson();
+    for (const double magnification : {1.5, 1.0, 0.75}) {
+        for (const bool straight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "magnification " << magnification << (straight ? ", straight" : ", curves"));
+            ScrolledBoard scrolled(board(json), magnification);
+            CanvasBoardView &view = *scrolled.view;
+            CanvasBoardLook look;
+            look.straightLinksOverCards = straight;
+            look.edgeHalo = Color(QColor(255, 255, 255, 200));
+            view.setLook(look);
+            view.setSelectedEdge(QString("e3"));
+            const QRectF area = scrolled.scroll.clipBounds();
+            view.renderImage(area);
+            for (int step = 0; step < 10; ++step) {
+                view.setHover(QString("n%1").arg((step * 7) % 24), std::nullopt);
+                const QImage kept = view.renderImage(area);
+                view.edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+                const QImage whole = view.renderImage(area);
+                view.edgeOpacity = nullptr;
+                EXPECT_TRUE(kept == whole) << "step " << step;
+            }
         }
     }
 }
