@@ -48,30 +48,6 @@ QFont pillFont(const CanvasBoardLook &look)
     return Font::systemFont(look.pillFontSize, look.pillWeight).qfont();
 }
 
-// Whether the segment from a to b passes through the rectangle (its ends clipped to it in turn).
-bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const auto clip = [&](double p, double q) {
-        if (p == 0)
-            return q >= 0;
-        const double r = q / p;
-        if (p < 0) {
-            if (r > t1)
-                return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0)
-                return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
-    };
-    return clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
-           && clip(dy, rect.bottom() - a.y());
-}
-
 // Drawing again round a hover change, each damaged rectangle of the page gets a painter of its own
 // over just those pixels. Qt's rasteriser steps along the whole height of a link once for each
 // band of the device it draws on, so a long link costs far less over a small device, and there it
@@ -138,6 +114,12 @@ std::optional<std::pair<QPointF, QPointF>> segmentWithin(QPointF a, QPointF b, c
     const QPointF from = t0 > 0 ? QPointF(a.x() + t0 * dx, a.y() + t0 * dy) : a;
     const QPointF to = t1 < 1 ? QPointF(a.x() + t1 * dx, a.y() + t1 * dy) : b;
     return std::pair{from, to};
+}
+
+// Whether the segment from a to b passes through the rectangle.
+bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
+{
+    return segmentWithin(a, b, rect).has_value();
 }
 
 using Cubic = std::array<QPointF, 4>;
