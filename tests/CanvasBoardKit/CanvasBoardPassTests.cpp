@@ -4,6 +4,9 @@
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Support/Preferences.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
@@ -510,8 +513,8 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
         double magnification;
         bool overCards;
     };
-    const QList<Case> cases{{1, false}, {1, true}, {2, false}, {0.5, false}, {0.5, true},
-                            {0.37, false}, {0.1, false}, {0.1, true}};
+    const QList<Case> cases{{1, false}, {1, true}, {2, false}, {2, true}, {0.75, true}, {0.5, false},
+                            {0.5, true}, {0.37, false}, {0.1, false}, {0.1, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "magnification " << c.magnification << (c.overCards ? ", over cards" : ""));
         ScrolledBoard scrolled(board(kCrowdedBoard), c.magnification);
@@ -543,7 +546,7 @@ TEST(CanvasBoardPass, AHoverChangeDrawsWhatAWholePassDraws)
             }
         };
         // Each step lifts one card and sets the last one down, overlapping cards included.
-        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h"}) {
+        for (const char *hovered : {"a", "b", "e", "g", "f", "c", "d", "h", "a", "e"}) {
             SCOPED_TRACE(hovered);
             view.setHover(QString(hovered), std::nullopt);
             expectWholePass();
@@ -574,5 +577,100 @@ TEST(CanvasBoardPass, APaintedHoverChangeShowsWhatAWholePaintShows)
         view.edgeOpacity = nullptr;
         ASSERT_FALSE(kept.isNull());
         EXPECT_TRUE(kept == whole);
+    }
+}
+
+TEST(CanvasBoardPass, ALinkLeavingThePictureLooksAsWhenDrawnWhole)
+{
+    // A long link from a card far up and left to one far down and right, across a card in the
+    // middle, with the picture taken round that card: the link is stroked only near the picture,
+    // and must look there as it does in a picture wide enough to hold all of it.
+    const QByteArray json = R"({"nodes":[
+        {"id":"a","type":"text","text":"A","x":0,"y":0,"width":200,"height":100},
+        {"id":"b","type":"text","text":"B","x":4000,"y":2500,"width":200,"height":100},
+        {"id":"c","type":"text","text":"C","x":2000,"y":1250,"width":200,"height":100}],
+      "edges":[{"id":"ab","fromNode":"a","toNode":"b","fromSide":"bottom","toSide":"top"}]})";
+    for (const double magnification : {1.0, 0.5, 0.25}) {
+        for (const bool straight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "magnification " << magnification << (straight ? ", straight" : ", curve"));
+            ScrolledBoard scrolled(board(json), magnification);
+            CanvasBoardView &view = *scrolled.view;
+            CanvasBoardLook look;
+            look.straightLinksOverCards = straight;
+            view.setLook(look);
+            const QRectF middle = view.viewRect(view.document().nodes()[2]);
+            const QRectF area = middle.adjusted(-400, -300, 400, 300);
+            // Grown by whole pixels, so that the two pictures share a pixel grid.
+            const double grow = 4096;
+            const QImage part = view.renderImage(area);
+            const QImage whole = view.renderImage(area.adjusted(-grow, -grow, grow, grow));
+            const int offset = int(grow * magnification);
+            int largest = 0;
+            qsizetype linkPixels = 0;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x) {
+                    const QRgb p = part.pixel(x, y), w = whole.pixel(x + offset, y + offset);
+                    largest = std::max({largest, std::abs(qRed(p) - qRed(w)), std::abs(qGreen(p) - qGreen(w)),
+                                        std::abs(qBlue(p) - qBlue(w)), std::abs(qAlpha(p) - qAlpha(w))});
+                    linkPixels += p != part.pixel(0, 0);
+                }
+            // Antialiasing may round a level or few apart; a missing or capped piece is far more.
+            EXPECT_LE(largest, 8);
+            EXPECT_GT(linkPixels, 0);
+        }
+    }
+}
+
+TEST(CanvasBoardPass, HoverChangesOnABusyBoardDrawWhatWholePassesDraw)
+{
+    // Cards at fractional places and sizes, many links running through and out of the picture,
+    // some colour-tinted, some with arrows at both ends: every hover change must come out exactly
+    // as the whole pass, at magnifications where the links are drawn on the damage's own painters.
+    QJsonArray nodes;
+    QJsonArray edges;
+    quint32 seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    for (int i = 0; i < 24; ++i)
+        nodes.append(QJsonObject{{"id", QString("n%1").arg(i)}, {"type", "text"}, {"text", QString("Card %1").arg(i)},
+                                 {"x", next(1600) - 500 + next(8) / 8.0}, {"y", next(1000) - 300 + next(4) / 4.0},
+                                 {"width", 120 + next(120) + 0.5}, {"height", 60 + next(80) + 0.25}});
+    for (int i = 0; i < 30; ++i) {
+        QJsonObject edge{{"id", QString("e%1").arg(i)}, {"fromNode", QString("n%1").arg(next(24))},
+                         {"toNode", QString("n%1").arg(next(24))}};
+        if (i % 4 == 0)
+            edge.insert("fromEnd", "arrow");
+        if (i % 5 == 0)
+            edge.insert("color", "#3366cc");
+        if (i % 3 == 0) {
+            edge.insert("fromSide", "top");
+            edge.insert("toSide", "left");
+        }
+        edges.append(edge);
+    }
+    const QByteArray json = QJsonDocument(QJsonObject{{"nodes", nodes}, {"edges", edges}}).toJson();
+    for (const double magnification : {1.5, 1.0, 0.75}) {
+        for (const bool straight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "magnification " << magnification << (straight ? ", straight" : ", curves"));
+            ScrolledBoard scrolled(board(json), magnification);
+            CanvasBoardView &view = *scrolled.view;
+            CanvasBoardLook look;
+            look.straightLinksOverCards = straight;
+            look.edgeHalo = Color(QColor(255, 255, 255, 200));
+            view.setLook(look);
+            view.setSelectedEdge(QString("e3"));
+            const QRectF area = scrolled.scroll.clipBounds();
+            view.renderImage(area);
+            for (int step = 0; step < 10; ++step) {
+                view.setHover(QString("n%1").arg((step * 7) % 24), std::nullopt);
+                const QImage kept = view.renderImage(area);
+                view.edgeOpacity = [](const CanvasDocument::Edge &) { return 1.0; };
+                const QImage whole = view.renderImage(area);
+                view.edgeOpacity = nullptr;
+                EXPECT_TRUE(kept == whole) << "step " << step;
+            }
+        }
     }
 }

@@ -22,6 +22,16 @@ QRect liftedArea(const QRectF &frame, const QTransform &transform)
 
 } // namespace
 
+bool CanvasBoardView::reachesRedraw(const QRectF &extent) const
+{
+    if (!m_redraw)
+        return true;
+    for (const QRectF &area : m_redraw->areas)
+        if (extent.intersects(area))
+            return true;
+    return false;
+}
+
 bool CanvasBoardView::keepsBasePicture(const QTransform &transform) const
 {
     // A host painter or opacity hook may draw differently without the board knowing.
@@ -64,39 +74,60 @@ const QImage &CanvasBoardView::basePicture(QSize pixels, const QTransform &trans
         }
         // Read only: the node list is shared with the document, and a copy would be a new board.
         const PassGeometry &g = *geometry;
-        QRect damage;
+        const QRect page(QPoint(0, 0), pixels);
+        QList<QRect> damage;
         for (const std::optional<QString> &id : {kept->hovered, m_hoveredNode})
             if (id)
                 for (qsizetype i = 0; i < g.nodes.size(); ++i)
                     if (!g.isGroup[i] && g.nodes[i].id() == *id)
-                        damage |= liftedArea(g.frames[i], transform);
-        damage &= QRect(QPoint(0, 0), pixels);
+                        if (const QRect area = liftedArea(g.frames[i], transform) & page; !area.isEmpty())
+                            damage.append(area);
+        // Two cards far apart are two small areas; overlapping ones are drawn again as one, since
+        // no pixel may be drawn twice.
+        while (damage.size() > 1 && damage[0].intersects(damage[1]))
+            damage = {damage[0] | damage[1]};
+        qint64 damagedPixels = 0;
+        for (const QRect &area : std::as_const(damage))
+            damagedPixels += qint64(area.width()) * area.height();
 
         // Past half the picture a whole pass costs about the same.
-        if (qint64(damage.width()) * damage.height() * 2 <= qint64(pixels.width()) * pixels.height()) {
+        if (damagedPixels * 2 <= qint64(pixels.width()) * pixels.height()) {
             if (!damage.isEmpty()) {
                 // Drawn on a page of its own without a clip, so that every shape and picture is
                 // rasterised exactly as the whole pass did it, and only the damage copied back.
                 // Pixels outside the damage on that page are left over from earlier and never read.
                 if (kept->scratch.size() != pixels)
                     kept->scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                Redraw redraw;
+                redraw.bits = kept->scratch.bits();
+                redraw.bytesPerLine = kept->scratch.bytesPerLine();
+                redraw.format = kept->scratch.format();
+                // Everything whose pixels may fall in the damage is drawn again.
+                const double slack = 2 / std::min(transform.m11(), transform.m22());
+                const QTransform toView = transform.inverted();
+                for (const QRect &area : std::as_const(damage)) {
+                    redraw.pixels.append(area);
+                    redraw.areas.append(toView.mapRect(QRectF(area)).adjusted(-slack, -slack, slack, slack));
+                    redraw.bounds |= redraw.areas.constLast();
+                }
                 {
                     QPainter painter(&kept->scratch);
                     painter.setCompositionMode(QPainter::CompositionMode_Source);
-                    painter.fillRect(damage, background);
+                    for (const QRect &area : std::as_const(damage))
+                        painter.fillRect(area, background);
                     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
                     painter.setRenderHint(QPainter::Antialiasing);
                     painter.setTransform(transform);
-                    // Everything whose pixels may fall in the damage is drawn again.
-                    const double slack = 2 / std::min(transform.m11(), transform.m22());
-                    m_redrawArea = transform.inverted().mapRect(QRectF(damage)).adjusted(-slack, -slack, slack, slack);
+                    m_redraw = std::move(redraw);
                     drawBase(painter, dirty, dark);
-                    m_redrawArea.reset();
+                    m_redraw.reset();
                 }
-                const qsizetype rowBytes = qsizetype(damage.width()) * 4;
-                for (int y = damage.top(); y <= damage.bottom(); ++y)
-                    std::memcpy(kept->image.scanLine(y) + qsizetype(damage.left()) * 4,
-                                kept->scratch.constScanLine(y) + qsizetype(damage.left()) * 4, size_t(rowBytes));
+                for (const QRect &area : std::as_const(damage)) {
+                    const qsizetype rowBytes = qsizetype(area.width()) * 4;
+                    for (int y = area.top(); y <= area.bottom(); ++y)
+                        std::memcpy(kept->image.scanLine(y) + qsizetype(area.left()) * 4,
+                                    kept->scratch.constScanLine(y) + qsizetype(area.left()) * 4, size_t(rowBytes));
+                }
             }
             kept->hovered = m_hoveredNode;
             m_drawnText = kept->drawnText;

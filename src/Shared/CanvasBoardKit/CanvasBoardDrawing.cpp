@@ -176,7 +176,7 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         if (!g.isGroup[i] || !g.frames[i].intersects(dirty))
             continue;
-        if (m_redrawArea) {
+        if (m_redraw) {
             // The outline's dashes, and the label above the frame when it is drawn with it.
             QRectF reach = g.frames[i].adjusted(-4, -4, 4, 4);
             if (const std::optional<QRectF> label = groupLabelRect(nodes[i], g.frames[i]))
@@ -188,9 +188,7 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
     }
 
     if (!m_look.straightLinksOverCards)
-        for (qsizetype i = 0; i < edges.size(); ++i)
-            if (const PassGeometry::EdgeGeometry &e = g.edgeGeometry[i]; e.hasEnds() && e.reach.intersects(dirty))
-                drawEdge(painter, edges[i], dark);
+        drawCurvedEdges(painter, g, dirty, dark);
 
     CanvasUnderlayPaint underlay;
     underlay.rect = [this](const QString &id) -> std::optional<QRectF> {
@@ -210,9 +208,7 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
             drawCard(painter, nodes[i], g.frames[i], dark);
 
     if (m_look.straightLinksOverCards)
-        for (qsizetype i = 0; i < edges.size(); ++i)
-            if (const PassGeometry::EdgeGeometry &e = g.edgeGeometry[i]; e.hasEnds() && e.reach.intersects(dirty))
-                drawStraightEdge(painter, edges[i], g, i, dark);
+        drawStraightEdges(painter, g, dirty, dark);
 
     if (overCardsPainter)
         overCardsPainter(underlay);
@@ -310,11 +306,12 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
     // Each dot at its own lattice point, so that drawing a part again draws the very same dots.
     qsizetype firstColumn = 0, firstRow = 0;
     qsizetype lastColumn = qsizetype(std::ceil(columns)), lastRow = qsizetype(std::ceil(rows));
-    if (m_redrawArea) {
-        firstColumn = std::max<qsizetype>(0, qsizetype(std::floor((m_redrawArea->left() - 2 - x0) / p)));
-        firstRow = std::max<qsizetype>(0, qsizetype(std::floor((m_redrawArea->top() - 2 - y0) / p)));
-        lastColumn = std::min(lastColumn, qsizetype(std::ceil((m_redrawArea->right() + 2 - x0) / p)));
-        lastRow = std::min(lastRow, qsizetype(std::ceil((m_redrawArea->bottom() + 2 - y0) / p)));
+    if (m_redraw) {
+        const QRectF &bounds = m_redraw->bounds;
+        firstColumn = std::max<qsizetype>(0, qsizetype(std::floor((bounds.left() - 2 - x0) / p)));
+        firstRow = std::max<qsizetype>(0, qsizetype(std::floor((bounds.top() - 2 - y0) / p)));
+        lastColumn = std::min(lastColumn, qsizetype(std::ceil((bounds.right() + 2 - x0) / p)));
+        lastRow = std::min(lastRow, qsizetype(std::ceil((bounds.bottom() + 2 - y0) / p)));
     }
     painter.save();
     painter.setPen(Qt::NoPen);

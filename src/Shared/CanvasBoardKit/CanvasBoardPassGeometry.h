@@ -21,6 +21,8 @@ struct CanvasBoardView::PassGeometry {
         std::optional<CanvasEdgeSegment> segment;
         // The cards other than its own two that the straight link runs across, found on first need.
         std::optional<QList<QRectF>> crossed;
+        // Where its label's pill lies when labels are not placed above the cards, once drawn.
+        std::optional<QRectF> labelPill;
         bool hasEnds() const { return from >= 0 && to >= 0; }
     };
     struct PlacedLabel {

@@ -588,11 +588,21 @@ private:
     bool keepsBasePicture(const QTransform &transform) const;
     const QImage &basePicture(QSize pixels, const QTransform &transform, const QRectF &dirty, const QColor &background,
                               bool dark);
-    // Whether something drawn over `extent` (view coordinates) can reach the pixels being drawn
-    // again; always while a whole pass draws.
     // The user's grid preference, or the look's override.
     bool showsDotGrid() const;
-    bool reachesRedraw(const QRectF &extent) const { return !m_redrawArea || extent.intersects(*m_redrawArea); }
+    // While a kept picture is drawn again: its page, the damaged rectangles of that page in device
+    // pixels (disjoint), and the same in view units, widened by the antialiasing slack.
+    struct Redraw {
+        uchar *bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        QList<QRect> pixels;
+        QList<QRectF> areas;
+        QRectF bounds;
+    };
+    // Whether something drawn over `extent` (view coordinates) can reach the pixels being drawn
+    // again; always while a whole pass draws.
+    bool reachesRedraw(const QRectF &extent) const;
 
     // Layers of the pass.
     void drawDotGrid(QPainter &painter, const QRectF &dirty, bool dark);
@@ -623,12 +633,24 @@ private:
     std::optional<QImage> loadPdfPage(const QString &path);
 
     // Edges.
-    void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
+    // The curved links within `dirty`, drawn under the cards.
+    void drawCurvedEdges(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // One of them; while drawing again, only if it reaches `area` (view coordinates).
+    void drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QRectF &dirty, bool dark,
+                  const QRectF *area = nullptr);
+    // The straight links within `dirty`, drawn over the cards.
+    void drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // One of them; while drawing again, only if it reaches `area` (view coordinates).
     void drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry, qsizetype index,
-                          bool dark);
+                          const QRectF &dirty, bool dark, const QRectF *area = nullptr);
+    double edgeWidth(const CanvasDocument::Edge &edge) const;
     void drawArrow(QPainter &painter, QPointF at, Side side, const QColor &colour);
-    void drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
-    void drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // Draws the pill when it reaches the area being drawn; answers where it lies.
+    QRectF drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark);
+    void drawEdgeLabels(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark);
+    // Whether the link of `edge` can reach the area being drawn again, judged from the geometry
+    // alone (no node or edge read out of its JSON); always while a whole pass draws.
+    bool edgeMayReachRedraw(const PassGeometry &geometry, qsizetype edge) const;
     void drawEndpointHandles(QPainter &painter, const CanvasDocument::Edge &edge, bool dark);
     void drawPendingReconnect(QPainter &painter, const CanvasDocument::Edge &edge, CanvasDocument::Endpoint end,
                               QPointF to, bool dark);
@@ -670,7 +692,7 @@ private:
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
     std::unique_ptr<BasePicture> m_basePicture;
-    std::optional<QRectF> m_redrawArea;
+    std::optional<Redraw> m_redraw;
     // Bumped whenever the host hands the board a document: its lookups may answer differently.
     quint64 m_lookupGeneration = 0;
     // The pass asked something that answered "not there" and may be there by the next pass (a

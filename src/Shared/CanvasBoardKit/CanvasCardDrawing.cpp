@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
+#include <vector>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,26 +61,30 @@ void blurAlpha(QImage &mask, int radius)
         return;
     const int width = mask.width();
     const int height = mask.height();
-    QList<int> line(std::max(width, height));
-    const auto pass = [&](uchar *start, int count, int stride) {
+    const qsizetype bytesPerLine = mask.bytesPerLine();
+    uchar *bits = mask.bits();
+    // Plain buffers: a lifted card's first shadow is blurred while the pointer moves.
+    std::vector<int> line(size_t(std::max(width, height)));
+    int *values = line.data();
+    const int span = 2 * radius + 1;
+    const auto pass = [&](uchar *start, int count, qsizetype step) {
         for (int i = 0; i < count; ++i)
-            line[i] = start[i * stride];
-        const int span = 2 * radius + 1;
+            values[i] = start[i * step];
         int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += (i >= 0 && i < count) ? line[i] : 0;
+        for (int i = 0; i <= std::min(radius, count - 1); ++i)
+            sum += values[i];
         for (int i = 0; i < count; ++i) {
-            start[i * stride] = uchar(sum / span);
+            start[i * step] = uchar(sum / span);
             const int out = i - radius;
             const int in = i + radius + 1;
-            sum += (in < count ? line[in] : 0) - (out >= 0 ? line[out] : 0);
+            sum += (in < count ? values[in] : 0) - (out >= 0 ? values[out] : 0);
         }
     };
     for (int round = 0; round < 3; ++round) {
         for (int y = 0; y < height; ++y)
-            pass(mask.scanLine(y), width, 1);
+            pass(bits + y * bytesPerLine, width, 1);
         for (int x = 0; x < width; ++x)
-            pass(mask.bits() + x, height, int(mask.bytesPerLine()));
+            pass(bits + x, height, bytesPerLine);
     }
 }
 

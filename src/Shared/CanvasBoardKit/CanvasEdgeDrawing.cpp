@@ -15,7 +15,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,8 +48,48 @@ QFont pillFont(const CanvasBoardLook &look)
     return Font::systemFont(look.pillFontSize, look.pillWeight).qfont();
 }
 
-// Whether the segment from a to b passes through the rectangle (its ends clipped to it in turn).
-bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
+// Drawing again round a hover change, each damaged rectangle of the page gets a painter of its own
+// over just those pixels. Qt's rasteriser steps along the whole height of a link once for each
+// band of the device it draws on, so a long link costs far less over a small device, and there it
+// gives the very same pixels. Pens of a pixel or less are the exception: Qt draws them as cosmetic
+// lines, clipped to the device before stepping, which shifts their antialiasing; those links are
+// drawn on the page itself.
+class DamagePainters
+{
+public:
+    DamagePainters(QPainter &painter, uchar *bits, qsizetype bytesPerLine, QImage::Format format,
+                   const QList<QRect> &damage)
+    {
+        const QTransform toPixels = painter.deviceTransform();
+        m_pixelsPerUnit = std::min(std::abs(toPixels.m11()), std::abs(toPixels.m22()));
+        if (!bits || toPixels != painter.worldTransform() || painter.hasClipping())
+            return;
+        m_pages.reserve(size_t(damage.size()));
+        for (const QRect &area : damage)
+            m_pages.emplace_back(bits + qsizetype(area.top()) * bytesPerLine + qsizetype(area.left()) * 4, area.width(),
+                                 area.height(), bytesPerLine, format);
+        for (size_t k = 0; k < m_pages.size(); ++k) {
+            auto pagePainter = std::make_unique<QPainter>(&m_pages[k]);
+            pagePainter->setRenderHints(painter.renderHints());
+            const QPoint corner = damage[qsizetype(k)].topLeft();
+            pagePainter->setTransform(toPixels * QTransform::fromTranslate(-corner.x(), -corner.y()));
+            m_painters.push_back(std::move(pagePainter));
+        }
+    }
+    // Whether a link stroked `width` wide (view units), and no thinner, is drawn on these painters.
+    bool take(double width) const { return !m_painters.empty() && width * m_pixelsPerUnit > 1.05; }
+    size_t size() const { return m_painters.size(); }
+    QPainter &operator[](size_t k) const { return *m_painters[k]; }
+
+private:
+    double m_pixelsPerUnit = 1;
+    std::vector<QImage> m_pages;
+    std::vector<std::unique_ptr<QPainter>> m_painters;
+};
+
+// The part of the segment from a to b within the rectangle; the very end points where they lie
+// inside it.
+std::optional<std::pair<QPointF, QPointF>> segmentWithin(QPointF a, QPointF b, const QRectF &rect)
 {
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -65,8 +108,61 @@ bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
         }
         return true;
     };
-    return clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
-           && clip(dy, rect.bottom() - a.y());
+    if (!(clip(-dx, a.x() - rect.left()) && clip(dx, rect.right() - a.x()) && clip(-dy, a.y() - rect.top())
+          && clip(dy, rect.bottom() - a.y())))
+        return std::nullopt;
+    const QPointF from = t0 > 0 ? QPointF(a.x() + t0 * dx, a.y() + t0 * dy) : a;
+    const QPointF to = t1 < 1 ? QPointF(a.x() + t1 * dx, a.y() + t1 * dy) : b;
+    return std::pair{from, to};
+}
+
+// Whether the segment from a to b passes through the rectangle.
+bool segmentMeets(QPointF a, QPointF b, const QRectF &rect)
+{
+    return segmentWithin(a, b, rect).has_value();
+}
+
+using Cubic = std::array<QPointF, 4>;
+
+// The two halves of a cubic curve split at parameter t.
+std::pair<Cubic, Cubic> split(const Cubic &c, double t)
+{
+    const auto mix = [t](QPointF a, QPointF b) { return a + (b - a) * t; };
+    const QPointF ab = mix(c[0], c[1]), bc = mix(c[1], c[2]), cd = mix(c[2], c[3]);
+    const QPointF abc = mix(ab, bc), bcd = mix(bc, cd);
+    const QPointF middle = mix(abc, bcd);
+    return {Cubic{c[0], ab, abc, middle}, Cubic{middle, bcd, cd, c[3]}};
+}
+
+// The part of a cubic curve within the rectangle: the stretch of its parameter from the first to
+// the last of 16 equal steps whose control points come into it (a curve keeps within those);
+// the very curve when every step does.
+std::optional<Cubic> cubicWithin(const Cubic &c, const QRectF &rect)
+{
+    constexpr int steps = 16;
+    int first = -1, last = -1;
+    for (int i = 0; i < steps; ++i) {
+        const double t0 = double(i) / steps, t1 = double(i + 1) / steps;
+        Cubic step = split(c, t1).first;
+        if (i > 0)
+            step = split(step, t0 / t1).second;
+        // Grown a little, so that a flat stretch still has an area to meet the rectangle with.
+        const QRectF hull = QPolygonF({step[0], step[1], step[2], step[3]}).boundingRect().adjusted(-1, -1, 1, 1);
+        if (hull.intersects(rect)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return std::nullopt;
+    if (first == 0 && last == steps - 1)
+        return c;
+    const double t0 = double(first) / steps, t1 = double(last + 1) / steps;
+    Cubic piece = t1 < 1 ? split(c, t1).first : c;
+    if (first > 0)
+        piece = split(piece, t0 / t1).second;
+    return piece;
 }
 
 } // namespace
@@ -205,23 +301,54 @@ QColor CanvasBoardView::edgeColour(const CanvasDocument::Edge &edge, bool dark) 
     return colour;
 }
 
-void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, bool dark)
+void CanvasBoardView::drawCurvedEdges(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
+{
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
+                                                           m_redraw->format, m_redraw->pixels)
+                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
+            continue;
+        if (!pages.take(edgeWidth(edges[i]))) {
+            drawEdge(painter, edges[i], dirty, dark);
+            continue;
+        }
+        for (size_t k = 0; k < pages.size(); ++k)
+            drawEdge(pages[k], edges[i], dirty, dark, &m_redraw->areas[qsizetype(k)]);
+    }
+}
+
+void CanvasBoardView::drawEdge(QPainter &painter, const CanvasDocument::Edge &edge, const QRectF &dirty, bool dark,
+                               const QRectF *area)
 {
     const std::optional<EdgeCurve> c = curve(edge);
     if (!c)
         return;
     const double s = scale();
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
-    if (m_redrawArea) {
-        // The curve keeps within its control points; its halo and arrowheads a little beyond.
+    const double width = edgeWidth(edge);
+    if (m_redraw) {
+        // The curve keeps within the control points of each stretch of it; its halo and
+        // arrowheads a little beyond.
         const double reach = width + 2 * s + 8;
-        const QRectF hull = QPolygonF({c->start, c->c1, c->c2, c->end}).boundingRect();
-        if (!reachesRedraw(hull.adjusted(-reach, -reach, reach, reach)))
+        const Cubic whole{c->start, c->c1, c->c2, c->end};
+        const auto meets = [&](const QRectF &rect) {
+            return cubicWithin(whole, rect.adjusted(-reach, -reach, reach, reach)).has_value();
+        };
+        if (area ? !meets(*area) : std::none_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), meets))
             return;
     }
+    // As with straight links: stroked only as far as it runs within the pass's area, with room to
+    // spare, the same piece whether the pass is whole or drawn again.
+    const double spare = width + 2 * s + 8 + 32 * s;
+    const std::optional<Cubic> piece = cubicWithin({c->start, c->c1, c->c2, c->end},
+                                                   dirty.adjusted(-spare, -spare, spare, spare));
+    if (!piece)
+        return;
     const QColor colour = edgeColour(edge, dark);
-    QPainterPath path(c->start);
-    path.cubicTo(c->c1, c->c2, c->end);
+    QPainterPath path((*piece)[0]);
+    path.cubicTo((*piece)[1], (*piece)[2], (*piece)[3]);
     painter.save();
     painter.setBrush(Qt::NoBrush);
     if (m_look.edgeHalo)
@@ -270,24 +397,83 @@ const QList<QRectF> &CanvasBoardView::crossedCards(PassGeometry &geometry, qsize
     return *e.crossed;
 }
 
+bool CanvasBoardView::edgeMayReachRedraw(const PassGeometry &geometry, qsizetype edge) const
+{
+    if (!m_redraw)
+        return true;
+    const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[edge];
+    const double s = scale();
+    // The widest stroke (a selected edge), its halo, arrowheads and antialiasing.
+    const double reach = std::max(3 * s, 1.75) + 2 * s + 9;
+    if (m_look.straightLinksOverCards) {
+        if (!e.segment)
+            return false;
+        return std::any_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), [&](const QRectF &area) {
+            return segmentMeets(e.segment->start, e.segment->end, area.adjusted(-reach, -reach, reach, reach));
+        });
+    }
+    // A curve keeps within its control points: its ends lie on the cards' outlines moved out by
+    // the end gap, its control points that far again as 0.38 of the ends' distance, or 50.
+    const QRectF both = geometry.frames[e.from].united(geometry.frames[e.to]);
+    const double gap = std::abs(m_look.edgeEndGap);
+    const double control = std::max(0.38 * (std::hypot(both.width(), both.height()) + 2 * gap), 50.0);
+    const double grow = gap + control + reach;
+    return reachesRedraw(both.adjusted(-grow, -grow, grow, grow));
+}
+
+double CanvasBoardView::edgeWidth(const CanvasDocument::Edge &edge) const
+{
+    return m_selectedEdge == edge.id() ? 3 * scale() : (edge.color() ? 1.75 : 1.5);
+}
+
+void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
+{
+    const QList<CanvasDocument::Edge> &edges = geometry.edges;
+    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
+                                                           m_redraw->format, m_redraw->pixels)
+                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
+            continue;
+        if (!pages.take(edgeWidth(edges[i]))) {
+            drawStraightEdge(painter, edges[i], geometry, i, dirty, dark);
+            continue;
+        }
+        for (size_t k = 0; k < pages.size(); ++k)
+            drawStraightEdge(pages[k], edges[i], geometry, i, dirty, dark, &m_redraw->areas[qsizetype(k)]);
+    }
+}
+
 void CanvasBoardView::drawStraightEdge(QPainter &painter, const CanvasDocument::Edge &edge, PassGeometry &geometry,
-                                       qsizetype index, bool dark)
+                                       qsizetype index, const QRectF &dirty, bool dark, const QRectF *area)
 {
     const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[index];
     if (!e.hasEnds() || !e.segment)
         return;
     const CanvasEdgeSegment &segment = *e.segment;
     const double s = scale();
-    const double width = m_selectedEdge == edge.id() ? 3 * s : (edge.color() ? 1.75 : 1.5);
+    const double width = edgeWidth(edge);
     // A long link's box holds much of the board: test the segment itself against the area.
-    if (m_redrawArea) {
+    if (m_redraw) {
         const double reach = width + 2 * s + 8;
-        if (!segmentMeets(segment.start, segment.end, m_redrawArea->adjusted(-reach, -reach, reach, reach)))
+        const auto meets = [&](const QRectF &rect) {
+            return segmentMeets(segment.start, segment.end, rect.adjusted(-reach, -reach, reach, reach));
+        };
+        if (area ? !meets(*area) : std::none_of(m_redraw->areas.cbegin(), m_redraw->areas.cend(), meets))
             return;
     }
+    // Qt's rasteriser steps along a stroke's whole height, inside the picture or not: a link is
+    // stroked only as far as it runs within the pass's area, with room to spare so that its cut
+    // ends lie well outside. The area is the whole pass's, so drawing again strokes the same piece.
+    const double spare = width + 2 * s + 8 + 32 * s;
+    const std::optional<std::pair<QPointF, QPointF>> piece =
+        segmentWithin(segment.start, segment.end, dirty.adjusted(-spare, -spare, spare, spare));
+    if (!piece)
+        return;
     const QColor colour = edgeColour(edge, dark);
-    QPainterPath path(segment.start);
-    path.lineTo(segment.end);
+    QPainterPath path(piece->first);
+    path.lineTo(piece->second);
     const std::optional<QColor> halo =
         m_look.edgeHalo ? std::optional<QColor>(m_look.edgeHalo->resolved(dark)) : std::nullopt;
     CanvasStraightLink::stroke(painter, path, colour, width, halo, halo ? 2 * s : 0, crossedCards(geometry, index));
@@ -304,7 +490,7 @@ QSizeF CanvasBoardView::pillSize(const QString &label) const
             metrics.height() + 2 * m_look.pillPadding.height()};
 }
 
-void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark)
+QRectF CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPointF centre, bool dark)
 {
     const QFont font = pillFont(m_look);
     const QFontMetricsF metrics(font);
@@ -313,7 +499,7 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     const QRectF pill(centre - QPointF(t.width() / 2 + padding.width(), t.height() / 2 + padding.height()),
                       QSizeF(t.width() + 2 * padding.width(), t.height() + 2 * padding.height()));
     if (!reachesRedraw(pill.adjusted(-4, -4, 4, 4)))
-        return;
+        return pill;
     const double radius = m_look.pillCornerRadius.value_or(pill.height() / 2);
     QPainterPath path;
     path.addRoundedRect(pill, radius, radius);
@@ -325,14 +511,17 @@ void CanvasBoardView::drawEdgeLabel(QPainter &painter, const QString &label, QPo
     painter.drawText(QPointF(pill.left() + padding.width(), pill.top() + padding.height() + metrics.ascent()), label);
     painter.restore();
     m_drawnText.append({{label}, pill});
+    return pill;
 }
 
-void CanvasBoardView::drawEdgeLabels(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
+void CanvasBoardView::drawEdgeLabels(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
     const QList<CanvasDocument::Edge> &edges = geometry.edges;
     for (qsizetype i = 0; i < edges.size(); ++i) {
-        const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
+        PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
         if (!e.label || e.label->isEmpty() || !e.hasEnds() || !e.reach.intersects(dirty))
+            continue;
+        if (e.labelPill && !reachesRedraw(e.labelPill->adjusted(-4, -4, 4, 4)))
             continue;
         std::optional<QPointF> centre;
         if (m_look.straightLinksOverCards && e.segment)
@@ -343,7 +532,7 @@ void CanvasBoardView::drawEdgeLabels(QPainter &painter, const PassGeometry &geom
                 continue;
             centre = CanvasEdgeLabelPlacement::Curve{c->start, c->c1, c->c2, c->end}.midpoint();
         }
-        drawEdgeLabel(painter, *e.label, *centre, dark);
+        e.labelPill = drawEdgeLabel(painter, *e.label, *centre, dark);
     }
 }
 

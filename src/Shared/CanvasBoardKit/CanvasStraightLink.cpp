@@ -64,6 +64,15 @@ std::optional<PixelClips> pixelClips(const QPainter &painter, const QRectF &oute
     return clips;
 }
 
+// The pixels of the device the painter draws on, when it is an image of one pixel per unit.
+std::optional<QRect> imagePixels(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1)
+        return std::nullopt;
+    return QRect(0, 0, device->width(), device->height());
+}
+
 } // namespace
 
 void strokeThroughPaths(QPainter &painter, const QPainterPath &path, const QColor &color, double width,
@@ -118,13 +127,19 @@ void stroke(QPainter &painter, const QPainterPath &path, const QColor &color, do
         painter.setClipRegion(region, Qt::IntersectClip);
         painter.setWorldTransform(world);
     };
-    painter.save();
-    clipTo(clips->outside);
-    if (halo && haloWidth > 0)
-        strokePath(painter, path, *halo, width + haloWidth);
-    strokePath(painter, path, color, width);
-    painter.restore();
-
+    // A part clipped away from the whole image draws nothing: a long link crosses many cards, few
+    // of them where a small image is drawn again.
+    const std::optional<QRect> pixels = imagePixels(painter);
+    if (!pixels || clips->outside.intersects(*pixels)) {
+        painter.save();
+        clipTo(clips->outside);
+        if (halo && haloWidth > 0)
+            strokePath(painter, path, *halo, width + haloWidth);
+        strokePath(painter, path, color, width);
+        painter.restore();
+    }
+    if (pixels && !clips->over.intersects(*pixels))
+        return;
     painter.save();
     clipTo(clips->over);
     QColor faint = color;
