@@ -101,6 +101,44 @@ bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
     return true;
 }
 
+// The position of the folder named `name` in the level, or -1.
+qsizetype folderAt(const QList<TovelTreeNode> &level, const QString &name)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (level[i].isFolder() && level[i].name() == name)
+            return i;
+    }
+    return -1;
+}
+
+// The position of the note node of `id` in the level, or -1.
+qsizetype noteAt(const QList<TovelTreeNode> &level, const QString &id)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (!level[i].isFolder() && level[i].noteValue() && level[i].noteValue()->id() == id)
+            return i;
+    }
+    return -1;
+}
+
+void replaceIn(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note)
+{
+    if (depth == parts.size() - 1) {
+        level[noteAt(level, note.id())] = TovelTreeNode::note(note);
+        return;
+    }
+    const qsizetype at = folderAt(level, parts[depth]);
+    // The folder gives its children up while they change, so that a level nobody else holds is
+    // changed where it is rather than copied.
+    QList<TovelTreeNode> children = level[at].childNodes();
+    TovelTreeNode &folder = level[at];
+    const QString path = folder.path();
+    const QString name = folder.name();
+    folder = TovelTreeNode::folder(path, name, {});
+    replaceIn(children, parts, depth + 1, note);
+    folder = TovelTreeNode::folder(path, name, std::move(children));
+}
+
 } // namespace
 
 namespace NoteTreeEdit {
@@ -126,6 +164,38 @@ std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, con
     if (!insertInto(tree, parts, 0, note, order))
         return std::nullopt;
     return tree;
+}
+
+bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, NoteSortOrder order)
+{
+    const QStringList parts = components(note.relativePath);
+    if (!byName(order) || parts.isEmpty())
+        return false;
+    const QList<TovelTreeNode> *level = &tree;
+    for (qsizetype depth = 0; depth < parts.size() - 1; ++depth) {
+        const qsizetype at = folderAt(*level, parts[depth]);
+        if (at < 0)
+            return false;
+        level = &(*level)[at].childNodes();
+    }
+    const qsizetype at = noteAt(*level, note.id());
+    if (at < 0)
+        return false;
+    // Taken out and put in again, the note lands where it was unless a neighbour's name ties
+    // with it: a rebuild orders those by their place in the list.
+    const QString title = note.title();
+    for (const qsizetype neighbour : {at - 1, at + 1}) {
+        if (neighbour < 0 || neighbour >= level->size() || (*level)[neighbour].isFolder())
+            continue;
+        if (nameOrder((*level)[neighbour].noteValue()->title(), title, order) == 0)
+            return false;
+    }
+    return true;
+}
+
+void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note)
+{
+    replaceIn(tree, components(note.relativePath), 0, note);
 }
 
 } // namespace NoteTreeEdit
@@ -174,8 +244,12 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
         }
     }
 
+    // A note put back under its own id, nothing else leaving: its node is replaced where it
+    // stands, without copying the levels above it.
+    const bool treeInPlace = tree && note && replacing && removing.isEmpty()
+        && NoteTreeEdit::canReplaceNote(*tree, *note, order);
     std::optional<QList<TovelTreeNode>> newTree;
-    if (tree) {
+    if (tree && !treeInPlace) {
         newTree = *tree;
         for (const qsizetype i : std::as_const(removing)) {
             newTree = NoteTreeEdit::removingNote(std::move(*newTree), list[i].id(), folders);
@@ -194,13 +268,16 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
 
     // Nothing declines from here on.
     Result result;
-    const std::optional<TovelNote> previous = replacing ? std::optional<TovelNote>(notes[*replacing]) : std::nullopt;
+    const std::optional<TovelNote> previous = replacing ? std::optional<TovelNote>(std::as_const(notes)[*replacing]) : std::nullopt;
     // Where the replaced note stood among those that stay.
     std::optional<qsizetype> place;
     if (replacing)
         place = *replacing - std::count_if(removing.cbegin(), removing.cend(), [&](qsizetype i) { return i < *replacing; });
+    // A note put back with nothing else leaving is skipped while its place is searched rather than
+    // taken out: moving the entries after it out and back costs more than the rest of the edit.
+    const std::optional<qsizetype> skipped = replacing && removing.isEmpty() ? replacing : std::nullopt;
     QList<qsizetype> outgoing = removing;
-    if (replacing)
+    if (replacing && !skipped)
         outgoing.append(*replacing);
     std::sort(outgoing.begin(), outgoing.end(), std::greater<>());
     for (const qsizetype i : std::as_const(outgoing)) {
@@ -217,16 +294,25 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
 
     if (note) {
         const QString title = note->title();
+        // The notes that stay, by their place among themselves.
+        const qsizetype staying = notes.size() - (skipped ? 1 : 0);
+        const auto entry = [&](qsizetype k) { return skipped && k >= *skipped ? k + 1 : k; };
+        const auto staysBefore = [&](qsizetype k) {
+            return listLess(std::as_const(notes)[entry(k)], std::as_const(titles)[entry(k)], *note, title, order);
+        };
+        const auto staysAfter = [&](qsizetype k) {
+            return listLess(*note, title, std::as_const(notes)[entry(k)], std::as_const(titles)[entry(k)], order);
+        };
         // The tie range of the note among those that stay; a stable sort keeps the replaced note
         // where it stood within it, and puts a new one after it.
         qsizetype lo = 0;
-        qsizetype hi = notes.size();
+        qsizetype hi = staying;
         {
             qsizetype first = 0;
-            qsizetype count = notes.size();
+            qsizetype count = staying;
             while (count > 0) {
                 const qsizetype step = count / 2;
-                if (listLess(notes[first + step], titles[first + step], *note, title, order)) {
+                if (staysBefore(first + step)) {
                     first += step + 1;
                     count -= step + 1;
                 } else {
@@ -234,11 +320,10 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
                 }
             }
             lo = first;
-            first = lo;
-            count = notes.size() - lo;
+            count = staying - lo;
             while (count > 0) {
                 const qsizetype step = count / 2;
-                if (!listLess(*note, title, notes[first + step], titles[first + step], order)) {
+                if (!staysAfter(first + step)) {
                     first += step + 1;
                     count -= step + 1;
                 } else {
@@ -248,15 +333,26 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
             hi = first;
         }
         const qsizetype at = place ? std::clamp(*place, lo, hi) : hi;
-        notes.insert(at, *note);
-        titles.insert(at, title);
+        if (skipped && at == *skipped) {
+            notes[at] = *note;
+            titles[at] = title;
+        } else {
+            if (skipped) {
+                notes.removeAt(*skipped);
+                titles.removeAt(*skipped);
+            }
+            notes.insert(at, *note);
+            titles.insert(at, title);
+        }
         notesById.insert(note->id(), *note);
         const bool same = previous && *previous == *note;
         result.notesChanged = result.notesChanged || !same || at != *place;
         result.notesByIdChanged = result.notesByIdChanged || !same;
         result.titlesChanged = result.titlesChanged || !previous || at != *place || previous->title() != title;
     }
-    if (tree)
+    if (treeInPlace)
+        NoteTreeEdit::replaceNote(*tree, *note);
+    else if (tree)
         *tree = std::move(*newTree);
     return result;
 }

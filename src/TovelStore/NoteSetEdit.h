@@ -45,4 +45,10 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
 // compares equal to another on the way (a rebuild orders those by their place in the list).
 std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order);
 
+// Whether `note` can take the place of the note node with its id, giving the tree that taking it
+// out and putting it in again would give.
+bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, NoteSortOrder order);
+// Replaces that node where it stands; only after canReplaceNote answered true.
+void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note);
+
 } // namespace NoteTreeEdit

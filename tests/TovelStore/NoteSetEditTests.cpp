@@ -50,6 +50,15 @@ QStringList outline(const QList<TovelTreeNode> &level, int depth = 0)
     return lines;
 }
 
+// Whether two trees hold the same nodes, notes compared whole.
+bool sameTree(const QList<TovelTreeNode> &a, const QList<TovelTreeNode> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TovelTreeNode &x, const TovelTreeNode &y) {
+        return x.kind() == y.kind() && x.path() == y.path() && x.name() == y.name() && x.noteValue() == y.noteValue()
+            && sameTree(x.childNodes(), y.childNodes());
+    });
+}
+
 } // namespace
 
 // An edit in place gives exactly the note set a rebuild gives: the list's order (ties between equal
@@ -77,6 +86,7 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         {"the last note of a folder the vault doesn't list", {QStringLiteral("Old/Only.md")}, std::nullopt, NoteSortOrder::nameAscending},
         {"the last note of a listed folder", {QStringLiteral("Kept/Lone.md")}, std::nullopt, NoteSortOrder::nameDescending},
         {"a note changed in place", {}, makeNote(QStringLiteral("Work/Zeta.md"), QStringLiteral("new text"), day(4)), NoteSortOrder::nameAscending},
+        {"a note at the top changed in place", {}, makeNote(QStringLiteral("Alpha.md"), QStringLiteral("new text"), day(3)), NoteSortOrder::nameDescending},
         {"a title equal to others elsewhere", {}, makeNote(QStringLiteral("Work/Plan.md"), QStringLiteral("x"), day(2)), NoteSortOrder::nameAscending},
         {"a new note among equal titles", {}, makeNote(QStringLiteral("Old/Plan.md")), NoteSortOrder::nameDescending},
         {"numbers in names", {QStringLiteral("Gamma 9.md")}, makeNote(QStringLiteral("Gamma 11.md")), NoteSortOrder::nameAscending},
@@ -108,8 +118,10 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         EXPECT_TRUE(set.notes == want.notes) << "the notes themselves";
         EXPECT_TRUE(set.byId == want.byId);
         EXPECT_EQ(set.titles, want.titles);
-        if (c.withTree)
+        if (c.withTree) {
             EXPECT_EQ(outline(set.tree), outline(want.tree));
+            EXPECT_TRUE(sameTree(set.tree, want.tree)) << "the tree's notes themselves";
+        }
     }
 }
 
@@ -127,6 +139,7 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
     const QList<Case> cases{
         {"a tree ordered by date", makeNote(QStringLiteral("New.md"), {}, day(4)), NoteSortOrder::modifiedNewest, {}},
         {"an equal name in the same folder of the tree", makeNote(QStringLiteral("Plan.markdown")), NoteSortOrder::nameAscending, {}},
+        {"a note changed beside an equal name", makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(1)), NoteSortOrder::nameAscending, {}},
         {"an id listed twice", makeNote(QStringLiteral("Other.md"), QStringLiteral("x")), NoteSortOrder::nameAscending,
          {makeNote(QStringLiteral("Other.md")), makeNote(QStringLiteral("Other.md"))}},
     };
