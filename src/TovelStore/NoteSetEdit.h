@@ -51,4 +51,12 @@ bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, Not
 // Replaces that node where it stands; only after canReplaceNote answered true.
 void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note);
 
+// Whether taking the note of `removedId` out and putting `note` in can be done where the tree
+// stands: no folder is left empty and no name ties on the way.
+bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+                 const QStringList &folders);
+// Does it; only after canMoveNote answered true.
+void moveNote(QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+              const QStringList &folders);
+
 } // namespace NoteTreeEdit

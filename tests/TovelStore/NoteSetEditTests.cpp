@@ -90,6 +90,9 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         {"a title equal to others elsewhere", {}, makeNote(QStringLiteral("Work/Plan.md"), QStringLiteral("x"), day(2)), NoteSortOrder::nameAscending},
         {"a new note among equal titles", {}, makeNote(QStringLiteral("Old/Plan.md")), NoteSortOrder::nameDescending},
         {"numbers in names", {QStringLiteral("Gamma 9.md")}, makeNote(QStringLiteral("Gamma 11.md")), NoteSortOrder::nameAscending},
+        {"a rename out of a listed folder's last note", {QStringLiteral("Kept/Lone.md")}, makeNote(QStringLiteral("Lone.md")), NoteSortOrder::nameAscending},
+        {"a rename out of a folder the vault doesn't list", {QStringLiteral("Old/Only.md")}, makeNote(QStringLiteral("Work/Only.md")), NoteSortOrder::nameDescending},
+        {"a rename within a folder", {QStringLiteral("Work/Zeta.md")}, makeNote(QStringLiteral("Work/Alpha.md"), {}, day(4)), NoteSortOrder::nameAscending},
         {"a date that moves the note, list only", {}, makeNote(QStringLiteral("Plan.md"), {}, day(1)), NoteSortOrder::modifiedNewest, false},
         {"equal dates, list only", {}, makeNote(QStringLiteral("Gamma 9.md"), QStringLiteral("y"), day(9)), NoteSortOrder::modifiedOldest, false},
     };
@@ -152,6 +155,15 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
         EXPECT_TRUE(set.notes == before.notes);
         EXPECT_TRUE(set.byId == before.byId);
         EXPECT_EQ(set.titles, before.titles);
+        EXPECT_EQ(outline(set.tree), outline(before.tree));
+    }
+    // A rename onto a name that ties with another note's in the same folder.
+    {
+        Set set = rebuilt(vault, {}, NoteSortOrder::nameAscending);
+        const Set before = set;
+        NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, NoteSortOrder::nameAscending};
+        EXPECT_FALSE(edit.apply({QStringLiteral("Other.md")}, makeNote(QStringLiteral("Plan.markdown"))));
+        EXPECT_TRUE(set.notes == before.notes);
         EXPECT_EQ(outline(set.tree), outline(before.tree));
     }
     // A date order whose dates moved in place is no longer sorted: only a sort puts it right.
