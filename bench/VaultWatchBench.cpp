@@ -105,6 +105,9 @@ static void BM_ReconcileChangedFiles(benchmark::State &state)
         }
         state.ResumeTiming();
         store.reloadFromDisk(paths);
+        // The files are read off the main thread; the batch is decided when that read comes back.
+        while (store.hasPendingOutsideChanges())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         benchmark::DoNotOptimize(store.notes().size());
     }
     state.SetItemsProcessed(state.iterations() * count);

@@ -60,15 +60,19 @@ bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
                                      [&](const TovelTreeNode &node) { return node.isFolder() && node.name() == parts[depth]; });
     if (folder == level.end())
         return false;
+    // The folder gives its children up while they change, so that a level nobody else holds is
+    // changed where it is rather than copied.
+    const QString path = folder->path();
+    const QString name = folder->name();
     QList<TovelTreeNode> children = folder->childNodes();
-    if (!removeFrom(children, parts, depth + 1, id, listedFolders))
-        return false;
+    *folder = TovelTreeNode::folder(path, name, {});
+    const bool removed = removeFrom(children, parts, depth + 1, id, listedFolders);
     // A folder is shown for the notes below it, or because the vault has it.
-    if (children.isEmpty() && !listedFolders.contains(folder->path()))
+    if (removed && children.isEmpty() && !listedFolders.contains(path))
         level.erase(folder);
     else
-        *folder = TovelTreeNode::folder(folder->path(), folder->name(), std::move(children));
-    return true;
+        *folder = TovelTreeNode::folder(path, name, std::move(children));
+    return removed;
 }
 
 bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
@@ -94,11 +98,69 @@ bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
             return false;
         folder = level.insert(at, TovelTreeNode::folder(parts.mid(0, depth + 1).join(QLatin1Char('/')), name, {}));
     }
+    const QString path = folder->path();
     QList<TovelTreeNode> children = folder->childNodes();
-    if (!insertInto(children, parts, depth + 1, note, order))
-        return false;
-    *folder = TovelTreeNode::folder(folder->path(), folder->name(), std::move(children));
-    return true;
+    *folder = TovelTreeNode::folder(path, name, {});
+    const bool inserted = insertInto(children, parts, depth + 1, note, order);
+    *folder = TovelTreeNode::folder(path, name, std::move(children));
+    return inserted;
+}
+
+// The folders as the tree's folder nodes name them.
+QSet<QString> listedFolders(const QStringList &folders)
+{
+    QSet<QString> listed;
+    for (const QString &folder : folders)
+        listed.insert(components(folder).join(QLatin1Char('/')));
+    return listed;
+}
+
+// Moves the entry at `from` to `to` (its place once taken out), the entries between shifting by one.
+template <typename T>
+void moveEntry(QList<T> &list, qsizetype from, qsizetype to)
+{
+    if (to < from)
+        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+    else if (to > from)
+        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+}
+
+// The position of the folder named `name` in the level, or -1.
+qsizetype folderAt(const QList<TovelTreeNode> &level, const QString &name)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (level[i].isFolder() && level[i].name() == name)
+            return i;
+    }
+    return -1;
+}
+
+// The position of the note node of `id` in the level, or -1.
+qsizetype noteAt(const QList<TovelTreeNode> &level, const QString &id)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (!level[i].isFolder() && level[i].noteValue() && level[i].noteValue()->id() == id)
+            return i;
+    }
+    return -1;
+}
+
+void replaceIn(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note)
+{
+    if (depth == parts.size() - 1) {
+        level[noteAt(level, note.id())] = TovelTreeNode::note(note);
+        return;
+    }
+    const qsizetype at = folderAt(level, parts[depth]);
+    // The folder gives its children up while they change, so that a level nobody else holds is
+    // changed where it is rather than copied.
+    QList<TovelTreeNode> children = level[at].childNodes();
+    TovelTreeNode &folder = level[at];
+    const QString path = folder.path();
+    const QString name = folder.name();
+    folder = TovelTreeNode::folder(path, name, {});
+    replaceIn(children, parts, depth + 1, note);
+    folder = TovelTreeNode::folder(path, name, std::move(children));
 }
 
 } // namespace
@@ -110,10 +172,7 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
     const QStringList parts = components(id);
     if (parts.isEmpty())
         return std::nullopt;
-    QSet<QString> listed;
-    for (const QString &folder : folders)
-        listed.insert(components(folder).join(QLatin1Char('/')));
-    if (!removeFrom(tree, parts, 0, id, listed))
+    if (!removeFrom(tree, parts, 0, id, listedFolders(folders)))
         return std::nullopt;
     return tree;
 }
@@ -126,6 +185,95 @@ std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, con
     if (!insertInto(tree, parts, 0, note, order))
         return std::nullopt;
     return tree;
+}
+
+bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, NoteSortOrder order)
+{
+    const QStringList parts = components(note.relativePath);
+    if (!byName(order) || parts.isEmpty())
+        return false;
+    const QList<TovelTreeNode> *level = &tree;
+    for (qsizetype depth = 0; depth < parts.size() - 1; ++depth) {
+        const qsizetype at = folderAt(*level, parts[depth]);
+        if (at < 0)
+            return false;
+        level = &(*level)[at].childNodes();
+    }
+    const qsizetype at = noteAt(*level, note.id());
+    if (at < 0)
+        return false;
+    // Taken out and put in again, the note lands where it was unless a neighbour's name ties
+    // with it: a rebuild orders those by their place in the list.
+    const QString title = note.title();
+    for (const qsizetype neighbour : {at - 1, at + 1}) {
+        if (neighbour < 0 || neighbour >= level->size() || (*level)[neighbour].isFolder())
+            continue;
+        if (nameOrder((*level)[neighbour].noteValue()->title(), title, order) == 0)
+            return false;
+    }
+    return true;
+}
+
+void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note)
+{
+    replaceIn(tree, components(note.relativePath), 0, note);
+}
+
+bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+                 const QStringList &folders)
+{
+    const QStringList from = components(removedId);
+    const QStringList to = components(note.relativePath);
+    if (!byName(order) || from.isEmpty() || to.isEmpty())
+        return false;
+    // The note leaving must be where its id says, and leave no folder empty behind it (the
+    // folders above it would go too).
+    const QList<TovelTreeNode> *level = &tree;
+    for (qsizetype depth = 0; depth < from.size() - 1; ++depth) {
+        const qsizetype at = folderAt(*level, from[depth]);
+        if (at < 0)
+            return false;
+        level = &(*level)[at].childNodes();
+    }
+    if (noteAt(*level, removedId) < 0)
+        return false;
+    if (from.size() > 1 && level->size() == 1) {
+        const QString folder = from.mid(0, from.size() - 1).join(QLatin1Char('/'));
+        if (!std::any_of(folders.begin(), folders.end(), [&](const QString &listed) {
+                return components(listed).join(QLatin1Char('/')) == folder;
+            }))
+            return false;
+    }
+    // The note coming in must meet no name it ties with, the leaving note aside.
+    level = &tree;
+    for (qsizetype depth = 0; depth < to.size(); ++depth) {
+        const auto firstNote = std::find_if(level->begin(), level->end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
+        if (depth == to.size() - 1) {
+            const QString title = note.title();
+            auto at = std::partition_point(firstNote, level->end(), [&](const TovelTreeNode &node) {
+                return nameOrder(node.noteValue()->title(), title, order) < 0;
+            });
+            if (at != level->end() && at->noteValue()->id() == removedId)
+                ++at;
+            return at == level->end() || nameOrder(at->noteValue()->title(), title, order) != 0;
+        }
+        const QString &name = to[depth];
+        const auto folder = std::find_if(level->begin(), firstNote, [&](const TovelTreeNode &node) { return node.name() == name; });
+        if (folder == firstNote) {
+            const auto at = std::partition_point(level->begin(), firstNote,
+                                                 [&](const TovelTreeNode &node) { return nameOrder(node.name(), name, order) < 0; });
+            return at == firstNote || nameOrder(at->name(), name, order) != 0; // below it, all is new
+        }
+        level = &folder->childNodes();
+    }
+    return false;
+}
+
+void moveNote(QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+              const QStringList &folders)
+{
+    removeFrom(tree, components(removedId), 0, removedId, listedFolders(folders));
+    insertInto(tree, components(note.relativePath), 0, note, order);
 }
 
 } // namespace NoteTreeEdit
@@ -174,8 +322,16 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
         }
     }
 
+    // A note put back under its own id, nothing else leaving: its node is replaced where it
+    // stands, without copying the levels above it.
+    const bool treeInPlace = tree && note && replacing && removing.isEmpty()
+        && NoteTreeEdit::canReplaceNote(*tree, *note, order);
+    // The same for a note leaving and another coming in (a rename), where that leaves no folder
+    // empty and meets no tie.
+    const bool treeMovedInPlace = tree && note && !replacing && removing.size() == 1
+        && NoteTreeEdit::canMoveNote(*tree, list[removing.first()].id(), *note, order, folders);
     std::optional<QList<TovelTreeNode>> newTree;
-    if (tree) {
+    if (tree && !treeInPlace && !treeMovedInPlace) {
         newTree = *tree;
         for (const qsizetype i : std::as_const(removing)) {
             newTree = NoteTreeEdit::removingNote(std::move(*newTree), list[i].id(), folders);
@@ -193,15 +349,26 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     }
 
     // Nothing declines from here on.
+    const QString removedFirstId = removing.isEmpty() ? QString() : list[removing.first()].id();
     Result result;
-    const std::optional<TovelNote> previous = replacing ? std::optional<TovelNote>(notes[*replacing]) : std::nullopt;
+    const std::optional<TovelNote> previous = replacing ? std::optional<TovelNote>(std::as_const(notes)[*replacing]) : std::nullopt;
     // Where the replaced note stood among those that stay.
     std::optional<qsizetype> place;
     if (replacing)
         place = *replacing - std::count_if(removing.cbegin(), removing.cend(), [&](qsizetype i) { return i < *replacing; });
+    // One note out and one in (a note put back, or a rename): the one leaving is skipped while the
+    // new one's place is searched rather than taken out, and the entries between the two places
+    // move by one; taking it out and putting the new one in would move every entry after them twice.
+    std::optional<qsizetype> skipped;
+    if (note && replacing && removing.isEmpty())
+        skipped = replacing;
+    else if (note && !replacing && removing.size() == 1)
+        skipped = removing.first();
     QList<qsizetype> outgoing = removing;
     if (replacing)
         outgoing.append(*replacing);
+    if (skipped)
+        outgoing.removeOne(*skipped);
     std::sort(outgoing.begin(), outgoing.end(), std::greater<>());
     for (const qsizetype i : std::as_const(outgoing)) {
         notes.removeAt(i);
@@ -217,16 +384,25 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
 
     if (note) {
         const QString title = note->title();
+        // The notes that stay, by their place among themselves.
+        const qsizetype staying = notes.size() - (skipped ? 1 : 0);
+        const auto entry = [&](qsizetype k) { return skipped && k >= *skipped ? k + 1 : k; };
+        const auto staysBefore = [&](qsizetype k) {
+            return listLess(std::as_const(notes)[entry(k)], std::as_const(titles)[entry(k)], *note, title, order);
+        };
+        const auto staysAfter = [&](qsizetype k) {
+            return listLess(*note, title, std::as_const(notes)[entry(k)], std::as_const(titles)[entry(k)], order);
+        };
         // The tie range of the note among those that stay; a stable sort keeps the replaced note
         // where it stood within it, and puts a new one after it.
         qsizetype lo = 0;
-        qsizetype hi = notes.size();
+        qsizetype hi = staying;
         {
             qsizetype first = 0;
-            qsizetype count = notes.size();
+            qsizetype count = staying;
             while (count > 0) {
                 const qsizetype step = count / 2;
-                if (listLess(notes[first + step], titles[first + step], *note, title, order)) {
+                if (staysBefore(first + step)) {
                     first += step + 1;
                     count -= step + 1;
                 } else {
@@ -234,11 +410,10 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
                 }
             }
             lo = first;
-            first = lo;
-            count = notes.size() - lo;
+            count = staying - lo;
             while (count > 0) {
                 const qsizetype step = count / 2;
-                if (!listLess(*note, title, notes[first + step], titles[first + step], order)) {
+                if (!staysAfter(first + step)) {
                     first += step + 1;
                     count -= step + 1;
                 } else {
@@ -248,15 +423,26 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
             hi = first;
         }
         const qsizetype at = place ? std::clamp(*place, lo, hi) : hi;
-        notes.insert(at, *note);
-        titles.insert(at, title);
+        if (skipped) {
+            moveEntry(notes, *skipped, at);
+            moveEntry(titles, *skipped, at);
+            notes[at] = *note;
+            titles[at] = title;
+        } else {
+            notes.insert(at, *note);
+            titles.insert(at, title);
+        }
         notesById.insert(note->id(), *note);
         const bool same = previous && *previous == *note;
         result.notesChanged = result.notesChanged || !same || at != *place;
         result.notesByIdChanged = result.notesByIdChanged || !same;
         result.titlesChanged = result.titlesChanged || !previous || at != *place || previous->title() != title;
     }
-    if (tree)
+    if (treeInPlace)
+        NoteTreeEdit::replaceNote(*tree, *note);
+    else if (treeMovedInPlace)
+        NoteTreeEdit::moveNote(*tree, removedFirstId, *note, order, folders);
+    else if (tree)
         *tree = std::move(*newTree);
     return result;
 }

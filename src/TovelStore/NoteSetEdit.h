@@ -45,4 +45,18 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
 // compares equal to another on the way (a rebuild orders those by their place in the list).
 std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order);
 
+// Whether `note` can take the place of the note node with its id, giving the tree that taking it
+// out and putting it in again would give.
+bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, NoteSortOrder order);
+// Replaces that node where it stands; only after canReplaceNote answered true.
+void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note);
+
+// Whether taking the note of `removedId` out and putting `note` in can be done where the tree
+// stands: no folder is left empty and no name ties on the way.
+bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+                 const QStringList &folders);
+// Does it; only after canMoveNote answered true.
+void moveNote(QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
+              const QStringList &folders);
+
 } // namespace NoteTreeEdit

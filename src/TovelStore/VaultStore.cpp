@@ -104,6 +104,8 @@ void VaultStore::resetPerVaultState()
     // land in the next one.
     finishBackgroundWrites();
     ++m_vaultEpoch;
+    // A batch still in flight is dropped when it comes back; those waiting are about the old vault.
+    m_outsideBatches.clear();
     m_services.scheduler->cancel(m_derivedRebuildTask);
     m_derivedRebuildTask = 0;
     assignSidebarTagFilter(std::nullopt);

@@ -26,6 +26,7 @@
 
 class CanvasDocument;
 class FileJobQueue;
+struct OutsidePathFacts;
 class VaultWatcher;
 
 #include <QDateTime>
@@ -475,6 +476,8 @@ public:
     // is what the store wrote (same modification date and size): a change another program made
     // inside the window is not mistaken for our own.
     bool isSelfWritten(const QString &path) const;
+    // The same test on a file's state as found: `key` as normalisedPath gives it, `modified` in UTC.
+    bool isSelfWrittenAsFound(const QString &key, bool exists, qint64 size, const QDateTime &modified) const;
     // The path with symbolic links resolved and redundant components removed, also for a file
     // that no longer exists (its folder is resolved).
     static QString normalisedPath(const QString &path);
@@ -581,7 +584,9 @@ public:
     // Takes a rename another program made as the note's own: versions, history, tabs, panes,
     // recent notes, unsaved typing and board cards follow it to the new id. Offers the link
     // update through `externalRename` when other notes link to the old title.
-    void adoptExternalRename(const RenameDetection::Rename &rename);
+    void adoptExternalRename(const RenameDetection::Rename &rename) { adoptExternalRename(rename, std::nullopt); }
+    // The same with the renamed file already read (none: read here).
+    void adoptExternalRename(const RenameDetection::Rename &rename, const std::optional<TovelNote> &read);
     // Rewrites the links the pending banner names to the new title, then clears it.
     void acceptExternalRename();
 
@@ -1066,7 +1071,11 @@ public:
     // and files that are not notes are dropped; known notes whose contents changed are re-read
     // (unless the user is typing in them); vanished and new notes are paired as renames; a
     // folder event, the rescan marker or anything unexplained reloads the whole vault.
+    // The batch is decided on the main thread once its files have been looked at off it, after
+    // the batches reported before it.
     void reloadFromDisk(const QStringList &changedPaths);
+    // Batches reported and not decided yet.
+    bool hasPendingOutsideChanges() const { return m_outsideBatchInFlight || !m_outsideBatches.isEmpty(); }
     // Reloads the whole vault, keeping the version under the user's unsaved typing, and drops
     // the tabs, selection, split and recents of notes that are gone.
     void fullReload();
@@ -1074,11 +1083,31 @@ public:
     static bool isNoteFileKind(const QString &path);
 
 private:
+    // Batches reported while one is in flight wait here, in order.
+    QList<QStringList> m_outsideBatches;
+    bool m_outsideBatchInFlight = false;
+    // Raised by every own write recorded: a batch read before it may hold what the write replaced.
+    quint64 m_ownWritesRecorded = 0;
+    // How often a batch is read again because the note set moved while it was read; the last
+    // time it is read and decided on the main thread.
+    static constexpr int outsideBatchAttempts = 3;
+    void startNextOutsideBatch(int attempt);
+    // Where the store stood when a batch went to be read: the batch is read again when it moved.
+    struct OutsideBatchBase {
+        const Vault *vault = nullptr;
+        quint64 epoch = 0;
+        qint64 generation = 0;
+        quint64 ownWrites = 0;
+    };
+    void finishOutsideBatch(const QStringList &batch, const QList<OutsidePathFacts> &facts, const OutsideBatchBase &base,
+                            int attempt);
+    // Decides a batch on what was found on disk and the note set as it stands.
+    void reconcileOutsideBatch(const QList<OutsidePathFacts> &facts);
     // `foldersChanged`: the batch also created or removed folders, so a full reload follows the
     // renames it explains.
     void reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
-                          bool foldersChanged);
-    void reconcileContents(const QStringList &changedFiles);
+                          bool foldersChanged, const QList<OutsidePathFacts> &facts);
+    void reconcileContents(const QStringList &changedFiles, const QList<OutsidePathFacts> &facts);
     // A folder the store lists, or one that holds a loaded note.
     bool isKnownFolder(const QString &folder) const;
     // The stored versions of the notes shown in a pane while the user has unsaved typing in them.

@@ -56,14 +56,14 @@ void VaultStore::scheduleDerivedRebuild()
     m_services.scheduler->cancel(m_derivedRebuildTask);
     const quint64 token = ++m_derivedRebuildToken;
     const quint64 epoch = m_vaultEpoch;
-    const QList<TovelNote> notes = m_notes;
-    const qint64 generation = m_notesGeneration;
     QPointer<VaultStore> self(this);
-    m_derivedRebuildTask = m_services.scheduler->schedule(derivedRebuildDelayMs, [self, token, epoch, notes, generation] {
+    // The notes are taken when the quiet period ends, not now: a list held for the period would
+    // make every edit of the note set in it copy all of its entries.
+    m_derivedRebuildTask = m_services.scheduler->schedule(derivedRebuildDelayMs, [self, token, epoch] {
         if (!self || token != self->m_derivedRebuildToken || epoch != self->m_vaultEpoch)
             return;
         self->m_derivedRebuildTask = 0;
-        self->buildDerivedIndexesInBackground(token, epoch, notes, generation);
+        self->buildDerivedIndexesInBackground(token, epoch, self->m_notes, self->m_notesGeneration);
     });
     emit changed(Prop::derivedRebuildTask);
 }

@@ -58,7 +58,7 @@ QStringList retargetBoardFiles(const QStringList &boards, const QString &oldId, 
 
 } // namespace
 
-void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
+void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename, const std::optional<TovelNote> &read)
 {
     if (!m_vault)
         return;
@@ -79,10 +79,14 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename)
     releaseNoteId(oldId);
 
     // The index follows off the main thread: at 10,000 notes its build would hold the window.
-    if (adoptChangedFiles({oldId}, {newUrl}, true, false))
+    if (read && read->fileUrl == newUrl) {
+        adoptNotes({oldId}, {*read}, true, false);
         rebuildDerivedIndexesInBackground();
-    else
+    } else if (adoptChangedFiles({oldId}, {newUrl}, true, false)) {
+        rebuildDerivedIndexesInBackground();
+    } else {
         reloadNotes();
+    }
 
     if (wasSelected || hadTab)
         setSelectedNoteID(newId);

@@ -1,27 +1,15 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/OutsideChangeFacts.h"
 #include "TovelStore/VaultWatcher.h"
+#include "TovelCore/Support/Executor.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/RenameDetection.h"
 
 #include <QFileInfo>
-
-namespace {
-
-// Hidden below the vault root: a dot-file, or anything inside a dot-folder such as ".tovel".
-// The folders above the root don't count, so a vault kept inside a dot-folder still sees changes.
-bool isHiddenBelowRoot(QStringView relative)
-{
-    for (const QStringView component : relative.tokenize(u'/', Qt::SkipEmptyParts)) {
-        if (component.startsWith(u'.'))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+#include <QPointer>
 
 bool VaultStore::isNoteFileKind(const QString &path)
 {
@@ -32,44 +20,89 @@ bool VaultStore::isNoteFileKind(const QString &path)
 
 void VaultStore::reloadFromDisk(const QStringList &changedPaths)
 {
-    if (changedPaths.contains(VaultWatcher::rescanMarker())) {
-        fullReload();
-        return;
+    // Batches are decided one after the other, each on the note set its predecessor left.
+    m_outsideBatches.append(changedPaths);
+    startNextOutsideBatch(0);
+}
+
+void VaultStore::startNextOutsideBatch(int attempt)
+{
+    while (!m_outsideBatchInFlight && !m_outsideBatches.isEmpty()) {
+        const int tries = std::exchange(attempt, 0); // only the first batch is one read again
+        const QStringList batch = m_outsideBatches.takeFirst();
+        if (batch.contains(VaultWatcher::rescanMarker())) {
+            fullReload();
+            continue;
+        }
+        if (batch.isEmpty() || !m_vault)
+            continue;
+        // The disk is read off the main thread (links resolved, states, the changed notes read);
+        // the batch is decided on the main thread from what was found, unless the note set moved
+        // meanwhile: then what was found may be older than the store's own latest write, and
+        // the batch is read again.
+        m_outsideBatchInFlight = true;
+        const std::shared_ptr<const Vault> vault = m_vault;
+        const OutsideBatchBase base{vault.get(), m_vaultEpoch, m_notesGeneration, m_ownWritesRecorded};
+        Executor *executor = m_services.executor;
+        const auto keepAlive = m_services.owned;
+        QPointer<VaultStore> self(this);
+        executor->runInBackground([batch, vault, base, tries, executor, keepAlive, self] {
+            auto facts = std::make_shared<const QList<OutsidePathFacts>>(OutsideChangeFacts::gather(batch, vault->rootUrl()));
+            executor->runOnMain(self, [self, batch, vault, base, tries, facts = std::move(facts)] {
+                self->finishOutsideBatch(batch, *facts, base, tries);
+            });
+        });
     }
-    QStringList paths;
-    for (const QString &path : changedPaths) {
-        if (!isSelfWritten(path))
-            paths.append(path);
+}
+
+void VaultStore::finishOutsideBatch(const QStringList &batch, const QList<OutsidePathFacts> &facts,
+                                    const OutsideBatchBase &base, int attempt)
+{
+    m_outsideBatchInFlight = false;
+    // Another vault: the batch was about files it no longer shows.
+    if (base.epoch == m_vaultEpoch && base.vault == m_vault.get()) {
+        if (base.generation == m_notesGeneration && base.ownWrites == m_ownWritesRecorded) {
+            reconcileOutsideBatch(facts);
+        } else if (attempt + 1 < outsideBatchAttempts) {
+            m_outsideBatches.prepend(batch);
+            startNextOutsideBatch(attempt + 1);
+            return;
+        } else {
+            // The store keeps moving under the batch: decided here, on what the disk holds now.
+            reconcileOutsideBatch(OutsideChangeFacts::gather(batch, m_vault->rootUrl()));
+        }
+    }
+    startNextOutsideBatch(0);
+}
+
+void VaultStore::reconcileOutsideBatch(const QList<OutsidePathFacts> &facts)
+{
+    QList<const OutsidePathFacts *> paths;
+    for (const OutsidePathFacts &path : facts) {
+        if (!isSelfWrittenAsFound(path.path, path.exists, path.size, path.modified))
+            paths.append(&path);
     }
     if (paths.isEmpty() || !m_vault)
         return;
 
-    const QString root = m_vault->rootUrl();
-    const QString prefix = normalisedPath(root) + QLatin1Char('/');
     QStringList changed; // file URLs of known notes, as the store holds them
     QStringList vanished;
     QStringList appeared;
     // A folder event means a full reload; the notes of the batch are still paired first, so that
     // a note filed into a new folder (or a renamed folder) keeps its typing as a move does.
     bool foldersChanged = false;
-    for (const QString &reported : paths) {
-        const QString path = normalisedPath(reported);
-        if (!path.startsWith(prefix))
+    for (const OutsidePathFacts *path : std::as_const(paths)) {
+        if (!path->inVault)
             continue;
-        if (isHiddenBelowRoot(QStringView(path).mid(prefix.size())))
-            continue;
-        const bool isNote = isNoteFileKind(path);
-        const QFileInfo info(path);
-        const bool exists = info.exists();
-        if (exists && info.isDir()) {
+        if (path->exists && path->isFolder) {
             foldersChanged = true;
             continue;
         }
-        const QString id = TovelNote::relativePathOf(path, root);
+        const QString &id = path->id;
         // A folder that is gone (moved or deleted) is reported by its own path only: its notes
         // vanished with it. Those with typing in them are paired (they may have moved with the
         // folder); the full reload takes care of the rest at once.
-        if (!exists && !isNote && isKnownFolder(id)) {
+        if (!path->exists && !path->isNoteKind && isKnownFolder(id)) {
             foldersChanged = true;
             const QString below = id + QLatin1Char('/');
             for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft) {
@@ -79,26 +112,26 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
             }
             continue;
         }
-        if (!isNote)
+        if (!path->isNoteKind)
             continue;
         if (const auto known = m_notesByID.constFind(id); known != m_notesByID.constEnd()) {
-            if (exists)
+            if (path->exists)
                 changed.append(known->fileUrl);
             else
                 vanished.append(id);
-        } else if (exists) {
+        } else if (path->exists) {
             appeared.append(id);
         }
     }
     vanished.removeDuplicates();
     if (!vanished.isEmpty() && !appeared.isEmpty())
-        reconcileRenames(vanished, appeared, !changed.isEmpty(), foldersChanged);
+        reconcileRenames(vanished, appeared, !changed.isEmpty(), foldersChanged, facts);
     else if (foldersChanged)
         fullReload();
     else if (!vanished.isEmpty() || !appeared.isEmpty())
-        reconcileRenames(vanished, appeared, !changed.isEmpty(), false);
+        reconcileRenames(vanished, appeared, !changed.isEmpty(), false, facts);
     else
-        reconcileContents(changed);
+        reconcileContents(changed, facts);
 }
 
 bool VaultStore::isKnownFolder(const QString &folder) const
@@ -110,7 +143,7 @@ bool VaultStore::isKnownFolder(const QString &folder) const
 }
 
 void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList &appeared, bool contentsChanged,
-                                  bool foldersChanged)
+                                  bool foldersChanged, const QList<OutsidePathFacts> &facts)
 {
     // Only the vanished notes are paired by what their files were.
     QHash<QString, FileIdentity> identities;
@@ -120,8 +153,11 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
             identities.insert(id, *note->fileIdentity);
     }
     const QString root = m_vault->rootUrl();
-    const QList<RenameDetection::Rename> pairs = RenameDetection::pair(
-        vanished, appeared, identities, [&](const QString &id) { return FileIdentity::of(root + QLatin1Char('/') + id); });
+    const QList<RenameDetection::Rename> pairs = RenameDetection::pair(vanished, appeared, identities, [&](const QString &id) {
+        if (const OutsidePathFacts *found = OutsideChangeFacts::noteFile(facts, id))
+            return found->identity;
+        return FileIdentity::of(root + QLatin1Char('/') + id);
+    });
     QSet<QString> explained;
     for (const RenameDetection::Rename &rename : pairs) {
         explained.insert(rename.oldID);
@@ -146,8 +182,10 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
             }
         }
     }
-    for (const RenameDetection::Rename &rename : pairs)
-        adoptExternalRename(rename);
+    for (const RenameDetection::Rename &rename : pairs) {
+        const OutsidePathFacts *found = OutsideChangeFacts::noteFile(facts, rename.newID);
+        adoptExternalRename(rename, found ? found->note : std::nullopt);
+    }
     // Put back first: the reload that may follow keeps whatever is under the typing when it is
     // adopted.
     restoreNotesUnderTyping(typedOver);
@@ -157,7 +195,7 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
         reloadNotesInBackground(ReloadKind::keepTyping);
 }
 
-void VaultStore::reconcileContents(const QStringList &changedFiles)
+void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<OutsidePathFacts> &facts)
 {
     // Decided against the note set as it stands, by id; where a note stands in the list is looked
     // up only when more than one note changed, since one edited note (the common case) is changed
@@ -170,8 +208,16 @@ void VaultStore::reconcileContents(const QStringList &changedFiles)
     QSet<QString> seen;
     int replaced = 0;
     int touched = 0;
+    // What the batch read of the file, unless it was read under another name.
+    const auto read = [&](const QString &url) -> std::optional<TovelNote> {
+        for (const OutsidePathFacts &path : facts) {
+            if (path.note && path.note->fileUrl == url)
+                return path.note;
+        }
+        return m_vault->loadNote(url);
+    };
     for (const QString &url : changedFiles) {
-        std::optional<TovelNote> fresh = m_vault->loadNote(url);
+        std::optional<TovelNote> fresh = read(url);
         if (!fresh)
             continue;
         const auto entry = m_notesByID.constFind(fresh->id());

@@ -33,6 +33,7 @@ void VaultStore::recordSelfWrite(const QString &fileUrl)
 {
     const QString key = normalisedPath(fileUrl);
     const QDateTime now = m_services.clock->now();
+    ++m_ownWritesRecorded;
     const QFileInfo info(key);
     m_selfWriteFingerprints.insert(key, {info.exists() ? info.lastModified().toUTC() : QDateTime(),
                                          info.exists() ? info.size() : -1, info.exists()});
@@ -48,6 +49,15 @@ void VaultStore::recordSelfWrite(const QString &fileUrl)
 bool VaultStore::isSelfWritten(const QString &path) const
 {
     const QString key = normalisedPath(path);
+    if (!m_selfWrittenPaths.contains(key))
+        return false;
+    const QFileInfo info(key);
+    const bool exists = info.exists();
+    return isSelfWrittenAsFound(key, exists, exists ? info.size() : -1, exists ? info.lastModified().toUTC() : QDateTime());
+}
+
+bool VaultStore::isSelfWrittenAsFound(const QString &key, bool exists, qint64 size, const QDateTime &modified) const
+{
     const auto written = m_selfWrittenPaths.constFind(key);
     if (written == m_selfWrittenPaths.constEnd())
         return false;
@@ -56,10 +66,9 @@ bool VaultStore::isSelfWritten(const QString &path) const
     const auto fingerprint = m_selfWriteFingerprints.constFind(key);
     if (fingerprint == m_selfWriteFingerprints.constEnd())
         return true;
-    const QFileInfo info(key);
     if (!fingerprint->exists)
-        return !info.exists();
-    return info.exists() && info.size() == fingerprint->size && info.lastModified().toUTC() == fingerprint->modified;
+        return !exists;
+    return exists && size == fingerprint->size && modified == fingerprint->modified;
 }
 
 bool VaultStore::adoptChangedFiles(const QStringList &removing, const QStringList &reloading, bool rebuildTree,

@@ -240,9 +240,10 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     ++queued.count;
     queued.contentHash = written;
 
-    // The index follows off the main thread: at 10,000 notes its build would hold the window.
+    // The index follows off the main thread once the write is handed back (at 10,000 notes its
+    // build would hold the window): a build started now would still hold the note list when the
+    // write's outcome changes the note again, and that change would copy the whole list.
     adoptNotes({}, {shown}, true, false);
-    rebuildDerivedIndexesInBackground();
 
     // The file is written in the background, after any write queued before it: under its write
     // lock, a conflict copy instead when another program changed it, else a version of the text

@@ -50,6 +50,15 @@ QStringList outline(const QList<TovelTreeNode> &level, int depth = 0)
     return lines;
 }
 
+// Whether two trees hold the same nodes, notes compared whole.
+bool sameTree(const QList<TovelTreeNode> &a, const QList<TovelTreeNode> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TovelTreeNode &x, const TovelTreeNode &y) {
+        return x.kind() == y.kind() && x.path() == y.path() && x.name() == y.name() && x.noteValue() == y.noteValue()
+            && sameTree(x.childNodes(), y.childNodes());
+    });
+}
+
 } // namespace
 
 // An edit in place gives exactly the note set a rebuild gives: the list's order (ties between equal
@@ -77,9 +86,13 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         {"the last note of a folder the vault doesn't list", {QStringLiteral("Old/Only.md")}, std::nullopt, NoteSortOrder::nameAscending},
         {"the last note of a listed folder", {QStringLiteral("Kept/Lone.md")}, std::nullopt, NoteSortOrder::nameDescending},
         {"a note changed in place", {}, makeNote(QStringLiteral("Work/Zeta.md"), QStringLiteral("new text"), day(4)), NoteSortOrder::nameAscending},
+        {"a note at the top changed in place", {}, makeNote(QStringLiteral("Alpha.md"), QStringLiteral("new text"), day(3)), NoteSortOrder::nameDescending},
         {"a title equal to others elsewhere", {}, makeNote(QStringLiteral("Work/Plan.md"), QStringLiteral("x"), day(2)), NoteSortOrder::nameAscending},
         {"a new note among equal titles", {}, makeNote(QStringLiteral("Old/Plan.md")), NoteSortOrder::nameDescending},
         {"numbers in names", {QStringLiteral("Gamma 9.md")}, makeNote(QStringLiteral("Gamma 11.md")), NoteSortOrder::nameAscending},
+        {"a rename out of a listed folder's last note", {QStringLiteral("Kept/Lone.md")}, makeNote(QStringLiteral("Lone.md")), NoteSortOrder::nameAscending},
+        {"a rename out of a folder the vault doesn't list", {QStringLiteral("Old/Only.md")}, makeNote(QStringLiteral("Work/Only.md")), NoteSortOrder::nameDescending},
+        {"a rename within a folder", {QStringLiteral("Work/Zeta.md")}, makeNote(QStringLiteral("Work/Alpha.md"), {}, day(4)), NoteSortOrder::nameAscending},
         {"a date that moves the note, list only", {}, makeNote(QStringLiteral("Plan.md"), {}, day(1)), NoteSortOrder::modifiedNewest, false},
         {"equal dates, list only", {}, makeNote(QStringLiteral("Gamma 9.md"), QStringLiteral("y"), day(9)), NoteSortOrder::modifiedOldest, false},
     };
@@ -108,8 +121,10 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         EXPECT_TRUE(set.notes == want.notes) << "the notes themselves";
         EXPECT_TRUE(set.byId == want.byId);
         EXPECT_EQ(set.titles, want.titles);
-        if (c.withTree)
+        if (c.withTree) {
             EXPECT_EQ(outline(set.tree), outline(want.tree));
+            EXPECT_TRUE(sameTree(set.tree, want.tree)) << "the tree's notes themselves";
+        }
     }
 }
 
@@ -127,6 +142,7 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
     const QList<Case> cases{
         {"a tree ordered by date", makeNote(QStringLiteral("New.md"), {}, day(4)), NoteSortOrder::modifiedNewest, {}},
         {"an equal name in the same folder of the tree", makeNote(QStringLiteral("Plan.markdown")), NoteSortOrder::nameAscending, {}},
+        {"a note changed beside an equal name", makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(1)), NoteSortOrder::nameAscending, {}},
         {"an id listed twice", makeNote(QStringLiteral("Other.md"), QStringLiteral("x")), NoteSortOrder::nameAscending,
          {makeNote(QStringLiteral("Other.md")), makeNote(QStringLiteral("Other.md"))}},
     };
@@ -139,6 +155,15 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
         EXPECT_TRUE(set.notes == before.notes);
         EXPECT_TRUE(set.byId == before.byId);
         EXPECT_EQ(set.titles, before.titles);
+        EXPECT_EQ(outline(set.tree), outline(before.tree));
+    }
+    // A rename onto a name that ties with another note's in the same folder.
+    {
+        Set set = rebuilt(vault, {}, NoteSortOrder::nameAscending);
+        const Set before = set;
+        NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, NoteSortOrder::nameAscending};
+        EXPECT_FALSE(edit.apply({QStringLiteral("Other.md")}, makeNote(QStringLiteral("Plan.markdown"))));
+        EXPECT_TRUE(set.notes == before.notes);
         EXPECT_EQ(outline(set.tree), outline(before.tree));
     }
     // A date order whose dates moved in place is no longer sorted: only a sort puts it right.

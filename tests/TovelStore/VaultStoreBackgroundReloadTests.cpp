@@ -27,6 +27,14 @@ struct ReloadHarness : StoreHarness {
     }
     QString path(const QString &id) const { return root + QLatin1Char('/') + id; }
     QString body(const QString &id) const { return store->notesByID().value(id).body; }
+    // The watcher's report, decided: the batch's files are looked at off the main thread, and
+    // what the decision starts (a reload's read) is left waiting in the background.
+    void report(const QStringList &paths)
+    {
+        store->reloadFromDisk(paths);
+        executor.runBackground();
+        executor.runMain();
+    }
 };
 
 } // namespace
@@ -35,9 +43,9 @@ TEST(VaultStoreBackgroundReload, AFullReloadReadsOffTheMainThreadAndIsAdoptedWit
 {
     ReloadHarness h;
     writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
-    h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+    h.report({h.path(QStringLiteral("New.md"))});
 
-    // Counted at once; nothing read yet.
+    // Counted once decided; nothing read yet.
     EXPECT_EQ(h.store->fullReloadCount(), 1);
     EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("New.md")));
     EXPECT_GT(h.executor.pendingBackground(), 0);
@@ -61,7 +69,7 @@ TEST(VaultStoreBackgroundReload, ASaveMadeWhileTheReadRanIsNotUndoneByIt)
     h.store->reloadNotes();
     h.executor.runAll();
     writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new"));
-    h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+    h.report({h.path(QStringLiteral("New.md"))});
     h.executor.runBackground(); // the read is done, not yet adopted
 
     TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
@@ -79,7 +87,7 @@ TEST(VaultStoreBackgroundReload, TypingBegunWhileTheReadRanKeepsItsVersion)
     const TovelNote before = h.store->notesByID().value(QStringLiteral("Alpha.md"));
     writeVaultFile(h.root, QStringLiteral("Alpha.md"), QStringLiteral("alpha, from elsewhere"));
     writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new"));
-    h.store->reloadFromDisk({h.path(QStringLiteral("New.md")), h.path(QStringLiteral("Alpha.md"))});
+    h.report({h.path(QStringLiteral("New.md")), h.path(QStringLiteral("Alpha.md"))});
     h.executor.runBackground();
 
     h.store->setSelectedNoteID(QStringLiteral("Alpha.md"));
@@ -94,11 +102,12 @@ TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
 {
     ReloadHarness h;
     writeVaultFile(h.root, QStringLiteral("First.md"), QStringLiteral("first"));
-    h.store->reloadFromDisk({h.path(QStringLiteral("First.md"))});
+    h.report({h.path(QStringLiteral("First.md"))});
     h.executor.runBackground(); // read with First.md only
     writeVaultFile(h.root, QStringLiteral("Second.md"), QStringLiteral("second"));
     QFile::remove(h.path(QStringLiteral("First.md")));
-    h.store->reloadFromDisk({h.path(QStringLiteral("Second.md"))});
+    // A second full reload starts before the first read is adopted.
+    h.store->fullReload();
     const qint64 generation = h.store->notesGeneration();
     h.executor.runMain(); // the older read is dropped, not adopted
     EXPECT_EQ(h.store->notesGeneration(), generation);
@@ -154,7 +163,7 @@ TEST(VaultStoreBackgroundReload, TheAdoptedTreeFollowsWhatChangedWhileTheReadRan
         QDir(h.root).mkpath(QStringLiteral("attachments"));
         QDir(h.root).mkpath(QStringLiteral("Empty folder"));
         writeVaultFile(h.root, QStringLiteral("Projects/Plan.md"), QStringLiteral("plan #keep"));
-        h.store->reloadFromDisk({h.path(QStringLiteral("Projects/Plan.md"))});
+        h.report({h.path(QStringLiteral("Projects/Plan.md"))});
         h.executor.runBackground(); // read and tree built, not yet adopted
         change.apply(h);
         h.executor.runAll();

@@ -83,12 +83,14 @@ TEST(VaultStoreOutsideChanges, ATouchedFileOnlyTakesTheNewDate)
     h.write(QStringLiteral("Wide.md"), utf16);
     h.shiftDate(QStringLiteral("Wide.md"), -60);
     h.store->reloadNotes();
+    h.executor.runAll();
     const TovelNote before = h.store->notesByID().value(QStringLiteral("Wide.md"));
     const qint64 generation = h.store->notesGeneration();
 
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(h.path(QStringLiteral("Wide.md"))).constData(), nullptr, 0), 0);
     QSignalSpy spy(h.store.get(), &VaultStore::changed);
     h.store->reloadFromDisk({h.path(QStringLiteral("Wide.md"))});
+    h.executor.runAll(); // the file is looked at off the main thread
 
     const TovelNote after = h.store->notesByID().value(QStringLiteral("Wide.md"));
     EXPECT_NE(after.loadedModificationDate, before.loadedModificationDate);
@@ -300,4 +302,87 @@ TEST(VaultStoreOutsideChanges, AFolderMovedOutOfTheVaultTakesItsNotesAlong)
     h.executor.runAll(); // reloads read off the main thread
     EXPECT_EQ(h.store->fullReloadCount(), 1);
     EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("Projects/Old/Plan.md")));
+}
+
+// A batch's files are read off the main thread and the batch is decided when that read comes
+// back; what the user did in between must hold, and the read must not be taken for the disk as it
+// now is.
+TEST(VaultStoreOutsideChanges, WhatTheUserDidWhileABatchWasReadHolds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(OutsideChangeHarness &)> outside; // before the batch is read
+        std::function<void(OutsideChangeHarness &)> user;    // after the read, before the decision
+        QString body;                                        // Alpha's body in the store at the end
+    };
+    const QList<Case> cases = {
+        // The read found the file as it was before our save: taken as the disk's state, it would
+        // put the old text back over the saved one.
+        {"saved after the read",
+         [](auto &) {},
+         [](auto &h) {
+             TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+             alpha.body = QStringLiteral("alpha, saved");
+             h.store->save(alpha);
+         },
+         QStringLiteral("alpha, saved")},
+        {"typing begun in the note",
+         [](auto &h) { h.write(QStringLiteral("Alpha.md"), "alpha, from elsewhere"); },
+         [](auto &h) {
+             h.store->setSelectedNoteID(QStringLiteral("Alpha.md"));
+             h.store->registerLiveDraft(QStringLiteral("alpha, typed"), QStringLiteral("Alpha.md"));
+         },
+         QStringLiteral("alpha")},
+        {"nothing", [](auto &h) { h.write(QStringLiteral("Alpha.md"), "alpha, from elsewhere"); }, [](auto &) {},
+         QStringLiteral("alpha, from elsewhere")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OutsideChangeHarness h;
+        h.executor.runAll();
+        c.outside(h);
+        h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+        EXPECT_TRUE(h.store->hasPendingOutsideChanges());
+        h.executor.runBackground(); // read, not decided
+        c.user(h);
+        h.executor.runAll();
+        EXPECT_FALSE(h.store->hasPendingOutsideChanges());
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), c.body);
+        EXPECT_EQ(h.store->errorMessage(), std::nullopt);
+    }
+}
+
+TEST(VaultStoreOutsideChanges, ABatchOfAVaultLeftWhileItWasReadIsDropped)
+{
+    OutsideChangeHarness h;
+    h.executor.runAll();
+    h.write(QStringLiteral("New.md"), "new");
+    h.store->reloadFromDisk({h.path(QStringLiteral("New.md"))});
+    h.executor.runBackground(); // read, not decided
+
+    const QString other = h.folder.filePath(QStringLiteral("other"));
+    writeVaultFile(other, QStringLiteral("Elsewhere.md"), QStringLiteral("elsewhere"));
+    h.store->resetPerVaultState();
+    h.store->setVault(std::make_shared<const Vault>(other));
+    h.store->reloadNotes();
+    h.executor.runAll();
+    EXPECT_EQ(h.store->fullReloadCount(), 0);
+    EXPECT_EQ(h.store->notesByID().keys(), QStringList{QStringLiteral("Elsewhere.md")});
+    EXPECT_FALSE(h.store->hasPendingOutsideChanges());
+}
+
+// Batches are decided in the order they came, each on the note set the one before it left.
+TEST(VaultStoreOutsideChanges, BatchesReportedTogetherAreDecidedInTheirOrder)
+{
+    OutsideChangeHarness h;
+    h.executor.runAll();
+    h.write(QStringLiteral("Alpha.md"), "alpha, edited");
+    h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runBackground(); // read, not decided; the next batch waits for it
+    ASSERT_TRUE(QFile::rename(h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Renamed.md"))));
+    h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md")), h.path(QStringLiteral("Renamed.md"))});
+    h.executor.runAll();
+    EXPECT_EQ(h.store->fullReloadCount(), 0);
+    EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("Alpha.md")));
+    EXPECT_EQ(h.body(QStringLiteral("Renamed.md")), QStringLiteral("alpha, edited"));
 }

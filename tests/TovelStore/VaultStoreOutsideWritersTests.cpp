@@ -106,6 +106,7 @@ TEST(VaultStoreOutsideWriters, FrontmatterEditsNeverWriteOverAnotherProgramsText
             if (typing) {
                 // The watcher's report: the stored copy stays under the typing.
                 vault.store->reloadFromDisk({vault.path(id)});
+                vault.executor.runAll();
                 ASSERT_EQ(vault.note(id).body, QStringLiteral("ours"));
             }
 
