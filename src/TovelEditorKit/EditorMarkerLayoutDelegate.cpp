@@ -218,9 +218,26 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
                                                            QRectF &lineFragmentUsedRect, qreal &baselineOffset, TextContainer *,
                                                            TextRange glyphRange)
 {
-    if (EditorFolding::collapse(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange))
+    const TextStorage *storage = layoutManager.textStorage();
+    if (!storage || storage->length() == 0)
+        return false;
+    // Asked for every line: the line's folding and paragraph style come from one run lookup and
+    // one pass over its dictionary.
+    const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
+    const TextAttributes attributes = storage->attributes(character);
+    bool folded = false;
+    const ParagraphStyle *style = nullptr;
+    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+        if (it.key() == EditorAttribute::foldedBody)
+            folded = it.value().isValid();
+        else if (it.key() == TextAttribute::paragraphStyle)
+            style = it.value().get<ParagraphStyle>();
+    }
+    if (folded && glyphRange.length > 0) {
+        EditorFolding::collapseLine(lineFragmentRect, lineFragmentUsedRect, baselineOffset);
         return true;
+    }
     if (m_hidesMarkers)
-        return HeadingAir::apply(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange);
+        return HeadingAir::apply(*storage, character, style, lineFragmentRect, lineFragmentUsedRect, baselineOffset);
     return false;
 }
