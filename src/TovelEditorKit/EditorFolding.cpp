@@ -189,10 +189,15 @@ bool EditorFolding::collapse(LayoutManager &layoutManager, QRectF &lineFragmentR
     const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
     if (!storage->attribute(attribute, character).isValid())
         return false;
+    collapseLine(lineFragmentRect, lineFragmentUsedRect, baselineOffset);
+    return true;
+}
+
+void EditorFolding::collapseLine(QRectF &lineFragmentRect, QRectF &lineFragmentUsedRect, qreal &baselineOffset)
+{
     lineFragmentRect.setHeight(0);
     lineFragmentUsedRect.setSize(QSizeF(0, 0));
     baselineOffset = 0;
-    return true;
 }
 
 QList<TextRange> EditorFolding::adjust(const QList<TextRange> &ranges)

@@ -51,6 +51,8 @@ public:
     static bool hidesGlyph(qsizetype index, const TextStorage &storage);
     static bool collapse(LayoutManager &layoutManager, QRectF &lineFragmentRect, QRectF &lineFragmentUsedRect,
                          qreal &baselineOffset, TextRange glyphRange);
+    // A folded line's fragment, for a caller that has already found the line folded.
+    static void collapseLine(QRectF &lineFragmentRect, QRectF &lineFragmentUsedRect, qreal &baselineOffset);
 
     // Moves carets out of folded bodies: forwards to a body's end, backwards to just before its
     // start. Selections of some length stay as they are.

@@ -18,40 +18,57 @@ bool holds(const TextAttributes &attributes, const QString &key)
     return value && value->isValid();
 }
 
-bool hasAnchorKey(const TextAttributes &attributes)
+bool isAnchorKey(const QString &key)
 {
     using namespace EditorAttribute;
-    for (const QString *key : {&tovelFootnoteReferenceGlyph, &tovelNotesSummary, &tovelEmptyBlockAnchor, &tovelTableCellPad, &tovelBlockImage}) {
-        if (holds(attributes, *key))
+    for (const QString *anchorKey : {&tovelFootnoteReferenceGlyph, &tovelNotesSummary, &tovelEmptyBlockAnchor, &tovelTableCellPad, &tovelBlockImage}) {
+        if (key == *anchorKey)
             return true;
     }
     return false;
 }
+
+bool hasAnchorKey(const TextAttributes &attributes)
+{
+    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+        if (it.value().isValid() && isAnchorKey(it.key()))
+            return true;
+    }
+    return false;
+}
+
+bool indentsDiffer(const ParagraphStyle *style) { return style && style->firstLineHeadIndent != style->headIndent; }
 
 // A hidden mark opening a paragraph whose first line is indented unlike the rest anchors the
 // first line's indent.
 bool indentsDiffer(const TextAttributes &attributes)
 {
     const AttributeValue *value = findAttribute(attributes, TextAttribute::paragraphStyle);
-    const ParagraphStyle *style = value ? value->get<ParagraphStyle>() : nullptr;
-    return style && style->firstLineHeadIndent != style->headIndent;
+    return indentsDiffer(value ? value->get<ParagraphStyle>() : nullptr);
 }
 
-// A run's folding and hiding, read in one pass over its small dictionary: asked of every run of
-// every paragraph laid out.
+// Everything a run's glyphs depend on, read in one pass over its small dictionary: asked of every
+// run of every paragraph laid out, and a hidden run's dictionary is a long one.
 struct RunMarks {
     bool folded = false;
     bool hidden = false;
+    bool anchorKey = false;
+    const ParagraphStyle *style = nullptr;
 };
 
 RunMarks marksOf(const TextAttributes &attributes)
 {
     RunMarks marks;
     for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-        if (it.key() == EditorAttribute::foldedBody)
+        const QString &key = it.key();
+        if (key == EditorAttribute::foldedBody)
             marks.folded = it.value().isValid();
-        else if (it.key() == EditorAttribute::tovelHiddenMarker)
+        else if (key == EditorAttribute::tovelHiddenMarker)
             marks.hidden = it.value().isValid();
+        else if (key == TextAttribute::paragraphStyle)
+            marks.style = it.value().get<ParagraphStyle>();
+        else if (!marks.anchorKey && isAnchorKey(key))
+            marks.anchorKey = it.value().isValid();
     }
     return marks;
 }
@@ -100,8 +117,8 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
         const bool hidden = m_hidesMarkers && marks.hidden;
         if (!folded && !hidden)
             return;
-        const bool anchorKey = hidden && hasAnchorKey(attributes);
-        const bool anchorsLineStart = hidden && !anchorKey && indentsDiffer(attributes);
+        const bool anchorKey = hidden && marks.anchorKey;
+        const bool anchorsLineStart = hidden && !anchorKey && indentsDiffer(marks.style);
         for (qsizetype c = run.location; c < run.end(); ++c) {
             GlyphProperties &property = glyphs[c - glyphRange.location];
             if (folded && !isLineFeedOrReturn(text.at(c))) {
@@ -201,9 +218,26 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
                                                            QRectF &lineFragmentUsedRect, qreal &baselineOffset, TextContainer *,
                                                            TextRange glyphRange)
 {
-    if (EditorFolding::collapse(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange))
+    const TextStorage *storage = layoutManager.textStorage();
+    if (!storage || storage->length() == 0)
+        return false;
+    // Asked for every line: the line's folding and paragraph style come from one run lookup and
+    // one pass over its dictionary.
+    const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
+    const TextAttributes attributes = storage->attributes(character);
+    bool folded = false;
+    const ParagraphStyle *style = nullptr;
+    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+        if (it.key() == EditorAttribute::foldedBody)
+            folded = it.value().isValid();
+        else if (it.key() == TextAttribute::paragraphStyle)
+            style = it.value().get<ParagraphStyle>();
+    }
+    if (folded && glyphRange.length > 0) {
+        EditorFolding::collapseLine(lineFragmentRect, lineFragmentUsedRect, baselineOffset);
         return true;
+    }
     if (m_hidesMarkers)
-        return HeadingAir::apply(layoutManager, lineFragmentRect, lineFragmentUsedRect, baselineOffset, glyphRange);
+        return HeadingAir::apply(*storage, character, style, lineFragmentRect, lineFragmentUsedRect, baselineOffset);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
+#include "TovelEditorKit/HeadingAir.h"
 
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextContainer.h"
@@ -348,4 +349,54 @@ TEST(EditorFolding, ReapplyRepairsWhatARestyleOrAnEditLeft)
     view.folding.reapply();
     EXPECT_TRUE(paintedExactly(body.shifted(2)));
     EXPECT_EQ(view.folding.painted(), QList<TextRange>{body.shifted(2)});
+}
+
+// The editor's fragment hook reads a line's folding and style once; it must agree with folding
+// and heading air asked one after the other, for every line start, with and without hiding.
+TEST(EditorFolding, TheFragmentHookAgreesWithFoldingThenHeadingAir)
+{
+    TextStorage storage;
+    LayoutManager manager;
+    TextContainer container{QSizeF(300, TextContainer::unboundedHeight)};
+    manager.addTextContainer(&container);
+    storage.addLayoutManager(&manager);
+    const QString text = QStringLiteral("intro\n## Head\nbody one\nbody two\n## Next\n\n# Folded\nlast");
+    storage.replaceCharacters({0, 0}, text);
+    ParagraphStyle airy;
+    airy.paragraphSpacingBefore = 12;
+    const auto span = [&](const QString &from, const QString &to) {
+        const qsizetype start = text.indexOf(from);
+        return TextRange::fromBounds(start, to.isEmpty() ? text.size() : text.indexOf(to));
+    };
+    storage.addAttribute(TextAttribute::paragraphStyle, airy, span(QStringLiteral("## Head"), {}));
+    for (const QString &mark : {QStringLiteral("## Head"), QStringLiteral("## Next"), QStringLiteral("# Folded")})
+        storage.addAttribute(EditorAttribute::tovelHiddenMarker, true, {text.indexOf(mark), mark.indexOf(u' ') + 1});
+    storage.addAttribute(EditorFolding::attribute, true, span(QStringLiteral("body one"), QStringLiteral("## Next")));
+    storage.addAttribute(EditorFolding::attribute, true, span(QStringLiteral("last"), {}));
+    manager.ensureLayoutForTextContainer(&container);
+
+    int folded = 0, aired = 0;
+    for (const bool hides : {true, false}) {
+        EditorMarkerLayoutDelegate delegate{hides};
+        for (qsizetype start = 0; start <= text.size(); ++start) {
+            for (const qsizetype length : {0, 1, 4}) {
+                const TextRange glyphs{start, length};
+                QRectF rect(0, 10, 300, 20), used(0, 10, 50, 20), expectedRect = rect, expectedUsed = used;
+                qreal baseline = 15, expectedBaseline = baseline;
+                const bool collapsed = EditorFolding::collapse(manager, expectedRect, expectedUsed, expectedBaseline, glyphs);
+                const bool air = !collapsed && hides
+                    && HeadingAir::apply(manager, expectedRect, expectedUsed, expectedBaseline, glyphs);
+                folded += collapsed;
+                aired += air;
+                EXPECT_EQ(delegate.shouldSetLineFragmentRect(manager, rect, used, baseline, &container, glyphs), collapsed || air)
+                    << hides << " at " << start << "+" << length;
+                EXPECT_EQ(rect, expectedRect) << hides << " at " << start;
+                EXPECT_EQ(used, expectedUsed) << hides << " at " << start;
+                EXPECT_DOUBLE_EQ(baseline, expectedBaseline) << hides << " at " << start;
+            }
+        }
+    }
+    EXPECT_GT(folded, 0);
+    EXPECT_GT(aired, 0);
+    storage.removeLayoutManager(&manager);
 }
