@@ -87,6 +87,14 @@ private:
     std::vector<std::unique_ptr<QPainter>> m_painters;
 };
 
+// Painters over the damaged areas of the kept picture being redrawn; none on a whole pass.
+template <class Redraw>
+DamagePainters damagePainters(QPainter &painter, const std::optional<Redraw> &redraw)
+{
+    return redraw ? DamagePainters(painter, redraw->bits, redraw->bytesPerLine, redraw->format, redraw->pixels)
+                  : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+}
+
 // The part of the segment from a to b within the rectangle; the very end points where they lie
 // inside it.
 std::optional<std::pair<QPointF, QPointF>> segmentWithin(QPointF a, QPointF b, const QRectF &rect)
@@ -304,9 +312,7 @@ QColor CanvasBoardView::edgeColour(const CanvasDocument::Edge &edge, bool dark) 
 void CanvasBoardView::drawCurvedEdges(QPainter &painter, const PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
     const QList<CanvasDocument::Edge> &edges = geometry.edges;
-    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
-                                                           m_redraw->format, m_redraw->pixels)
-                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+    const DamagePainters pages = damagePainters(painter, m_redraw);
     for (qsizetype i = 0; i < edges.size(); ++i) {
         const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
         if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
@@ -429,9 +435,7 @@ double CanvasBoardView::edgeWidth(const CanvasDocument::Edge &edge) const
 void CanvasBoardView::drawStraightEdges(QPainter &painter, PassGeometry &geometry, const QRectF &dirty, bool dark)
 {
     const QList<CanvasDocument::Edge> &edges = geometry.edges;
-    const DamagePainters pages = m_redraw ? DamagePainters(painter, m_redraw->bits, m_redraw->bytesPerLine,
-                                                           m_redraw->format, m_redraw->pixels)
-                                          : DamagePainters(painter, nullptr, 0, QImage::Format_Invalid, {});
+    const DamagePainters pages = damagePainters(painter, m_redraw);
     for (qsizetype i = 0; i < edges.size(); ++i) {
         const PassGeometry::EdgeGeometry &e = geometry.edgeGeometry[i];
         if (!e.hasEnds() || !e.reach.intersects(dirty) || !edgeMayReachRedraw(geometry, i))
