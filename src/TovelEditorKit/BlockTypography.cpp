@@ -179,6 +179,15 @@ bool styleSceneBreak(const Pass &pass, const Paragraph &paragraph)
     return false;
 }
 
+bool holdsFootnoteMark(const QString &text)
+{
+    for (qsizetype at = text.indexOf(u'['); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'[', at + 1)) {
+        if (text[at + 1] == u'^')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void apply(TextStorage &storage, const QString &source, TextRange scope, const Font &body, const Color &bar, const Color &accent,
@@ -190,13 +199,18 @@ void apply(TextStorage &storage, const QString &source, TextRange scope, const F
     if (profile == Profile::manuscript)
         pass.ink = ink;
 
-    // Numbers and the notes' first line come from the whole text, whatever the scope.
-    pass.numbering = footnoteNumbering(source);
-    if (const std::optional<Regex::Match> first = Recognisers::definition().firstMatch(source))
-        pass.firstDefinition = first->range().location;
-    if (foldsNotes && pass.firstDefinition) {
-        pass.definitionCount = Recognisers::definition().numberOfMatches(source);
-        pass.notesSummary = pass.definitionCount == 1 ? QStringLiteral("1 note") : QStringLiteral("%1 notes").arg(pass.definitionCount);
+    // Numbers and the notes' first line come from the whole text, whatever the scope. Every
+    // reference and definition holds "[^": a text without one, as most are, needs none of these
+    // scans of the whole text, which otherwise ran at every keystroke.
+    if (holdsFootnoteMark(source)) {
+        pass.numbering = footnoteNumbering(source);
+        if (const std::optional<Regex::Match> first = Recognisers::definition().firstMatch(source))
+            pass.firstDefinition = first->range().location;
+        if (foldsNotes && pass.firstDefinition) {
+            pass.definitionCount = Recognisers::definition().numberOfMatches(source);
+            pass.notesSummary =
+                pass.definitionCount == 1 ? QStringLiteral("1 note") : QStringLiteral("%1 notes").arg(pass.definitionCount);
+        }
     }
 
     const qsizetype start = std::clamp<qsizetype>(scope.location, 0, source.size());
