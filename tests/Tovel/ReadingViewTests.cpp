@@ -96,6 +96,15 @@ struct ReadingTest : ::testing::Test {
         vault.load();
     }
     ReadingContext context() { return view->context(); }
+    // Body text as the reading view sets it.
+    ReadingRichText::Style proseStyle() const
+    {
+        ReadingRichText::Style prose;
+        prose.font = ReadingTypography::readingFont(prefs);
+        prose.color = ZanthTheme::textPrimary().resolved();
+        prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+        return prose;
+    }
     void TearDown() override
     {
         view.reset();
@@ -212,11 +221,7 @@ TEST_F(ReadingTest, CodeIsColouredOnlyInAKnownLanguage)
 TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
 {
     open(QStringLiteral("Welcome.md"));
-    const Font reading = ReadingTypography::readingFont(prefs);
-    ReadingRichText::Style prose;
-    prose.font = reading;
-    prose.color = ZanthTheme::textPrimary().resolved();
-    prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+    const ReadingRichText::Style prose = proseStyle();
     ReadingRichText::Style struck = prose;
     struck.strikethrough = ZanthTheme::textSecondary().resolved();
     ReadingRichText::Style heading;
@@ -243,7 +248,7 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         const AttributedString text = c.style == &code ? ReadingTypography::highlighted(QString::fromUtf8(c.text), QStringLiteral("swift"))
-                                                       : ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), reading);
+                                                       : ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), prose.font);
         ReadingRichLabel label;
         ReadingRichText::show(&label, text, *c.style, true);
         EXPECT_EQ(label.text(), ReadingRichText::html(text, *c.style));
@@ -293,11 +298,7 @@ TEST_F(ReadingTest, LabelsMeasureTheirMarkupAsTheirHtmlReads)
 TEST_F(ReadingTest, LabelsDrawTheirMarkupAsQLabelDrawsTheirHtml)
 {
     open(QStringLiteral("Welcome.md"));
-    const Font reading = ReadingTypography::readingFont(prefs);
-    ReadingRichText::Style prose;
-    prose.font = reading;
-    prose.color = ZanthTheme::textPrimary().resolved();
-    prose.lineSpacing = ReadingTypography::readingLineSpacing(prefs);
+    const ReadingRichText::Style prose = proseStyle();
     ReadingRichText::Style struck = prose;
     struck.strikethrough = ZanthTheme::textSecondary().resolved();
     ReadingRichText::Style heading;
@@ -314,7 +315,7 @@ TEST_F(ReadingTest, LabelsDrawTheirMarkupAsQLabelDrawsTheirHtml)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const AttributedString text = ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), reading);
+        const AttributedString text = ReadingTypography::restyled(inlineText(QString::fromUtf8(c.text)), prose.font);
         ReadingRichLabel ours;
         QLabel theirs;
         for (QLabel *label : {static_cast<QLabel *>(&ours), &theirs}) {

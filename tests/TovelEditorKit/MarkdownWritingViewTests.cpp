@@ -139,6 +139,15 @@ struct MarkdownWritingViewTest : ::testing::Test {
         return int(std::max<qreal>(0, std::round(middle - textView.viewport()->height() / 2.0)));
     }
     // Runs the layout manager's idle slices until none is left.
+    // The long draft in a column as wide as the view, laid out through the idle slices.
+    void showLongDraftLaidOutInSlices()
+    {
+        view->textView()->layoutManager()->setScheduler(&scheduler);
+        view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
+        view->resize(500, 600);
+        showNote(longDraft());
+        layOutInIdleSlices();
+    }
     void layOutInIdleSlices()
     {
         for (int i = 0; i < 100000 && scheduler.pendingCount() > 0; ++i)
@@ -583,11 +592,7 @@ TEST_F(MarkdownWritingViewTest, ANewColumnRemakesTheAttachmentsWithoutRestylingT
 
 TEST_F(MarkdownWritingViewTest, AResizeLaysOutTheScreenAtOnceAndTheRestAsAWholeLayoutWould)
 {
-    view->textView()->layoutManager()->setScheduler(&scheduler);
-    view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
-    view->resize(500, 600);
-    showNote(longDraft());
-    layOutInIdleSlices();
+    showLongDraftLaidOutInSlices();
     WritingTextView &textView = *view->textView();
     textView.verticalScrollBar()->setValue(textView.verticalScrollBar()->maximum() / 2);
     const QString text = display();
@@ -624,11 +629,7 @@ TEST_F(MarkdownWritingViewTest, AResizeLaysOutTheScreenAtOnceAndTheRestAsAWholeL
 
 TEST_F(MarkdownWritingViewTest, EditsWhileTheRestOfALayoutIsPendingEndAsAWholeLayoutWould)
 {
-    view->textView()->layoutManager()->setScheduler(&scheduler);
-    view->editStyle([](MarkdownWritingStyle &style) { style.measure = 5000; });
-    view->resize(500, 600);
-    showNote(longDraft());
-    layOutInIdleSlices();
+    showLongDraftLaidOutInSlices();
     WritingTextView &textView = *view->textView();
 
     view->resize(700, 600);
