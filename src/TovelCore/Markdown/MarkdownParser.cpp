@@ -1,5 +1,6 @@
 #include "TovelCore/Markdown/MarkdownParser.h"
 
+#include "TovelCore/Markdown/CmarkArena.h"
 #include "TovelCore/Markdown/MarkdownSourceRanges.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -517,27 +518,30 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
     int options = CMARK_OPT_SOURCEPOS;
     if (footnotes)
         options |= CMARK_OPT_FOOTNOTES;
-    cmark_parser *parser = cmark_parser_new(options);
-    if (!parser)
-        return emptyDocument();
-    for (const QString &name : extensions) {
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name.toUtf8().constData()))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
     const SourceMap map(text);
-    cmark_parser_feed(parser, map.utf8.constData(), std::size_t(map.byteCount));
-    cmark_node *document = cmark_parser_finish(parser);
-    if (!document) {
-        cmark_parser_free(parser);
-        return emptyDocument();
+    MarkdownNode tree = emptyDocument();
+    {
+        // Everything cmark-gfm allocates lives in the arena and goes with it once the tree is
+        // built: neither the parser nor the document is freed node by node.
+        CmarkArena arena;
+        const CmarkArena::Scope scope(arena);
+        cmark_parser *parser = cmark_parser_new_with_mem(options, CmarkArena::cmarkMemory());
+        if (!parser)
+            return tree;
+        for (const QString &name : extensions) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name.toUtf8().constData()))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        cmark_parser_feed(parser, map.utf8.constData(), std::size_t(map.byteCount));
+        cmark_node *document = cmark_parser_finish(parser);
+        if (!document)
+            return tree;
+        tree = build(document, map);
     }
-    MarkdownNode tree = build(document, map);
     repairNestedEmphasis(tree);
     repairTree(tree, text);
     MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);
     clampRanges(tree, text.size());
-    cmark_node_free(document);
-    cmark_parser_free(parser);
     return tree;
 }
 
