@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QtEndian>
 #include <cstring>
+#include <dlfcn.h>
 #include <vector>
 
 namespace {
@@ -554,3 +555,21 @@ MarkdownNode repairAutolinkRanges(const MarkdownNode &tree, const QString &text)
 }
 
 } // namespace MarkdownParser
+
+// cmark-gfm keeps the characters its inline extensions answer to ("~", ":", "w"...) in one table
+// for the whole process: a parse marks its extensions' characters when it starts on inlines and
+// clears them when it is done, while parses on other threads may still be reading them, which
+// then lose their strikethrough and autolinks. The library calls this function through its own
+// symbol table, so this definition takes the place of its own: it marks characters as the library
+// does and never clears them. A character marked without its extension attached only splits a
+// text run that the parse joins again before it returns, so no tree changes.
+extern "C" void cmark_manage_extensions_special_characters(cmark_parser *parser, int add)
+{
+    if (!add)
+        return;
+    using Manage = void (*)(cmark_parser *, int);
+    static const auto libraryManage =
+        reinterpret_cast<Manage>(dlsym(RTLD_NEXT, "cmark_manage_extensions_special_characters"));
+    if (libraryManage)
+        libraryManage(parser, add);
+}
