@@ -2,6 +2,7 @@
 
 #include "TovelCore/Markdown/MarkdownParser.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 using namespace MarkdownTestSupport;
@@ -184,6 +185,14 @@ TEST(MarkdownParser, ExtensionsAreAttachedByName)
     EXPECT_TRUE(all(plain, Type::strikethrough).isEmpty());
     EXPECT_TRUE(all(plain, Type::link).isEmpty());
     EXPECT_TRUE(all(plain, Type::taskItem).isEmpty());
+    // Once a parse with the extensions has run, their characters stay marked for every parse; one
+    // without the extensions still makes a single text of the run they fall in.
+    gfm(text);
+    const MarkdownNode afterExtensions = MarkdownParser::parse(text, {QStringLiteral("no-such-extension")}, false);
+    EXPECT_EQ(afterExtensions, plain);
+    const MarkdownNode run = first(afterExtensions, Type::text);
+    EXPECT_EQ(run.literal, QStringLiteral("~~s~~ www.x.com"));
+    EXPECT_EQ(sourceOf(run, text), QStringLiteral("~~s~~ www.x.com"));
     EXPECT_EQ(all(MarkdownParser::parse(text, {QStringLiteral("strikethrough")}, false), Type::strikethrough).size(), 1);
 
     const QString note = QStringLiteral("a[^1]\n\n[^1]: n\n");
@@ -277,4 +286,40 @@ TEST(MarkdownParser, DeepNestingIsCappedWithoutLosingText)
     for (int i = 0; i < 400; ++i)
         lists += QString(i * 2, QLatin1Char(' ')) + QStringLiteral("- a\n");
     EXPECT_EQ(all(gfm(lists), Type::text).size(), 400);
+}
+
+// Every parse has memory of its own: parses on several threads at once, of notes small and large
+// (a large one outgrows the first slabs and has buffers of their own), give the trees each gives alone.
+TEST(MarkdownParser, ParsesOnManyThreadsAtOnceGiveTheTreesOfParsesAlone)
+{
+    QString longTable = QStringLiteral("| a | b | c |\n|:--|:-:|--:|\n");
+    for (int row = 0; row < 3000; ++row)
+        longTable += QStringLiteral("| *r%1* | `c` | [x](y \"t\") |\n").arg(row);
+    QString longParagraph;
+    for (int i = 0; i < 4000; ++i)
+        longParagraph += QStringLiteral("Words **%1** and ~~gone~~ caf\u00e9 www.example.com ").arg(i);
+    const QStringList texts{
+        QStringLiteral("# Title\n\nSome *text* with a footnote[^1].\n\n[^1]: The note.\n"),
+        QStringLiteral("- [ ] open\n- [x] done\n\n> quoted\n> > deeper\n"),
+        QStringLiteral("```js\ncode\n```\n\n<div>html</div>\n\n---\n![img](a.png \"T\")\n"),
+        longTable,
+        longParagraph,
+    };
+    QList<MarkdownNode> expected;
+    for (const QString &text : texts)
+        expected.append(gfm(text));
+
+    QList<QFuture<int>> futures;
+    for (int worker = 0; worker < 6; ++worker) {
+        futures.append(QtConcurrent::run([&, worker] {
+            int differing = 0;
+            for (int round = 0; round < 12; ++round) {
+                const int index = (worker + round) % int(texts.size());
+                differing += gfm(texts[index]) == expected[index] ? 0 : 1;
+            }
+            return differing;
+        }));
+    }
+    for (QFuture<int> &future : futures)
+        EXPECT_EQ(future.result(), 0);
 }
