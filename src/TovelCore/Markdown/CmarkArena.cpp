@@ -98,29 +98,23 @@ cmark_mem *CmarkArena::cmarkMemory()
     return &arenaMemory;
 }
 
-void *CmarkArena::allocate(std::size_t size, bool zeroed)
-{
-    if (size >= largeSize) {
-        void *block = allocateLarge(size);
-        if (zeroed)
-            std::memset(block, 0, size);
-        return block;
-    }
-    void *block = allocateSmall(size);
-    if (zeroed)
-        std::memset(block, 0, size);
-    return block;
-}
-
 void *CmarkArena::allocateSmall(std::size_t size)
 {
     const std::size_t capacity = roundedUp(size);
-    if (std::size_t(end - top) < smallHeader + capacity)
+    if (std::size_t(end - top) < smallHeader + capacity) [[unlikely]]
         startSlab(smallHeader + capacity);
     char *block = top + smallHeader;
     capacityOf(block) = capacity;
     top = block + capacity;
     lastBlock = block;
+    return block;
+}
+
+void *CmarkArena::allocate(std::size_t size, bool zeroed)
+{
+    void *block = size < largeSize ? allocateSmall(size) : allocateLarge(size);
+    if (zeroed)
+        std::memset(block, 0, size);
     return block;
 }
 

@@ -54,7 +54,7 @@ private:
         std::size_t size;
     };
 
-    void *allocateSmall(std::size_t size);
+    inline void *allocateSmall(std::size_t size);
     void *allocateLarge(std::size_t size);
     void *reallocateLarge(void *block, std::size_t size);
     void startSlab(std::size_t atLeast);
