@@ -8,6 +8,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <cstring>
 #include <dlfcn.h>
@@ -308,15 +309,21 @@ bool hasLiteral(cmark_node *node)
     }
 }
 
-bool isBlock(cmark_node *node)
-{
-    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
-}
+// What the repairs after a node's children are made need to know of each child.
+enum ChildTrait : unsigned char {
+    // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
+    // of the text.
+    unplacedBreak = 1,
+    block = 2,
+};
 
-bool isBreak(cmark_node *node)
+unsigned char childTraits(cmark_node *child)
 {
-    const auto type = cmark_node_get_type(node);
-    return type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK;
+    const auto type = cmark_node_get_type(child);
+    unsigned char traits = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK ? block : 0;
+    if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && cmark_node_get_start_line(child) <= 0)
+        traits |= unplacedBreak;
+    return traits;
 }
 
 void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
@@ -328,22 +335,11 @@ MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, const Sou
                              map.range(node));
 }
 
-// Below the nesting limit a node keeps its whole subtree; at the limit it gets the leaves of its
-// subtree (text, code, breaks...) as direct children, so the text survives for reading while every
-// walk over the tree stays far from the stack's end.
-void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+// At the nesting limit a node gets the leaves of its subtree (text, code, breaks...) as direct
+// children, so the text survives for reading while every walk over the tree stays far from the
+// stack's end.
+void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
 {
-    if (depth < MarkdownParser::maximumDepth) {
-        qsizetype count = 0;
-        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            ++count;
-        if (count == 0) // reserving nothing would still allocate a header for a leaf
-            return;
-        result.children.reserve(count);
-        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
-        return;
-    }
     cmark_iter *iter = cmark_iter_new(node);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
@@ -354,23 +350,35 @@ void appendChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map
     cmark_iter_free(iter);
 }
 
-// Fills in the children of `result`, the node already made for `node`.
+// Fills in the children of `result`, the node already made for `node`. What the repairs below
+// need to know of each child is noted as it is made, so that cmark-gfm's children are walked once.
 void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
 {
-    appendChildren(result, node, map, depth);
-    if (result.children.isEmpty())
+    if (depth >= MarkdownParser::maximumDepth) {
+        appendLeaves(result, node, map, depth);
         return;
+    }
+    qsizetype count = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        ++count;
+    if (count == 0) // reserving nothing would still allocate a header for a leaf
+        return;
+    result.children.reserve(count);
+    QVarLengthArray<unsigned char, 32> traits(count);
+    bool anyUnplacedBreak = false;
+    qsizetype index = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child), ++index) {
+        traits[index] = childTraits(child);
+        anyUnplacedBreak = anyUnplacedBreak || (traits[index] & unplacedBreak);
+        buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
+    }
 
-    // cmark-gfm gives line breaks no position at all (line 0), which would put them at the start
-    // of the text; place each between its neighbours instead, on the break it stands for.
-    int index = 0;
-    for (cmark_node *child = cmark_node_first_child(node); child && index < result.children.size();
-         child = cmark_node_next(child), ++index) {
-        if (!isBreak(child) || cmark_node_get_start_line(child) > 0 || depth >= MarkdownParser::maximumDepth)
+    // Each line break goes between its neighbours, on the break it stands for.
+    for (index = 0; anyUnplacedBreak && index < count; ++index) {
+        if (!(traits[index] & unplacedBreak))
             continue;
         const qsizetype start = index > 0 ? result.children[index - 1].range.end() : result.range.location;
-        qsizetype end = index + 1 < result.children.size() ? result.children[index + 1].range.location
-                                                             : result.range.end();
+        qsizetype end = index + 1 < count ? result.children[index + 1].range.location : result.range.end();
         end = std::max(start, end);
         result.children[index].range = TextRange::fromBounds(start, end).clamped(map.utf16Count);
     }
@@ -379,13 +387,12 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     // another block ends where that block ends); a block ends, at the latest, on the line before
     // its next sibling. Siblings out of text order (footnote definitions, moved to the end) are
     // left as they are.
-    index = 0;
-    for (cmark_node *child = depth < MarkdownParser::maximumDepth ? cmark_node_first_child(node) : nullptr;
-         child && index + 1 < result.children.size();
-         child = cmark_node_next(child), ++index) {
+    for (index = 0; index + 1 < count; ++index) {
+        if (!(traits[index] & block))
+            continue;
         TextRange &range = result.children[index].range;
         const qsizetype next = result.children[index + 1].range.location;
-        if (!isBlock(child) || next < range.location || range.end() <= next)
+        if (next < range.location || range.end() <= next)
             continue;
         qsizetype end = next;
         while (end > range.location && (map.text[end - 1] == QLatin1Char('\n') || map.text[end - 1] == QLatin1Char('\r')))
