@@ -74,6 +74,11 @@ TEST(CmarkArena, ClearedBlocksAreClearAndBlocksNeverOverlap)
         arena.release(dirty);
         EXPECT_TRUE(allZero(arena.allocate(size, true), size)) << size;
     }
+    // Also the bytes a block took as it grew where it stood.
+    void *grown = arena.reallocate(arena.allocate(16, false), 2000);
+    std::memset(grown, 0xCD, 2000);
+    arena.release(grown);
+    EXPECT_TRUE(allZero(arena.allocate(2000, true), 2000));
 
     std::vector<std::tuple<unsigned char *, std::size_t, unsigned char>> blocks;
     for (std::size_t i = 0; i < 400; ++i) {
