@@ -8,9 +8,10 @@ struct cmark_mem;
 // The memory of one cmark-gfm parse. cmark-gfm allocates every node, string buffer and inline
 // separately and frees its document node by node; a parse whose result is copied into our own
 // tree and then thrown away needs neither. Small blocks are cut from slabs one after another and
-// never freed one by one (the block last cut is given back or grown in place, which is how most
-// string buffers grow); large blocks get their own allocation, freed when cmark-gfm frees them, so
-// that a huge note's growing line buffers do not pile up. Everything goes when the arena does.
+// never freed one by one (only the block cut last is given back, or grown where it stands, as a
+// buffer being filled with nothing cut after it grows); large blocks get their own allocation,
+// freed when cmark-gfm frees them, so that a huge note's growing line buffers do not pile up.
+// Everything goes when the arena does.
 //
 // cmark-gfm's allocator callbacks carry no context, so they reach the arena in use on the calling
 // thread: an arena serves cmark-gfm only between the making and the end of a `Scope` on the
