@@ -3,15 +3,17 @@
 #include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/KeyPositions.h"
 #include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
-#include <QSet>
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace TovelParser {
 
@@ -147,30 +149,50 @@ QStringList findTags(const QString &text)
 
 QStringList noteTags(const std::optional<QString> &frontmatterTags, const QString &body)
 {
-    QStringList candidates;
+    return keyedNoteTags(frontmatterTags, body).tags;
+}
+
+KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QString &body)
+{
+    // Views until a tag is kept: a list of thousands of tags makes no string per piece.
+    std::vector<QStringView> listed;
     if (frontmatterTags) {
-        // Views until a tag is kept: a list of thousands of tags makes no string per piece.
         const auto isListMark = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
         const auto isItemMark = [](QChar c) { return c == u' ' || c == u'"' || c == u'\'' || c == u'#'; };
         const QStringView list = TextRules::trimmedWhere(*frontmatterTags, isListMark);
         for (const QStringView piece : list.tokenize(u',', Qt::SkipEmptyParts)) {
             const QStringView tag = TextRules::trimmedWhere(piece, isItemMark);
             if (!tag.isEmpty())
-                candidates.append(tag.toString());
+                listed.push_back(tag);
         }
     }
-    candidates.append(findTags(body));
-    QStringList result;
-    result.reserve(candidates.size());
-    QSet<QString> seen;
-    seen.reserve(candidates.size());
-    for (const QString &candidate : candidates) {
-        // One look-up: the set grows exactly when the tag is new.
-        const qsizetype before = seen.size();
-        seen.insert(lowerCased(candidate));
-        if (seen.size() > before)
-            result.append(candidate);
-    }
+    const QStringList inBody = findTags(body);
+    const qsizetype candidates = qsizetype(listed.size()) + inBody.size();
+    KeyedTags result;
+    result.tags.reserve(candidates);
+    result.keys.reserve(candidates);
+    // A handful of tags is compared one by one; a long list is looked up by hash, as comparing
+    // every tag with every kept one would grow with the square of the list.
+    constexpr qsizetype shortList = 8;
+    std::optional<KeyPositions> kept;
+    if (candidates > shortList)
+        kept.emplace(candidates);
+    const auto keep = [&](const QString &tag) {
+        QString key = lowerCased(tag);
+        const qint32 position = qint32(result.keys.size());
+        const bool isNew = kept ? kept->findOrAdd(KeyPositions::hashOf(key), position,
+                                                  [&](qint32 at) { return result.keys.at(at) == key; })
+                == position
+                            : !result.keys.contains(key);
+        if (isNew) {
+            result.tags.append(tag);
+            result.keys.append(std::move(key));
+        }
+    };
+    for (const QStringView tag : listed)
+        keep(tag.toString());
+    for (const QString &tag : inBody)
+        keep(tag);
     return result;
 }
 
