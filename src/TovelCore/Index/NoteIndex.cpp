@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <bit>
 #include <thread>
 #include <vector>
 
@@ -85,13 +86,13 @@ bool appendPrefixPaths(ScannedNote &note, qint32 text)
     const std::size_t start = note.tagPaths.size();
     qsizetype previous = -1;
     qsizetype keySlash = -1;
-    for (qsizetype slash = written.indexOf(u'/'); slash >= 0; slash = written.indexOf(u'/', slash + 1)) {
+    for (qsizetype slash = written.indexOf(QChar(u'/')); slash >= 0; slash = written.indexOf(QChar(u'/'), slash + 1)) {
         if (slash == previous + 1) {
             note.tagPaths.resize(start);
             return false;
         }
         previous = slash;
-        keySlash = sameText ? slash : key.indexOf(u'/', keySlash + 1);
+        keySlash = sameText ? slash : key.indexOf(QChar(u'/'), keySlash + 1);
         note.tagPaths.push_back({text, qint32(slash), qint32(keySlash), quint32(KeyPositions::hashOf(key.left(keySlash)))});
     }
     note.tagPaths.push_back({text, qint32(written.size()), qint32(key.size()), quint32(KeyPositions::hashOf(key))});
@@ -151,8 +152,10 @@ public:
             const ScannedNote &firstNote = m_scanned.at(first.note);
             return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == key;
         });
-        if (found == next)
-            m_tallies.push_back({at});
+        if (found == next) {
+            m_tallies.push_back({at, 1, at.note, 1});
+            return;
+        }
         TagTally &tally = m_tallies[std::size_t(found)];
         if (tally.lastNote != at.note) {
             tally.lastNote = at.note;
@@ -179,14 +182,13 @@ public:
 
     const std::vector<TagTally> &tallies() const { return m_tallies; }
 
-    // The path's key: the note's lower-cased text itself (shared) when the path is the whole tag.
-    QString key(const TagTally &tally) const
+    QStringView keyView(const TagTally &tally) const
     {
         const ScannedNote &note = m_scanned.at(tally.first.note);
-        const TagPath &path = note.tagPaths[std::size_t(tally.first.path)];
-        const QString &text = note.pathKeys.at(path.text);
-        return path.keyLength == text.size() ? text : text.left(path.keyLength);
+        return note.key(note.tagPaths[std::size_t(tally.first.path)]);
     }
+
+    QStringView firstFormView(const TagTally &tally) const { return writtenView(tally.first); }
 
     // The spelling written most often; of equals the first in code point order.
     QString displayName(const TagTally &tally) const
@@ -225,6 +227,66 @@ private:
     KeyPositions m_positions;
     std::vector<std::vector<std::pair<TagPathAt, int>>> m_otherForms;
 };
+
+// A tag path as the count and display tables file it, with the bucket its key takes in them.
+struct FiledTag {
+    QStringView key;
+    QStringView displayName;
+    qint32 noteCount = 0;
+    quint32 bucket = 0;
+};
+
+// Files every tallied path in the count and display tables, both reserved alike, in the order of
+// the buckets their keys take there, so that the tables are written front to back: filed in the
+// order the paths were met, a table of tens of thousands of keys is probed all over, and a probe
+// compares each key it passes by its text, wherever that lies. Each key is a string of its own,
+// made in that order too, so that freeing the tables also reads memory front to back. The bucket
+// is reckoned as QHash reckons it; only speed depends on that.
+void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, QHash<QString, QString> &displayNames)
+{
+    const std::vector<TagTally> &all = tallies.tallies();
+    if (all.empty())
+        return;
+    const std::size_t bucketMask = std::bit_ceil(std::size_t(counts.capacity()) * 2) - 1;
+    const std::size_t seed = QHashSeed::globalSeed();
+    // Display names chosen among several spellings are made here; the rest are views.
+    QStringList chosen;
+    std::vector<FiledTag> filed;
+    filed.reserve(all.size());
+    for (const TagTally &tally : all) {
+        FiledTag tag;
+        tag.key = tallies.keyView(tally);
+        if (tally.otherForms < 0) {
+            tag.displayName = tallies.firstFormView(tally);
+        } else {
+            chosen.append(tallies.displayName(tally));
+            tag.displayName = chosen.constLast();
+        }
+        tag.noteCount = tally.noteCount;
+        tag.bucket = quint32(qHash(tag.key, seed) & bucketMask);
+        filed.push_back(tag);
+    }
+    // Sorted by bucket in groups of a few dozen buckets, by counting: a group is small enough to
+    // stay in the caches while it is filed.
+    const std::size_t bucketCount = bucketMask + 1;
+    int shift = 0;
+    while ((bucketCount >> shift) > std::max<std::size_t>(filed.size() / 16, 1))
+        ++shift;
+    std::vector<qint32> groupStarts((bucketCount >> shift) + 1);
+    for (const FiledTag &tag : filed)
+        ++groupStarts[(tag.bucket >> shift) + 1];
+    for (std::size_t g = 1; g < groupStarts.size(); ++g)
+        groupStarts[g] += groupStarts[g - 1];
+    std::vector<FiledTag> sorted(filed.size());
+    for (const FiledTag &tag : filed)
+        sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
+    filed = {};
+    for (const FiledTag &tag : sorted) {
+        const QString key = tag.key.toString();
+        counts.insert(key, tag.noteCount);
+        displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
+    }
+}
 
 // Below this many notes the threads cost more than they save.
 constexpr qsizetype parallelScanThreshold = 256;
@@ -368,12 +430,8 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
                 tallies.add({qint32(i), qint32(p)});
         }
         m_tagCounts.reserve(written);
-        m_tagDisplayNames.reserve(qsizetype(tallies.tallies().size()));
-        for (const TagTally &tally : tallies.tallies()) {
-            const QString key = tallies.key(tally);
-            m_tagCounts.insert(key, tally.noteCount);
-            m_tagDisplayNames.insert(key, tallies.displayName(tally));
-        }
+        m_tagDisplayNames.reserve(written);
+        fileInBucketOrder(tallies, m_tagCounts, m_tagDisplayNames);
     };
     // The larger tasks first, so that the small ones fill in behind them.
     parallelFor(backlinkShards + 3, workers, [&](qsizetype task) {

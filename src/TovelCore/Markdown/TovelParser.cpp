@@ -160,7 +160,7 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
         const auto isListMark = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
         const auto isItemMark = [](QChar c) { return c == u' ' || c == u'"' || c == u'\'' || c == u'#'; };
         const QStringView list = TextRules::trimmedWhere(*frontmatterTags, isListMark);
-        for (const QStringView piece : list.tokenize(u',', Qt::SkipEmptyParts)) {
+        for (const QStringView piece : list.tokenize(QChar(u','), Qt::SkipEmptyParts)) {
             const QStringView tag = TextRules::trimmedWhere(piece, isItemMark);
             if (!tag.isEmpty())
                 listed.push_back(tag);
