@@ -180,6 +180,8 @@ public:
             ++other->second;
     }
 
+    void prefetch(quint32 hash) const { m_positions.prefetch(hash); }
+
     const std::vector<TagTally> &tallies() const { return m_tallies; }
 
     QStringView keyView(const TagTally &tally) const
@@ -281,7 +283,13 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
     for (const FiledTag &tag : filed)
         sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
     filed = {};
-    for (const FiledTag &tag : sorted) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        // The keys are read in bucket order, all over: the next few are asked for ahead.
+#if defined(__GNUC__)
+        if (i + KeyPositions::prefetchDistance < sorted.size())
+            __builtin_prefetch(sorted[i + KeyPositions::prefetchDistance].key.data());
+#endif
+        const FiledTag &tag = sorted[i];
         const QString key = tag.key.toString();
         counts.insert(key, tag.noteCount);
         displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
@@ -425,9 +433,13 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         TagTallies tallies(scanned);
         tallies.reserve(written);
         for (qsizetype i = 0; i < scanned.size(); ++i) {
-            const qsizetype paths = qsizetype(scanned.at(i).tagPaths.size());
-            for (qsizetype p = 0; p < paths; ++p)
+            const std::vector<TagPath> &paths = scanned.at(i).tagPaths;
+            const qsizetype count = qsizetype(paths.size());
+            for (qsizetype p = 0; p < count; ++p) {
+                if (p + KeyPositions::prefetchDistance < count)
+                    tallies.prefetch(paths[std::size_t(p + KeyPositions::prefetchDistance)].hash);
                 tallies.add({qint32(i), qint32(p)});
+            }
         }
         m_tagCounts.reserve(written);
         m_tagDisplayNames.reserve(written);

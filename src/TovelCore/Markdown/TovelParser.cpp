@@ -154,7 +154,7 @@ QStringList noteTags(const std::optional<QString> &frontmatterTags, const QStrin
 
 KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QString &body)
 {
-    // Views until a tag is kept: a list of thousands of tags makes no string per piece.
+    // Views until the pieces are counted, so that the list of tags is made at its size.
     std::vector<QStringView> listed;
     if (frontmatterTags) {
         const auto isListMark = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
@@ -166,33 +166,59 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
                 listed.push_back(tag);
         }
     }
-    const QStringList inBody = findTags(body);
-    const qsizetype candidates = qsizetype(listed.size()) + inBody.size();
     KeyedTags result;
-    result.tags.reserve(candidates);
-    result.keys.reserve(candidates);
-    // A handful of tags is compared one by one; a long list is looked up by hash, as comparing
-    // every tag with every kept one would grow with the square of the list.
-    constexpr qsizetype shortList = 8;
-    std::optional<KeyPositions> kept;
-    if (candidates > shortList)
-        kept.emplace(candidates);
-    const auto keep = [&](const QString &tag) {
-        QString key = lowerCased(tag);
-        const qint32 position = qint32(result.keys.size());
-        const bool isNew = kept ? kept->findOrAdd(KeyPositions::hashOf(key), position,
-                                                  [&](qint32 at) { return result.keys.at(at) == key; })
-                == position
-                            : !result.keys.contains(key);
-        if (isNew) {
-            result.tags.append(tag);
-            result.keys.append(std::move(key));
-        }
-    };
+    result.tags.reserve(qsizetype(listed.size()));
     for (const QStringView tag : listed)
-        keep(tag.toString());
-    for (const QString &tag : inBody)
-        keep(tag);
+        result.tags.append(tag.toString());
+    result.tags.append(findTags(body));
+    const qsizetype count = result.tags.size();
+    result.keys.reserve(count);
+    for (const QString &tag : std::as_const(result.tags))
+        result.keys.append(lowerCased(tag));
+    // Repeats are marked, and dropped at the end when there are any. A handful of tags is
+    // compared one by one; a long list is looked up by hash, as comparing every tag with every
+    // one before would grow with the square of the list.
+    std::vector<char> repeated(std::size_t(count), 0);
+    bool anyRepeated = false;
+    constexpr qsizetype shortList = 8;
+    if (count > shortList) {
+        std::vector<std::size_t> hashes(static_cast<std::size_t>(count));
+        for (qsizetype i = 0; i < count; ++i)
+            hashes[std::size_t(i)] = KeyPositions::hashOf(result.keys.at(i));
+        KeyPositions firsts(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + KeyPositions::prefetchDistance < count)
+                firsts.prefetch(hashes[std::size_t(i + KeyPositions::prefetchDistance)]);
+            const QString &key = result.keys.at(i);
+            if (firsts.findOrAdd(hashes[std::size_t(i)], qint32(i), [&](qint32 at) { return result.keys.at(at) == key; }) != i) {
+                repeated[std::size_t(i)] = 1;
+                anyRepeated = true;
+            }
+        }
+    } else {
+        for (qsizetype i = 1; i < count; ++i) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (result.keys.at(j) == result.keys.at(i)) {
+                    repeated[std::size_t(i)] = 1;
+                    anyRepeated = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (anyRepeated) {
+        QStringList tags, keys;
+        tags.reserve(count);
+        keys.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!repeated[std::size_t(i)]) {
+                tags.append(result.tags.at(i));
+                keys.append(result.keys.at(i));
+            }
+        }
+        result.tags = std::move(tags);
+        result.keys = std::move(keys);
+    }
     return result;
 }
 

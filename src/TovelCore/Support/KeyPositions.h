@@ -31,6 +31,21 @@ public:
             rehash(wanted);
     }
 
+    // Starts loading the slot a look-up of `hash` begins at: a run of look-ups of keys known
+    // ahead then waits for memory side by side instead of one after another.
+    void prefetch(std::size_t hash) const
+    {
+#if defined(__GNUC__)
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[quint32(hash) & (m_slots.size() - 1)]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+
+    // How far ahead of a run of look-ups to prefetch.
+    static constexpr qsizetype prefetchDistance = 16;
+
     // The position filed for the key with `hash` for which `isKeyAt(position)` holds; when there
     // is none, `position` is filed for it and returned.
     template <typename IsKeyAt> qint32 findOrAdd(std::size_t hash, qint32 position, IsKeyAt isKeyAt)
