@@ -166,25 +166,34 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
                 listed.push_back(tag);
         }
     }
+    const QStringList inBody = findTags(body);
+    const qsizetype count = qsizetype(listed.size()) + inBody.size();
+    constexpr qsizetype shortList = 8;
+    const bool byHash = count > shortList;
+    // Each tag is made, lowered and hashed in one go, while its text is at hand.
     KeyedTags result;
-    result.tags.reserve(qsizetype(listed.size()));
-    for (const QStringView tag : listed)
-        result.tags.append(tag.toString());
-    result.tags.append(findTags(body));
-    const qsizetype count = result.tags.size();
+    result.tags.reserve(count);
     result.keys.reserve(count);
-    for (const QString &tag : std::as_const(result.tags))
-        result.keys.append(lowerCased(tag));
+    std::vector<std::size_t> hashes;
+    if (byHash)
+        hashes.reserve(std::size_t(count));
+    const auto take = [&](QString tag) {
+        QString key = lowerCased(tag);
+        if (byHash)
+            hashes.push_back(KeyPositions::hashOf(key));
+        result.tags.append(std::move(tag));
+        result.keys.append(std::move(key));
+    };
+    for (const QStringView tag : listed)
+        take(tag.toString());
+    for (const QString &tag : inBody)
+        take(tag);
     // Repeats are marked, and dropped at the end when there are any. A handful of tags is
     // compared one by one; a long list is looked up by hash, as comparing every tag with every
     // one before would grow with the square of the list.
     std::vector<char> repeated(std::size_t(count), 0);
     bool anyRepeated = false;
-    constexpr qsizetype shortList = 8;
-    if (count > shortList) {
-        std::vector<std::size_t> hashes(static_cast<std::size_t>(count));
-        for (qsizetype i = 0; i < count; ++i)
-            hashes[std::size_t(i)] = KeyPositions::hashOf(result.keys.at(i));
+    if (byHash) {
         KeyPositions firsts(count);
         for (qsizetype i = 0; i < count; ++i) {
             if (i + KeyPositions::prefetchDistance < count)
