@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -190,6 +191,11 @@ public:
         return note.key(note.tagPaths[std::size_t(tally.first.path)]);
     }
 
+    quint32 hash(const TagTally &tally) const
+    {
+        return m_scanned.at(tally.first.note).tagPaths[std::size_t(tally.first.path)].hash;
+    }
+
     QStringView firstFormView(const TagTally &tally) const { return writtenView(tally.first); }
 
     // The spelling written most often; of equals the first in code point order.
@@ -250,7 +256,8 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
     if (all.empty())
         return;
     const std::size_t bucketMask = std::bit_ceil(std::size_t(counts.capacity()) * 2) - 1;
-    const std::size_t seed = QHashSeed::globalSeed();
+    // The paths' hashes are QHash's own: their low bits are the bucket.
+    const bool hashHoldsBucket = bucketMask <= std::numeric_limits<quint32>::max();
     // Display names chosen among several spellings are made here; the rest are views.
     QStringList chosen;
     std::vector<FiledTag> filed;
@@ -265,7 +272,7 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
             tag.displayName = chosen.constLast();
         }
         tag.noteCount = tally.noteCount;
-        tag.bucket = quint32(qHash(tag.key, seed) & bucketMask);
+        tag.bucket = quint32((hashHoldsBucket ? tallies.hash(tally) : KeyPositions::hashOf(tag.key)) & bucketMask);
         filed.push_back(tag);
     }
     // Sorted by bucket in groups of a few dozen buckets, by counting: a group is small enough to

@@ -17,9 +17,9 @@ class KeyPositions {
 public:
     explicit KeyPositions(qsizetype expected = 0) { reserve(expected); }
 
-    // The hash that keys of text are filed by: any fixed seed will do, a non-zero one lets Qt pick
-    // its fastest hash.
-    static std::size_t hashOf(QStringView key) { return qHash(key, std::size_t(0x9e3779b97f4a7c15)); }
+    // The hash that keys of text are filed by: QHash's own, so that the bucket a key takes in a
+    // QHash can be told from it without hashing the key again.
+    static std::size_t hashOf(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
 
     qsizetype size() const { return m_size; }
 
