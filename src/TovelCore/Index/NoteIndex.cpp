@@ -1,5 +1,6 @@
 #include "TovelCore/Index/NoteIndex.h"
 
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Search/TitleRankingIndex.h"

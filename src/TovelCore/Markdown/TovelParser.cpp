@@ -1,5 +1,6 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 #include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Search/TextCharacters.h"

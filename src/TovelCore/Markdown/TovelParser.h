@@ -52,13 +52,6 @@ QList<LinkNode> findLinks(const QString &text);
 QStringList findTags(const QString &text);
 // The frontmatter "tags" value's tags, then the body's, without repeats (first spelling wins).
 QStringList noteTags(const std::optional<QString> &frontmatterTags, const QString &body);
-// noteTags' tags, each with its lower-cased key beside it (the tag itself, shared, when it is
-// lower-case already): what filing tags by key starts from.
-struct KeyedTags {
-    QStringList tags;
-    QStringList keys;
-};
-KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QString &body);
 // At least one letter or "_".
 bool isTagName(const QString &name);
 // The whole file text with "#old" (and "#old/child") renamed, inline and in the frontmatter "tags".

@@ -1,4 +1,5 @@
 #include "TovelCore/Markdown/TovelParser.h"
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 
 #include "common/QtPrinters.h"
 
