@@ -171,10 +171,12 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
     const qsizetype count = qsizetype(listed.size()) + inBody.size();
     constexpr qsizetype shortList = 8;
     const bool byHash = count > shortList;
-    // Each tag is made, lowered and hashed in one go, while its text is at hand.
+    // Each tag is made, lowered and hashed in one go, while its text is at hand. Tags are mostly
+    // lower-case already: until one is not, the keys are the tags' list itself, shared, so that
+    // a list of thousands of tags is not referenced once more string by string.
     KeyedTags result;
     result.tags.reserve(count);
-    result.keys.reserve(count);
+    bool keysAreTags = true;
     std::vector<std::size_t> hashes;
     if (byHash)
         hashes.reserve(std::size_t(count));
@@ -182,13 +184,21 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
         QString key = lowerCased(tag);
         if (byHash)
             hashes.push_back(KeyPositions::hashOf(key));
+        if (keysAreTags && key.constData() != tag.constData()) {
+            keysAreTags = false;
+            result.keys.reserve(count);
+            result.keys.append(result.tags);
+        }
         result.tags.append(std::move(tag));
-        result.keys.append(std::move(key));
+        if (!keysAreTags)
+            result.keys.append(std::move(key));
     };
     for (const QStringView tag : listed)
         take(tag.toString());
     for (const QString &tag : inBody)
         take(tag);
+    if (keysAreTags)
+        result.keys = result.tags;
     // Repeats are marked, and dropped at the end when there are any. A handful of tags is
     // compared one by one; a long list is looked up by hash, as comparing every tag with every
     // one before would grow with the square of the list.
@@ -219,15 +229,17 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
     if (anyRepeated) {
         QStringList tags, keys;
         tags.reserve(count);
-        keys.reserve(count);
+        if (!keysAreTags)
+            keys.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             if (!repeated[std::size_t(i)]) {
                 tags.append(result.tags.at(i));
-                keys.append(result.keys.at(i));
+                if (!keysAreTags)
+                    keys.append(result.keys.at(i));
             }
         }
         result.tags = std::move(tags);
-        result.keys = std::move(keys);
+        result.keys = keysAreTags ? result.tags : std::move(keys);
     }
     return result;
 }
