@@ -259,10 +259,24 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
     const std::size_t bucketMask = std::bit_ceil(std::size_t(counts.capacity()) * 2) - 1;
     // The paths' hashes are QHash's own: their low bits are the bucket.
     const bool hashHoldsBucket = bucketMask <= std::numeric_limits<quint32>::max();
+    const auto bucketOf = [&](const TagTally &tally) {
+        return quint32((hashHoldsBucket ? tallies.hash(tally) : KeyPositions::hashOf(tallies.keyView(tally))) & bucketMask);
+    };
+    // Sorted by bucket in groups of a few dozen buckets, by counting: a group is small enough to
+    // stay in the caches while it is filed. The paths are counted by group first, so that each
+    // is written once, straight to its place.
+    const std::size_t bucketCount = bucketMask + 1;
+    int shift = 0;
+    while ((bucketCount >> shift) > std::max<std::size_t>(all.size() / 16, 1))
+        ++shift;
+    std::vector<qint32> groupStarts((bucketCount >> shift) + 1);
+    for (const TagTally &tally : all)
+        ++groupStarts[(bucketOf(tally) >> shift) + 1];
+    for (std::size_t g = 1; g < groupStarts.size(); ++g)
+        groupStarts[g] += groupStarts[g - 1];
     // Display names chosen among several spellings are made here; the rest are views.
     QStringList chosen;
-    std::vector<FiledTag> filed;
-    filed.reserve(all.size());
+    std::vector<FiledTag> sorted(all.size());
     for (const TagTally &tally : all) {
         FiledTag tag;
         tag.key = tallies.keyView(tally);
@@ -273,24 +287,9 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
             tag.displayName = chosen.constLast();
         }
         tag.noteCount = tally.noteCount;
-        tag.bucket = quint32((hashHoldsBucket ? tallies.hash(tally) : KeyPositions::hashOf(tag.key)) & bucketMask);
-        filed.push_back(tag);
-    }
-    // Sorted by bucket in groups of a few dozen buckets, by counting: a group is small enough to
-    // stay in the caches while it is filed.
-    const std::size_t bucketCount = bucketMask + 1;
-    int shift = 0;
-    while ((bucketCount >> shift) > std::max<std::size_t>(filed.size() / 16, 1))
-        ++shift;
-    std::vector<qint32> groupStarts((bucketCount >> shift) + 1);
-    for (const FiledTag &tag : filed)
-        ++groupStarts[(tag.bucket >> shift) + 1];
-    for (std::size_t g = 1; g < groupStarts.size(); ++g)
-        groupStarts[g] += groupStarts[g - 1];
-    std::vector<FiledTag> sorted(filed.size());
-    for (const FiledTag &tag : filed)
+        tag.bucket = bucketOf(tally);
         sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
-    filed = {};
+    }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         // The keys are read in bucket order, all over: the next few are asked for ahead.
 #if defined(__GNUC__)
