@@ -448,8 +448,11 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
                 tallies.add({qint32(i), qint32(p)});
             }
         }
-        m_tagCounts.reserve(written);
-        m_tagDisplayNames.reserve(written);
+        // Reserved for every path, so that neither table grows, and alike, so that one order of
+        // buckets serves both.
+        const qsizetype keys = std::max(written, qsizetype(tallies.tallies().size()));
+        m_tagCounts.reserve(keys);
+        m_tagDisplayNames.reserve(keys);
         fileInBucketOrder(tallies, m_tagCounts, m_tagDisplayNames);
     };
     // The larger tasks first, so that the small ones fill in behind them.
