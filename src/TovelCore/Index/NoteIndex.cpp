@@ -431,8 +431,8 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
     };
     const auto fileTagNames = [&] {
-        // Paths are tallied by key through a table of hashes, and the count and display tables
-        // are each filed once at the end, in the order the paths were first met.
+        // Paths are tallied by key through a table of hashes, in the order they are met; the
+        // count and display tables are each filed once at the end, in the order of their buckets.
         qsizetype written = 0;
         // Counted from pathTexts: the tags lists are handed over to tagsByNoteId meanwhile.
         for (const ScannedNote &found : std::as_const(scanned))
