@@ -318,6 +318,20 @@ static void BM_NoteIndexScaling(benchmark::State &state)
 }
 BENCHMARK(BM_NoteIndexScaling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The many-tags note's index at one scale (the argument), run as often as the library asks: for
+// profiles, and for instruction and cache-miss counts under callgrind, which want one size at a
+// time without the note's making (leave "manyTags" out of the collection).
+static void BM_NoteIndexManyTags(benchmark::State &state)
+{
+    const QString text = manyTags(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<TovelNote> notes{noteOf(text)};
+        benchmark::DoNotOptimize(NoteIndex(notes).tagCounts().size());
+    }
+    state.counters["tags"] = 4000.0 * double(state.range(0));
+}
+BENCHMARK(BM_NoteIndexManyTags)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
 // The first full-text build of a vault of the one pathological note, into a fresh database, at 1×,
 // 4× and 16× (wall time: the database works on its own queue).
 static void BM_FullTextScaling(benchmark::State &state)

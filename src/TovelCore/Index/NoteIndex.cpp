@@ -1,8 +1,10 @@
 #include "TovelCore/Index/NoteIndex.h"
 
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelCore/Search/TextCharacters.h"
 #include "TovelCore/Search/TitleRankingIndex.h"
+#include "TovelCore/Support/KeyPositions.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/ParallelFor.h"
@@ -14,6 +16,8 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,16 @@ QStringList folderComponents(const QString &id)
     return parts;
 }
 
+// One of a note's tag paths, the tag itself or one of its parents: a prefix of one of the note's
+// path texts, its key the same path in the lower-cased text, with the key's hash. A tag of many
+// parents makes no string for any of them.
+struct TagPath {
+    qint32 text = 0; // the index in pathTexts and pathKeys
+    qint32 writtenLength = 0;
+    qint32 keyLength = 0;
+    quint32 hash = 0;
+};
+
 // What one note contributes, found by scanning its text: the expensive part, done in parallel.
 // Lower-casing and splitting are done here too, so that the serial merge only files keys.
 struct ScannedNote {
@@ -45,89 +59,248 @@ struct ScannedNote {
     // The backlink shard each lower-cased target is filed in.
     QList<quint8> linkTargetShards;
     QStringList tags;
-    // Every tag path and each of its parent paths as written, with its lower-cased key.
-    QList<std::pair<QString, QString>> tagPaths;
+    // What the tag paths are prefixes of: each tag (the tags' own strings, shared), or the tag
+    // without its empty components, and each one lower-cased.
+    QStringList pathTexts;
+    QStringList pathKeys;
+    // Every tag's parent paths, then the tag itself, tag after tag.
+    std::vector<TagPath> tagPaths;
+
+    QStringView written(const TagPath &path) const { return QStringView(pathTexts.at(path.text)).left(path.writtenLength); }
+    QStringView key(const TagPath &path) const { return QStringView(pathKeys.at(path.text)).left(path.keyLength); }
+};
+
+// Appends the paths of the note's path text at `text`, each parent and then the whole. False, and
+// nothing appended, when the text has an empty component: its paths are not its prefixes.
+bool appendPrefixPaths(ScannedNote &note, qint32 text)
+{
+    const QString &writtenText = note.pathTexts.at(text);
+    const QString &keyText = note.pathKeys.at(text);
+    const QStringView written(writtenText);
+    const QStringView key(keyText);
+    if (written.isEmpty())
+        return true;
+    if (written.endsWith(u'/'))
+        return false;
+    // Lower-casing may change a text's length but maps "/" to itself and nothing else to "/":
+    // the key's n-th slash ends the same path as the written text's.
+    const bool sameText = written.constData() == key.constData();
+    const std::size_t start = note.tagPaths.size();
+    qsizetype previous = -1;
+    qsizetype keySlash = -1;
+    for (qsizetype slash = written.indexOf(QChar(u'/')); slash >= 0; slash = written.indexOf(QChar(u'/'), slash + 1)) {
+        if (slash == previous + 1) {
+            note.tagPaths.resize(start);
+            return false;
+        }
+        previous = slash;
+        keySlash = sameText ? slash : key.indexOf(QChar(u'/'), keySlash + 1);
+        note.tagPaths.push_back({text, qint32(slash), qint32(keySlash), quint32(KeyPositions::hashOf(key.left(keySlash)))});
+    }
+    note.tagPaths.push_back({text, qint32(written.size()), qint32(key.size()), quint32(KeyPositions::hashOf(key))});
+    return true;
+}
+
+// Appends the paths of the note's tag at `text`: each parent path, then the tag itself. Empty
+// components are dropped ("/a//b/" files "a" and "a/b").
+void appendTagPaths(ScannedNote &note, qint32 text)
+{
+    if (appendPrefixPaths(note, text))
+        return;
+    const QString kept = note.pathTexts.at(text).split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    if (kept.isEmpty())
+        return;
+    note.pathTexts[text] = kept;
+    note.pathKeys[text] = lowerCased(kept);
+    appendPrefixPaths(note, text);
+}
+
+// Which of the scanned notes' tag paths: the note's index and the path's.
+struct TagPathAt {
+    qint32 note = 0;
+    qint32 path = 0;
 };
 
 // What the notes say about one lower-cased tag path: in how many notes it stands, and each
-// spelling with how often it is written. Almost every path has one spelling, kept inline; a list
-// for every path would cost an allocation of its own for each of a note's many tags.
+// spelling with how often it is written. Almost every path has one spelling, the one it was
+// first met with; the others of the few that have more are kept in a list of their own.
 struct TagTally {
-    int noteCount = 0;
-    qsizetype lastNote = -1; // the note last counted, so that a note counts once
-    QString form;
-    int formCount = 0;
-    QList<std::pair<QString, int>> otherForms;
+    TagPathAt first;
+    qint32 noteCount = 0;
+    qint32 lastNote = -1; // the note last counted, so that a note counts once
+    qint32 firstFormCount = 0;
+    qint32 otherForms = -1; // the index of the path's other spellings, none while -1
+};
 
-    void add(const QString &written, qsizetype note)
+// The paths the scanned notes tally, and the spellings of them other than the first.
+class TagTallies {
+public:
+    explicit TagTallies(const QList<ScannedNote> &scanned) : m_scanned(scanned) {}
+
+    void reserve(qsizetype keys)
     {
-        if (lastNote != note) {
-            lastNote = note;
-            ++noteCount;
-        }
-        if (formCount == 0 || form == written) {
-            if (formCount == 0)
-                form = written;
-            ++formCount;
+        m_tallies.reserve(std::size_t(keys));
+        m_positions.reserve(keys);
+    }
+
+    void add(TagPathAt at)
+    {
+        const ScannedNote &note = m_scanned.at(at.note);
+        const TagPath &path = note.tagPaths[std::size_t(at.path)];
+        const QStringView key = note.key(path);
+        const qint32 next = qint32(m_tallies.size());
+        const qint32 found = m_positions.findOrAdd(path.hash, next, [&](qint32 position) {
+            const TagPathAt first = m_tallies[std::size_t(position)].first;
+            const ScannedNote &firstNote = m_scanned.at(first.note);
+            return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == key;
+        });
+        if (found == next) {
+            m_tallies.push_back({at, 1, at.note, 1});
             return;
         }
-        auto other = otherForms.begin();
-        while (other != otherForms.end() && other->first != written)
+        TagTally &tally = m_tallies[std::size_t(found)];
+        if (tally.lastNote != at.note) {
+            tally.lastNote = at.note;
+            ++tally.noteCount;
+        }
+        const QStringView written = note.written(path);
+        if (written == writtenView(tally.first)) {
+            ++tally.firstFormCount;
+            return;
+        }
+        if (tally.otherForms < 0) {
+            tally.otherForms = qint32(m_otherForms.size());
+            m_otherForms.emplace_back();
+        }
+        auto &others = m_otherForms[std::size_t(tally.otherForms)];
+        auto other = others.begin();
+        while (other != others.end() && writtenView(other->first) != written)
             ++other;
-        if (other == otherForms.end())
-            otherForms.append({written, 1});
+        if (other == others.end())
+            others.push_back({at, 1});
         else
             ++other->second;
     }
 
-    // The spelling written most often; of equals the first in code point order.
-    QString displayName() const
+    void prefetch(quint32 hash) const { m_positions.prefetch(hash); }
+
+    const std::vector<TagTally> &tallies() const { return m_tallies; }
+
+    QStringView keyView(const TagTally &tally) const
     {
-        QString best = form;
-        int bestCount = formCount;
-        for (const auto &[written, count] : otherForms) {
-            if (count > bestCount || (count == bestCount && FrontmatterCodec::codePointLess(written, best))) {
-                best = written;
+        const ScannedNote &note = m_scanned.at(tally.first.note);
+        return note.key(note.tagPaths[std::size_t(tally.first.path)]);
+    }
+
+    quint32 hash(const TagTally &tally) const
+    {
+        return m_scanned.at(tally.first.note).tagPaths[std::size_t(tally.first.path)].hash;
+    }
+
+    QStringView firstFormView(const TagTally &tally) const { return writtenView(tally.first); }
+
+    // The spelling written most often; of equals the first in code point order.
+    QString displayName(const TagTally &tally) const
+    {
+        QString best = written(tally.first);
+        if (tally.otherForms < 0)
+            return best;
+        int bestCount = tally.firstFormCount;
+        for (const auto &[at, count] : m_otherForms[std::size_t(tally.otherForms)]) {
+            const QString form = written(at);
+            if (count > bestCount || (count == bestCount && FrontmatterCodec::codePointLess(form, best))) {
+                best = form;
                 bestCount = count;
             }
         }
         return best;
     }
+
+private:
+    QStringView writtenView(TagPathAt at) const
+    {
+        const ScannedNote &note = m_scanned.at(at.note);
+        return note.written(note.tagPaths[std::size_t(at.path)]);
+    }
+
+    QString written(TagPathAt at) const
+    {
+        const ScannedNote &note = m_scanned.at(at.note);
+        const TagPath &path = note.tagPaths[std::size_t(at.path)];
+        const QString &text = note.pathTexts.at(path.text);
+        return path.writtenLength == text.size() ? text : text.left(path.writtenLength);
+    }
+
+    const QList<ScannedNote> &m_scanned;
+    std::vector<TagTally> m_tallies;
+    KeyPositions m_positions;
+    std::vector<std::vector<std::pair<TagPathAt, int>>> m_otherForms;
 };
 
-// Appends a tag's path and each of its parent paths, as written, with their lower-cased keys.
-// Tags of one note mostly share their parents ("topic" of "topic/a", "topic/b"...): a parent
-// written as the previous tag's parent at the same depth shares its strings instead of making new
-// ones. `previousStart` is where the previous tag's paths begin in `paths` (-1 for none).
-void appendTagPaths(const QString &tag, QList<std::pair<QString, QString>> &paths, qsizetype previousStart)
+// A tag path as the count and display tables file it, with the bucket its key takes in them.
+struct FiledTag {
+    QStringView key;
+    QStringView displayName;
+    qint32 noteCount = 0;
+    quint32 bucket = 0;
+};
+
+// Files every tallied path in the count and display tables, both reserved alike, in the order of
+// the buckets their keys take there, so that the tables are written front to back: filed in the
+// order the paths were met, a table of tens of thousands of keys is probed all over, and a probe
+// compares each key it passes by its text, wherever that lies. Each key is a string of its own,
+// made in that order too, so that freeing the tables also reads memory front to back. The bucket
+// is reckoned as QHash reckons it; only speed depends on that.
+void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, QHash<QString, QString> &displayNames)
 {
-    const QStringView view(tag);
-    if (view.isEmpty())
+    const std::vector<TagTally> &all = tallies.tallies();
+    if (all.empty())
         return;
-    if (view.startsWith(u'/') || view.endsWith(u'/') || view.contains(u"//")) {
-        // Empty components are dropped, so the paths are no longer prefixes of the tag.
-        QString path;
-        for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
-            paths.append({path, lowerCased(path)});
-        }
-        return;
-    }
-    const qsizetype previousEnd = paths.size();
-    qsizetype depth = 0;
-    for (qsizetype slash = view.indexOf(u'/'); slash >= 0; slash = view.indexOf(u'/', slash + 1), ++depth) {
-        const QStringView parent = view.left(slash);
-        const qsizetype same = previousStart + depth;
-        if (previousStart >= 0 && same < previousEnd && QStringView(paths[same].first) == parent) {
-            const std::pair<QString, QString> shared = paths[same];
-            paths.append(shared);
+    const std::size_t bucketMask = std::bit_ceil(std::size_t(counts.capacity()) * 2) - 1;
+    // The paths' hashes are QHash's own: their low bits are the bucket.
+    const bool hashHoldsBucket = bucketMask <= std::numeric_limits<quint32>::max();
+    const auto bucketOf = [&](const TagTally &tally) {
+        return quint32((hashHoldsBucket ? tallies.hash(tally) : KeyPositions::hashOf(tallies.keyView(tally))) & bucketMask);
+    };
+    // Sorted by bucket in groups of a few dozen buckets, by counting: a group is small enough to
+    // stay in the caches while it is filed. The paths are counted by group first, so that each
+    // is written once, straight to its place.
+    const std::size_t bucketCount = bucketMask + 1;
+    int shift = 0;
+    while ((bucketCount >> shift) > std::max<std::size_t>(all.size() / 16, 1))
+        ++shift;
+    std::vector<qint32> groupStarts((bucketCount >> shift) + 1);
+    for (const TagTally &tally : all)
+        ++groupStarts[(bucketOf(tally) >> shift) + 1];
+    for (std::size_t g = 1; g < groupStarts.size(); ++g)
+        groupStarts[g] += groupStarts[g - 1];
+    // Display names chosen among several spellings are made here; the rest are views.
+    QStringList chosen;
+    std::vector<FiledTag> sorted(all.size());
+    for (const TagTally &tally : all) {
+        FiledTag tag;
+        tag.key = tallies.keyView(tally);
+        if (tally.otherForms < 0) {
+            tag.displayName = tallies.firstFormView(tally);
         } else {
-            QString path = parent.toString();
-            QString lowered = lowerCased(path);
-            paths.append({std::move(path), std::move(lowered)});
+            chosen.append(tallies.displayName(tally));
+            tag.displayName = chosen.constLast();
         }
+        tag.noteCount = tally.noteCount;
+        tag.bucket = bucketOf(tally);
+        sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
     }
-    paths.append({tag, lowerCased(tag)});
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        // The keys are read in bucket order, all over: the next few are asked for ahead.
+#if defined(__GNUC__)
+        if (i + KeyPositions::prefetchDistance < sorted.size())
+            __builtin_prefetch(sorted[i + KeyPositions::prefetchDistance].key.data());
+#endif
+        const FiledTag &tag = sorted[i];
+        const QString key = tag.key.toString();
+        counts.insert(key, tag.noteCount);
+        displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
+    }
 }
 
 // Below this many notes the threads cost more than they save.
@@ -189,15 +362,14 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
             result.linkTargetShards.append(quint8(backlinkShard(result.loweredLinkTargets.constLast())));
         }
         const auto frontmatterTags = note.frontmatter.constFind(QStringLiteral("tags"));
-        result.tags = TovelParser::noteTags(
+        TovelParser::KeyedTags keyed = TovelParser::keyedNoteTags(
             frontmatterTags == note.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*frontmatterTags), note.body);
-        result.tagPaths.reserve(result.tags.size());
-        qsizetype previousStart = -1;
-        for (const QString &tag : std::as_const(result.tags)) {
-            const qsizetype start = result.tagPaths.size();
-            appendTagPaths(tag, result.tagPaths, previousStart);
-            previousStart = start;
-        }
+        result.tags = keyed.tags;
+        result.pathTexts = std::move(keyed.tags);
+        result.pathKeys = std::move(keyed.keys);
+        result.tagPaths.reserve(std::size_t(result.pathTexts.size()) * 2);
+        for (qint32 text = 0; text < qint32(result.pathTexts.size()); ++text)
+            appendTagPaths(result, text);
     };
     if (notes.size() >= parallelScanThreshold) {
         parallelFor(notes.size(), maximumScanWorkers, scan);
@@ -259,30 +431,29 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         }
     };
     const auto fileTagNames = [&] {
-        // The count table is the look-up while filing: its value is, until the end, one more than
-        // the index of the path's tally (0 for a path met first), so that no third table of every
-        // path is made.
+        // Paths are tallied by key through a table of hashes, in the order they are met; the
+        // count and display tables are each filed once at the end, in the order of their buckets.
         qsizetype written = 0;
+        // Counted from pathTexts: the tags lists are handed over to tagsByNoteId meanwhile.
         for (const ScannedNote &found : std::as_const(scanned))
-            written += found.tags.size();
-        m_tagCounts.reserve(written);
-        std::vector<TagTally> tallies;
-        for (qsizetype i = 0; i < notes.size(); ++i) {
-            for (const auto &tagPath : std::as_const(scanned[i].tagPaths)) {
-                int &slot = m_tagCounts[tagPath.second];
-                if (slot == 0) {
-                    tallies.emplace_back();
-                    slot = int(tallies.size());
-                }
-                tallies[std::size_t(slot - 1)].add(tagPath.first, i);
+            written += found.pathTexts.size();
+        TagTallies tallies(scanned);
+        tallies.reserve(written);
+        for (qsizetype i = 0; i < scanned.size(); ++i) {
+            const std::vector<TagPath> &paths = scanned.at(i).tagPaths;
+            const qsizetype count = qsizetype(paths.size());
+            for (qsizetype p = 0; p < count; ++p) {
+                if (p + KeyPositions::prefetchDistance < count)
+                    tallies.prefetch(paths[std::size_t(p + KeyPositions::prefetchDistance)].hash);
+                tallies.add({qint32(i), qint32(p)});
             }
         }
-        m_tagDisplayNames.reserve(m_tagCounts.size());
-        for (auto it = m_tagCounts.begin(); it != m_tagCounts.end(); ++it) {
-            const TagTally &tally = tallies[std::size_t(*it - 1)];
-            m_tagDisplayNames.insert(it.key(), tally.displayName());
-            *it = tally.noteCount;
-        }
+        // Reserved for every path, so that neither table grows, and alike, so that one order of
+        // buckets serves both.
+        const qsizetype keys = std::max(written, qsizetype(tallies.tallies().size()));
+        m_tagCounts.reserve(keys);
+        m_tagDisplayNames.reserve(keys);
+        fileInBucketOrder(tallies, m_tagCounts, m_tagDisplayNames);
     };
     // The larger tasks first, so that the small ones fill in behind them.
     parallelFor(backlinkShards + 3, workers, [&](qsizetype task) {

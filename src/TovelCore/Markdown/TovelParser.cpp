@@ -1,17 +1,20 @@
 #include "TovelCore/Markdown/TovelParser.h"
 
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 #include "TovelCore/Markdown/MarkdownOutline.h"
 #include "TovelCore/Markdown/TagScanner.h"
 #include "TovelCore/Search/TextCharacters.h"
+#include "TovelCore/Support/KeyPositions.h"
 #include "TovelCore/Support/LowerCased.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextRules.h"
 
-#include <QSet>
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace TovelParser {
 
@@ -147,29 +150,96 @@ QStringList findTags(const QString &text)
 
 QStringList noteTags(const std::optional<QString> &frontmatterTags, const QString &body)
 {
-    QStringList candidates;
+    return keyedNoteTags(frontmatterTags, body).tags;
+}
+
+KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QString &body)
+{
+    // Views until the pieces are counted, so that the list of tags is made at its size.
+    std::vector<QStringView> listed;
     if (frontmatterTags) {
-        // Views until a tag is kept: a list of thousands of tags makes no string per piece.
         const auto isListMark = [](QChar c) { return c == u'[' || c == u']' || c == u' '; };
         const auto isItemMark = [](QChar c) { return c == u' ' || c == u'"' || c == u'\'' || c == u'#'; };
         const QStringView list = TextRules::trimmedWhere(*frontmatterTags, isListMark);
-        for (const QStringView piece : list.tokenize(u',', Qt::SkipEmptyParts)) {
+        for (const QStringView piece : list.tokenize(QChar(u','), Qt::SkipEmptyParts)) {
             const QStringView tag = TextRules::trimmedWhere(piece, isItemMark);
             if (!tag.isEmpty())
-                candidates.append(tag.toString());
+                listed.push_back(tag);
         }
     }
-    candidates.append(findTags(body));
-    QStringList result;
-    result.reserve(candidates.size());
-    QSet<QString> seen;
-    seen.reserve(candidates.size());
-    for (const QString &candidate : candidates) {
-        // One look-up: the set grows exactly when the tag is new.
-        const qsizetype before = seen.size();
-        seen.insert(lowerCased(candidate));
-        if (seen.size() > before)
-            result.append(candidate);
+    const QStringList inBody = findTags(body);
+    const qsizetype count = qsizetype(listed.size()) + inBody.size();
+    constexpr qsizetype shortList = 8;
+    const bool byHash = count > shortList;
+    // Each tag is made, lowered and hashed in one go, while its text is at hand. Tags are mostly
+    // lower-case already: until one is not, the keys are the tags' list itself, shared, so that
+    // a list of thousands of tags is not referenced once more string by string.
+    KeyedTags result;
+    result.tags.reserve(count);
+    bool keysAreTags = true;
+    std::vector<std::size_t> hashes;
+    if (byHash)
+        hashes.reserve(std::size_t(count));
+    const auto take = [&](QString tag) {
+        QString key = lowerCased(tag);
+        if (byHash)
+            hashes.push_back(KeyPositions::hashOf(key));
+        if (keysAreTags && key.constData() != tag.constData()) {
+            keysAreTags = false;
+            result.keys.reserve(count);
+            result.keys.append(result.tags);
+        }
+        result.tags.append(std::move(tag));
+        if (!keysAreTags)
+            result.keys.append(std::move(key));
+    };
+    for (const QStringView tag : listed)
+        take(tag.toString());
+    for (const QString &tag : inBody)
+        take(tag);
+    if (keysAreTags)
+        result.keys = result.tags;
+    // Repeats are marked, and dropped at the end when there are any. A handful of tags is
+    // compared one by one; a long list is looked up by hash, as comparing every tag with every
+    // one before would grow with the square of the list.
+    std::vector<char> repeated(std::size_t(count), 0);
+    bool anyRepeated = false;
+    if (byHash) {
+        KeyPositions firsts(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + KeyPositions::prefetchDistance < count)
+                firsts.prefetch(hashes[std::size_t(i + KeyPositions::prefetchDistance)]);
+            const QString &key = result.keys.at(i);
+            if (firsts.findOrAdd(hashes[std::size_t(i)], qint32(i), [&](qint32 at) { return result.keys.at(at) == key; }) != i) {
+                repeated[std::size_t(i)] = 1;
+                anyRepeated = true;
+            }
+        }
+    } else {
+        for (qsizetype i = 1; i < count; ++i) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (result.keys.at(j) == result.keys.at(i)) {
+                    repeated[std::size_t(i)] = 1;
+                    anyRepeated = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (anyRepeated) {
+        QStringList tags, keys;
+        tags.reserve(count);
+        if (!keysAreTags)
+            keys.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!repeated[std::size_t(i)]) {
+                tags.append(result.tags.at(i));
+                if (!keysAreTags)
+                    keys.append(result.keys.at(i));
+            }
+        }
+        result.tags = std::move(tags);
+        result.keys = keysAreTags ? result.tags : std::move(keys);
     }
     return result;
 }

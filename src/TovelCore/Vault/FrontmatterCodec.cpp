@@ -195,7 +195,9 @@ Split split(const QString &text)
         }
         if (last)
             break;
-        inner.append(line.toString());
+        // The lines live only while the values are folded, which copy what they keep: they
+        // borrow the text instead of each taking a copy of its own.
+        inner.append(QString::fromRawData(line.constData(), line.size()));
         lineStart = lineEnd + 1;
     }
     return {TovelFrontmatter::empty(), text};
@@ -240,7 +242,7 @@ QList<FrontmatterSegment> segments(const QStringList &innerLines)
             continue;
         }
         const bool continuation = (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
-            || isListItemLine(trimmed(line));
+            || isListItemLine(TextRules::trimmedWhere(line, isBlank));
         if (continuation && !result.isEmpty() && result.last().key)
             result.last().lines.append(line);
         else

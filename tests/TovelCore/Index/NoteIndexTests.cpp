@@ -4,6 +4,9 @@
 
 #include "common/QtPrinters.h"
 
+#include <QMap>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +98,90 @@ TEST(NoteIndex, TagPathsCountEachNoteOnce)
         EXPECT_EQ(index.tagDisplayNames().value(key), QString::fromUtf8(c.shown)) << c.key;
     }
     EXPECT_EQ(index.tagCounts().size(), qsizetype(std::size(cases)));
+}
+
+namespace {
+
+// The tag tables of `notes` against a plain reading of the rules: each note's tags without
+// repeats by lower-cased text, every tag path and parent path without empty components, a path
+// counted once per note, and the display name the spelling written most often (of equals the
+// first in code point order).
+void expectTagTablesFollowTheRules(const QList<TovelNote> &notes)
+{
+    QHash<QString, QSet<QString>> notesByKey;
+    QHash<QString, QMap<QString, int>> spellings;
+    for (const TovelNote &n : notes) {
+        const auto listed = n.frontmatter.constFind(QStringLiteral("tags"));
+        const QStringList tags = TovelParser::noteTags(
+            listed == n.frontmatter.constEnd() ? std::nullopt : std::optional<QString>(*listed), n.body);
+        QSet<QString> seen;
+        for (const QString &tag : tags) {
+            EXPECT_FALSE(seen.contains(tag.toLower())) << tag.toStdString();
+            seen.insert(tag.toLower());
+            QString path;
+            for (const QString &piece : tag.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                path = path.isEmpty() ? piece : path + QLatin1Char('/') + piece;
+                notesByKey[path.toLower()].insert(n.id());
+                ++spellings[path.toLower()][path];
+            }
+        }
+    }
+    QHash<QString, int> counts;
+    QHash<QString, QString> displayNames;
+    for (auto it = spellings.constBegin(); it != spellings.constEnd(); ++it) {
+        counts.insert(it.key(), int(notesByKey.value(it.key()).size()));
+        QString best;
+        int bestCount = 0;
+        for (auto form = it->constBegin(); form != it->constEnd(); ++form) {
+            if (form.value() > bestCount || (form.value() == bestCount && FrontmatterCodec::codePointLess(form.key(), best))) {
+                best = form.key();
+                bestCount = form.value();
+            }
+        }
+        displayNames.insert(it.key(), best);
+    }
+    const NoteIndex index(notes);
+    EXPECT_EQ(index.tagCounts(), counts);
+    EXPECT_EQ(index.tagDisplayNames(), displayNames);
+}
+
+} // namespace
+
+// Spellings whose lower-casing changes their length, parents shared with the tag before or spelt
+// otherwise, empty components, lists long enough to be looked up by hash, and vaults small enough
+// to be filed on one thread and large enough to be scanned in parallel.
+TEST(NoteIndex, TagTablesFollowTheRulesForAnySpelling)
+{
+    const QStringList pool{
+        QStringLiteral("topic/a"), QStringLiteral("Topic/A"), QStringLiteral("topic/b"), QStringLiteral("TOPIC/b/c"),
+        QStringLiteral("İstanbul/Çay"), QStringLiteral("i̇stanbul/çay"), QStringLiteral("ΣΑΣ/ΟΔΟΣ"), QStringLiteral("σας/οδος"),
+        QStringLiteral("Straße/ẞ"), QStringLiteral("ǅ/ǈ"), QStringLiteral("Ǆ/ǉ"), QStringLiteral("𐐀/x"), QStringLiteral("𐐨/X"),
+        QStringLiteral("a//b"), QStringLiteral("/a/b/"), QStringLiteral("q/"), QStringLiteral("café"), QStringLiteral("CAFÉ"),
+        QStringLiteral("x/y/z/w"), QStringLiteral("X/y/Z"), QStringLiteral("solo"), QStringLiteral("Solo"), QStringLiteral("😀/ok"),
+    };
+    QList<TovelNote> notes;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int n = 0; n < 300; ++n) {
+        // Mostly a few tags; every tenth note a long list, with repeats in other spellings.
+        const int count = n % 10 == 0 ? 40 : int(next(5));
+        QStringList listed;
+        for (int t = 0; t < count; ++t)
+            listed.append(pool[qsizetype(next(quint32(pool.size())))]);
+        QString body = n % 3 == 0 ? QStringLiteral("Body #") + pool[qsizetype(next(quint32(pool.size())))] : QString();
+        if (n % 7 == 0)
+            body += QStringLiteral(" #Topic/A #nested/Body");
+        QHash<QString, QString> frontmatter;
+        if (!listed.isEmpty())
+            frontmatter.insert(QStringLiteral("tags"), QStringLiteral("[") + listed.join(QStringLiteral(", ")) + QStringLiteral("]"));
+        notes.append(note(QStringLiteral("N%1.md").arg(n), body, frontmatter));
+    }
+    expectTagTablesFollowTheRules(notes);
+    expectTagTablesFollowTheRules(notes.mid(0, 30));
+    expectTagTablesFollowTheRules(notes.mid(1, 1));
 }
 
 TEST(NoteIndex, CountsLinksBacklinksAndTags)

@@ -1,6 +1,9 @@
 #include "TovelCore/Markdown/TovelParser.h"
+#include "TovelCore/Markdown/KeyedNoteTags.h"
 
 #include "common/QtPrinters.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,36 @@ TEST(TovelParser, FindsTagsOutsideCode)
     EXPECT_EQ(TovelParser::noteTags(QStringLiteral("#"), QStringLiteral("#x")), QStringList{QStringLiteral("x")});
     EXPECT_TRUE(TovelParser::isTagName(QStringLiteral("a1")));
     EXPECT_FALSE(TovelParser::isTagName(QStringLiteral("2024/05")));
+}
+
+// Short lists are compared tag by tag and long ones looked up by hash: both keep the first
+// spelling of each tag, frontmatter before body, and give each tag its lower-cased key.
+TEST(TovelParser, NoteTagsKeepTheFirstSpellingOfEachTagInAnyLength)
+{
+    const QStringList pool{QStringLiteral("Work"), QStringLiteral("work"), QStringLiteral("İdea"), QStringLiteral("i̇dea"),
+                           QStringLiteral("a/B"), QStringLiteral("A/b"), QStringLiteral("ΣΑΣ"), QStringLiteral("σας"),
+                           QStringLiteral("new"), QStringLiteral("x1"), QStringLiteral("X1"), QStringLiteral("x2")};
+    for (const int length : {1, 8, 9, 40}) {
+        QStringList listed;
+        for (int i = 0; i < length; ++i)
+            listed.append(pool[(i * 5) % pool.size()]);
+        const QString frontmatter = QStringLiteral("[") + listed.join(QStringLiteral(", ")) + QStringLiteral("]");
+        const QString body = QStringLiteral("#WORK #new #body");
+        QStringList expected;
+        QSet<QString> seen;
+        for (const QString &tag : listed + QStringList{QStringLiteral("WORK"), QStringLiteral("new"), QStringLiteral("body")}) {
+            if (!seen.contains(tag.toLower())) {
+                seen.insert(tag.toLower());
+                expected.append(tag);
+            }
+        }
+        EXPECT_EQ(TovelParser::noteTags(frontmatter, body), expected) << length;
+        const TovelParser::KeyedTags keyed = TovelParser::keyedNoteTags(frontmatter, body);
+        EXPECT_EQ(keyed.tags, expected) << length;
+        ASSERT_EQ(keyed.keys.size(), keyed.tags.size());
+        for (qsizetype i = 0; i < keyed.tags.size(); ++i)
+            EXPECT_EQ(keyed.keys[i], keyed.tags[i].toLower());
+    }
 }
 
 TEST(TovelParser, RenamesTagsInlineAndInFrontmatter)
