@@ -111,12 +111,12 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
     bool changed = false;
     // One walk over the runs, each asked once: text without marks costs next to nothing, and a
     // hidden run decides its anchors for all its characters but a line's first.
-    storage->enumerateAttributes(scope, [&](const TextAttributes &attributes, TextRange run, bool &) {
+    storage->forEachRun(scope, [&](const TextAttributes &attributes, TextRange run) {
         const RunMarks marks = marksOf(attributes);
         const bool folded = marks.folded;
         const bool hidden = m_hidesMarkers && marks.hidden;
         if (!folded && !hidden)
-            return;
+            return true;
         const bool anchorKey = hidden && marks.anchorKey;
         const bool anchorsLineStart = hidden && !anchorKey && indentsDiffer(marks.style);
         for (qsizetype c = run.location; c < run.end(); ++c) {
@@ -132,6 +132,7 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
             }
             changed = true;
         }
+        return true;
     });
     return changed;
 }
@@ -224,15 +225,17 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
     // Asked for every line: the line's folding and paragraph style come from one run lookup and
     // one pass over its dictionary.
     const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
-    const TextAttributes attributes = storage->attributes(character);
     bool folded = false;
     const ParagraphStyle *style = nullptr;
-    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-        if (it.key() == EditorAttribute::foldedBody)
-            folded = it.value().isValid();
-        else if (it.key() == TextAttribute::paragraphStyle)
-            style = it.value().get<ParagraphStyle>();
-    }
+    storage->forEachRun({character, 1}, [&](const TextAttributes &attributes, TextRange) {
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            if (it.key() == EditorAttribute::foldedBody)
+                folded = it.value().isValid();
+            else if (it.key() == TextAttribute::paragraphStyle)
+                style = it.value().get<ParagraphStyle>();
+        }
+        return false;
+    });
     if (folded && glyphRange.length > 0) {
         EditorFolding::collapseLine(lineFragmentRect, lineFragmentUsedRect, baselineOffset);
         return true;
