@@ -42,7 +42,11 @@ size_t ShapedRunCache::KeyHash::operator()(const Key &key) const noexcept
     return seed;
 }
 
-void ShapedRunCache::clear() { m_runs.clear(); }
+void ShapedRunCache::clear()
+{
+    m_runs.clear();
+    m_longRuns.clear();
+}
 
 void ShapedRunCache::shapeItems(QTextLayout &layout, int baseFace, const std::vector<FaceRange> &faces)
 {
@@ -62,8 +66,10 @@ void ShapedRunCache::shapeItems(QTextLayout &layout, int baseFace, const std::ve
         if (item.num_glyphs || item.analysis.flags >= QScriptAnalysis::TabOrObject)
             continue;
         const int length = engine->length(i);
-        if (length <= 0 || length > maximumRunLength)
+        if (length <= 0 || length > maximumLongRunLength)
             continue;
+        const bool isLong = length > maximumRunLength;
+        Runs &runs = isLong ? m_longRuns : m_runs;
         // Items never straddle a format's bounds: the one holding the item's start is its face.
         while (range < faces.size() && faces[range].end <= item.position)
             ++range;
@@ -71,8 +77,8 @@ void ShapedRunCache::shapeItems(QTextLayout &layout, int baseFace, const std::ve
         Key key{baseFace, face, item.analysis.script, item.analysis.flags, item.analysis.bidiLevel,
                 display.mid(item.position, length)};
 
-        const auto found = m_runs.find(key);
-        if (found != m_runs.end()) {
+        const auto found = runs.find(key);
+        if (found != runs.end()) {
             const Run &run = *found->second;
             if (!engine->ensureSpace(run.glyphCount))
                 continue;
@@ -99,8 +105,8 @@ void ShapedRunCache::shapeItems(QTextLayout &layout, int baseFace, const std::ve
         const QScriptItem &shaped = data->items.at(i);
         if (!shaped.num_glyphs)
             continue;
-        if (m_runs.size() >= capacity)
-            m_runs.clear();
+        if (runs.size() >= (isLong ? longCapacity : capacity))
+            runs.clear();
         auto run = std::make_unique<Run>();
         run->text = key.text.toString();
         run->glyphCount = shaped.num_glyphs;
@@ -117,7 +123,7 @@ void ShapedRunCache::shapeItems(QTextLayout &layout, int baseFace, const std::ve
         const unsigned short *clusters = engine->logClusters(&shaped);
         run->logClusters.assign(clusters, clusters + length);
         key.text = QStringView(run->text);
-        m_runs.emplace(key, std::move(run));
+        runs.emplace(key, std::move(run));
     }
 }
 

@@ -36,12 +36,15 @@ public:
     // the line layout: their width depends on where they stand.
     void shapeItems(QTextLayout &layout, int baseFace, const std::vector<FaceRange> &faces);
     void clear();
-    size_t size() const { return m_runs.size(); }
+    size_t size() const { return m_runs.size() + m_longRuns.size(); }
 
-    // Longer runs rarely repeat word for word; shaping them again costs little beside their
-    // length.
+    // Short runs come back often; longer ones (the prose between two styled words) rarely word for
+    // word, so they are kept apart, fewer of them, where they can never push out the short ones.
+    // Runs longer still are always shaped.
     static constexpr int maximumRunLength = 32;
     static constexpr size_t capacity = 2048;
+    static constexpr int maximumLongRunLength = 256;
+    static constexpr size_t longCapacity = 128;
 
 private:
     struct Key {
@@ -57,7 +60,9 @@ private:
         size_t operator()(const Key &key) const noexcept;
     };
     struct Run;
-    std::unordered_map<Key, std::unique_ptr<Run>, KeyHash> m_runs;
+    using Runs = std::unordered_map<Key, std::unique_ptr<Run>, KeyHash>;
+    Runs m_runs;
+    Runs m_longRuns;
 };
 
 } // namespace LayoutDetail

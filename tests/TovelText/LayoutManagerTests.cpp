@@ -219,9 +219,10 @@ TEST(LayoutManagerParagraphs, RunsInTheOpeningFontLayOutLikeFormattedRuns)
     }
 }
 
-// Short runs met again are not shaped again but copied from their first shaping: wherever the
-// same text comes back in another font, letter spacing, paragraph font, direction or alignment,
-// or needs a fallback font, every paragraph must still lay out exactly like one shaped afresh.
+// Runs met again are not shaped again but copied from their first shaping: wherever the same
+// text, short or long, comes back in another font, letter spacing, paragraph font, direction or
+// alignment, or needs a fallback font, every paragraph must still lay out exactly like one shaped
+// afresh.
 TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
 {
     const Font body(TestEnvironment::loadDejaVuSans(), 15);
@@ -241,6 +242,8 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     const QString joint = QStringLiteral(" and ");
     const QString marks = QStringLiteral(" (!?.., ");
     const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    // Longer than the short runs, and wider than a line.
+    const QString sentence = QStringLiteral("a sentence long enough to wrap and be kept among the longer runs, ");
     const QList<Paragraph> paragraphs = {
         {"body first", {{QStringLiteral("Take "), body}, {code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
         {"bold first", {{code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
@@ -254,6 +257,9 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
          {{QStringLiteral("Words "), body}, {code, bold}, {joint, body}, {code, mono}, {joint, body}, {code, bold}, {joint, body},
           {QStringLiteral("more words to wrap over the line "), body}, {code, mono}, {joint, body}, {code, bold}, {joint, body}, {code, mono}},
          true},
+        {"a long run", {{sentence, body}, {code, mono}, {sentence, bold}, {code, body}}},
+        {"the long run again", {{code, bold}, {sentence, body}, {code, mono}, {sentence, bold}}},
+        {"the long run justified", {{code, mono}, {sentence, body}, {code, bold}, {sentence, body}, {code, mono}}, true},
     };
 
     QString text;
@@ -278,7 +284,7 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     };
     // The glyphs themselves, beyond their positions: a mirrored bracket is as wide as the other.
     auto render = [width](Stack &stack, TextRange glyphs) {
-        QImage image(int(width), 120, QImage::Format_ARGB32_Premultiplied);
+        QImage image(int(width), 240, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
         stack.manager.drawGlyphsForGlyphRange(painter, glyphs, {0, -stack.manager.lineFragmentRectForGlyph(glyphs.location).y()});
