@@ -22,7 +22,7 @@ bool isAnchorKey(const QString &key)
 {
     using namespace EditorAttribute;
     for (const QString *anchorKey : {&tovelFootnoteReferenceGlyph, &tovelNotesSummary, &tovelEmptyBlockAnchor, &tovelTableCellPad, &tovelBlockImage}) {
-        if (key == *anchorKey)
+        if (isAttributeKey(key, *anchorKey))
             return true;
     }
     return false;
@@ -61,11 +61,11 @@ RunMarks marksOf(const TextAttributes &attributes)
     RunMarks marks;
     for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
         const QString &key = it.key();
-        if (key == EditorAttribute::foldedBody)
+        if (isAttributeKey(key, EditorAttribute::foldedBody))
             marks.folded = it.value().isValid();
-        else if (key == EditorAttribute::tovelHiddenMarker)
+        else if (isAttributeKey(key, EditorAttribute::tovelHiddenMarker))
             marks.hidden = it.value().isValid();
-        else if (key == TextAttribute::paragraphStyle)
+        else if (isAttributeKey(key, TextAttribute::paragraphStyle))
             marks.style = it.value().get<ParagraphStyle>();
         else if (!marks.anchorKey && isAnchorKey(key))
             marks.anchorKey = it.value().isValid();
@@ -229,9 +229,9 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
     const ParagraphStyle *style = nullptr;
     storage->forEachRun({character, 1}, [&](const TextAttributes &attributes, TextRange) {
         for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-            if (it.key() == EditorAttribute::foldedBody)
+            if (isAttributeKey(it.key(), EditorAttribute::foldedBody))
                 folded = it.value().isValid();
-            else if (it.key() == TextAttribute::paragraphStyle)
+            else if (isAttributeKey(it.key(), TextAttribute::paragraphStyle))
                 style = it.value().get<ParagraphStyle>();
         }
         return false;

@@ -92,11 +92,11 @@ void LayoutManager::layoutParagraph(qsizetype index)
         const AttributeValue *styleValue = nullptr;
         for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
             const QString &key = it.key();
-            if (key == TextAttribute::font)
+            if (isAttributeKey(key, TextAttribute::font))
                 fontValue = &it.value();
-            else if (key == TextAttribute::kern)
+            else if (isAttributeKey(key, TextAttribute::kern))
                 kernValue = &it.value();
-            else if (firstRun && key == TextAttribute::paragraphStyle)
+            else if (firstRun && isAttributeKey(key, TextAttribute::paragraphStyle))
                 styleValue = &it.value();
         }
         const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
