@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     static constexpr size_t capacity = 2048;
     static constexpr int maximumLongRunLength = 256;
     static constexpr size_t longCapacity = 128;
+    // A run is kept only when met a second time: most runs that never come back (a number ending
+    // a line, a heading's words) then cost no copy, and the cache keeps room for those that do.
+    static constexpr size_t sightings = 4096;
 
 private:
     struct Key {
@@ -63,6 +67,9 @@ private:
     using Runs = std::unordered_map<Key, std::unique_ptr<Run>, KeyHash>;
     Runs m_runs;
     Runs m_longRuns;
+    // Part of each recent run's hash, in a slot chosen by the rest of it.
+    std::array<quint32, sightings> m_seen{};
+    bool seenBefore(size_t hash);
 };
 
 } // namespace LayoutDetail

@@ -262,11 +262,16 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
         {"the long run justified", {{code, mono}, {sentence, body}, {code, bold}, {sentence, body}, {code, mono}}, true},
     };
 
+    // A run is kept when met a second time: three rounds of the paragraphs lay out every run
+    // from the cache at least once.
+    constexpr int rounds = 3;
     QString text;
-    for (const Paragraph &paragraph : paragraphs) {
-        for (const Run &run : paragraph.runs)
-            text += run.text;
-        text += u'\n';
+    for (int round = 0; round < rounds; ++round) {
+        for (const Paragraph &paragraph : paragraphs) {
+            for (const Run &run : paragraph.runs)
+                text += run.text;
+            text += u'\n';
+        }
     }
     const qreal width = 300;
     auto style = [](Stack &stack, qsizetype at, const Paragraph &paragraph) {
@@ -292,51 +297,54 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     };
     Stack stack(text, width);
     qsizetype at = 0;
-    for (const Paragraph &paragraph : paragraphs) {
-        const qsizetype start = at;
-        style(stack, start, paragraph);
-        QString content;
-        QList<QTextLayout::FormatRange> formats;
-        for (const Run &run : paragraph.runs) {
-            QTextCharFormat format;
-            format.setFont(run.font.qfont());
-            if (run.kern != 0) {
-                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                format.setFontLetterSpacing(run.kern);
+    for (int round = 0; round < rounds; ++round) {
+        for (const Paragraph &paragraph : paragraphs) {
+            SCOPED_TRACE(round);
+            const qsizetype start = at;
+            style(stack, start, paragraph);
+            QString content;
+            QList<QTextLayout::FormatRange> formats;
+            for (const Run &run : paragraph.runs) {
+                QTextCharFormat format;
+                format.setFont(run.font.qfont());
+                if (run.kern != 0) {
+                    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                    format.setFontLetterSpacing(run.kern);
+                }
+                formats.append({int(content.size()), int(run.text.size()), format});
+                content += run.text;
             }
-            formats.append({int(content.size()), int(run.text.size()), format});
-            content += run.text;
-        }
-        at += content.size() + 1;
+            at += content.size() + 1;
 
-        QTextLayout reference(content, paragraph.runs.first().font.qfont());
-        reference.setFormats(formats);
-        const bool rightToLeft = content.isRightToLeft();
-        QTextOption option(paragraph.justified ? Qt::AlignJustify : rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTabStopDistance(28);
-        reference.setTextOption(option);
-        reference.beginLayout();
-        const qreal padding = stack.container.lineFragmentPadding();
-        for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
-            line.setLineWidth(width - 2 * padding);
-            line.setPosition({padding, 0});
-        }
-        reference.endLayout();
-        if (paragraph.justified)
-            ASSERT_GE(reference.lineCount(), 2);
+            QTextLayout reference(content, paragraph.runs.first().font.qfont());
+            reference.setFormats(formats);
+            const bool rightToLeft = content.isRightToLeft();
+            QTextOption option(paragraph.justified ? Qt::AlignJustify : rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTabStopDistance(28);
+            reference.setTextOption(option);
+            reference.beginLayout();
+            const qreal padding = stack.container.lineFragmentPadding();
+            for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+                line.setLineWidth(width - 2 * padding);
+                line.setPosition({padding, 0});
+            }
+            reference.endLayout();
+            if (paragraph.justified)
+                ASSERT_GE(reference.lineCount(), 2);
 
-        for (qsizetype i = 0; i < content.size(); ++i) {
-            const QTextLine line = reference.lineForTextPosition(int(i));
-            int position = int(i);
-            EXPECT_EQ(stack.manager.locationForGlyph(start + i).x(), line.cursorToX(&position)) << paragraph.name << ", glyph " << i;
-            EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(start + i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
-                << paragraph.name << ", glyph " << i;
+            for (qsizetype i = 0; i < content.size(); ++i) {
+                const QTextLine line = reference.lineForTextPosition(int(i));
+                int position = int(i);
+                EXPECT_EQ(stack.manager.locationForGlyph(start + i).x(), line.cursorToX(&position)) << paragraph.name << ", glyph " << i;
+                EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(start + i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
+                    << paragraph.name << ", glyph " << i;
+            }
+            Stack lone(content + u'\n', width);
+            style(lone, 0, paragraph);
+            EXPECT_EQ(render(stack, {start, content.size()}), render(lone, {0, content.size()})) << paragraph.name;
         }
-        Stack lone(content + u'\n', width);
-        style(lone, 0, paragraph);
-        EXPECT_EQ(render(stack, {start, content.size()}), render(lone, {0, content.size()})) << paragraph.name;
     }
 }
 
