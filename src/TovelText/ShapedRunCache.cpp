@@ -71,7 +71,7 @@ void ShapedRunCache::clear()
 
 bool ShapedRunCache::seenBefore(size_t hash)
 {
-    quint32 &slot = m_seen[(hash >> 32) % sightings];
+    quint32 &slot = m_seen[(quint64(hash) >> 32) % sightings];
     const quint32 mark = quint32(hash) | 1;
     if (slot == mark)
         return true;

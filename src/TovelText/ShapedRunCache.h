@@ -1,9 +1,10 @@
 #pragma once
 
-// Shaped glyphs of short runs met before, reused instead of shaped again. Styled text repeats the
-// same short runs on line after line (a bold word, a code span, the opening words of list items),
-// and every run in a font of its own costs a shaping call whose fixed cost is far above copying
-// its glyphs. Not part of the module's interface.
+// Shaped glyphs of runs met before, reused instead of shaped again. Styled text repeats the same
+// short runs on line after line (a bold word, a code span, the opening words of list items), and
+// every run in a font of its own costs a shaping call whose fixed cost is far above copying its
+// glyphs; a longer run coming back word for word saves its whole shaping. Not part of the
+// module's interface.
 
 #include <QString>
 #include <QStringView>
