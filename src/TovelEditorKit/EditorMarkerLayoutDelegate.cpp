@@ -22,7 +22,7 @@ bool isAnchorKey(const QString &key)
 {
     using namespace EditorAttribute;
     for (const QString *anchorKey : {&tovelFootnoteReferenceGlyph, &tovelNotesSummary, &tovelEmptyBlockAnchor, &tovelTableCellPad, &tovelBlockImage}) {
-        if (key == *anchorKey)
+        if (isAttributeKey(key, *anchorKey))
             return true;
     }
     return false;
@@ -61,11 +61,11 @@ RunMarks marksOf(const TextAttributes &attributes)
     RunMarks marks;
     for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
         const QString &key = it.key();
-        if (key == EditorAttribute::foldedBody)
+        if (isAttributeKey(key, EditorAttribute::foldedBody))
             marks.folded = it.value().isValid();
-        else if (key == EditorAttribute::tovelHiddenMarker)
+        else if (isAttributeKey(key, EditorAttribute::tovelHiddenMarker))
             marks.hidden = it.value().isValid();
-        else if (key == TextAttribute::paragraphStyle)
+        else if (isAttributeKey(key, TextAttribute::paragraphStyle))
             marks.style = it.value().get<ParagraphStyle>();
         else if (!marks.anchorKey && isAnchorKey(key))
             marks.anchorKey = it.value().isValid();
@@ -111,12 +111,12 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
     bool changed = false;
     // One walk over the runs, each asked once: text without marks costs next to nothing, and a
     // hidden run decides its anchors for all its characters but a line's first.
-    storage->enumerateAttributes(scope, [&](const TextAttributes &attributes, TextRange run, bool &) {
+    storage->forEachRun(scope, [&](const TextAttributes &attributes, TextRange run) {
         const RunMarks marks = marksOf(attributes);
         const bool folded = marks.folded;
         const bool hidden = m_hidesMarkers && marks.hidden;
         if (!folded && !hidden)
-            return;
+            return true;
         const bool anchorKey = hidden && marks.anchorKey;
         const bool anchorsLineStart = hidden && !anchorKey && indentsDiffer(marks.style);
         for (qsizetype c = run.location; c < run.end(); ++c) {
@@ -132,6 +132,7 @@ bool EditorMarkerLayoutDelegate::shouldGenerateGlyphs(LayoutManager &layoutManag
             }
             changed = true;
         }
+        return true;
     });
     return changed;
 }
@@ -224,15 +225,17 @@ bool EditorMarkerLayoutDelegate::shouldSetLineFragmentRect(LayoutManager &layout
     // Asked for every line: the line's folding and paragraph style come from one run lookup and
     // one pass over its dictionary.
     const qsizetype character = std::min(layoutManager.characterIndexForGlyph(glyphRange.location), storage->length() - 1);
-    const TextAttributes attributes = storage->attributes(character);
     bool folded = false;
     const ParagraphStyle *style = nullptr;
-    for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-        if (it.key() == EditorAttribute::foldedBody)
-            folded = it.value().isValid();
-        else if (it.key() == TextAttribute::paragraphStyle)
-            style = it.value().get<ParagraphStyle>();
-    }
+    storage->forEachRun({character, 1}, [&](const TextAttributes &attributes, TextRange) {
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            if (isAttributeKey(it.key(), EditorAttribute::foldedBody))
+                folded = it.value().isValid();
+            else if (isAttributeKey(it.key(), TextAttribute::paragraphStyle))
+                style = it.value().get<ParagraphStyle>();
+        }
+        return false;
+    });
     if (folded && glyphRange.length > 0) {
         EditorFolding::collapseLine(lineFragmentRect, lineFragmentUsedRect, baselineOffset);
         return true;

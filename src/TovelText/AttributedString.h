@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 // A string whose characters carry attributes, kept as runs of equal attribute dictionaries.
@@ -50,6 +51,20 @@ public:
     void enumerateAttributeReverse(const QString &key, TextRange range, const AttributeVisitor &body) const;
     using AttributesVisitor = std::function<void(const TextAttributes &attributes, TextRange range, bool &stop)>;
     void enumerateAttributes(TextRange range, const AttributesVisitor &body) const;
+    // The same walk for readers that visit every run of a whole text, where a std::function call
+    // per run shows: `body(attributes, range)` returns false to stop.
+    template<class Body> void forEachRun(TextRange range, Body &&body) const
+    {
+        const TextRange r = range.clamped(length());
+        if (r.isEmpty())
+            return;
+        const qsizetype count = m_runs.size();
+        for (qsizetype run = runIndex(r.location); run < count && m_runs[run].start < r.end(); ++run) {
+            const qsizetype end = run + 1 < count ? m_runs[run + 1].start : length();
+            if (!body(m_runs[run].attributes, TextRange::fromBounds(std::max(m_runs[run].start, r.location), std::min(end, r.end()))))
+                return;
+        }
+    }
 
     AttributedString attributedSubstring(TextRange range) const;
     const QList<Run> &runs() const { return m_runs; }

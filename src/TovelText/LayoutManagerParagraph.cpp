@@ -65,7 +65,63 @@ void LayoutManager::layoutParagraph(qsizetype index)
     const qsizetype start = d->start(index);
     const qsizetype length = paragraph.length;
     const qsizetype contentLength = contentLengthOf(text, start, length);
-    const ParagraphStyle style = paragraphStyleAt(start);
+
+    // The paragraph's style and its own font come from its first run, and each run's font and
+    // letter spacing from the same walk: one pass over the run dictionaries, each read once.
+    // Character formats go per run of equal font and letter spacing. Styled text splits into many
+    // runs that differ only in colours or marks the line layout never sees; each format range is
+    // a script item that Qt shapes and resolves a font for, so neighbours that lay out alike are
+    // joined.
+    struct RunFormat {
+        TextRange range;
+        QTextCharFormat format;
+        int face;
+        QFont font;
+        qreal kern;
+        bool inLayoutFont;
+    };
+    std::vector<RunFormat> runFormats;
+    ParagraphStyle style;
+    QFont baseFont = m_defaultFont.qfont();
+    bool firstRun = true;
+    QFont lastFont;
+    qreal lastKern = 0;
+    m_textStorage->forEachRun({start, length}, [&](const TextAttributes &attributes, TextRange range) {
+        const AttributeValue *fontValue = nullptr;
+        const AttributeValue *kernValue = nullptr;
+        const AttributeValue *styleValue = nullptr;
+        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
+            const QString &key = it.key();
+            if (isAttributeKey(key, TextAttribute::font))
+                fontValue = &it.value();
+            else if (isAttributeKey(key, TextAttribute::kern))
+                kernValue = &it.value();
+            else if (firstRun && isAttributeKey(key, TextAttribute::paragraphStyle))
+                styleValue = &it.value();
+        }
+        const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
+        const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
+        if (firstRun) {
+            if (const ParagraphStyle *runStyle = styleValue ? styleValue->get<ParagraphStyle>() : nullptr)
+                style = *runStyle;
+            baseFont = qfont;
+            firstRun = false;
+        }
+        if (range.location >= start + contentLength)
+            return false;
+        const TextRange relative = TextRange::fromBounds(range.location, std::min(range.end(), start + contentLength)).shifted(-start);
+        const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
+        const qreal kern = kernNumber ? *kernNumber : 0;
+        if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
+            runFormats.back().range.length += relative.length;
+            return true;
+        }
+        const Private::CharFormat &format = d->charFormat(qfont, kern);
+        runFormats.push_back({relative, format.format, format.face, qfont, kern, false});
+        lastFont = qfont;
+        lastKern = kern;
+        return true;
+    });
     const qreal containerWidth = m_textContainer ? m_textContainer->width() : TextContainer().width();
     const qreal padding = m_textContainer ? m_textContainer->lineFragmentPadding() : 0;
 
@@ -174,51 +230,11 @@ void LayoutManager::layoutParagraph(qsizetype index)
         anyHidden = anyHidden || h;
     pl.collapsed = contentLength > 0 && boxes.empty() && std::all_of(hidden.begin(), hidden.end(), [](bool h) { return h; });
 
-    // Character formats per run of equal font and letter spacing. Styled text splits into many
-    // runs that differ only in colours or marks the line layout never sees; each format range is
-    // a script item that Qt shapes and resolves a font for, so neighbours that lay out alike are
-    // joined.
-    struct RunFormat {
-        TextRange range;
-        QTextCharFormat format;
-        int face;
-        QFont font;
-        qreal kern;
-        bool inLayoutFont;
-    };
-    std::vector<RunFormat> runFormats;
-    QFont lastFont;
-    qreal lastKern = 0;
-    m_textStorage->enumerateAttributes({start, contentLength}, [&](const TextAttributes &attributes, TextRange range, bool &) {
-        const TextRange relative = range.shifted(-start);
-        // Both keys in one pass over the run's small dictionary.
-        const AttributeValue *fontValue = nullptr;
-        const AttributeValue *kernValue = nullptr;
-        for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-            if (it.key() == TextAttribute::font)
-                fontValue = &it.value();
-            else if (it.key() == TextAttribute::kern)
-                kernValue = &it.value();
-        }
-        const Font *font = fontValue ? fontValue->get<Font>() : nullptr;
-        const QFont &qfont = font ? font->qfont() : m_defaultFont.qfont();
-        const double *kernNumber = kernValue ? kernValue->get<double>() : nullptr;
-        const qreal kern = kernNumber ? *kernNumber : 0;
-        if (!runFormats.empty() && kern == lastKern && qfont == lastFont && runFormats.back().range.end() == relative.location) {
-            runFormats.back().range.length += relative.length;
-            return;
-        }
-        const Private::CharFormat &format = d->charFormat(qfont, kern);
-        runFormats.push_back({relative, format.format, format.face, qfont, kern, false});
-        lastFont = qfont;
-        lastKern = kern;
-    });
-    const Font baseFont = fontAt(start);
-    const int baseFace = d->charFormat(baseFont.qfont(), 0).face;
+    const int baseFace = d->charFormat(baseFont, 0).face;
     // Text in the layout's own font needs no format: each format range costs Qt a format lookup
     // and a font resolved afresh for every script item it covers.
     for (RunFormat &run : runFormats)
-        run.inLayoutFont = run.kern == 0 && run.font == baseFont.qfont();
+        run.inLayoutFont = run.kern == 0 && run.font == baseFont;
 
     std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
     // The base direction is that of the first strong character, as the natural writing direction
@@ -321,7 +337,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         QTextLayout &tl = pl.layout;
         tl.clearLayout();
         tl.setText(pl.display);
-        tl.setFont(baseFont.qfont());
+        tl.setFont(baseFont);
         tl.setFormats(formats);
         tl.setTextOption(option);
         tl.setCacheEnabled(true);

@@ -75,13 +75,26 @@ private:
 // compare cheaply.
 using TextAttributes = QMap<QString, AttributeValue>;
 
+// Whether a dictionary's key is `wanted`. Keys are nearly always copies of the key constants and
+// share their characters, so where the characters lie settles most comparisons, and a differing
+// last character most of the rest, before any characters are compared.
+inline bool isAttributeKey(const QString &key, const QString &wanted)
+{
+    const qsizetype size = wanted.size();
+    if (key.size() != size)
+        return false;
+    if (key.constData() == wanted.constData())
+        return true;
+    return size > 0 && key.constData()[size - 1] == wanted.constData()[size - 1] && key == wanted;
+}
+
 // The value under `key`, or null when absent. A dictionary holds a handful of keys, so a scan that
 // compares lengths first beats the ordered search, each of whose steps orders two strings; for
 // lookups made once per attribute run of a whole text.
 inline const AttributeValue *findAttribute(const TextAttributes &attributes, const QString &key)
 {
     for (auto it = attributes.cbegin(), end = attributes.cend(); it != end; ++it) {
-        if (it.key() == key)
+        if (isAttributeKey(it.key(), key))
             return &it.value();
     }
     return nullptr;

@@ -219,9 +219,10 @@ TEST(LayoutManagerParagraphs, RunsInTheOpeningFontLayOutLikeFormattedRuns)
     }
 }
 
-// Short runs met again are not shaped again but copied from their first shaping: wherever the
-// same text comes back in another font, letter spacing, paragraph font, direction or alignment,
-// or needs a fallback font, every paragraph must still lay out exactly like one shaped afresh.
+// Runs met again are not shaped again but copied from their first shaping: wherever the same
+// text, short or long, comes back in another font, letter spacing, paragraph font, direction or
+// alignment, or needs a fallback font, every paragraph must still lay out exactly like one shaped
+// afresh.
 TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
 {
     const Font body(TestEnvironment::loadDejaVuSans(), 15);
@@ -241,6 +242,8 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     const QString joint = QStringLiteral(" and ");
     const QString marks = QStringLiteral(" (!?.., ");
     const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    // Longer than the short runs, and wider than a line.
+    const QString sentence = QStringLiteral("a sentence long enough to wrap and be kept among the longer runs, ");
     const QList<Paragraph> paragraphs = {
         {"body first", {{QStringLiteral("Take "), body}, {code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
         {"bold first", {{code, bold}, {joint, body}, {code, mono}, {QStringLiteral(" again"), body}}},
@@ -254,13 +257,21 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
          {{QStringLiteral("Words "), body}, {code, bold}, {joint, body}, {code, mono}, {joint, body}, {code, bold}, {joint, body},
           {QStringLiteral("more words to wrap over the line "), body}, {code, mono}, {joint, body}, {code, bold}, {joint, body}, {code, mono}},
          true},
+        {"a long run", {{sentence, body}, {code, mono}, {sentence, bold}, {code, body}}},
+        {"the long run again", {{code, bold}, {sentence, body}, {code, mono}, {sentence, bold}}},
+        {"the long run justified", {{code, mono}, {sentence, body}, {code, bold}, {sentence, body}, {code, mono}}, true},
     };
 
+    // A run is kept when met a second time: three rounds of the paragraphs lay out every run
+    // from the cache at least once.
+    constexpr int rounds = 3;
     QString text;
-    for (const Paragraph &paragraph : paragraphs) {
-        for (const Run &run : paragraph.runs)
-            text += run.text;
-        text += u'\n';
+    for (int round = 0; round < rounds; ++round) {
+        for (const Paragraph &paragraph : paragraphs) {
+            for (const Run &run : paragraph.runs)
+                text += run.text;
+            text += u'\n';
+        }
     }
     const qreal width = 300;
     auto style = [](Stack &stack, qsizetype at, const Paragraph &paragraph) {
@@ -278,7 +289,7 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     };
     // The glyphs themselves, beyond their positions: a mirrored bracket is as wide as the other.
     auto render = [width](Stack &stack, TextRange glyphs) {
-        QImage image(int(width), 120, QImage::Format_ARGB32_Premultiplied);
+        QImage image(int(width), 240, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
         stack.manager.drawGlyphsForGlyphRange(painter, glyphs, {0, -stack.manager.lineFragmentRectForGlyph(glyphs.location).y()});
@@ -286,51 +297,54 @@ TEST(LayoutManagerParagraphs, RepeatedRunsLayOutLikeFreshlyShapedOnes)
     };
     Stack stack(text, width);
     qsizetype at = 0;
-    for (const Paragraph &paragraph : paragraphs) {
-        const qsizetype start = at;
-        style(stack, start, paragraph);
-        QString content;
-        QList<QTextLayout::FormatRange> formats;
-        for (const Run &run : paragraph.runs) {
-            QTextCharFormat format;
-            format.setFont(run.font.qfont());
-            if (run.kern != 0) {
-                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                format.setFontLetterSpacing(run.kern);
+    for (int round = 0; round < rounds; ++round) {
+        for (const Paragraph &paragraph : paragraphs) {
+            SCOPED_TRACE(round);
+            const qsizetype start = at;
+            style(stack, start, paragraph);
+            QString content;
+            QList<QTextLayout::FormatRange> formats;
+            for (const Run &run : paragraph.runs) {
+                QTextCharFormat format;
+                format.setFont(run.font.qfont());
+                if (run.kern != 0) {
+                    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                    format.setFontLetterSpacing(run.kern);
+                }
+                formats.append({int(content.size()), int(run.text.size()), format});
+                content += run.text;
             }
-            formats.append({int(content.size()), int(run.text.size()), format});
-            content += run.text;
-        }
-        at += content.size() + 1;
+            at += content.size() + 1;
 
-        QTextLayout reference(content, paragraph.runs.first().font.qfont());
-        reference.setFormats(formats);
-        const bool rightToLeft = content.isRightToLeft();
-        QTextOption option(paragraph.justified ? Qt::AlignJustify : rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTabStopDistance(28);
-        reference.setTextOption(option);
-        reference.beginLayout();
-        const qreal padding = stack.container.lineFragmentPadding();
-        for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
-            line.setLineWidth(width - 2 * padding);
-            line.setPosition({padding, 0});
-        }
-        reference.endLayout();
-        if (paragraph.justified)
-            ASSERT_GE(reference.lineCount(), 2);
+            QTextLayout reference(content, paragraph.runs.first().font.qfont());
+            reference.setFormats(formats);
+            const bool rightToLeft = content.isRightToLeft();
+            QTextOption option(paragraph.justified ? Qt::AlignJustify : rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTabStopDistance(28);
+            reference.setTextOption(option);
+            reference.beginLayout();
+            const qreal padding = stack.container.lineFragmentPadding();
+            for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+                line.setLineWidth(width - 2 * padding);
+                line.setPosition({padding, 0});
+            }
+            reference.endLayout();
+            if (paragraph.justified)
+                ASSERT_GE(reference.lineCount(), 2);
 
-        for (qsizetype i = 0; i < content.size(); ++i) {
-            const QTextLine line = reference.lineForTextPosition(int(i));
-            int position = int(i);
-            EXPECT_EQ(stack.manager.locationForGlyph(start + i).x(), line.cursorToX(&position)) << paragraph.name << ", glyph " << i;
-            EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(start + i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
-                << paragraph.name << ", glyph " << i;
+            for (qsizetype i = 0; i < content.size(); ++i) {
+                const QTextLine line = reference.lineForTextPosition(int(i));
+                int position = int(i);
+                EXPECT_EQ(stack.manager.locationForGlyph(start + i).x(), line.cursorToX(&position)) << paragraph.name << ", glyph " << i;
+                EXPECT_EQ(stack.manager.lineFragmentRectForGlyph(start + i).height(), line.ascent() + line.descent() + std::max<qreal>(0, line.leading()))
+                    << paragraph.name << ", glyph " << i;
+            }
+            Stack lone(content + u'\n', width);
+            style(lone, 0, paragraph);
+            EXPECT_EQ(render(stack, {start, content.size()}), render(lone, {0, content.size()})) << paragraph.name;
         }
-        Stack lone(content + u'\n', width);
-        style(lone, 0, paragraph);
-        EXPECT_EQ(render(stack, {start, content.size()}), render(lone, {0, content.size()})) << paragraph.name;
     }
 }
 
