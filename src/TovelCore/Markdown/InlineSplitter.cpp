@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace InlineSplitter {
 
 namespace {
@@ -208,16 +212,35 @@ bool containsInlineMarks(const QString &literal)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(literal.constData());
     const qsizetype size = literal.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c > u'[')
-            continue; // lower-case letters and everything past ASCII: most of any text
-        if (c == u'#')
-            return true;
-        if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
+    // Whether a mark starts at one of the units from..to (a pair may end past `to`).
+    const auto marksIn = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = units[i];
+            if (c > u'[')
+                continue; // lower-case letters and everything past ASCII: most of any text
+            if (c == u'#')
+                return true;
+            if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
+                return true;
+        }
+        return false;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time; only a group holding one of the three characters is looked at unit
+    // by unit, and most text runs hold none.
+    const __m128i hash = _mm_set1_epi16('#');
+    const __m128i bracket = _mm_set1_epi16('[');
+    const __m128i equals = _mm_set1_epi16('=');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, hash),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, bracket), _mm_cmpeq_epi16(v, equals)));
+        if (_mm_movemask_epi8(hit) != 0 && marksIn(i, i + 8))
             return true;
     }
-    return false;
+#endif
+    return marksIn(i, size);
 }
 
 const Regex &inlinePattern()

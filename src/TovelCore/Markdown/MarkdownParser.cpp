@@ -14,6 +14,10 @@
 #include <dlfcn.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What converting cmark-gfm's (line, byte column) positions into UTF-16 ranges needs about one
@@ -69,6 +73,30 @@ struct SourceMap {
         return i;
     }
 
+    // Copies the run of ASCII units (NUL excepted) that starts at `from` to `out`, one byte each,
+    // and returns where the run ends. `out` has room for three bytes a unit.
+    static qsizetype copyAsciiRun(const char16_t *units, qsizetype from, qsizetype count, char *out)
+    {
+        qsizetype i = from;
+#if defined(__SSE2__)
+        // Eight units tested and narrowed at a time: the runs between accented letters are short,
+        // and a unit at a time would cost a branch a byte.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wideBits = _mm_set1_epi16(short(0xFF80));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i narrow = _mm_cmpeq_epi16(_mm_and_si128(v, wideBits), zero);
+            const __m128i nul = _mm_cmpeq_epi16(v, zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(nul, narrow)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (i - from)), _mm_packus_epi16(v, v));
+        }
+#endif
+        for (; i < count && units[i] < 0x80 && units[i] != 0; ++i)
+            out[i - from] = char(units[i]);
+        return i;
+    }
+
     // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
     // unit offset at every block's first byte as the bytes are written. A block that starts inside
     // a character gets the offset after it: its lead byte, before the block, counted already.
@@ -89,10 +117,8 @@ struct SourceMap {
             if (c < 0x80 && c != 0) {
                 // A run of ASCII, one byte per unit: a block that starts inside it starts at its
                 // own unit.
-                const qsizetype runEnd = asciiRunEnd(units, i, utf16Count);
+                const qsizetype runEnd = copyAsciiRun(units, i, utf16Count, out + n);
                 const qsizetype runBytes = runEnd - i;
-                for (qsizetype k = 0; k < runBytes; ++k)
-                    out[n + k] = char(units[i + k]);
                 for (; nextBlock < n + runBytes; nextBlock += blockBytes)
                     blockUnits.push_back(i + (nextBlock - n));
                 n += runBytes;
