@@ -271,10 +271,10 @@ QList<MarkdownNode::TableAlignment> tableAlignments(cmark_node *node, int column
     return alignments;
 }
 
-MarkdownNode::Kind kindOf(cmark_node *node)
+MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type)
 {
     using N = MarkdownNode;
-    switch (cmark_node_get_type(node)) {
+    switch (type) {
     case CMARK_NODE_DOCUMENT: return N::Type::document;
     case CMARK_NODE_BLOCK_QUOTE: return N::Type::blockQuote;
     case CMARK_NODE_LIST:
@@ -321,9 +321,9 @@ MarkdownNode::Kind kindOf(cmark_node *node)
     return N::Unknown{QString::fromUtf8(typeName)};
 }
 
-bool hasLiteral(cmark_node *node)
+bool hasLiteral(cmark_node_type type)
 {
-    switch (cmark_node_get_type(node)) {
+    switch (type) {
     case CMARK_NODE_CODE_BLOCK:
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_TEXT:
@@ -343,9 +343,8 @@ enum ChildTrait : unsigned char {
     block = 2,
 };
 
-unsigned char childTraits(cmark_node *child)
+unsigned char childTraits(cmark_node *child, cmark_node_type type)
 {
-    const auto type = cmark_node_get_type(child);
     unsigned char traits = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK ? block : 0;
     if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && cmark_node_get_start_line(child) <= 0)
         traits |= unplacedBreak;
@@ -355,9 +354,9 @@ unsigned char childTraits(cmark_node *child)
 void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
 
 // A node made whole in the list it belongs to, so that it is never moved after it is made.
-MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, const SourceMap &map)
+MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_node_type type, const SourceMap &map)
 {
-    return nodes.emplaceBack(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+    return nodes.emplaceBack(kindOf(node, type), hasLiteral(type) ? fromCmark(cmark_node_get_literal(node)) : QString(),
                              map.range(node));
 }
 
@@ -371,7 +370,8 @@ void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, 
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
         if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
-            buildChildren(appendNode(result.children, current, map), current, map, depth + 1);
+            buildChildren(appendNode(result.children, current, cmark_node_get_type(current), map), current, map,
+                          depth + 1);
     }
     cmark_iter_free(iter);
 }
@@ -394,9 +394,10 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     bool anyUnplacedBreak = false;
     qsizetype index = 0;
     for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child), ++index) {
-        traits[index] = childTraits(child);
+        const cmark_node_type type = cmark_node_get_type(child);
+        traits[index] = childTraits(child, type);
         anyUnplacedBreak = anyUnplacedBreak || (traits[index] & unplacedBreak);
-        buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
+        buildChildren(appendNode(result.children, child, type, map), child, map, depth + 1);
     }
 
     // Each line break goes between its neighbours, on the break it stands for.
@@ -429,7 +430,7 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
 
 MarkdownNode build(cmark_node *document, const SourceMap &map)
 {
-    MarkdownNode result(kindOf(document), QString(), map.range(document));
+    MarkdownNode result(kindOf(document, cmark_node_get_type(document)), QString(), map.range(document));
     buildChildren(result, document, map, 0);
     return result;
 }
