@@ -351,7 +351,22 @@ unsigned char childTraits(cmark_node *child, cmark_node_type type)
     return traits;
 }
 
-void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
+// What the repairs after the build may skip: set as the tree is built when a repair has work.
+struct BuildFacts {
+    bool emphasisInEmphasis = false; // an emphasis or strong node right inside another
+};
+
+bool isEmphasis(cmark_node_type type)
+{
+    return type == CMARK_NODE_EMPH || type == CMARK_NODE_STRONG;
+}
+
+bool isEmphasis(const MarkdownNode &node)
+{
+    return node.is(MarkdownNode::Type::emphasis) || node.is(MarkdownNode::Type::strong);
+}
+
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth);
 
 // A node made whole in the list it belongs to, so that it is never moved after it is made.
 MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_node_type type, const SourceMap &map)
@@ -363,25 +378,27 @@ MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_nod
 // At the nesting limit a node gets the leaves of its subtree (text, code, breaks...) as direct
 // children, so the text survives for reading while every walk over the tree stays far from the
 // stack's end.
-void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth)
 {
     cmark_iter *iter = cmark_iter_new(node);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
-        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
-            buildChildren(appendNode(result.children, current, cmark_node_get_type(current), map), current, map,
-                          depth + 1);
+        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current)) {
+            const cmark_node_type type = cmark_node_get_type(current);
+            facts.emphasisInEmphasis = facts.emphasisInEmphasis || (isEmphasis(type) && isEmphasis(result));
+            buildChildren(appendNode(result.children, current, type, map), current, map, facts, depth + 1);
+        }
     }
     cmark_iter_free(iter);
 }
 
 // Fills in the children of `result`, the node already made for `node`. What the repairs below
 // need to know of each child is noted as it is made, so that cmark-gfm's children are walked once.
-void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth)
 {
     if (depth >= MarkdownParser::maximumDepth) {
-        appendLeaves(result, node, map, depth);
+        appendLeaves(result, node, map, facts, depth);
         return;
     }
     qsizetype count = 0;
@@ -392,12 +409,14 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     result.children.reserve(count);
     QVarLengthArray<unsigned char, 32> traits(count);
     bool anyUnplacedBreak = false;
+    const bool inEmphasis = isEmphasis(result);
     qsizetype index = 0;
     for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child), ++index) {
         const cmark_node_type type = cmark_node_get_type(child);
         traits[index] = childTraits(child, type);
         anyUnplacedBreak = anyUnplacedBreak || (traits[index] & unplacedBreak);
-        buildChildren(appendNode(result.children, child, type, map), child, map, depth + 1);
+        facts.emphasisInEmphasis = facts.emphasisInEmphasis || (inEmphasis && isEmphasis(type));
+        buildChildren(appendNode(result.children, child, type, map), child, map, facts, depth + 1);
     }
 
     // Each line break goes between its neighbours, on the break it stands for.
@@ -428,10 +447,10 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     }
 }
 
-MarkdownNode build(cmark_node *document, const SourceMap &map)
+MarkdownNode build(cmark_node *document, const SourceMap &map, BuildFacts &facts)
 {
     MarkdownNode result(kindOf(document, cmark_node_get_type(document)), QString(), map.range(document));
-    buildChildren(result, document, map, 0);
+    buildChildren(result, document, map, facts, 0);
     return result;
 }
 
@@ -555,6 +574,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         options |= CMARK_OPT_FOOTNOTES;
     const SourceMap map(text);
     MarkdownNode tree = emptyDocument();
+    BuildFacts facts;
     {
         // Everything cmark-gfm allocates lives in the arena and goes with it once the tree is
         // built: neither the parser nor the document is freed node by node.
@@ -571,9 +591,10 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         cmark_node *document = cmark_parser_finish(parser);
         if (!document)
             return tree;
-        tree = build(document, map);
+        tree = build(document, map, facts);
     }
-    repairNestedEmphasis(tree);
+    if (facts.emphasisInEmphasis) // the walk finds nothing to do in a tree without
+        repairNestedEmphasis(tree);
     repairTree(tree, text);
     MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);
     clampRanges(tree, text.size());
