@@ -6,6 +6,7 @@
 
 #include <QVarLengthArray>
 
+#include <bit>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -173,13 +174,43 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 
 } // namespace
 
+namespace {
+
+// The first unit at or after `from` that can open a construct ("!", "[", "=" or "#"), or `size`.
+qsizetype nextOpeningCandidate(const char16_t *units, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Eight units at a time: the runs without any of the four are most of the text.
+    const __m128i bang = _mm_set1_epi16('!');
+    const __m128i bracket = _mm_set1_epi16('[');
+    const __m128i equals = _mm_set1_epi16('=');
+    const __m128i hash = _mm_set1_epi16('#');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, bang), _mm_cmpeq_epi16(v, bracket)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, equals), _mm_cmpeq_epi16(v, hash)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == u'!' || c == u'[' || c == u'=' || c == u'#')
+            return i;
+    }
+    return size;
+}
+
+} // namespace
+
 std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from)
 {
     const qsizetype size = text.size();
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > u'[')
-            continue;
+    const char16_t *units = text.utf16();
+    for (qsizetype i = nextOpeningCandidate(units, std::max<qsizetype>(from, 0), size); i < size;
+         i = nextOpeningCandidate(units, i + 1, size)) {
+        const char16_t c = units[i];
         std::optional<qsizetype> end;
         if (c == u'!') {
             if (i + 2 < size && text[i + 1] == u'[' && text[i + 2] == u'[')
