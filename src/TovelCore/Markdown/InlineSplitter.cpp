@@ -6,7 +6,12 @@
 
 #include <QVarLengthArray>
 
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace InlineSplitter {
 
@@ -169,13 +174,43 @@ QList<MarkdownNode> splitMappingEscapes(const MarkdownNode &node, const QString 
 
 } // namespace
 
+namespace {
+
+// The first unit at or after `from` that can open a construct ("!", "[", "=" or "#"), or `size`.
+qsizetype nextOpeningCandidate(const char16_t *units, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Eight units at a time: the runs without any of the four are most of the text.
+    const __m128i bang = _mm_set1_epi16('!');
+    const __m128i bracket = _mm_set1_epi16('[');
+    const __m128i equals = _mm_set1_epi16('=');
+    const __m128i hash = _mm_set1_epi16('#');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, bang), _mm_cmpeq_epi16(v, bracket)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, equals), _mm_cmpeq_epi16(v, hash)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c == u'!' || c == u'[' || c == u'=' || c == u'#')
+            return i;
+    }
+    return size;
+}
+
+} // namespace
+
 std::optional<TextRange> nextInlineMatch(QStringView text, qsizetype from)
 {
     const qsizetype size = text.size();
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > u'[')
-            continue;
+    const char16_t *units = text.utf16();
+    for (qsizetype i = nextOpeningCandidate(units, std::max<qsizetype>(from, 0), size); i < size;
+         i = nextOpeningCandidate(units, i + 1, size)) {
+        const char16_t c = units[i];
         std::optional<qsizetype> end;
         if (c == u'!') {
             if (i + 2 < size && text[i + 1] == u'[' && text[i + 2] == u'[')
@@ -208,16 +243,35 @@ bool containsInlineMarks(const QString &literal)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(literal.constData());
     const qsizetype size = literal.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c > u'[')
-            continue; // lower-case letters and everything past ASCII: most of any text
-        if (c == u'#')
-            return true;
-        if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
+    // Whether a mark starts at one of the units from..to (a pair may end past `to`).
+    const auto marksIn = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = units[i];
+            if (c > u'[')
+                continue; // lower-case letters and everything past ASCII: most of any text
+            if (c == u'#')
+                return true;
+            if ((c == u'[' || c == u'=') && i + 1 < size && units[i + 1] == c)
+                return true;
+        }
+        return false;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time; only a group holding one of the three characters is looked at unit
+    // by unit, and most text runs hold none.
+    const __m128i hash = _mm_set1_epi16('#');
+    const __m128i bracket = _mm_set1_epi16('[');
+    const __m128i equals = _mm_set1_epi16('=');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, hash),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, bracket), _mm_cmpeq_epi16(v, equals)));
+        if (_mm_movemask_epi8(hit) != 0 && marksIn(i, i + 8))
             return true;
     }
-    return false;
+#endif
+    return marksIn(i, size);
 }
 
 const Regex &inlinePattern()

@@ -14,6 +14,10 @@
 #include <dlfcn.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What converting cmark-gfm's (line, byte column) positions into UTF-16 ranges needs about one
@@ -69,6 +73,30 @@ struct SourceMap {
         return i;
     }
 
+    // Copies the run of ASCII units (NUL excepted) that starts at `from` to `out`, one byte each,
+    // and returns where the run ends. `out` has room for three bytes a unit.
+    static qsizetype copyAsciiRun(const char16_t *units, qsizetype from, qsizetype count, char *out)
+    {
+        qsizetype i = from;
+#if defined(__SSE2__)
+        // Eight units tested and narrowed at a time: the runs between accented letters are short,
+        // and a unit at a time would cost a branch a byte.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wideBits = _mm_set1_epi16(short(0xFF80));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i narrow = _mm_cmpeq_epi16(_mm_and_si128(v, wideBits), zero);
+            const __m128i nul = _mm_cmpeq_epi16(v, zero);
+            if (_mm_movemask_epi8(_mm_andnot_si128(nul, narrow)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + (i - from)), _mm_packus_epi16(v, v));
+        }
+#endif
+        for (; i < count && units[i] < 0x80 && units[i] != 0; ++i)
+            out[i - from] = char(units[i]);
+        return i;
+    }
+
     // UTF-8 from the first non-ASCII unit on (the ASCII before it copied as it is), recording the
     // unit offset at every block's first byte as the bytes are written. A block that starts inside
     // a character gets the offset after it: its lead byte, before the block, counted already.
@@ -89,10 +117,8 @@ struct SourceMap {
             if (c < 0x80 && c != 0) {
                 // A run of ASCII, one byte per unit: a block that starts inside it starts at its
                 // own unit.
-                const qsizetype runEnd = asciiRunEnd(units, i, utf16Count);
+                const qsizetype runEnd = copyAsciiRun(units, i, utf16Count, out + n);
                 const qsizetype runBytes = runEnd - i;
-                for (qsizetype k = 0; k < runBytes; ++k)
-                    out[n + k] = char(units[i + k]);
                 for (; nextBlock < n + runBytes; nextBlock += blockBytes)
                     blockUnits.push_back(i + (nextBlock - n));
                 n += runBytes;
@@ -245,10 +271,10 @@ QList<MarkdownNode::TableAlignment> tableAlignments(cmark_node *node, int column
     return alignments;
 }
 
-MarkdownNode::Kind kindOf(cmark_node *node)
+MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type)
 {
     using N = MarkdownNode;
-    switch (cmark_node_get_type(node)) {
+    switch (type) {
     case CMARK_NODE_DOCUMENT: return N::Type::document;
     case CMARK_NODE_BLOCK_QUOTE: return N::Type::blockQuote;
     case CMARK_NODE_LIST:
@@ -295,9 +321,9 @@ MarkdownNode::Kind kindOf(cmark_node *node)
     return N::Unknown{QString::fromUtf8(typeName)};
 }
 
-bool hasLiteral(cmark_node *node)
+bool hasLiteral(cmark_node_type type)
 {
-    switch (cmark_node_get_type(node)) {
+    switch (type) {
     case CMARK_NODE_CODE_BLOCK:
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_TEXT:
@@ -317,45 +343,62 @@ enum ChildTrait : unsigned char {
     block = 2,
 };
 
-unsigned char childTraits(cmark_node *child)
+unsigned char childTraits(cmark_node *child, cmark_node_type type)
 {
-    const auto type = cmark_node_get_type(child);
     unsigned char traits = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK ? block : 0;
     if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && cmark_node_get_start_line(child) <= 0)
         traits |= unplacedBreak;
     return traits;
 }
 
-void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth);
+// What the repairs after the build may skip: set as the tree is built when a repair has work.
+struct BuildFacts {
+    bool emphasisInEmphasis = false; // an emphasis or strong node right inside another
+};
+
+bool isEmphasis(cmark_node_type type)
+{
+    return type == CMARK_NODE_EMPH || type == CMARK_NODE_STRONG;
+}
+
+bool isEmphasis(const MarkdownNode &node)
+{
+    return node.is(MarkdownNode::Type::emphasis) || node.is(MarkdownNode::Type::strong);
+}
+
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth);
 
 // A node made whole in the list it belongs to, so that it is never moved after it is made.
-MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, const SourceMap &map)
+MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_node_type type, const SourceMap &map)
 {
-    return nodes.emplaceBack(kindOf(node), hasLiteral(node) ? fromCmark(cmark_node_get_literal(node)) : QString(),
+    return nodes.emplaceBack(kindOf(node, type), hasLiteral(type) ? fromCmark(cmark_node_get_literal(node)) : QString(),
                              map.range(node));
 }
 
 // At the nesting limit a node gets the leaves of its subtree (text, code, breaks...) as direct
 // children, so the text survives for reading while every walk over the tree stays far from the
 // stack's end.
-void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth)
 {
     cmark_iter *iter = cmark_iter_new(node);
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
-        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current))
-            buildChildren(appendNode(result.children, current, map), current, map, depth + 1);
+        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current)) {
+            const cmark_node_type type = cmark_node_get_type(current);
+            facts.emphasisInEmphasis = facts.emphasisInEmphasis || (isEmphasis(type) && isEmphasis(result));
+            buildChildren(appendNode(result.children, current, type, map), current, map, facts, depth + 1);
+        }
     }
     cmark_iter_free(iter);
 }
 
 // Fills in the children of `result`, the node already made for `node`. What the repairs below
 // need to know of each child is noted as it is made, so that cmark-gfm's children are walked once.
-void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, int depth)
+void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth)
 {
     if (depth >= MarkdownParser::maximumDepth) {
-        appendLeaves(result, node, map, depth);
+        appendLeaves(result, node, map, facts, depth);
         return;
     }
     qsizetype count = 0;
@@ -366,11 +409,14 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     result.children.reserve(count);
     QVarLengthArray<unsigned char, 32> traits(count);
     bool anyUnplacedBreak = false;
+    const bool inEmphasis = isEmphasis(result);
     qsizetype index = 0;
     for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child), ++index) {
-        traits[index] = childTraits(child);
+        const cmark_node_type type = cmark_node_get_type(child);
+        traits[index] = childTraits(child, type);
         anyUnplacedBreak = anyUnplacedBreak || (traits[index] & unplacedBreak);
-        buildChildren(appendNode(result.children, child, map), child, map, depth + 1);
+        facts.emphasisInEmphasis = facts.emphasisInEmphasis || (inEmphasis && isEmphasis(type));
+        buildChildren(appendNode(result.children, child, type, map), child, map, facts, depth + 1);
     }
 
     // Each line break goes between its neighbours, on the break it stands for.
@@ -401,10 +447,10 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     }
 }
 
-MarkdownNode build(cmark_node *document, const SourceMap &map)
+MarkdownNode build(cmark_node *document, const SourceMap &map, BuildFacts &facts)
 {
-    MarkdownNode result(kindOf(document), QString(), map.range(document));
-    buildChildren(result, document, map, 0);
+    MarkdownNode result(kindOf(document, cmark_node_get_type(document)), QString(), map.range(document));
+    buildChildren(result, document, map, facts, 0);
     return result;
 }
 
@@ -528,6 +574,7 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         options |= CMARK_OPT_FOOTNOTES;
     const SourceMap map(text);
     MarkdownNode tree = emptyDocument();
+    BuildFacts facts;
     {
         // Everything cmark-gfm allocates lives in the arena and goes with it once the tree is
         // built: neither the parser nor the document is freed node by node.
@@ -544,9 +591,10 @@ MarkdownNode parse(const QString &text, const QStringList &extensions, bool foot
         cmark_node *document = cmark_parser_finish(parser);
         if (!document)
             return tree;
-        tree = build(document, map);
+        tree = build(document, map, facts);
     }
-    repairNestedEmphasis(tree);
+    if (facts.emphasisInEmphasis) // the walk finds nothing to do in a tree without
+        repairNestedEmphasis(tree);
     repairTree(tree, text);
     MarkdownSourceRanges::repair(tree, text, MarkdownParser::maximumDepth);
     clampRanges(tree, text.size());

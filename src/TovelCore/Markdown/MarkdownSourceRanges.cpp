@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Type = MarkdownNode::Type;
@@ -190,6 +194,34 @@ struct InlineMatcher {
         return start;
     }
 
+    // Whether the `length` source units at `written` are the literal's own and, unless text is
+    // matched raw, none of them is a backslash or "&", which could have stood for something else.
+    // One pass over both, eight units at a time.
+    bool writtenAsIs(const char16_t *written, const char16_t *literal, qsizetype length) const
+    {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i backslash = _mm_set1_epi16('\\');
+        const __m128i ampersand = _mm_set1_epi16('&');
+        const int specialMask = raw ? 0 : 0xFFFF;
+        for (; i + 8 <= length; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(written + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(literal + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, b)) != 0xFFFF)
+                return false;
+            const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(a, backslash), _mm_cmpeq_epi16(a, ampersand));
+            if ((_mm_movemask_epi8(special) & specialMask) != 0)
+                return false;
+        }
+#endif
+        for (; i < length; ++i) {
+            const char16_t c = written[i];
+            if (c != literal[i] || (!raw && (c == u'\\' || c == u'&')))
+                return false;
+        }
+        return true;
+    }
+
     // A text literal: escapes take two source units, character references their whole length;
     // cmark-gfm reads NUL and lone surrogates as U+FFFD.
     bool matchLiteral(const QString &literal, qsizetype &pos)
@@ -198,13 +230,9 @@ struct InlineMatcher {
         const qsizetype length = literal.size();
         // Most text stands in the source as it is: compared whole, it needs no walk unit by unit
         // as long as no backslash or "&" in it could have stood for something else.
-        if (length <= limit - pos) {
-            const QStringView written(s + pos, length);
-            if (written == QStringView(l, length)
-                && (raw || (!written.contains(u'\\') && !written.contains(u'&')))) {
-                pos += length;
-                return true;
-            }
+        if (length <= limit - pos && writtenAsIs(s + pos, l, length)) {
+            pos += length;
+            return true;
         }
         qsizetype i = 0;
         qsizetype p = pos;

@@ -358,3 +358,29 @@ TEST(InlineSplitter, ScanFindsWhatThePatternFinds)
         }
     }
 }
+
+// The check that lets a text run through unsplit reads eight units at a time: a mark, or one half of
+// a pair, at every place in and around such a group, lone "[" and "=" that are no mark, and runs
+// shorter than a group.
+TEST(InlineSplitter, MarkCheckFindsEveryMarkWhereverItStands)
+{
+    const QList<QString> marks = {u(u"#"), u(u"[["), u(u"=="), u(u"["), u(u"="), u(u"[="), u(u"=["), u(u"]]")};
+    for (qsizetype length = 0; length <= 20; ++length) {
+        const QString plain = QString(length, QLatin1Char('a'));
+        EXPECT_FALSE(InlineSplitter::containsInlineMarks(plain)) << length;
+        for (const QString &mark : marks) {
+            for (qsizetype at = 0; at <= length; ++at) {
+                const QString text = plain.left(at) + mark + plain.mid(at) + QString(QChar(0x00E9));
+                const bool expected = text.contains(QLatin1Char('#')) || text.contains(QLatin1String("[["))
+                    || text.contains(QLatin1String("=="));
+                ASSERT_EQ(InlineSplitter::containsInlineMarks(text), expected) << text.toStdString();
+                // A group that only ends on a lone "[" or "=" must not hide a pair in the next one.
+                const QString doubled = plain.left(at) + mark + mark.right(1) + plain.mid(at);
+                ASSERT_EQ(InlineSplitter::containsInlineMarks(doubled),
+                          doubled.contains(QLatin1Char('#')) || doubled.contains(QLatin1String("[["))
+                              || doubled.contains(QLatin1String("==")))
+                    << doubled.toStdString();
+            }
+        }
+    }
+}

@@ -229,3 +229,23 @@ TEST(MarkdownSourceRanges, WikilinkAfterABackslashBreakIsALink)
     EXPECT_EQ(link.range, TextRange(5, 8));
     EXPECT_EQ(link.kind.as<MarkdownNode::Wikilink>()->target, QStringLiteral("Note"));
 }
+
+// Text that stands in the source as it is gets matched eight units at a time; a backslash or "&"
+// anywhere in or around such a group sends the match the slow way, which must place it the same.
+TEST(MarkdownSourceRanges, EscapesAndReferencesAnywhereInALongRunKeepTheirPlace)
+{
+    const QStringList marks = {u(u"\\*"), u(u"\\b"), u(u"&amp;"), u(u"&nope;"), u(u"&#35;"), u(u"\\\\"), u(u"é")};
+    for (qsizetype before = 0; before <= 17; ++before) {
+        for (const QString &mark : marks) {
+            const QString run = QString(before, QLatin1Char('a')) + mark + QStringLiteral("bcdefghij");
+            for (const QString &text : {run, QStringLiteral("> x\n> ") + run + QStringLiteral("\n"),
+                                        QStringLiteral("[") + run + QStringLiteral("](u) ") + run}) {
+                SCOPED_TRACE(text.toStdString());
+                const MarkdownNode plain = gfm(text);
+                EXPECT_EQ(misplaced(plain, text), QString()) << debugDescription(plain).toStdString();
+                const MarkdownNode tree = TovelMarkdown::parse(text);
+                EXPECT_EQ(misplaced(tree, text), QString()) << debugDescription(tree).toStdString();
+            }
+        }
+    }
+}
