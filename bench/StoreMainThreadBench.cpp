@@ -1,6 +1,7 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelStore/VaultWatcher.h"
 #include "VaultGenerator.h"
 #include "WorkerThreadExecutor.h"
 
@@ -101,10 +102,10 @@ void writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-// The longest time the main thread is held while the store follows outside creates, renames and
-// content edits and makes its own property edits, at 10,000 notes. Each counter is the longest
-// slice of its kind (the call itself, or one hand-over of finished background work); the target
-// is 16 ms, one frame.
+// The longest time the main thread is held while the store follows outside creates, renames,
+// content edits and whole rescans and makes its own property edits, at 10,000 notes. Each counter
+// is the longest slice of its kind (the call itself, or one hand-over of finished background
+// work); the target is 16 ms, one frame.
 static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
 {
     MainThreadRig rig(int(state.range(0)));
@@ -112,6 +113,7 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
     Longest renamed;
     Longest edited;
     Longest property;
+    Longest rescanned;
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -139,6 +141,11 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
             rig.store->setProperty(QStringLiteral("round %1").arg(round), QStringLiteral("status"), target.id());
         }));
         property.include(rig.settle());
+
+        // The watcher lost track twice in a row: the first whole read is overtaken by the second.
+        for (int time = 0; time < 2; ++time)
+            rescanned.include(rig.slice([&] { rig.store->reloadFromDisk({VaultWatcher::rescanMarker()}); }));
+        rescanned.include(rig.settle());
     }
     const auto report = [&](const char *kind, const Longest &longest) {
         state.counters[std::string(kind) + "_ms"] = longest.wallMs;
@@ -148,6 +155,7 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
     report("rename", renamed);
     report("edit", edited);
     report("property", property);
+    report("rescan", rescanned);
     report("longest", rig.longest);
     state.counters["target_ms"] = 16;
     state.counters["ratio"] = rig.longest.wallMs / 16.0;

@@ -155,6 +155,10 @@ public:
         QStringList titles;
         std::optional<QList<TovelTreeNode>> tree; // absent: built from the store's state
         QStringList boardUrls; // the boards' files, in the list's order
+        // Whether the list and the lookup table equal the store's, when the background found
+        // that already; absent: compared when they are set.
+        std::optional<bool> sameNotes;
+        std::optional<bool> sameById;
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);

@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundRelease.h"
+
 #include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Vault/FileAccess.h"
 
@@ -178,8 +180,11 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         if (opening.joinable())
             opening.join();
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
-            if (!self || self->m_vault != vault)
-                return; // another vault was opened meanwhile: its load has taken over
+            if (!self || self->m_vault != vault) {
+                // Another vault was opened meanwhile: its load has taken over.
+                releaseInBackground(executor, std::move(read));
+                return;
+            }
             self->adoptInitialLoad(std::move(read), linkedNotes);
             if (completion)
                 completion();
@@ -213,9 +218,9 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     }
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
-    const RetiredNoteSet retired = retireNoteSet();
+    RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
-    freeInBackground(retired);
+    freeInBackground(std::move(retired));
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
@@ -325,11 +330,16 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         if (buildsTree)
             read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
         read.index = std::make_shared<const NoteIndex>(read.notes);
+        // Mostly the same notes again: compared here, while the store still holds these.
+        read.derived.sameNotes = read.notes == base.notes;
+        read.derived.sameById = read.derived.byId == base.byId;
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             // Only the newest reload of the vault still open is adopted.
-            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token)
+            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
+                releaseInBackground(executor, std::move(read));
                 return;
+            }
             self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
         });
     });
@@ -346,7 +356,13 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     // Brought up to the store's note set in the background (index included); redone here only
     // if that set moved since, and then the index follows.
     bool mergedHere = false;
-    if (!noteSetUnchangedSince(read.base)) {
+    const bool unchangedSinceRead = noteSetUnchangedSince(read.base);
+    // What the background compared the read with is the store's note set only if nothing moved.
+    if (!unchangedSinceRead || !m_notesByID.isSharedWith(read.base.byId)) {
+        read.derived.sameNotes.reset();
+        read.derived.sameById.reset();
+    }
+    if (!unchangedSinceRead) {
         QSet<QString> linkedIds;
         for (const TovelNote &note : linkedNotes)
             linkedIds.insert(note.id());
@@ -365,9 +381,9 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
         read.derived = deriveNoteSet(read.notes);
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
-    const RetiredNoteSet retired = retireNoteSet();
+    RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
-    freeInBackground(retired);
+    freeInBackground(std::move(retired));
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
