@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -125,6 +126,54 @@ TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
     h.store->reloadNotes();
     h.executor.runAll();
     EXPECT_EQ(h.store->notesByID().keys(), QStringList{QStringLiteral("Elsewhere.md")});
+}
+
+// The read compares its notes with the store's off the main thread; adoption announces the list
+// and its lookup table exactly when they changed, whatever happened while the read ran.
+TEST(VaultStoreBackgroundReload, AReadAnnouncesTheNotesOnlyWhenTheyChanged)
+{
+    using Prop = VaultStore::Prop;
+    struct Case {
+        const char *name;
+        std::function<void(ReloadHarness &)> beforeRead;
+        std::function<void(ReloadHarness &)> whileReadRan;
+        bool announced;
+        QString alpha;
+        QString beta;
+    };
+    const auto saveAlpha = [](ReloadHarness &h) {
+        TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+        alpha.body = QStringLiteral("alpha, saved");
+        h.store->save(alpha);
+    };
+    const auto editBeta = [](ReloadHarness &h) { writeVaultFile(h.root, QStringLiteral("Beta.md"), QStringLiteral("beta, edited")); };
+    const auto nothing = [](ReloadHarness &) {};
+    const QList<Case> cases = {
+        {"nothing changed", nothing, nothing, false, QStringLiteral("alpha links [[Beta]]"), QStringLiteral("beta")},
+        {"edited elsewhere", editBeta, nothing, true, QStringLiteral("alpha links [[Beta]]"), QStringLiteral("beta, edited")},
+        {"saved while read", nothing, saveAlpha, true, QStringLiteral("alpha, saved"), QStringLiteral("beta")},
+        {"both", editBeta, saveAlpha, true, QStringLiteral("alpha, saved"), QStringLiteral("beta, edited")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadHarness h;
+        const QList<TovelNote> before = h.store->notes();
+        c.beforeRead(h);
+        h.store->fullReload();
+        h.executor.runBackground(); // read and compared, not yet adopted
+        QSignalSpy spy(h.store.get(), &VaultStore::changed);
+        c.whileReadRan(h);
+        h.executor.runAll();
+
+        const QList<Prop> props = announced(spy);
+        EXPECT_EQ(props.contains(Prop::notes), c.announced);
+        EXPECT_EQ(props.contains(Prop::notesByID), c.announced);
+        EXPECT_EQ(h.store->notes().isSharedWith(before), !c.announced);
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), c.alpha);
+        EXPECT_EQ(h.body(QStringLiteral("Beta.md")), c.beta);
+        for (const TovelNote &note : h.store->notes())
+            EXPECT_EQ(h.store->notesByID().value(note.id()), note);
+    }
 }
 
 namespace {
