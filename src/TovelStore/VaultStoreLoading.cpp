@@ -400,6 +400,8 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     restoreNotesUnderTyping(typedOver);
     if (kind == ReloadKind::full)
         finishFullReload(typed);
+    // The notes read are the only copy when the store kept its equal ones.
+    releaseInBackground(m_services.executor, std::move(read));
 }
 
 bool VaultStore::hydrateStub(const QString &id)

@@ -133,7 +133,9 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
         assign(m_notesByID, std::move(derived.byId), Prop::notesByID);
     else if (!*derived.sameById)
         assignAlways(m_notesByID, std::move(derived.byId), Prop::notesByID);
-    assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
+    // The same notes have the same titles.
+    if (derived.sameNotes != true)
+        assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
     m_boardUrls = std::move(derived.boardUrls);
     if (rebuildTree) {
         if (derived.tree)
@@ -142,6 +144,9 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
             rebuildTreeNodes();
     }
     bump(m_notesRevision, Prop::notesRevision);
+    // What a read brought that equals what the store kept is freed off this thread.
+    if (derived.sameNotes || derived.sameById)
+        releaseInBackground(m_services.executor, std::move(derived));
 }
 
 VaultStore::RetiredNoteSet VaultStore::retireNoteSet() const
