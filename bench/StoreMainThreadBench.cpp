@@ -142,9 +142,13 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
         }));
         property.include(rig.settle());
 
-        // The watcher lost track twice in a row: the first whole read is overtaken by the second.
+        // The watcher lost track twice in a row: the first whole read is overtaken by the second,
+        // and a property edited meanwhile is merged into what it read.
         for (int time = 0; time < 2; ++time)
             rescanned.include(rig.slice([&] { rig.store->reloadFromDisk({VaultWatcher::rescanMarker()}); }));
+        rescanned.include(rig.slice([&] {
+            rig.store->setProperty(QStringLiteral("rescan %1").arg(round), QStringLiteral("status"), target.id());
+        }));
         rescanned.include(rig.settle());
     }
     const auto report = [&](const char *kind, const Longest &longest) {

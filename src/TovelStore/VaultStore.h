@@ -772,8 +772,10 @@ private:
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
         ReloadTimings timings;
-        // The note set the read was brought up to in the background.
+        // The note set the read was brought up to in the background, and how many times it was
+        // brought up again because the store's set had moved by the time it came back.
         NoteSetAtRead base;
+        int rebases = 0;
         // The vault's full-text index, opened in the background when none was installed.
         std::shared_ptr<SearchIndex> searchIndex;
     };
@@ -784,6 +786,11 @@ private:
     // the version under the user's unsaved typing. A later reload or another vault drops it.
     void reloadNotesInBackground(ReloadKind kind);
     void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    // Brings `read` up to the store's note set of now in the background (merge, order, lookup
+    // table, tree, index) and adopts it when it comes back, unless a later reload took over.
+    void rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`).
+    static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
     void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int maximumStubDateWorkers = 8;
+// How often a whole read is brought up to a note set that moved while it was away before it is
+// merged on the main thread.
+constexpr int maximumReadRebases = 3;
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -322,17 +325,10 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         QList<TovelNote> notes = vault->loadAllNotes();
         notes.append(linkedNotes);
         keepConcurrentChanges(notes, linkedIds, base);
-        read.base = base;
-        read.notes = sortedBy(std::move(notes), order);
+        read.notes = std::move(notes);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
-        read.derived = deriveNoteSet(read.notes);
-        if (buildsTree)
-            read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
-        read.index = std::make_shared<const NoteIndex>(read.notes);
-        // Mostly the same notes again: compared here, while the store still holds these.
-        read.derived.sameNotes = read.notes == base.notes;
-        read.derived.sameById = read.derived.byId == base.byId;
+        deriveRead(read, base, buildsTree, order);
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             // Only the newest reload of the vault still open is adopted.
@@ -345,8 +341,57 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     });
 }
 
+void VaultStore::deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order)
+{
+    read.base = base;
+    read.order = order;
+    read.notes = sortedBy(std::move(read.notes), order);
+    read.derived = deriveNoteSet(read.notes);
+    if (buildsTree)
+        read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
+    read.index = std::make_shared<const NoteIndex>(read.notes);
+    // Mostly the same notes again: compared here, while the store still holds these.
+    read.derived.sameNotes = read.notes == base.notes;
+    read.derived.sameById = read.derived.byId == base.byId;
+}
+
+void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
+{
+    ++read.rebases;
+    const std::shared_ptr<const Vault> vault = m_vault;
+    const quint64 token = m_backgroundReloadToken;
+    const quint64 epoch = m_vaultEpoch;
+    const NoteSortOrder order = m_sortOrder;
+    const bool buildsTree = !m_sidebarTagFilter;
+    const NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    QSet<QString> linkedIds;
+    for (const TovelNote &note : linkedNotes)
+        linkedIds.insert(note.id());
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=, read = std::move(read)]() mutable {
+        keepConcurrentChanges(read.notes, linkedIds, base);
+        deriveRead(read, base, buildsTree, order);
+        executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
+            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
+                releaseInBackground(executor, std::move(read));
+                return;
+            }
+            self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
+        });
+    });
+}
+
 void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
 {
+    // The store's note set moved while the read ran (a save, an outside change decided meanwhile):
+    // merging, sorting and indexing 10,000 notes again would hold the window, so that is done in
+    // the background too. Only a set that keeps moving is merged here.
+    if (!noteSetUnchangedSince(read.base) && read.rebases < maximumReadRebases) {
+        rebaseReadInBackground(std::move(read), linkedNotes, kind);
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     // Decided on the notes as they stand now, not when the read began: typing may have started.
@@ -390,7 +435,10 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     loadSidebarWidth();
     openSearchIndexIfNeeded();
     if (mergedHere) {
-        rebuildDerivedIndexes();
+        // Indexing 10,000 notes takes longer than a frame: what changed while the read ran is
+        // indexed off the main thread, and the read's own index stands in until then.
+        setIndex(read.index);
+        rebuildDerivedIndexesInBackground();
     } else {
         supersedeDerivedRebuilds();
         setIndex(read.index);

@@ -129,7 +129,8 @@ TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
 }
 
 // The read compares its notes with the store's off the main thread; adoption announces the list
-// and its lookup table exactly when they changed, whatever happened while the read ran.
+// and its lookup table exactly when they changed, whatever happened while the read ran, and the
+// index ends up built from the notes adopted.
 TEST(VaultStoreBackgroundReload, AReadAnnouncesTheNotesOnlyWhenTheyChanged)
 {
     using Prop = VaultStore::Prop;
@@ -171,6 +172,38 @@ TEST(VaultStoreBackgroundReload, AReadAnnouncesTheNotesOnlyWhenTheyChanged)
         EXPECT_EQ(h.store->notes().isSharedWith(before), !c.announced);
         EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), c.alpha);
         EXPECT_EQ(h.body(QStringLiteral("Beta.md")), c.beta);
+        EXPECT_EQ(h.store->index().backlinkIds(QStringLiteral("Beta")).contains(QStringLiteral("Alpha.md")),
+                  c.alpha.contains(QStringLiteral("[[Beta]]")));
+        EXPECT_FALSE(h.store->isIndexing());
+        for (const TovelNote &note : h.store->notes())
+            EXPECT_EQ(h.store->notesByID().value(note.id()), note);
+    }
+}
+
+// A read that comes back to a note set moved meanwhile is brought up to it off the main thread,
+// again as often as the set keeps moving, and merged on the main thread once it has moved too
+// often: every save made meanwhile and everything read stays.
+TEST(VaultStoreBackgroundReload, AReadIsBroughtUpToSavesMadeWhileItWasAway)
+{
+    for (const int saves : {1, 2, 6}) {
+        SCOPED_TRACE(saves);
+        ReloadHarness h;
+        writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
+        h.store->fullReload();
+        for (int save = 1; save <= saves; ++save) {
+            h.executor.runBackground(); // the read (or its last bringing up) is done, not adopted
+            TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+            alpha.body = QStringLiteral("alpha, saved %1").arg(save);
+            h.store->save(alpha);
+            h.executor.runMain();
+        }
+        h.executor.runAll();
+
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha, saved %1").arg(saves));
+        EXPECT_EQ(h.body(QStringLiteral("New.md")), QStringLiteral("new, links [[Beta]]"));
+        EXPECT_EQ(h.store->index().backlinkIds(QStringLiteral("Beta")), QStringList{QStringLiteral("New.md")});
+        EXPECT_FALSE(h.store->isIndexing());
+        EXPECT_EQ(h.store->noteTitles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("New")}));
         for (const TovelNote &note : h.store->notes())
             EXPECT_EQ(h.store->notesByID().value(note.id()), note);
     }
