@@ -757,7 +757,13 @@ private:
         QList<TovelNote> notes;
         QHash<QString, TovelNote> byId;
         QSet<QString> stubs;
+        // The store's count of note set edits then: the set is unchanged while the count is.
+        quint64 edits = 0;
     };
+    NoteSetAtRead noteSetNow() const;
+    // A list or table the store shares with a read is copied whole at the store's next edit of
+    // it: a read that holds the set for seconds copies it once, off the main thread, and lets go.
+    static void takeOwnCopies(NoteSetAtRead &base);
     static bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store);
     bool noteSetUnchangedSince(const NoteSetAtRead &atRead) const;
     // What a reload read off the main thread.
@@ -1240,6 +1246,8 @@ private:
     QStringList m_noteTitles;
     qint64 m_notesGeneration = 0;
     qint64 m_notesRevision = 0;
+    // Counts every change of the list or its lookup table, announced or not.
+    quint64 m_noteSetEdits = 0;
     qint64 m_reloadNotesCount = 0;
     qint64 m_externalReloadCount = 0;
     qint64 m_fullReloadCount = 0;

@@ -135,7 +135,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     const bool opensSearch = !m_searchIndex;
     // The read is brought up to this note set in the background; adoption redoes that only if
     // the set moved since (a stub was opened, a note saved or created meanwhile).
-    const NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    const NoteSetAtRead base = noteSetNow();
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
@@ -237,7 +237,7 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const
 {
-    return keepConcurrentChanges(read, linkedIds, NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs});
+    return keepConcurrentChanges(read, linkedIds, noteSetNow());
 }
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store)
@@ -282,9 +282,18 @@ bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QStrin
 
 bool VaultStore::noteSetUnchangedSince(const NoteSetAtRead &atRead) const
 {
-    // Every change of the note set replaces or detaches the list the read holds a copy of.
-    return m_notes.isSharedWith(atRead.notes) && m_notes.size() == atRead.notes.size()
-        && m_notesByID.size() == atRead.byId.size() && m_stubNoteIDs == atRead.stubs;
+    return m_noteSetEdits == atRead.edits && m_stubNoteIDs == atRead.stubs;
+}
+
+VaultStore::NoteSetAtRead VaultStore::noteSetNow() const
+{
+    return NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs, m_noteSetEdits};
+}
+
+void VaultStore::takeOwnCopies(NoteSetAtRead &base)
+{
+    base.notes.detach();
+    base.byId.detach();
 }
 
 void VaultStore::reloadNotesInBackground(ReloadKind kind)
@@ -305,14 +314,16 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const QString hiddenFolder = hiddenFolderPath();
     // Filtered by a tag, the tree depends on the index the main thread holds: built there.
     const bool buildsTree = !m_sidebarTagFilter;
-    NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    NoteSetAtRead base = noteSetNow();
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([=] {
+    executor->runInBackground([=]() mutable {
+        NoteSetAtRead ownBase = std::exchange(base, {});
+        takeOwnCopies(ownBase);
         VaultRead read;
         read.order = order;
         read.hiddenFolder = hiddenFolder;
@@ -324,11 +335,11 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         timer.restart();
         QList<TovelNote> notes = vault->loadAllNotes();
         notes.append(linkedNotes);
-        keepConcurrentChanges(notes, linkedIds, base);
+        keepConcurrentChanges(notes, linkedIds, ownBase);
         read.notes = std::move(notes);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
-        deriveRead(read, base, buildsTree, order);
+        deriveRead(read, ownBase, buildsTree, order);
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             // Only the newest reload of the vault still open is adopted.
@@ -363,7 +374,7 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
     const quint64 epoch = m_vaultEpoch;
     const NoteSortOrder order = m_sortOrder;
     const bool buildsTree = !m_sidebarTagFilter;
-    const NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    NoteSetAtRead base = noteSetNow();
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
@@ -371,8 +382,10 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, read = std::move(read)]() mutable {
-        keepConcurrentChanges(read.notes, linkedIds, base);
-        deriveRead(read, base, buildsTree, order);
+        NoteSetAtRead ownBase = std::exchange(base, {});
+        takeOwnCopies(ownBase);
+        keepConcurrentChanges(read.notes, linkedIds, ownBase);
+        deriveRead(read, ownBase, buildsTree, order);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
                 releaseInBackground(executor, std::move(read));
@@ -402,18 +415,15 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     // if that set moved since, and then the index follows.
     bool mergedHere = false;
     const bool unchangedSinceRead = noteSetUnchangedSince(read.base);
-    // What the background compared the read with is the store's note set only if nothing moved.
-    if (!unchangedSinceRead || !m_notesByID.isSharedWith(read.base.byId)) {
+    if (!unchangedSinceRead) {
+        // What the background compared the read with is no longer the store's note set.
         read.derived.sameNotes.reset();
         read.derived.sameById.reset();
-    }
-    if (!unchangedSinceRead) {
         QSet<QString> linkedIds;
         for (const TovelNote &note : linkedNotes)
             linkedIds.insert(note.id());
         mergedHere = keepConcurrentChanges(read.notes, linkedIds);
     }
-    read.base = {};
     const bool resorted = mergedHere || read.order != m_sortOrder;
     if (resorted)
         read.notes = sorted(std::move(read.notes));

@@ -123,6 +123,7 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     // an observer of any of them (a cache keyed by the generation) must find all of them new.
     const AnnouncementBatch batch(*this);
     bump(m_notesGeneration, Prop::notesGeneration);
+    ++m_noteSetEdits;
     // Comparing 10,000 notes takes longer than a frame: a read that found already whether they
     // equal the store's ones says so, and the same assignments follow without comparing here.
     if (!derived.sameNotes)
