@@ -14,6 +14,8 @@ struct BenchStore {
     VirtualClock clock;
     ManualScheduler scheduler{clock};
     ManualExecutor executor;
+    // Runs the store's jobs instead of `executor` when set before open().
+    Executor *jobs = nullptr;
     std::unique_ptr<VaultStore> store;
 
     // Makes the store with `root` as its vault; nothing is loaded yet.
@@ -25,7 +27,7 @@ struct BenchStore {
         services.defaults = preferences.get();
         services.clock = &clock;
         services.scheduler = &scheduler;
-        services.executor = &executor;
+        services.executor = jobs ? jobs : &executor;
         store = std::make_unique<VaultStore>(services);
         store->resetPerVaultState();
         store->setVault(std::make_shared<Vault>(root));

@@ -1,7 +1,9 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelStore/VaultWatcher.h"
 #include "VaultGenerator.h"
+#include "WorkerThreadExecutor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,30 +12,44 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <time.h>
 
 namespace {
 
+// The longest main-thread slice seen, in wall time and in the main thread's CPU time: on a loaded
+// machine a slice's wall time also holds the time other threads and processes had the core.
+struct Longest {
+    double wallMs = 0;
+    double cpuMs = 0;
+    void include(const Longest &other)
+    {
+        wallMs = std::max(wallMs, other.wallMs);
+        cpuMs = std::max(cpuMs, other.cpuMs);
+    }
+};
+
 // A store on a generated vault of its own (the benchmark writes into it), with the background
-// work run by hand: every call into the store and every job it posts back to the main thread is
-// timed apart, and the background jobs between them are not.
+// work on worker threads as in the application: every call into the store and every job it posts
+// back to the main thread is timed apart; the main thread waits, untimed, while only background
+// work is left, as the application's event loop would idle.
 struct MainThreadRig : BenchStore {
+    WorkerThreadExecutor workers;
     QString root;
-    double longestMs = 0;
-    // The same slices in the main thread's CPU time: on a loaded machine a slice's wall time also
-    // holds the time other processes had the core.
-    double longestCpuMs = 0;
+    Longest longest;
 
     explicit MainThreadRig(int noteCount)
     {
         root = folder.filePath(QStringLiteral("vault"));
         VaultGenerator::generate(root, noteCount);
+        jobs = &workers;
         open(root);
         store->beginInitialLoad();
         settle();
-        longestMs = 0;
-        longestCpuMs = 0;
+        longest = {};
     }
+    // The store goes before the workers its last jobs may still run on.
+    ~MainThreadRig() { store.reset(); }
 
     static double threadCpuMs()
     {
@@ -42,38 +58,34 @@ struct MainThreadRig : BenchStore {
         return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
-    // One slice on the main thread: a call into the store, or a batch of jobs posted back to it.
+    // One slice on the main thread: a call into the store, or a job posted back to it.
     template <typename Work>
-    double slice(Work &&work)
+    Longest slice(Work &&work)
     {
         QElapsedTimer timer;
         const double cpuStart = threadCpuMs();
         timer.start();
         work();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        longestMs = std::max(longestMs, ms);
-        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuStart);
-        return ms;
+        const Longest taken{double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
+        longest.include(taken);
+        return taken;
     }
 
     // Runs everything that follows a change: background jobs untimed, each hand-over to the main
-    // thread and each timer the quiet period ends (on the main thread) timed.
-    double settle()
+    // thread and each timer the quiet period ends (on the main thread) timed one by one.
+    Longest settle()
     {
-        double longest = 0;
+        Longest longestHere;
         for (;;) {
-            executor.runBackground();
-            if (executor.pendingMain() > 0) {
-                longest = std::max(longest, slice([&] { executor.runMain(); }));
+            if (workers.waitForMainWork()) {
+                longestHere.include(slice([&] { workers.runNextMain(); }));
                 continue;
             }
-            if (executor.pendingBackground() > 0)
-                continue;
             if (store->hasPendingDerivedRebuild()) {
-                longest = std::max(longest, slice([&] { scheduler.advance(VaultStore::derivedRebuildDelayMs); }));
+                longestHere.include(slice([&] { scheduler.advance(VaultStore::derivedRebuildDelayMs); }));
                 continue;
             }
-            return longest;
+            return longestHere;
         }
     }
 
@@ -90,17 +102,18 @@ void writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-// The longest time the main thread is held while the store follows outside creates, renames and
-// content edits and makes its own property edits, at 10,000 notes. Each counter is the longest
-// slice of its kind (the call itself, or one hand-over of finished background work); the target
-// is 16 ms, one frame.
+// The longest time the main thread is held while the store follows outside creates, renames,
+// content edits and whole rescans and makes its own property edits, at 10,000 notes. Each counter
+// is the longest slice of its kind (the call itself, or one hand-over of finished background
+// work); the target is 16 ms, one frame.
 static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
 {
     MainThreadRig rig(int(state.range(0)));
-    double created = 0;
-    double renamed = 0;
-    double edited = 0;
-    double property = 0;
+    Longest created;
+    Longest renamed;
+    Longest edited;
+    Longest property;
+    Longest rescanned;
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -109,33 +122,46 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
 
         const QString createdPath = rig.path(QStringLiteral("Outside %1.md").arg(round));
         writeFile(createdPath, QByteArrayLiteral("# Made elsewhere\n\nLinks to [[Welcome]].\n"));
-        created = std::max(created, rig.slice([&] { rig.store->reloadFromDisk({createdPath}); }));
-        created = std::max(created, rig.settle());
+        created.include(rig.slice([&] { rig.store->reloadFromDisk({createdPath}); }));
+        created.include(rig.settle());
 
         const QString renamedPath = rig.path(QStringLiteral("Outside %1 renamed.md").arg(round));
         QFile::rename(createdPath, renamedPath);
-        renamed = std::max(renamed, rig.slice([&] { rig.store->reloadFromDisk({createdPath, renamedPath}); }));
-        renamed = std::max(renamed, rig.settle());
+        renamed.include(rig.slice([&] { rig.store->reloadFromDisk({createdPath, renamedPath}); }));
+        renamed.include(rig.settle());
 
         QFile file(target.fileUrl);
         if (file.open(QIODevice::Append))
             file.write("\nA line added by another program.\n");
         file.close();
-        edited = std::max(edited, rig.slice([&] { rig.store->reloadFromDisk({target.fileUrl}); }));
-        edited = std::max(edited, rig.settle());
+        edited.include(rig.slice([&] { rig.store->reloadFromDisk({target.fileUrl}); }));
+        edited.include(rig.settle());
 
-        property = std::max(property, rig.slice([&] {
+        property.include(rig.slice([&] {
             rig.store->setProperty(QStringLiteral("round %1").arg(round), QStringLiteral("status"), target.id());
         }));
-        property = std::max(property, rig.settle());
+        property.include(rig.settle());
+
+        // The watcher lost track twice in a row: the first whole read is overtaken by the second,
+        // and a property edited meanwhile is merged into what it read.
+        for (int time = 0; time < 2; ++time)
+            rescanned.include(rig.slice([&] { rig.store->reloadFromDisk({VaultWatcher::rescanMarker()}); }));
+        rescanned.include(rig.slice([&] {
+            rig.store->setProperty(QStringLiteral("rescan %1").arg(round), QStringLiteral("status"), target.id());
+        }));
+        rescanned.include(rig.settle());
     }
-    state.counters["create_ms"] = created;
-    state.counters["rename_ms"] = renamed;
-    state.counters["edit_ms"] = edited;
-    state.counters["property_ms"] = property;
-    state.counters["longest_ms"] = rig.longestMs;
-    state.counters["longest_cpu_ms"] = rig.longestCpuMs;
+    const auto report = [&](const char *kind, const Longest &longest) {
+        state.counters[std::string(kind) + "_ms"] = longest.wallMs;
+        state.counters[std::string(kind) + "_cpu_ms"] = longest.cpuMs;
+    };
+    report("create", created);
+    report("rename", renamed);
+    report("edit", edited);
+    report("property", property);
+    report("rescan", rescanned);
+    report("longest", rig.longest);
     state.counters["target_ms"] = 16;
-    state.counters["ratio"] = rig.longestMs / 16.0;
+    state.counters["ratio"] = rig.longest.wallMs / 16.0;
 }
 BENCHMARK(BM_StoreLongestMainThreadSlice)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -155,6 +155,10 @@ public:
         QStringList titles;
         std::optional<QList<TovelTreeNode>> tree; // absent: built from the store's state
         QStringList boardUrls; // the boards' files, in the list's order
+        // Whether the list and the lookup table equal the store's, when the background found
+        // that already; absent: compared when they are set.
+        std::optional<bool> sameNotes;
+        std::optional<bool> sameById;
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
@@ -753,7 +757,13 @@ private:
         QList<TovelNote> notes;
         QHash<QString, TovelNote> byId;
         QSet<QString> stubs;
+        // The store's count of note set edits then: the set is unchanged while the count is.
+        quint64 edits = 0;
     };
+    NoteSetAtRead noteSetNow() const;
+    // A list or table the store shares with a read is copied whole at the store's next edit of
+    // it: a read that holds the set for seconds copies it once, off the main thread, and lets go.
+    static void takeOwnCopies(NoteSetAtRead &base);
     static bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store);
     bool noteSetUnchangedSince(const NoteSetAtRead &atRead) const;
     // What a reload read off the main thread.
@@ -768,8 +778,10 @@ private:
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
         ReloadTimings timings;
-        // The note set the read was brought up to in the background.
+        // The note set the read was brought up to in the background, and how many times it was
+        // brought up again because the store's set had moved by the time it came back.
         NoteSetAtRead base;
+        int rebases = 0;
         // The vault's full-text index, opened in the background when none was installed.
         std::shared_ptr<SearchIndex> searchIndex;
     };
@@ -780,6 +792,11 @@ private:
     // the version under the user's unsaved typing. A later reload or another vault drops it.
     void reloadNotesInBackground(ReloadKind kind);
     void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    // Brings `read` up to the store's note set of now in the background (merge, order, lookup
+    // table, tree, index) and adopts it when it comes back, unless a later reload took over.
+    void rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
+    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`).
+    static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
     void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
@@ -1229,6 +1246,8 @@ private:
     QStringList m_noteTitles;
     qint64 m_notesGeneration = 0;
     qint64 m_notesRevision = 0;
+    // Counts every change of the list or its lookup table, announced or not.
+    quint64 m_noteSetEdits = 0;
     qint64 m_reloadNotesCount = 0;
     qint64 m_externalReloadCount = 0;
     qint64 m_fullReloadCount = 0;

@@ -1,17 +1,18 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundRelease.h"
+
 #include <QPointer>
 
 namespace {
 
-// Hands the last reference to a replaced value to a background job: freeing an index of 10,000
-// notes takes longer than a frame. Whoever else still holds it keeps it as before.
-template <typename T>
-void releaseInBackground(Executor *executor, std::shared_ptr<T> replaced)
+// Hands the last reference to a replaced index to a background job. Whoever else still holds it
+// keeps it as before.
+void releaseReplacedInBackground(Executor *executor, std::shared_ptr<const NoteIndex> replaced)
 {
-    if (!executor || !replaced || replaced.use_count() > 1) // another holder frees it, not us
+    if (!replaced || replaced.use_count() > 1) // another holder frees it, not us
         return;
-    executor->runInBackground([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+    releaseInBackground(executor, std::move(replaced));
 }
 
 } // namespace
@@ -22,7 +23,7 @@ void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
     // Raised before the announcement, so that observers of the index read its generation.
     ++m_indexGeneration;
     assignAlways(m_index, std::move(index), Prop::index);
-    releaseInBackground(m_services.executor, std::move(replaced));
+    releaseReplacedInBackground(m_services.executor, std::move(replaced));
     if (m_sidebarTagFilter)
         rebuildTreeNodes();
 }
@@ -77,10 +78,12 @@ void VaultStore::buildDerivedIndexesInBackground(quint64 token, quint64 epoch, c
     QPointer<VaultStore> self(this);
     executor->runInBackground([notes, executor, keepAlive, self, token, epoch, generation] {
         auto built = std::make_shared<const NoteIndex>(notes);
-        executor->runOnMain(self, [self, built, notes, token, epoch, generation] {
+        executor->runOnMain(self, [self, executor, built, notes, token, epoch, generation]() mutable {
             VaultStore &store = *self;
-            // A later change (or another vault) cancelled this build: drop its index.
+            // A later change (or another vault) cancelled this build: its index is dropped (off
+            // this thread, with the notes it may be the last to hold).
             if (token != store.m_derivedRebuildToken || epoch != store.m_vaultEpoch) {
+                releaseInBackground(executor, std::make_pair(std::move(built), std::move(notes)));
                 store.setIsIndexing(false);
                 return;
             }

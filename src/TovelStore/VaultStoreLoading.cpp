@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundRelease.h"
+
 #include "TovelCore/Support/ParallelFor.h"
 #include "TovelCore/Vault/FileAccess.h"
 
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr int maximumStubDateWorkers = 8;
+// How often a whole read is brought up to a note set that moved while it was away before it is
+// merged on the main thread.
+constexpr int maximumReadRebases = 3;
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -130,7 +135,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     const bool opensSearch = !m_searchIndex;
     // The read is brought up to this note set in the background; adoption redoes that only if
     // the set moved since (a stub was opened, a note saved or created meanwhile).
-    const NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    const NoteSetAtRead base = noteSetNow();
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
@@ -178,8 +183,11 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         if (opening.joinable())
             opening.join();
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
-            if (!self || self->m_vault != vault)
-                return; // another vault was opened meanwhile: its load has taken over
+            if (!self || self->m_vault != vault) {
+                // Another vault was opened meanwhile: its load has taken over.
+                releaseInBackground(executor, std::move(read));
+                return;
+            }
             self->adoptInitialLoad(std::move(read), linkedNotes);
             if (completion)
                 completion();
@@ -213,9 +221,9 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     }
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
-    const RetiredNoteSet retired = retireNoteSet();
+    RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
-    freeInBackground(retired);
+    freeInBackground(std::move(retired));
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
@@ -229,7 +237,7 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const
 {
-    return keepConcurrentChanges(read, linkedIds, NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs});
+    return keepConcurrentChanges(read, linkedIds, noteSetNow());
 }
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store)
@@ -274,9 +282,18 @@ bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QStrin
 
 bool VaultStore::noteSetUnchangedSince(const NoteSetAtRead &atRead) const
 {
-    // Every change of the note set replaces or detaches the list the read holds a copy of.
-    return m_notes.isSharedWith(atRead.notes) && m_notes.size() == atRead.notes.size()
-        && m_notesByID.size() == atRead.byId.size() && m_stubNoteIDs == atRead.stubs;
+    return m_noteSetEdits == atRead.edits && m_stubNoteIDs == atRead.stubs;
+}
+
+VaultStore::NoteSetAtRead VaultStore::noteSetNow() const
+{
+    return NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs, m_noteSetEdits};
+}
+
+void VaultStore::takeOwnCopies(NoteSetAtRead &base)
+{
+    base.notes.detach();
+    base.byId.detach();
 }
 
 void VaultStore::reloadNotesInBackground(ReloadKind kind)
@@ -297,14 +314,16 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const QString hiddenFolder = hiddenFolderPath();
     // Filtered by a tag, the tree depends on the index the main thread holds: built there.
     const bool buildsTree = !m_sidebarTagFilter;
-    NoteSetAtRead base{m_notes, m_notesByID, m_stubNoteIDs};
+    NoteSetAtRead base = noteSetNow();
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([=] {
+    executor->runInBackground([=]() mutable {
+        NoteSetAtRead ownBase = std::exchange(base, {});
+        takeOwnCopies(ownBase);
         VaultRead read;
         read.order = order;
         read.hiddenFolder = hiddenFolder;
@@ -316,20 +335,62 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         timer.restart();
         QList<TovelNote> notes = vault->loadAllNotes();
         notes.append(linkedNotes);
-        keepConcurrentChanges(notes, linkedIds, base);
-        read.base = base;
-        read.notes = sortedBy(std::move(notes), order);
+        keepConcurrentChanges(notes, linkedIds, ownBase);
+        read.notes = std::move(notes);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
-        read.derived = deriveNoteSet(read.notes);
-        if (buildsTree)
-            read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
-        read.index = std::make_shared<const NoteIndex>(read.notes);
+        deriveRead(read, ownBase, buildsTree, order);
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             // Only the newest reload of the vault still open is adopted.
-            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token)
+            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
+                releaseInBackground(executor, std::move(read));
                 return;
+            }
+            self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
+        });
+    });
+}
+
+void VaultStore::deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order)
+{
+    read.base = base;
+    read.order = order;
+    read.notes = sortedBy(std::move(read.notes), order);
+    read.derived = deriveNoteSet(read.notes);
+    if (buildsTree)
+        read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
+    read.index = std::make_shared<const NoteIndex>(read.notes);
+    // Mostly the same notes again: compared here, while the store still holds these.
+    read.derived.sameNotes = read.notes == base.notes;
+    read.derived.sameById = read.derived.byId == base.byId;
+}
+
+void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
+{
+    ++read.rebases;
+    const std::shared_ptr<const Vault> vault = m_vault;
+    const quint64 token = m_backgroundReloadToken;
+    const quint64 epoch = m_vaultEpoch;
+    const NoteSortOrder order = m_sortOrder;
+    const bool buildsTree = !m_sidebarTagFilter;
+    NoteSetAtRead base = noteSetNow();
+    QSet<QString> linkedIds;
+    for (const TovelNote &note : linkedNotes)
+        linkedIds.insert(note.id());
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=, read = std::move(read)]() mutable {
+        NoteSetAtRead ownBase = std::exchange(base, {});
+        takeOwnCopies(ownBase);
+        keepConcurrentChanges(read.notes, linkedIds, ownBase);
+        deriveRead(read, ownBase, buildsTree, order);
+        executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
+            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
+                releaseInBackground(executor, std::move(read));
+                return;
+            }
             self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
         });
     });
@@ -337,6 +398,13 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
 
 void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
 {
+    // The store's note set moved while the read ran (a save, an outside change decided meanwhile):
+    // merging, sorting and indexing 10,000 notes again would hold the window, so that is done in
+    // the background too. Only a set that keeps moving is merged here.
+    if (!noteSetUnchangedSince(read.base) && read.rebases < maximumReadRebases) {
+        rebaseReadInBackground(std::move(read), linkedNotes, kind);
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     // Decided on the notes as they stand now, not when the read began: typing may have started.
@@ -346,13 +414,16 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     // Brought up to the store's note set in the background (index included); redone here only
     // if that set moved since, and then the index follows.
     bool mergedHere = false;
-    if (!noteSetUnchangedSince(read.base)) {
+    const bool unchangedSinceRead = noteSetUnchangedSince(read.base);
+    if (!unchangedSinceRead) {
+        // What the background compared the read with is no longer the store's note set.
+        read.derived.sameNotes.reset();
+        read.derived.sameById.reset();
         QSet<QString> linkedIds;
         for (const TovelNote &note : linkedNotes)
             linkedIds.insert(note.id());
         mergedHere = keepConcurrentChanges(read.notes, linkedIds);
     }
-    read.base = {};
     const bool resorted = mergedHere || read.order != m_sortOrder;
     if (resorted)
         read.notes = sorted(std::move(read.notes));
@@ -365,16 +436,19 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
         read.derived = deriveNoteSet(read.notes);
     if (resorted || !sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
-    const RetiredNoteSet retired = retireNoteSet();
+    RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
-    freeInBackground(retired);
+    freeInBackground(std::move(retired));
     read.timings.setNotesMS = elapsedMs(timer);
 
     loadFolderAppearance();
     loadSidebarWidth();
     openSearchIndexIfNeeded();
     if (mergedHere) {
-        rebuildDerivedIndexes();
+        // Indexing 10,000 notes takes longer than a frame: what changed while the read ran is
+        // indexed off the main thread, and the read's own index stands in until then.
+        setIndex(read.index);
+        rebuildDerivedIndexesInBackground();
     } else {
         supersedeDerivedRebuilds();
         setIndex(read.index);
@@ -384,6 +458,8 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     restoreNotesUnderTyping(typedOver);
     if (kind == ReloadKind::full)
         finishFullReload(typed);
+    // The notes read are the only copy when the store kept its equal ones.
+    releaseInBackground(m_services.executor, std::move(read));
 }
 
 bool VaultStore::hydrateStub(const QString &id)

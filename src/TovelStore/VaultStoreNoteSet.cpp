@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundRelease.h"
+
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelCore/Support/NaturalSort.h"
@@ -121,9 +123,20 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     // an observer of any of them (a cache keyed by the generation) must find all of them new.
     const AnnouncementBatch batch(*this);
     bump(m_notesGeneration, Prop::notesGeneration);
-    assignNotes(notes);
-    assign(m_notesByID, std::move(derived.byId), Prop::notesByID);
-    assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
+    ++m_noteSetEdits;
+    // Comparing 10,000 notes takes longer than a frame: a read that found already whether they
+    // equal the store's ones says so, and the same assignments follow without comparing here.
+    if (!derived.sameNotes)
+        assignNotes(notes);
+    else if (!*derived.sameNotes)
+        assignAlways(m_notes, notes, Prop::notes);
+    if (!derived.sameById)
+        assign(m_notesByID, std::move(derived.byId), Prop::notesByID);
+    else if (!*derived.sameById)
+        assignAlways(m_notesByID, std::move(derived.byId), Prop::notesByID);
+    // The same notes have the same titles.
+    if (derived.sameNotes != true)
+        assign(m_noteTitles, std::move(derived.titles), Prop::noteTitles);
     m_boardUrls = std::move(derived.boardUrls);
     if (rebuildTree) {
         if (derived.tree)
@@ -132,6 +145,9 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
             rebuildTreeNodes();
     }
     bump(m_notesRevision, Prop::notesRevision);
+    // What a read brought that equals what the store kept is freed off this thread.
+    if (derived.sameNotes || derived.sameById)
+        releaseInBackground(m_services.executor, std::move(derived));
 }
 
 VaultStore::RetiredNoteSet VaultStore::retireNoteSet() const
@@ -141,9 +157,7 @@ VaultStore::RetiredNoteSet VaultStore::retireNoteSet() const
 
 void VaultStore::freeInBackground(RetiredNoteSet retired) const
 {
-    if (!m_services.executor)
-        return;
-    m_services.executor->runInBackground([retired = std::move(retired)]() mutable { retired.reset(); });
+    releaseInBackground(m_services.executor, std::move(retired));
 }
 
 void VaultStore::rebuildTreeNodes()

@@ -267,6 +267,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
         setNotes(sorted(copy), true);
         scheduleDerivedRebuild();
     } else if (touched > 0) {
+        ++m_noteSetEdits;
         assignNotes(copy);
         // Equal notes may still differ in what was read (the content hash): keep the fresh read.
         m_notes = copy;

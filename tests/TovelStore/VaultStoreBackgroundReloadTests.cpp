@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -125,6 +126,87 @@ TEST(VaultStoreBackgroundReload, OnlyTheNewestReadOfTheOpenVaultIsAdopted)
     h.store->reloadNotes();
     h.executor.runAll();
     EXPECT_EQ(h.store->notesByID().keys(), QStringList{QStringLiteral("Elsewhere.md")});
+}
+
+// The read compares its notes with the store's off the main thread; adoption announces the list
+// and its lookup table exactly when they changed, whatever happened while the read ran, and the
+// index ends up built from the notes adopted.
+TEST(VaultStoreBackgroundReload, AReadAnnouncesTheNotesOnlyWhenTheyChanged)
+{
+    using Prop = VaultStore::Prop;
+    struct Case {
+        const char *name;
+        std::function<void(ReloadHarness &)> beforeRead;
+        std::function<void(ReloadHarness &)> whileReadRan;
+        bool announced;
+        QString alpha;
+        QString beta;
+    };
+    const auto saveAlpha = [](ReloadHarness &h) {
+        TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+        alpha.body = QStringLiteral("alpha, saved");
+        h.store->save(alpha);
+    };
+    const auto editBeta = [](ReloadHarness &h) { writeVaultFile(h.root, QStringLiteral("Beta.md"), QStringLiteral("beta, edited")); };
+    const auto nothing = [](ReloadHarness &) {};
+    const QList<Case> cases = {
+        {"nothing changed", nothing, nothing, false, QStringLiteral("alpha links [[Beta]]"), QStringLiteral("beta")},
+        {"edited elsewhere", editBeta, nothing, true, QStringLiteral("alpha links [[Beta]]"), QStringLiteral("beta, edited")},
+        {"saved while read", nothing, saveAlpha, true, QStringLiteral("alpha, saved"), QStringLiteral("beta")},
+        {"both", editBeta, saveAlpha, true, QStringLiteral("alpha, saved"), QStringLiteral("beta, edited")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadHarness h;
+        const QList<TovelNote> before = h.store->notes();
+        c.beforeRead(h);
+        h.store->fullReload();
+        h.executor.runBackground(); // read and compared, not yet adopted
+        QSignalSpy spy(h.store.get(), &VaultStore::changed);
+        c.whileReadRan(h);
+        h.executor.runAll();
+
+        const QList<Prop> props = announced(spy);
+        EXPECT_EQ(props.contains(Prop::notes), c.announced);
+        EXPECT_EQ(props.contains(Prop::notesByID), c.announced);
+        EXPECT_EQ(h.store->notes().isSharedWith(before), !c.announced);
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), c.alpha);
+        EXPECT_EQ(h.body(QStringLiteral("Beta.md")), c.beta);
+        EXPECT_EQ(h.store->index().backlinkIds(QStringLiteral("Beta")).contains(QStringLiteral("Alpha.md")),
+                  c.alpha.contains(QStringLiteral("[[Beta]]")));
+        EXPECT_FALSE(h.store->isIndexing());
+        for (const TovelNote &note : h.store->notes())
+            EXPECT_EQ(h.store->notesByID().value(note.id()), note);
+    }
+}
+
+// A read that comes back to a note set moved meanwhile is brought up to it off the main thread,
+// again as often as the set keeps moving, and merged on the main thread once it has moved too
+// often: every save made meanwhile and everything read stays.
+TEST(VaultStoreBackgroundReload, AReadIsBroughtUpToSavesMadeWhileItWasAway)
+{
+    for (const int saves : {1, 2, 6}) {
+        SCOPED_TRACE(saves);
+        ReloadHarness h;
+        writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
+        h.store->fullReload();
+        for (int save = 1; save <= saves; ++save) {
+            h.executor.runBackground(); // the read (or its last bringing up) is done, not adopted
+            TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+            alpha.body = QStringLiteral("alpha, saved %1").arg(save);
+            h.store->save(alpha);
+            h.executor.runMain();
+        }
+        h.executor.runAll();
+
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), QStringLiteral("alpha, saved %1").arg(saves));
+        EXPECT_EQ(h.body(QStringLiteral("New.md")), QStringLiteral("new, links [[Beta]]"));
+        EXPECT_EQ(h.store->index().backlinkIds(QStringLiteral("Beta")), QStringList{QStringLiteral("New.md")});
+        EXPECT_FALSE(h.store->isIndexing());
+        EXPECT_EQ(h.store->noteTitles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("New")}));
+        for (const TovelNote &note : h.store->notes())
+            EXPECT_EQ(h.store->notesByID().value(note.id()), note);
+    }
 }
 
 namespace {
