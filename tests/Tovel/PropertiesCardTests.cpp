@@ -259,6 +259,35 @@ TEST_F(CardTest, OutsideChangesReplacePendingTextsOfIdleRows)
     EXPECT_TRUE(file("Card.md").contains("\ntitle: Hello\n"));
 }
 
+TEST_F(CardTest, AFocusedRowFollowsAnOutsideChangeUnlessItHoldsUnwrittenTyping)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        bool pressReturn;
+        QString outside;
+        QString kept;
+    };
+    const QList<Case> cases{{"typing written with Return", "final", true, "outside", "outside"},
+                            {"typing not yet written", "mine", false, "theirs", "mine"}};
+    open(QStringLiteral("Card.md"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(card->field("status"), c.typed);
+        if (c.pressReturn) {
+            QTest::keyClick(card->field("status"), Qt::Key_Return);
+            ASSERT_TRUE(file("Card.md").contains("\nstatus: " + c.typed + "\n"));
+        }
+        ASSERT_TRUE(card->field("status")->hasFocus());
+        // Another program changes the value while the field still has the focus.
+        ASSERT_TRUE(vault.store->setProperty(c.outside, QStringLiteral("status"), QStringLiteral("Card.md")));
+        settle();
+        EXPECT_EQ(card->field("status")->text(), c.kept);
+        clickElsewhere();
+        EXPECT_TRUE(file("Card.md").contains("\nstatus: " + c.kept + "\n")) << file("Card.md").toStdString();
+    }
+}
+
 // ---- Nested rows
 
 TEST_F(CardTest, NestedMapsShowOneRowPerLeaf)

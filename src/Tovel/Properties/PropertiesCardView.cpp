@@ -293,7 +293,9 @@ void PropertiesCardView::storeChanged(VaultStore::Prop prop)
 }
 
 // A value changed elsewhere replaces the pending text of a row nobody is typing in; otherwise the
-// next leave of any field would write the old text back over it.
+// next leave of any field would write the old text back over it. A focused row whose text is still
+// the value it showed (nothing typed, or its typing already written) follows too: leaving it would
+// otherwise write that older value over the new one.
 void PropertiesCardView::followStoredValues(const TovelNote &before, const TovelNote &after)
 {
     const QHash<QString, QString> old = storedRowValues(before);
@@ -305,8 +307,14 @@ void PropertiesCardView::followStoredValues(const TovelNote &before, const Tovel
         const auto was = old.constFind(key);
         const auto is = now.constFind(key);
         const bool changed = (was == old.constEnd()) != (is == now.constEnd()) || (was != old.constEnd() && *was != *is);
-        if (!changed || focused == key || m_editingKey == key)
+        if (!changed)
             continue;
+        if (focused == key || m_editingKey == key) {
+            const auto pending = m_draftValues.constFind(key);
+            const bool typedOver = pending != m_draftValues.constEnd() && (was == old.constEnd() || *pending != *was);
+            if (typedOver)
+                continue;
+        }
         if (is != now.constEnd())
             m_draftValues.insert(key, *is);
         else
