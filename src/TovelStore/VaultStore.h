@@ -32,6 +32,7 @@ class VaultWatcher;
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -764,6 +765,19 @@ private:
     // A list or table the store shares with a read is copied whole at the store's next edit of
     // it: a read that holds the set for seconds copies it once, off the main thread, and lets go.
     static void takeOwnCopies(NoteSetAtRead &base);
+    // A read's view of the note set, waiting for its job to start (the pool may be busy for
+    // seconds). The store's next in-place edit withdraws it: the set moves then, so the read is
+    // brought up to date after it comes back anyway, and the window's thread does not copy the
+    // store's whole list and table just to keep this view alive.
+    struct OfferedReadBase {
+        QMutex mutex;
+        std::optional<NoteSetAtRead> base;
+    };
+    std::shared_ptr<OfferedReadBase> offerReadBase();
+    // Taken on the worker: the offered view with copies of its own, or the store's edit count at
+    // the offer with empty containers when the store withdrew it.
+    static NoteSetAtRead takeReadBase(OfferedReadBase &offered, quint64 editsAtOffer, bool &withdrawn);
+    void withdrawOfferedReadBases();
     static bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store);
     bool noteSetUnchangedSince(const NoteSetAtRead &atRead) const;
     // What a reload read off the main thread.
@@ -1248,6 +1262,7 @@ private:
     qint64 m_notesRevision = 0;
     // Counts every change of the list or its lookup table, announced or not.
     quint64 m_noteSetEdits = 0;
+    QList<std::weak_ptr<OfferedReadBase>> m_offeredReadBases;
     qint64 m_reloadNotesCount = 0;
     qint64 m_externalReloadCount = 0;
     qint64 m_fullReloadCount = 0;

@@ -296,6 +296,40 @@ void VaultStore::takeOwnCopies(NoteSetAtRead &base)
     base.byId.detach();
 }
 
+std::shared_ptr<VaultStore::OfferedReadBase> VaultStore::offerReadBase()
+{
+    auto offered = std::make_shared<OfferedReadBase>();
+    offered->base = noteSetNow();
+    m_offeredReadBases.removeIf([](const std::weak_ptr<OfferedReadBase> &held) { return held.expired(); });
+    m_offeredReadBases.append(offered);
+    return offered;
+}
+
+VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, quint64 editsAtOffer, bool &withdrawn)
+{
+    std::optional<NoteSetAtRead> base;
+    {
+        QMutexLocker lock(&offered.mutex);
+        base = std::exchange(offered.base, std::nullopt);
+    }
+    withdrawn = !base;
+    if (withdrawn)
+        return NoteSetAtRead{{}, {}, {}, editsAtOffer};
+    takeOwnCopies(*base);
+    return std::move(*base);
+}
+
+void VaultStore::withdrawOfferedReadBases()
+{
+    for (const auto &held : std::as_const(m_offeredReadBases)) {
+        if (const auto offered = held.lock()) {
+            QMutexLocker lock(&offered->mutex);
+            offered->base.reset(); // the store still holds the set: only a count drops
+        }
+    }
+    m_offeredReadBases.clear();
+}
+
 void VaultStore::reloadNotesInBackground(ReloadKind kind)
 {
     if (!m_vault) {
@@ -314,7 +348,8 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const QString hiddenFolder = hiddenFolderPath();
     // Filtered by a tag, the tree depends on the index the main thread holds: built there.
     const bool buildsTree = !m_sidebarTagFilter;
-    NoteSetAtRead base = noteSetNow();
+    const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
+    const quint64 editsAtOffer = m_noteSetEdits;
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
@@ -322,8 +357,6 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=]() mutable {
-        NoteSetAtRead ownBase = std::exchange(base, {});
-        takeOwnCopies(ownBase);
         VaultRead read;
         read.order = order;
         read.hiddenFolder = hiddenFolder;
@@ -335,7 +368,13 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         timer.restart();
         QList<TovelNote> notes = vault->loadAllNotes();
         notes.append(linkedNotes);
-        keepConcurrentChanges(notes, linkedIds, ownBase);
+        // Taken only now, after the files: an edit while they were read withdraws it cheaply
+        // (the read is brought up to the moved set when it comes back), where a view taken at
+        // once would be copied by that edit on the window's thread.
+        bool withdrawn = false;
+        const NoteSetAtRead ownBase = takeReadBase(*offered, editsAtOffer, withdrawn);
+        if (!withdrawn)
+            keepConcurrentChanges(notes, linkedIds, ownBase);
         read.notes = std::move(notes);
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
@@ -374,7 +413,8 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
     const quint64 epoch = m_vaultEpoch;
     const NoteSortOrder order = m_sortOrder;
     const bool buildsTree = !m_sidebarTagFilter;
-    NoteSetAtRead base = noteSetNow();
+    const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
+    const quint64 editsAtOffer = m_noteSetEdits;
     QSet<QString> linkedIds;
     for (const TovelNote &note : linkedNotes)
         linkedIds.insert(note.id());
@@ -382,9 +422,10 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, read = std::move(read)]() mutable {
-        NoteSetAtRead ownBase = std::exchange(base, {});
-        takeOwnCopies(ownBase);
-        keepConcurrentChanges(read.notes, linkedIds, ownBase);
+        bool withdrawn = false;
+        const NoteSetAtRead ownBase = takeReadBase(*offered, editsAtOffer, withdrawn);
+        if (!withdrawn)
+            keepConcurrentChanges(read.notes, linkedIds, ownBase);
         deriveRead(read, ownBase, buildsTree, order);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {

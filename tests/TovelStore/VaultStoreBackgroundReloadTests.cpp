@@ -209,6 +209,52 @@ TEST(VaultStoreBackgroundReload, AReadIsBroughtUpToSavesMadeWhileItWasAway)
     }
 }
 
+// The store edits its note set before the read has looked at it (the pool was busy): the read
+// gives up its view of the set rather than have the edit copy it, and is brought up to the
+// edited set when it comes back.
+TEST(VaultStoreBackgroundReload, EditsMadeBeforeTheReadLooksAtTheNoteSetAreKept)
+{
+    struct Edit {
+        const char *name;
+        std::function<void(ReloadHarness &)> apply;
+        QStringList ids;
+        QString alphaBody;
+    };
+    const QList<Edit> edits = {
+        {"a save", [](ReloadHarness &h) {
+             TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
+             alpha.body = QStringLiteral("alpha, saved");
+             h.store->save(alpha);
+         }, {QStringLiteral("Alpha.md"), QStringLiteral("Beta.md"), QStringLiteral("New.md")}, QStringLiteral("alpha, saved")},
+        {"a created note", [](ReloadHarness &h) { h.store->createNote(QStringLiteral("Made"), QString()); },
+         {QStringLiteral("Alpha.md"), QStringLiteral("Beta.md"), QStringLiteral("Made.md"), QStringLiteral("New.md")},
+         QStringLiteral("alpha links [[Beta]]")},
+        {"a deleted note", [](ReloadHarness &h) { h.store->deleteNote(h.store->notesByID().value(QStringLiteral("Beta.md"))); },
+         {QStringLiteral("Alpha.md"), QStringLiteral("New.md")}, QStringLiteral("alpha links [[Beta]]")},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        ReloadHarness h;
+        writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
+        h.store->fullReload();
+        edit.apply(h);
+        h.executor.runMain();
+        h.executor.runAll();
+
+        QStringList ids;
+        for (const TovelNote &note : h.store->notes())
+            ids.append(note.id());
+        ids.sort();
+        EXPECT_EQ(ids, edit.ids);
+        EXPECT_EQ(h.body(QStringLiteral("Alpha.md")), edit.alphaBody);
+        if (edit.ids.contains(QStringLiteral("Beta.md")))
+            EXPECT_TRUE(h.store->index().backlinkIds(QStringLiteral("Beta")).contains(QStringLiteral("New.md")));
+        EXPECT_FALSE(h.store->isIndexing());
+        for (const TovelNote &note : h.store->notes())
+            EXPECT_EQ(h.store->notesByID().value(note.id()), note);
+    }
+}
+
 namespace {
 
 QStringList outline(const QList<TovelTreeNode> &level)
