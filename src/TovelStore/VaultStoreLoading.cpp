@@ -16,6 +16,15 @@
 namespace {
 
 constexpr int maximumStubDateWorkers = 8;
+
+QSet<QString> noteIds(const QList<TovelNote> &notes)
+{
+    QSet<QString> ids;
+    ids.reserve(notes.size());
+    for (const TovelNote &note : notes)
+        ids.insert(note.id());
+    return ids;
+}
 // How often a whole read is brought up to a note set that moved while it was away before it is
 // merged on the main thread.
 constexpr int maximumReadRebases = 3;
@@ -136,9 +145,7 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
     // The read is brought up to this note set in the background; adoption redoes that only if
     // the set moved since (a stub was opened, a note saved or created meanwhile).
     const NoteSetAtRead base = noteSetNow();
-    QSet<QString> linkedIds;
-    for (const TovelNote &note : linkedNotes)
-        linkedIds.insert(note.id());
+    const QSet<QString> linkedIds = noteIds(linkedNotes);
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, completion = std::move(completion)] {
         VaultRead read;
@@ -202,12 +209,7 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     const bool sameFolders = read.hiddenFolder == hiddenFolderPath();
     setVaultFolderPaths(sameFolders ? read.visibleFolders : visibleFolderPaths(read.folders));
 
-    const QSet<QString> linkedIds = [&] {
-        QSet<QString> ids;
-        for (const TovelNote &note : linkedNotes)
-            ids.insert(note.id());
-        return ids;
-    }();
+    const QSet<QString> linkedIds = noteIds(linkedNotes);
     // The background merged and sorted the read against the note set of its start; merge and
     // sort here only what changed since.
     const bool merged = !noteSetUnchangedSince(read.base) && keepConcurrentChanges(read.notes, linkedIds);
@@ -350,9 +352,7 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const bool buildsTree = !m_sidebarTagFilter;
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
     const quint64 editsAtOffer = m_noteSetEdits;
-    QSet<QString> linkedIds;
-    for (const TovelNote &note : linkedNotes)
-        linkedIds.insert(note.id());
+    const QSet<QString> linkedIds = noteIds(linkedNotes);
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
@@ -415,9 +415,7 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
     const bool buildsTree = !m_sidebarTagFilter;
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
     const quint64 editsAtOffer = m_noteSetEdits;
-    QSet<QString> linkedIds;
-    for (const TovelNote &note : linkedNotes)
-        linkedIds.insert(note.id());
+    const QSet<QString> linkedIds = noteIds(linkedNotes);
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
@@ -460,10 +458,7 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
         // What the background compared the read with is no longer the store's note set.
         read.derived.sameNotes.reset();
         read.derived.sameById.reset();
-        QSet<QString> linkedIds;
-        for (const TovelNote &note : linkedNotes)
-            linkedIds.insert(note.id());
-        mergedHere = keepConcurrentChanges(read.notes, linkedIds);
+        mergedHere = keepConcurrentChanges(read.notes, noteIds(linkedNotes));
     }
     const bool resorted = mergedHere || read.order != m_sortOrder;
     if (resorted)
