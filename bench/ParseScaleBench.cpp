@@ -274,6 +274,18 @@ static void BM_ParseScaling(benchmark::State &state)
 }
 BENCHMARK(BM_ParseScaling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// One pathological note (the first argument) parsed at one scale (the second), as often as the
+// library asks: for profiles and for callgrind's counts, which want one size at a time.
+static void BM_ParseOnePathologicalNote(benchmark::State &state)
+{
+    const QString text = noteMakers[state.range(0)](int(state.range(1)));
+    int round = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TovelMarkdown::parse(text + QString::number(++round)));
+    state.SetLabel(noteNames[state.range(0)]);
+}
+BENCHMARK(BM_ParseOnePathologicalNote)->ArgsProduct({{0, 1, 2}, {1, 16}})->Unit(benchmark::kMillisecond);
+
 // The memory one pathological note's tree holds at 1×, 4× and 16×, beside cmark-gfm's document.
 static void BM_ParseScalingMemory(benchmark::State &state)
 {

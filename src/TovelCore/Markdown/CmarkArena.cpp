@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -200,4 +201,47 @@ void CmarkArena::release(void *block)
         top = static_cast<char *>(block) - smallHeader;
         lastBlock = nullptr;
     }
+}
+
+cmark_llist *CmarkArena::appendToList(cmark_llist *head, void *data)
+{
+    auto *node = static_cast<cmark_llist *>(allocate(sizeof(cmark_llist), true));
+    node->data = data;
+    if (!head) {
+        listHead = listTail = node;
+        return node;
+    }
+    // Nodes are only ever added at the end, so the last node known is still in the list; anything
+    // the library added after it through its own append is walked over.
+    cmark_llist *tail = head == listHead ? listTail : head;
+    while (tail->next)
+        tail = tail->next;
+    tail->next = node;
+    listHead = head;
+    listTail = node;
+    return head;
+}
+
+// cmark-gfm's table extension adds each cell of a row with `cmark_llist_append`, which walks the
+// row's list from its first cell: a row of n cells costs n²/2 steps, minutes for a table some tens
+// of thousands of columns wide. The libraries call the function through the symbol table, so this
+// definition takes the place of the library's own: lists of our parses' arenas append in constant
+// time, and any other list goes to the library's function.
+extern "C" cmark_llist *cmark_llist_append(cmark_mem *mem, cmark_llist *head, void *data)
+{
+    if (mem == &arenaMemory)
+        return arenaInUse().appendToList(head, data);
+    using Append = cmark_llist *(*)(cmark_mem *, cmark_llist *, void *);
+    static const auto libraryAppend = reinterpret_cast<Append>(dlsym(RTLD_NEXT, "cmark_llist_append"));
+    if (libraryAppend)
+        return libraryAppend(mem, head, data);
+    auto *node = static_cast<cmark_llist *>(mem->calloc(1, sizeof(cmark_llist)));
+    node->data = data;
+    if (!head)
+        return node;
+    cmark_llist *tail = head;
+    while (tail->next)
+        tail = tail->next;
+    tail->next = node;
+    return head;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 struct cmark_mem;
+struct _cmark_llist;
 
 // The memory of one cmark-gfm parse. cmark-gfm allocates every node, string buffer and inline
 // separately and frees its document node by node; a parse whose result is copied into our own
@@ -46,6 +47,10 @@ public:
     void *reallocate(void *block, std::size_t size);
     void release(void *block);
 
+    // cmark-gfm's `cmark_llist_append` for lists allocated from this arena, without walking the
+    // list from its head when the list is the one appended to last.
+    _cmark_llist *appendToList(_cmark_llist *head, void *data);
+
     // Bytes held from the system right now: slabs and large blocks.
     std::size_t heldBytes() const { return held; }
 
@@ -66,4 +71,8 @@ private:
     char *end = nullptr;             // the end of the current slab
     char *lastBlock = nullptr;       // the small block cut last, while nothing was cut after it
     std::size_t held = 0;
+    // The list appended to last and its last node. Every list starts with an append to no list,
+    // which takes this over, so a list found here is never one that was freed before.
+    _cmark_llist *listHead = nullptr;
+    _cmark_llist *listTail = nullptr;
 };

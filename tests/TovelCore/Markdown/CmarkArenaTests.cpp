@@ -134,3 +134,38 @@ TEST(CmarkArena, CmarkAllocatesFromTheInnermostScope)
     mem->calloc(1, 64 * 1024);
     EXPECT_GT(outer.heldBytes(), outerHeld);
 }
+
+// Lists appended to in turn, started anew at a freed list's place, and lists outside any arena:
+// every list keeps its items in the order they were appended.
+TEST(CmarkArena, ListsKeepTheirOrderWhicheverListWasAppendedToLast)
+{
+    CmarkArena arena;
+    const CmarkArena::Scope scope(arena);
+    int items[8] = {};
+    const auto contents = [&](cmark_llist *list) {
+        std::vector<int> seen;
+        for (; list; list = list->next)
+            seen.push_back(int(static_cast<int *>(list->data) - items));
+        return seen;
+    };
+    for (cmark_mem *mem : {CmarkArena::cmarkMemory(), cmark_get_default_mem_allocator()}) {
+        cmark_llist *first = cmark_llist_append(mem, nullptr, &items[0]);
+        first = cmark_llist_append(mem, first, &items[1]);
+        cmark_llist *second = cmark_llist_append(mem, nullptr, &items[2]);
+        first = cmark_llist_append(mem, first, &items[3]);
+        second = cmark_llist_append(mem, second, &items[4]);
+        second = cmark_llist_append(mem, second, &items[5]);
+        first = cmark_llist_append(mem, first, &items[6]);
+        EXPECT_EQ(contents(first), (std::vector<int>{0, 1, 3, 6}));
+        EXPECT_EQ(contents(second), (std::vector<int>{2, 4, 5}));
+
+        cmark_llist_free(mem, second);
+        cmark_llist *third = cmark_llist_append(mem, nullptr, &items[7]);
+        third = cmark_llist_append(mem, third, &items[1]);
+        first = cmark_llist_append(mem, first, &items[2]);
+        EXPECT_EQ(contents(third), (std::vector<int>{7, 1}));
+        EXPECT_EQ(contents(first), (std::vector<int>{0, 1, 3, 6, 2}));
+        cmark_llist_free(mem, first);
+        cmark_llist_free(mem, third);
+    }
+}

@@ -124,6 +124,30 @@ TEST(MarkdownParser, TableColumnsAlignmentsAndRows)
     EXPECT_EQ(sourceOf(table.children[1].children[3].children.first(), text), QStringLiteral("4"));
 }
 
+// A row's cells are collected in a list the parse appends to without walking it: a table of
+// thousands of columns keeps every cell, in order, in both kinds of row.
+TEST(MarkdownParser, AVeryWideTableKeepsEveryCellInOrder)
+{
+    constexpr int columns = 3000;
+    QString header, delimiter, row;
+    for (int c = 0; c < columns; ++c) {
+        header += QStringLiteral("| h%1 ").arg(c);
+        delimiter += QStringLiteral("|---");
+        row += QStringLiteral("| v%1 ").arg(c);
+    }
+    const QString text = header + QStringLiteral("|\n") + delimiter + QStringLiteral("|\n") + row + QStringLiteral("|\n");
+    const MarkdownNode table = first(gfm(text), Type::table);
+    ASSERT_EQ(table.children.size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const MarkdownNode &cells = table.children[r];
+        ASSERT_EQ(cells.children.size(), columns);
+        for (int c : {0, 1, columns / 2, columns - 1}) {
+            EXPECT_EQ(sourceOf(cells.children[c].children.first(), text),
+                      (r == 0 ? QStringLiteral("h%1") : QStringLiteral("v%1")).arg(c));
+        }
+    }
+}
+
 TEST(MarkdownParser, AutolinksInTextCoverTheAddressTheyCameFrom)
 {
     const QString text = QStringLiteral("é see www.example.com and www.example.com, or https://x.org/a.");
