@@ -5,19 +5,19 @@
 MarkdownNode::Kind::Kind(Type type) : m_type(type)
 {
     switch (type) {
-    case Type::list: m_payload = List{}; break;
+    case Type::list: *this = Kind(List{}); break;
     case Type::taskItem: m_payload = TaskItem{}; break;
-    case Type::codeBlock: m_payload = CodeBlock{}; break;
+    case Type::codeBlock: *this = Kind(CodeBlock{}); break;
     case Type::heading: m_payload = Heading{}; break;
-    case Type::link: m_payload = Link{}; break;
-    case Type::image: m_payload = Image{}; break;
-    case Type::table: m_payload = Table{}; break;
+    case Type::link: *this = Kind(Link{}); break;
+    case Type::image: *this = Kind(Image{}); break;
+    case Type::table: *this = Kind(Table{}); break;
     case Type::tableRow: m_payload = TableRow{}; break;
-    case Type::wikilink: m_payload = Wikilink{}; break;
-    case Type::tag: m_payload = Tag{}; break;
-    case Type::callout: m_payload = Callout{}; break;
-    case Type::query: m_payload = Query{}; break;
-    case Type::unknown: m_payload = Unknown{}; break;
+    case Type::wikilink: *this = Kind(Wikilink{}); break;
+    case Type::tag: *this = Kind(Tag{}); break;
+    case Type::callout: *this = Kind(Callout{}); break;
+    case Type::query: *this = Kind(Query{}); break;
+    case Type::unknown: *this = Kind(Unknown{}); break;
     default: break;
     }
 }

@@ -3,9 +3,12 @@
 #include "TovelCore/Support/TextRange.h"
 
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 // One node of a parsed Markdown text: the tree that the editor styling, the reading view, the
@@ -94,19 +97,19 @@ public:
     public:
         // A kind of the given type; a payload type gets its default payload.
         Kind(Type type = Type::document);
-        Kind(List payload) : m_type(Type::list), m_payload(std::move(payload)) {}
-        Kind(TaskItem payload) : m_type(Type::taskItem), m_payload(std::move(payload)) {}
-        Kind(CodeBlock payload) : m_type(Type::codeBlock), m_payload(std::move(payload)) {}
-        Kind(Heading payload) : m_type(Type::heading), m_payload(std::move(payload)) {}
-        Kind(Link payload) : m_type(Type::link), m_payload(std::move(payload)) {}
-        Kind(Image payload) : m_type(Type::image), m_payload(std::move(payload)) {}
-        Kind(Table payload) : m_type(Type::table), m_payload(std::move(payload)) {}
-        Kind(TableRow payload) : m_type(Type::tableRow), m_payload(std::move(payload)) {}
-        Kind(Wikilink payload) : m_type(Type::wikilink), m_payload(std::move(payload)) {}
-        Kind(Tag payload) : m_type(Type::tag), m_payload(std::move(payload)) {}
-        Kind(Callout payload) : m_type(Type::callout), m_payload(std::move(payload)) {}
-        Kind(Query payload) : m_type(Type::query), m_payload(std::move(payload)) {}
-        Kind(Unknown payload) : m_type(Type::unknown), m_payload(std::move(payload)) {}
+        Kind(List payload) : m_type(Type::list), m_payload(Apart<List>(std::move(payload))) {}
+        Kind(TaskItem payload) : m_type(Type::taskItem), m_payload(payload) {}
+        Kind(CodeBlock payload) : m_type(Type::codeBlock), m_payload(Apart<CodeBlock>(std::move(payload))) {}
+        Kind(Heading payload) : m_type(Type::heading), m_payload(payload) {}
+        Kind(Link payload) : m_type(Type::link), m_payload(Apart<Link>(std::move(payload))) {}
+        Kind(Image payload) : m_type(Type::image), m_payload(Apart<Image>(std::move(payload))) {}
+        Kind(Table payload) : m_type(Type::table), m_payload(Apart<Table>(std::move(payload))) {}
+        Kind(TableRow payload) : m_type(Type::tableRow), m_payload(payload) {}
+        Kind(Wikilink payload) : m_type(Type::wikilink), m_payload(Apart<Wikilink>(std::move(payload))) {}
+        Kind(Tag payload) : m_type(Type::tag), m_payload(Apart<Tag>(std::move(payload))) {}
+        Kind(Callout payload) : m_type(Type::callout), m_payload(Apart<Callout>(std::move(payload))) {}
+        Kind(Query payload) : m_type(Type::query), m_payload(Apart<Query>(std::move(payload))) {}
+        Kind(Unknown payload) : m_type(Type::unknown), m_payload(Apart<Unknown>(std::move(payload))) {}
 
         Type type() const { return m_type; }
         bool is(Type type) const { return m_type == type; }
@@ -114,16 +117,58 @@ public:
         // The payload when the kind is of that payload's type, else null:
         //     if (const auto *heading = node.kind.as<MarkdownNode::Heading>()) ... heading->level
         template<class Payload>
-        const Payload *as() const { return std::get_if<Payload>(&m_payload); }
+        const Payload *as() const
+        {
+            if constexpr (keptInline<Payload>) {
+                return std::get_if<Payload>(&m_payload);
+            } else {
+                const auto *apart = std::get_if<Apart<Payload>>(&m_payload);
+                return apart ? &apart->value() : nullptr;
+            }
+        }
+        // A payload shared with copies of this kind is copied first, so that they keep theirs.
         template<class Payload>
-        Payload *as() { return std::get_if<Payload>(&m_payload); }
+        Payload *as()
+        {
+            if constexpr (keptInline<Payload>) {
+                return std::get_if<Payload>(&m_payload);
+            } else {
+                auto *apart = std::get_if<Apart<Payload>>(&m_payload);
+                return apart ? &apart->value() : nullptr;
+            }
+        }
 
         friend bool operator==(const Kind &, const Kind &) = default;
 
     private:
+        // Payloads of a few bytes sit in the node; larger ones are kept apart and shared between
+        // copies until one of them is changed. Most nodes (text, paragraphs, emphasis) have no
+        // payload, and every node is walked many times, so a small node matters more than the
+        // allocation a link or a tag makes.
+        template<class Payload>
+        static constexpr bool keptInline = std::is_same_v<Payload, TaskItem> || std::is_same_v<Payload, Heading>
+            || std::is_same_v<Payload, TableRow>;
+
+        template<class Payload>
+        class Apart {
+        public:
+            explicit Apart(Payload payload) : d(new Box(std::move(payload))) {}
+            const Payload &value() const { return d->payload; }
+            Payload &value() { return d->payload; }
+            friend bool operator==(const Apart &a, const Apart &b) { return a.d == b.d || a.value() == b.value(); }
+
+        private:
+            struct Box : QSharedData {
+                explicit Box(Payload payload) : payload(std::move(payload)) {}
+                Payload payload;
+            };
+            QSharedDataPointer<Box> d;
+        };
+
         Type m_type;
-        std::variant<std::monostate, List, TaskItem, CodeBlock, Heading, Link, Image, Table, TableRow, Wikilink, Tag,
-                     Callout, Query, Unknown>
+        std::variant<std::monostate, TaskItem, Heading, TableRow, Apart<List>, Apart<CodeBlock>, Apart<Link>,
+                     Apart<Image>, Apart<Table>, Apart<Wikilink>, Apart<Tag>, Apart<Callout>, Apart<Query>,
+                     Apart<Unknown>>
             m_payload;
     };
 
