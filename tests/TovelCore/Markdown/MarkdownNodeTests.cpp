@@ -106,3 +106,22 @@ TEST(MarkdownNode, EqualityComparesKindPayloadLiteralRangeAndChildren)
     b.range.length = 2;
     EXPECT_NE(a, b);
 }
+
+// A payload kept apart from its node is shared by copies until one of them changes it.
+TEST(MarkdownNode, ChangingACopysPayloadLeavesTheOriginalAsItWas)
+{
+    using K = MarkdownNode::Kind;
+    const K link(MarkdownNode::Link{QStringLiteral("a.md"), QStringLiteral("A")});
+    K copy = link;
+    EXPECT_EQ(copy, K(MarkdownNode::Link{QStringLiteral("a.md"), QStringLiteral("A")}));
+    copy.as<MarkdownNode::Link>()->url = QStringLiteral("b.md");
+    EXPECT_EQ(link.as<MarkdownNode::Link>()->url, QStringLiteral("a.md"));
+    EXPECT_EQ(std::as_const(copy).as<MarkdownNode::Link>()->url, QStringLiteral("b.md"));
+    EXPECT_NE(copy, link);
+    EXPECT_EQ(copy.as<MarkdownNode::Image>(), nullptr);
+
+    K heading(MarkdownNode::Heading{2});
+    const K headingCopy = heading;
+    heading.as<MarkdownNode::Heading>()->level = 4;
+    EXPECT_EQ(headingCopy.as<MarkdownNode::Heading>()->level, 2);
+}
