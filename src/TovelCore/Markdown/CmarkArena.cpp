@@ -233,15 +233,7 @@ extern "C" cmark_llist *cmark_llist_append(cmark_mem *mem, cmark_llist *head, vo
         return arenaInUse().appendToList(head, data);
     using Append = cmark_llist *(*)(cmark_mem *, cmark_llist *, void *);
     static const auto libraryAppend = reinterpret_cast<Append>(dlsym(RTLD_NEXT, "cmark_llist_append"));
-    if (libraryAppend)
-        return libraryAppend(mem, head, data);
-    auto *node = static_cast<cmark_llist *>(mem->calloc(1, sizeof(cmark_llist)));
-    node->data = data;
-    if (!head)
-        return node;
-    cmark_llist *tail = head;
-    while (tail->next)
-        tail = tail->next;
-    tail->next = node;
-    return head;
+    if (!libraryAppend) // only cmark-gfm calls this, so its library is loaded
+        qFatal("Markdown parse: cmark-gfm's cmark_llist_append not found");
+    return libraryAppend(mem, head, data);
 }
