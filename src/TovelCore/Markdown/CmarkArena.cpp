@@ -211,8 +211,8 @@ cmark_llist *CmarkArena::appendToList(cmark_llist *head, void *data)
         listHead = listTail = node;
         return node;
     }
-    // Nodes are only ever added at the end, so the last node known is still in the list; anything
-    // the library added after it through its own append is walked over.
+    // Nodes are only ever added at the end, so the last node known is still in the list, and the
+    // walk from it stays short even if a node was added some other way.
     cmark_llist *tail = head == listHead ? listTail : head;
     while (tail->next)
         tail = tail->next;
