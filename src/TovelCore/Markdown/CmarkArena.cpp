@@ -102,6 +102,14 @@ cmark_mem *CmarkArena::cmarkMemory()
 void *CmarkArena::allocateSmall(std::size_t size)
 {
     const std::size_t capacity = roundedUp(size);
+    if (capacity <= largestReused) {
+        void *&freed = freedBlocks[capacity / alignment];
+        if (freed) {
+            void *block = freed;
+            std::memcpy(&freed, block, sizeof(void *));
+            return block;
+        }
+    }
     if (std::size_t(end - top) < smallHeader + capacity) [[unlikely]]
         startSlab(smallHeader + capacity);
     char *block = top + smallHeader;
@@ -196,10 +204,16 @@ void CmarkArena::release(void *block)
         held -= capacity;
         return;
     }
-    // Only the block cut last can be given back: the next one takes its place.
+    // The block cut last is given back to the slab: the next one takes its place. A smaller one
+    // waits for the next block of its size, so that the inline parser's short-lived delimiters,
+    // brackets and buffers keep reusing the same few cache lines.
     if (block == lastBlock) {
         top = static_cast<char *>(block) - smallHeader;
         lastBlock = nullptr;
+    } else if (capacity <= largestReused) {
+        void *&freed = freedBlocks[capacity / alignment];
+        std::memcpy(block, &freed, sizeof(void *));
+        freed = block;
     }
 }
 

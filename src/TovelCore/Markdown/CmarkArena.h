@@ -8,11 +8,11 @@ struct _cmark_llist;
 
 // The memory of one cmark-gfm parse. cmark-gfm allocates every node, string buffer and inline
 // separately and frees its document node by node; a parse whose result is copied into our own
-// tree and then thrown away needs neither. Small blocks are cut from slabs one after another and
-// never freed one by one (only the block cut last is given back, or grown where it stands, as a
-// buffer being filled with nothing cut after it grows); large blocks get their own allocation,
-// freed when cmark-gfm frees them, so that a huge note's growing line buffers do not pile up.
-// Everything goes when the arena does.
+// tree and then thrown away needs neither. Small blocks are cut from slabs one after another; a
+// freed one of up to 256 bytes is handed out again for the next block of its size, and the block
+// cut last goes back to its slab (or grows where it stands, as a buffer being filled with nothing
+// cut after it grows). Large blocks get their own allocation, freed when cmark-gfm frees them, so
+// that a huge note's growing line buffers do not pile up. Everything goes when the arena does.
 //
 // cmark-gfm's allocator callbacks carry no context, so they reach the arena in use on the calling
 // thread: an arena serves cmark-gfm only between the making and the end of a `Scope` on the
@@ -71,6 +71,9 @@ private:
     char *end = nullptr;             // the end of the current slab
     char *lastBlock = nullptr;       // the small block cut last, while nothing was cut after it
     std::size_t held = 0;
+    // Freed small blocks by capacity (in steps of 8 bytes), each holding the next one's address.
+    static constexpr std::size_t largestReused = 256;
+    void *freedBlocks[largestReused / 8 + 1] = {};
     // The list appended to last and its last node. Every list starts with an append to no list,
     // which takes this over, so a list found here is never one that was freed before.
     _cmark_llist *listHead = nullptr;
