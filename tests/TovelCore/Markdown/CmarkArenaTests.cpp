@@ -99,6 +99,25 @@ TEST(CmarkArena, ClearedBlocksAreClearAndBlocksNeverOverlap)
     }
 }
 
+// A freed small block that is not the last one cut waits for the next block of its size, cleared
+// when asked; a block of another size does not take it.
+TEST(CmarkArena, FreedSmallBlocksAreHandedOutAgainForTheirSize)
+{
+    CmarkArena arena;
+    void *first = arena.allocate(40, false);
+    void *second = arena.allocate(40, false);
+    std::memset(first, 0xEE, 40);
+    arena.release(first);
+    void *other = arena.allocate(100, false);
+    EXPECT_NE(other, first);
+    void *again = arena.allocate(36, true); // rounds up to the same capacity
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(allZero(again, 36));
+    EXPECT_NE(arena.allocate(40, false), first);
+    arena.release(second);
+    arena.release(other);
+}
+
 // Large blocks are given back to the system as soon as they are freed, so that a huge note's
 // buffers that grew and were dropped do not all stay held until the parse ends.
 TEST(CmarkArena, FreedLargeBlocksAreGivenBack)
