@@ -147,12 +147,12 @@ public:
     {
         const ScannedNote &note = m_scanned.at(at.note);
         const TagPath &path = note.tagPaths[std::size_t(at.path)];
-        const QStringView key = note.key(path);
         const qint32 next = qint32(m_tallies.size());
+        // The key's text is read only when a hash matches: a new key is filed by its hash alone.
         const qint32 found = m_positions.findOrAdd(path.hash, next, [&](qint32 position) {
             const TagPathAt first = m_tallies[std::size_t(position)].first;
             const ScannedNote &firstNote = m_scanned.at(first.note);
-            return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == key;
+            return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == note.key(path);
         });
         if (found == next) {
             m_tallies.push_back({at, 1, at.note, 1});
@@ -199,6 +199,15 @@ public:
 
     QStringView firstFormView(const TagTally &tally) const { return writtenView(tally.first); }
 
+    // The string the key is all of, to share; null when the key is a part of it.
+    const QString *keyString(const TagTally &tally) const
+    {
+        const ScannedNote &note = m_scanned.at(tally.first.note);
+        const TagPath &path = note.tagPaths[std::size_t(tally.first.path)];
+        const QString &text = note.pathKeys.at(path.text);
+        return path.keyLength == text.size() ? &text : nullptr;
+    }
+
     // The spelling written most often; of equals the first in code point order.
     QString displayName(const TagTally &tally) const
     {
@@ -240,6 +249,7 @@ private:
 // A tag path as the count and display tables file it, with the bucket its key takes in them.
 struct FiledTag {
     QStringView key;
+    const QString *keyString = nullptr; // the key's whole string, when the path is all of it
     QStringView displayName;
     qint32 noteCount = 0;
     quint32 bucket = 0;
@@ -248,9 +258,10 @@ struct FiledTag {
 // Files every tallied path in the count and display tables, both reserved alike, in the order of
 // the buckets their keys take there, so that the tables are written front to back: filed in the
 // order the paths were met, a table of tens of thousands of keys is probed all over, and a probe
-// compares each key it passes by its text, wherever that lies. Each key is a string of its own,
-// made in that order too, so that freeing the tables also reads memory front to back. The bucket
-// is reckoned as QHash reckons it; only speed depends on that.
+// compares each key it passes by its text, wherever that lies. A key that is a whole tag shares
+// the tag's own string, as the tags by note do, instead of a copy per table: tens of thousands of
+// strings fewer to make, hold and free. The bucket is reckoned as QHash reckons it; only speed
+// depends on that.
 void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, QHash<QString, QString> &displayNames)
 {
     const std::vector<TagTally> &all = tallies.tallies();
@@ -280,6 +291,7 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
     for (const TagTally &tally : all) {
         FiledTag tag;
         tag.key = tallies.keyView(tally);
+        tag.keyString = tallies.keyString(tally);
         if (tally.otherForms < 0) {
             tag.displayName = tallies.firstFormView(tally);
         } else {
@@ -291,13 +303,20 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
         sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        // The keys are read in bucket order, all over: the next few are asked for ahead.
+        // The keys are read in bucket order, all over: the next few are asked for ahead, with
+        // the strings that hold them, whose counts of users the tables change.
 #if defined(__GNUC__)
-        if (i + KeyPositions::prefetchDistance < sorted.size())
-            __builtin_prefetch(sorted[i + KeyPositions::prefetchDistance].key.data());
+        if (i + KeyPositions::prefetchDistance < sorted.size()) {
+            const FiledTag &ahead = sorted[i + KeyPositions::prefetchDistance];
+            __builtin_prefetch(ahead.key.data());
+            if (ahead.keyString) {
+                __builtin_prefetch(ahead.keyString);
+                __builtin_prefetch(reinterpret_cast<const char *>(ahead.key.data()) - sizeof(QArrayData));
+            }
+        }
 #endif
         const FiledTag &tag = sorted[i];
-        const QString key = tag.key.toString();
+        const QString key = tag.keyString ? *tag.keyString : tag.key.toString();
         counts.insert(key, tag.noteCount);
         displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
     }
