@@ -137,10 +137,13 @@ class TagTallies {
 public:
     explicit TagTallies(const QList<ScannedNote> &scanned) : m_scanned(scanned) {}
 
-    void reserve(qsizetype keys)
+    // Room for the tallies of every path, so that the list never moves: there are as many as
+    // there are distinct paths, at most `paths`, and usually about as many as tags, parents being
+    // shared, which the table of positions is made for.
+    void reserve(qsizetype tags, qsizetype paths)
     {
-        m_tallies.reserve(std::size_t(keys));
-        m_positions.reserve(keys);
+        m_tallies.reserve(std::size_t(paths));
+        m_positions.reserve(tags);
     }
 
     void add(TagPathAt at)
@@ -453,11 +456,14 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         // Paths are tallied by key through a table of hashes, in the order they are met; the
         // count and display tables are each filed once at the end, in the order of their buckets.
         qsizetype written = 0;
+        qsizetype paths = 0;
         // Counted from pathTexts: the tags lists are handed over to tagsByNoteId meanwhile.
-        for (const ScannedNote &found : std::as_const(scanned))
+        for (const ScannedNote &found : std::as_const(scanned)) {
             written += found.pathTexts.size();
+            paths += qsizetype(found.tagPaths.size());
+        }
         TagTallies tallies(scanned);
-        tallies.reserve(written);
+        tallies.reserve(written, paths);
         for (qsizetype i = 0; i < scanned.size(); ++i) {
             const std::vector<TagPath> &paths = scanned.at(i).tagPaths;
             const qsizetype count = qsizetype(paths.size());
