@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -250,12 +251,19 @@ private:
 };
 
 // A tag path as the count and display tables file it, with the bucket its key takes in them.
+// Plain fields, every one set before it is read: a list of tens of thousands of them is made
+// without being cleared first.
 struct FiledTag {
-    QStringView key;
-    const QString *keyString = nullptr; // the key's whole string, when the path is all of it
-    QStringView displayName;
-    qint32 noteCount = 0;
-    quint32 bucket = 0;
+    const QChar *keyData;
+    const QString *keyString; // the key's whole string, when the path is all of it; else null
+    const QChar *displayData;
+    qint32 keyLength;
+    qint32 displayLength;
+    qint32 noteCount;
+    quint32 bucket;
+
+    QStringView key() const { return {keyData, keyLength}; }
+    QStringView displayName() const { return {displayData, displayLength}; }
 };
 
 // Files every tallied path in the count and display tables, both reserved alike, in the order of
@@ -290,38 +298,39 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
         groupStarts[g] += groupStarts[g - 1];
     // Display names chosen among several spellings are made here; the rest are views.
     QStringList chosen;
-    std::vector<FiledTag> sorted(all.size());
+    const std::size_t size = all.size();
+    const std::unique_ptr<FiledTag[]> sorted = std::make_unique_for_overwrite<FiledTag[]>(size);
     for (const TagTally &tally : all) {
-        FiledTag tag;
-        tag.key = tallies.keyView(tally);
-        tag.keyString = tallies.keyString(tally);
+        const QStringView key = tallies.keyView(tally);
+        QStringView displayName;
         if (tally.otherForms < 0) {
-            tag.displayName = tallies.firstFormView(tally);
+            displayName = tallies.firstFormView(tally);
         } else {
             chosen.append(tallies.displayName(tally));
-            tag.displayName = chosen.constLast();
+            displayName = chosen.constLast();
         }
-        tag.noteCount = tally.noteCount;
-        tag.bucket = bucketOf(tally);
-        sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
+        const quint32 bucket = bucketOf(tally);
+        sorted[std::size_t(groupStarts[bucket >> shift]++)] = {key.data(), tallies.keyString(tally), displayName.data(),
+                                                               qint32(key.size()), qint32(displayName.size()),
+                                                               tally.noteCount, bucket};
     }
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         // The keys are read in bucket order, all over: the next few are asked for ahead, with
         // the strings that hold them, whose counts of users the tables change.
 #if defined(__GNUC__)
-        if (i + KeyPositions::prefetchDistance < sorted.size()) {
+        if (i + KeyPositions::prefetchDistance < size) {
             const FiledTag &ahead = sorted[i + KeyPositions::prefetchDistance];
-            __builtin_prefetch(ahead.key.data());
+            __builtin_prefetch(ahead.keyData);
             if (ahead.keyString) {
                 __builtin_prefetch(ahead.keyString);
-                __builtin_prefetch(reinterpret_cast<const char *>(ahead.key.data()) - sizeof(QArrayData));
+                __builtin_prefetch(reinterpret_cast<const char *>(ahead.keyData) - sizeof(QArrayData));
             }
         }
 #endif
         const FiledTag &tag = sorted[i];
-        const QString key = tag.keyString ? *tag.keyString : tag.key.toString();
+        const QString key = tag.keyString ? *tag.keyString : tag.key().toString();
         counts.insert(key, tag.noteCount);
-        displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
+        displayNames.insert(key, tag.displayName() == tag.key() ? key : tag.displayName().toString());
     }
 }
 
