@@ -250,9 +250,8 @@ private:
     std::vector<std::vector<std::pair<TagPathAt, int>>> m_otherForms;
 };
 
-// A tag path as the count and display tables file it, with the bucket its key takes in them.
-// Plain fields, every one set before it is read: a list of tens of thousands of them is made
-// without being cleared first.
+// A tag path as the count and display tables file it. Plain fields, every one set before it is
+// read: a list of tens of thousands of them is made without being cleared first.
 struct FiledTag {
     const QChar *keyData;
     const QString *keyString; // the key's whole string, when the path is all of it; else null
@@ -260,7 +259,6 @@ struct FiledTag {
     qint32 keyLength;
     qint32 displayLength;
     qint32 noteCount;
-    quint32 bucket;
 
     QStringView key() const { return {keyData, keyLength}; }
     QStringView displayName() const { return {displayData, displayLength}; }
@@ -271,8 +269,10 @@ struct FiledTag {
 // order the paths were met, a table of tens of thousands of keys is probed all over, and a probe
 // compares each key it passes by its text, wherever that lies. A key that is a whole tag shares
 // the tag's own string, as the tags by note do, instead of a copy per table: tens of thousands of
-// strings fewer to make, hold and free. The bucket is reckoned as QHash reckons it; only speed
-// depends on that.
+// strings fewer to make, hold and free. Freeing the tables then lets go of those strings in
+// bucket order, all over memory, each a locked decrement that waits for its line; copies made in
+// bucket order would be let go of front to back, but making and freeing them costs more than
+// that wait. The bucket is reckoned as QHash reckons it; only speed depends on that.
 void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, QHash<QString, QString> &displayNames)
 {
     const std::vector<TagTally> &all = tallies.tallies();
@@ -312,7 +312,7 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
         const quint32 bucket = bucketOf(tally);
         sorted[std::size_t(groupStarts[bucket >> shift]++)] = {key.data(), tallies.keyString(tally), displayName.data(),
                                                                qint32(key.size()), qint32(displayName.size()),
-                                                               tally.noteCount, bucket};
+                                                               tally.noteCount};
     }
     for (std::size_t i = 0; i < size; ++i) {
         // The keys are read in bucket order, all over: the next few are asked for ahead, with
