@@ -465,14 +465,14 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         // Paths are tallied by key through a table of hashes, in the order they are met; the
         // count and display tables are each filed once at the end, in the order of their buckets.
         qsizetype written = 0;
-        qsizetype paths = 0;
+        qsizetype pathCount = 0;
         // Counted from pathTexts: the tags lists are handed over to tagsByNoteId meanwhile.
         for (const ScannedNote &found : std::as_const(scanned)) {
             written += found.pathTexts.size();
-            paths += qsizetype(found.tagPaths.size());
+            pathCount += qsizetype(found.tagPaths.size());
         }
         TagTallies tallies(scanned);
-        tallies.reserve(written, paths);
+        tallies.reserve(written, pathCount);
         for (qsizetype i = 0; i < scanned.size(); ++i) {
             const std::vector<TagPath> &paths = scanned.at(i).tagPaths;
             const qsizetype count = qsizetype(paths.size());
