@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -137,22 +138,25 @@ class TagTallies {
 public:
     explicit TagTallies(const QList<ScannedNote> &scanned) : m_scanned(scanned) {}
 
-    void reserve(qsizetype keys)
+    // Room for the tallies of every path, so that the list never moves: there are as many as
+    // there are distinct paths, at most `paths`, and usually about as many as tags, parents being
+    // shared, which the table of positions is made for.
+    void reserve(qsizetype tags, qsizetype paths)
     {
-        m_tallies.reserve(std::size_t(keys));
-        m_positions.reserve(keys);
+        m_tallies.reserve(std::size_t(paths));
+        m_positions.reserve(tags);
     }
 
     void add(TagPathAt at)
     {
         const ScannedNote &note = m_scanned.at(at.note);
         const TagPath &path = note.tagPaths[std::size_t(at.path)];
-        const QStringView key = note.key(path);
         const qint32 next = qint32(m_tallies.size());
+        // The key's text is read only when a hash matches: a new key is filed by its hash alone.
         const qint32 found = m_positions.findOrAdd(path.hash, next, [&](qint32 position) {
             const TagPathAt first = m_tallies[std::size_t(position)].first;
             const ScannedNote &firstNote = m_scanned.at(first.note);
-            return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == key;
+            return firstNote.key(firstNote.tagPaths[std::size_t(first.path)]) == note.key(path);
         });
         if (found == next) {
             m_tallies.push_back({at, 1, at.note, 1});
@@ -199,6 +203,15 @@ public:
 
     QStringView firstFormView(const TagTally &tally) const { return writtenView(tally.first); }
 
+    // The string the key is all of, to share; null when the key is a part of it.
+    const QString *keyString(const TagTally &tally) const
+    {
+        const ScannedNote &note = m_scanned.at(tally.first.note);
+        const TagPath &path = note.tagPaths[std::size_t(tally.first.path)];
+        const QString &text = note.pathKeys.at(path.text);
+        return path.keyLength == text.size() ? &text : nullptr;
+    }
+
     // The spelling written most often; of equals the first in code point order.
     QString displayName(const TagTally &tally) const
     {
@@ -237,20 +250,29 @@ private:
     std::vector<std::vector<std::pair<TagPathAt, int>>> m_otherForms;
 };
 
-// A tag path as the count and display tables file it, with the bucket its key takes in them.
+// A tag path as the count and display tables file it. Plain fields, every one set before it is
+// read: a list of tens of thousands of them is made without being cleared first.
 struct FiledTag {
-    QStringView key;
-    QStringView displayName;
-    qint32 noteCount = 0;
-    quint32 bucket = 0;
+    const QChar *keyData;
+    const QString *keyString; // the key's whole string, when the path is all of it; else null
+    const QChar *displayData;
+    qint32 keyLength;
+    qint32 displayLength;
+    qint32 noteCount;
+
+    QStringView key() const { return {keyData, keyLength}; }
+    QStringView displayName() const { return {displayData, displayLength}; }
 };
 
 // Files every tallied path in the count and display tables, both reserved alike, in the order of
 // the buckets their keys take there, so that the tables are written front to back: filed in the
 // order the paths were met, a table of tens of thousands of keys is probed all over, and a probe
-// compares each key it passes by its text, wherever that lies. Each key is a string of its own,
-// made in that order too, so that freeing the tables also reads memory front to back. The bucket
-// is reckoned as QHash reckons it; only speed depends on that.
+// compares each key it passes by its text, wherever that lies. A key that is a whole tag shares
+// the tag's own string, as the tags by note do, instead of a copy per table: tens of thousands of
+// strings fewer to make, hold and free. Freeing the tables then lets go of those strings in
+// bucket order, all over memory, each a locked decrement that waits for its line; copies made in
+// bucket order would be let go of front to back, but making and freeing them costs more than
+// that wait. The bucket is reckoned as QHash reckons it; only speed depends on that.
 void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, QHash<QString, QString> &displayNames)
 {
     const std::vector<TagTally> &all = tallies.tallies();
@@ -276,30 +298,39 @@ void fileInBucketOrder(const TagTallies &tallies, QHash<QString, int> &counts, Q
         groupStarts[g] += groupStarts[g - 1];
     // Display names chosen among several spellings are made here; the rest are views.
     QStringList chosen;
-    std::vector<FiledTag> sorted(all.size());
+    const std::size_t size = all.size();
+    const std::unique_ptr<FiledTag[]> sorted = std::make_unique_for_overwrite<FiledTag[]>(size);
     for (const TagTally &tally : all) {
-        FiledTag tag;
-        tag.key = tallies.keyView(tally);
+        const QStringView key = tallies.keyView(tally);
+        QStringView displayName;
         if (tally.otherForms < 0) {
-            tag.displayName = tallies.firstFormView(tally);
+            displayName = tallies.firstFormView(tally);
         } else {
             chosen.append(tallies.displayName(tally));
-            tag.displayName = chosen.constLast();
+            displayName = chosen.constLast();
         }
-        tag.noteCount = tally.noteCount;
-        tag.bucket = bucketOf(tally);
-        sorted[std::size_t(groupStarts[tag.bucket >> shift]++)] = tag;
+        const quint32 bucket = bucketOf(tally);
+        sorted[std::size_t(groupStarts[bucket >> shift]++)] = {key.data(), tallies.keyString(tally), displayName.data(),
+                                                               qint32(key.size()), qint32(displayName.size()),
+                                                               tally.noteCount};
     }
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        // The keys are read in bucket order, all over: the next few are asked for ahead.
+    for (std::size_t i = 0; i < size; ++i) {
+        // The keys are read in bucket order, all over: the next few are asked for ahead, with
+        // the strings that hold them, whose counts of users the tables change.
 #if defined(__GNUC__)
-        if (i + KeyPositions::prefetchDistance < sorted.size())
-            __builtin_prefetch(sorted[i + KeyPositions::prefetchDistance].key.data());
+        if (i + KeyPositions::prefetchDistance < size) {
+            const FiledTag &ahead = sorted[i + KeyPositions::prefetchDistance];
+            __builtin_prefetch(ahead.keyData);
+            if (ahead.keyString) {
+                __builtin_prefetch(ahead.keyString);
+                __builtin_prefetch(reinterpret_cast<const char *>(ahead.keyData) - sizeof(QArrayData));
+            }
+        }
 #endif
         const FiledTag &tag = sorted[i];
-        const QString key = tag.key.toString();
+        const QString key = tag.keyString ? *tag.keyString : tag.key().toString();
         counts.insert(key, tag.noteCount);
-        displayNames.insert(key, tag.displayName == tag.key ? key : tag.displayName.toString());
+        displayNames.insert(key, tag.displayName() == tag.key() ? key : tag.displayName().toString());
     }
 }
 
@@ -434,11 +465,14 @@ NoteIndex::NoteIndex(const QList<TovelNote> &notes)
         // Paths are tallied by key through a table of hashes, in the order they are met; the
         // count and display tables are each filed once at the end, in the order of their buckets.
         qsizetype written = 0;
+        qsizetype pathCount = 0;
         // Counted from pathTexts: the tags lists are handed over to tagsByNoteId meanwhile.
-        for (const ScannedNote &found : std::as_const(scanned))
+        for (const ScannedNote &found : std::as_const(scanned)) {
             written += found.pathTexts.size();
+            pathCount += qsizetype(found.tagPaths.size());
+        }
         TagTallies tallies(scanned);
-        tallies.reserve(written);
+        tallies.reserve(written, pathCount);
         for (qsizetype i = 0; i < scanned.size(); ++i) {
             const std::vector<TagPath> &paths = scanned.at(i).tagPaths;
             const qsizetype count = qsizetype(paths.size());

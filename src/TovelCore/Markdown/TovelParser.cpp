@@ -227,19 +227,27 @@ KeyedTags keyedNoteTags(const std::optional<QString> &frontmatterTags, const QSt
         }
     }
     if (anyRepeated) {
-        QStringList tags, keys;
-        tags.reserve(count);
-        if (!keysAreTags)
-            keys.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!repeated[std::size_t(i)]) {
-                tags.append(result.tags.at(i));
-                if (!keysAreTags)
-                    keys.append(result.keys.at(i));
+        // Closed up in place: the strings are moved, not copied, so a long list is not walked
+        // string by string to take and drop a reference to each. The keys let go of the tags'
+        // list first when they share it, so that it is not copied either.
+        if (keysAreTags)
+            result.keys = QStringList();
+        const auto closeUp = [&](QStringList &list) {
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < count; ++i) {
+                if (repeated[std::size_t(i)])
+                    continue;
+                if (kept != i)
+                    list[kept] = std::move(list[i]);
+                ++kept;
             }
-        }
-        result.tags = std::move(tags);
-        result.keys = keysAreTags ? result.tags : std::move(keys);
+            list.resize(kept);
+        };
+        closeUp(result.tags);
+        if (keysAreTags)
+            result.keys = result.tags;
+        else
+            closeUp(result.keys);
     }
     return result;
 }

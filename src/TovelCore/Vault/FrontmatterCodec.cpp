@@ -100,6 +100,107 @@ bool isListItemLine(QStringView trimmedLine)
     return trimmedLine == u"-" || trimmedLine.startsWith(u"- ");
 }
 
+// A line that belongs to the keyed segment before it: indented, or a list item.
+bool isContinuationLine(QStringView line)
+{
+    return (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
+        || isListItemLine(TextRules::trimmedWhere(line, TextRules::isHorizontalSpace));
+}
+
+std::optional<QString> topLevelKeyOf(QStringView line)
+{
+    if (line.isEmpty())
+        return std::nullopt;
+    const QChar first = line.front();
+    if (first.isSpace() || first == u'#' || first == u'-')
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    if (colon != line.size() - 1 && line[colon + 1] != u' ' && line[colon + 1] != u'\t')
+        return std::nullopt;
+    QString key = TextRules::trimmedHorizontally(line.left(colon));
+    if (key.isEmpty())
+        return std::nullopt;
+    return key;
+}
+
+QString inlineValueOf(QStringView keyLine)
+{
+    const qsizetype colon = keyLine.indexOf(u':');
+    return colon < 0 ? QString() : TextRules::trimmedHorizontally(keyLine.mid(colon + 1));
+}
+
+// The non-empty item of a "- item" line, trimmed; empty for any other line.
+QStringView listItemOf(QStringView line)
+{
+    line = TextRules::trimmedWhere(line, TextRules::isHorizontalSpace);
+    if (!line.startsWith(u"- "))
+        return {};
+    return TextRules::trimmedWhere(line.mid(2), TextRules::isHorizontalSpace);
+}
+
+// Folds a block's inner lines into values as they are read, cutting segments as segments() does
+// and folding each as foldedValue() does: a list of thousands of items is read once, while each
+// line is at hand, instead of being gathered into lists of lines and of segments and read again.
+class ValueFolder {
+public:
+    void add(QStringView line)
+    {
+        if (std::optional<QString> key = topLevelKeyOf(line)) {
+            finish();
+            m_key = std::move(key);
+            QString value = inlineValueOf(line);
+            m_listed = value.isEmpty();
+            m_value = m_listed ? QString() : std::move(value);
+        } else if (m_key && isContinuationLine(line)) {
+            if (m_listed)
+                addListItem(line);
+        } else {
+            finish();
+        }
+    }
+
+    // Every value, a later segment of a key winning.
+    QHash<QString, QString> take()
+    {
+        finish();
+        return std::move(m_values);
+    }
+
+private:
+    void addListItem(QStringView line)
+    {
+        const QStringView item = listItemOf(line);
+        if (item.isEmpty())
+            return;
+        if (m_value.isEmpty())
+            m_value += u'[';
+        else
+            m_value += u", ";
+        m_value += item;
+    }
+
+    void finish()
+    {
+        if (!m_key)
+            return;
+        if (m_listed && !m_value.isEmpty()) {
+            m_value += u']';
+            // Grown by doubling while the items came: the value keeps only what it holds.
+            m_value.squeeze();
+        }
+        m_values.insert(std::move(*m_key), std::move(m_value));
+        m_key.reset();
+        m_value = QString();
+    }
+
+    QHash<QString, QString> m_values;
+    std::optional<QString> m_key; // the keyed segment being read, none while outside one
+    QString m_value;
+    bool m_listed = false; // folding the segment's list items: its key line has no value
+};
+
 QStringList rewrite(const FrontmatterSegment &segment, const QString &value)
 {
     const QString &key = *segment.key;
@@ -179,7 +280,7 @@ Split split(const QString &text)
     if (text.size() == delimiter.size() || text[delimiter.size()] != u'\n')
         return {TovelFrontmatter::empty(), text};
 
-    QStringList inner;
+    ValueFolder values;
     qsizetype lineStart = delimiter.size() + 1;
     while (lineStart <= text.size()) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
@@ -190,14 +291,12 @@ Split split(const QString &text)
         if (line == delimiter) {
             TovelFrontmatter frontmatter;
             frontmatter.raw = text.left(lineEnd);
-            frontmatter.values = flatten(segments(inner));
+            frontmatter.values = values.take();
             return {frontmatter, last ? QString() : text.mid(lineEnd + 1)};
         }
         if (last)
             break;
-        // The lines live only while the values are folded, which copy what they keep: they
-        // borrow the text instead of each taking a copy of its own.
-        inner.append(QString::fromRawData(line.constData(), line.size()));
+        values.add(line);
         lineStart = lineEnd + 1;
     }
     return {TovelFrontmatter::empty(), text};
@@ -217,20 +316,7 @@ std::optional<QStringList> innerLines(const std::optional<QString> &raw)
 
 std::optional<QString> topLevelKey(const QString &line)
 {
-    if (line.isEmpty())
-        return std::nullopt;
-    const QChar first = line.front();
-    if (first.isSpace() || first == u'#' || first == u'-')
-        return std::nullopt;
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return std::nullopt;
-    if (colon != line.size() - 1 && line[colon + 1] != u' ' && line[colon + 1] != u'\t')
-        return std::nullopt;
-    QString key = trimmed(QStringView(line).left(colon));
-    if (key.isEmpty())
-        return std::nullopt;
-    return key;
+    return topLevelKeyOf(line);
 }
 
 QList<FrontmatterSegment> segments(const QStringList &innerLines)
@@ -241,9 +327,7 @@ QList<FrontmatterSegment> segments(const QStringList &innerLines)
             result.append(FrontmatterSegment{std::move(key), {line}});
             continue;
         }
-        const bool continuation = (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
-            || isListItemLine(TextRules::trimmedWhere(line, isBlank));
-        if (continuation && !result.isEmpty() && result.last().key)
+        if (isContinuationLine(line) && !result.isEmpty() && result.last().key)
             result.last().lines.append(line);
         else
             result.append(FrontmatterSegment{std::nullopt, {line}});
@@ -257,11 +341,7 @@ namespace {
 template <typename Take> void forEachListItem(const FrontmatterSegment &segment, Take take)
 {
     for (qsizetype i = 1; i < segment.lines.size(); ++i) {
-        const QStringView line = TextRules::trimmedWhere(segment.lines[i], TextRules::isHorizontalSpace);
-        if (!line.startsWith(u"- "))
-            continue;
-        const QStringView item = TextRules::trimmedWhere(line.mid(2), TextRules::isHorizontalSpace);
-        if (!item.isEmpty())
+        if (const QStringView item = listItemOf(segment.lines[i]); !item.isEmpty())
             take(item);
     }
 }
@@ -278,8 +358,7 @@ QStringList listItems(const FrontmatterSegment &segment)
 
 QString inlineValue(const QString &keyLine)
 {
-    const qsizetype colon = keyLine.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : trimmed(QStringView(keyLine).mid(colon + 1));
+    return inlineValueOf(keyLine);
 }
 
 QString foldedValue(const FrontmatterSegment &segment)

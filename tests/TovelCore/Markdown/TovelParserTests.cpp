@@ -95,6 +95,16 @@ TEST(TovelParser, NoteTagsKeepTheFirstSpellingOfEachTagInAnyLength)
         for (qsizetype i = 0; i < keyed.tags.size(); ++i)
             EXPECT_EQ(keyed.keys[i], keyed.tags[i].toLower());
     }
+    // Lower-case tags are their own keys: a repeat dropped from the tags is dropped from the keys.
+    QStringList lower;
+    for (int i = 0; i < 30; ++i)
+        lower.append(QStringLiteral("t%1").arg(i % 12));
+    const TovelParser::KeyedTags keyed = TovelParser::keyedNoteTags(
+        QStringLiteral("[") + lower.join(QStringLiteral(", ")) + QStringLiteral("]"), QStringLiteral("#t3 #u"));
+    QStringList expected = lower.mid(0, 12);
+    expected.append(QStringLiteral("u"));
+    EXPECT_EQ(keyed.tags, expected);
+    EXPECT_EQ(keyed.keys, expected);
 }
 
 TEST(TovelParser, RenamesTagsInlineAndInFrontmatter)

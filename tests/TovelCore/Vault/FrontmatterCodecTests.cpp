@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using Values = QHash<QString, QString>;
 
 namespace {
@@ -93,6 +95,35 @@ TEST(FrontmatterCodecSplit, SegmentsKeepEveryInnerLine)
     EXPECT_FALSE(segments[2].key); // "  - b" after a blank line belongs to no key
     EXPECT_FALSE(segments[3].key); // and so does "- c" after it
     EXPECT_EQ(segments[5].lines, (QStringList{s("x: 1"), s("   ")}));
+}
+
+// Splitting folds the values as it reads the lines; it must agree with cutting the block into
+// segments and folding each, a later segment of a key winning, on any mix of lines.
+TEST(FrontmatterCodecSplit, FoldsValuesAsTheSegmentsDo)
+{
+    const char *const lines[] = {
+        "tags:", "tags: [x]", "a: 1", "a:", "'q k': v", "key:value", "  - item", "- top", "-", "  -", "\t- tab",
+        "  -  spaced  ", "  - \xE3\x80\x80wide\xE3\x80\x80", "  nested: 2", "", "   ", "# note", "-x", "  - a, b",
+        "\xE3\x80\x80- ideographic",
+    };
+    constexpr int count = int(std::size(lines));
+    quint32 state = 7;
+    for (int round = 0; round < 400; ++round) {
+        QStringList inner;
+        const int length = round % 13;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            inner.append(s(lines[(state >> 16) % count]));
+        }
+        Values expected;
+        for (const FrontmatterSegment &segment : FrontmatterCodec::segments(inner)) {
+            if (segment.key)
+                expected.insert(*segment.key, FrontmatterCodec::foldedValue(segment));
+        }
+        const QString text = QStringLiteral("---\n") + inner.join(QLatin1Char('\n')) + (inner.isEmpty() ? QString() : QStringLiteral("\n"))
+            + QStringLiteral("---\nbody");
+        EXPECT_EQ(FrontmatterCodec::split(text).frontmatter.values, expected) << inner.join(QStringLiteral("|")).toStdString();
+    }
 }
 
 TEST(FrontmatterCodecSplit, UnrepresentableKeys)
