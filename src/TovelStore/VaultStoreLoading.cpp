@@ -369,10 +369,17 @@ void VaultStore::withdrawOfferedReadBases()
                 QMutexLocker lock(&offered->mutex);
                 base = std::exchange(offered->base, std::nullopt);
             }
-            // Mostly only counts drop, but a set the store replaced since the offer (and retired
-            // already) may have its last reference here.
-            if (base)
-                releaseInBackground(m_services.executor, std::move(*base));
+            if (base) {
+                // What the store still holds is let go here, so that its edit finds nobody else
+                // holding it; a list or table it replaced since the offer (and retired already)
+                // may have its last reference here, and is freed off this thread.
+                if (base->notes.isSharedWith(m_notes))
+                    base->notes = {};
+                if (base->byId.isSharedWith(m_notesByID))
+                    base->byId = {};
+                if (!base->notes.isEmpty() || !base->byId.isEmpty())
+                    releaseInBackground(m_services.executor, std::move(*base));
+            }
         }
     }
     m_offeredReadBases.clear();
