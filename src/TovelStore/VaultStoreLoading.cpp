@@ -11,8 +11,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,10 +30,8 @@ QSet<QString> noteIds(const QList<TovelNote> &notes)
 // merged on the main thread.
 constexpr int maximumReadRebases = 3;
 // How many notes, or lookup table entries, a read copies from the store's offered view under one
-// hold of its lock: an edit on the main thread waits for the slice being copied, if any.
+// hold of its lock: an edit on the main thread waits for one such slice at most.
 constexpr qsizetype readBaseCopySlice = 256;
-// How long an edit waits for a read to finish copying its slice before it copies instead.
-constexpr std::chrono::milliseconds withdrawalWait{1};
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -319,12 +315,6 @@ VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, qui
         withdrawn = true;
         return NoteSetAtRead{{}, {}, {}, editsAtOffer};
     };
-    // The store may have given up waiting for the lock and left the view here: let go of it.
-    const auto letGo = [&] {
-        QMutexLocker lock(&offered.mutex);
-        offered.base.reset();
-        return withdrawnNow();
-    };
     NoteSetAtRead own;
     QHash<QString, TovelNote>::const_iterator entry;
     {
@@ -339,7 +329,7 @@ VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, qui
     }
     for (qsizetype copied = 0;;) {
         if (offered.withdrawing.load(std::memory_order_relaxed))
-            return letGo();
+            return withdrawnNow();
         QMutexLocker lock(&offered.mutex);
         if (!offered.base)
             return withdrawnNow(); // what was copied so far is freed here, on the worker
@@ -353,7 +343,7 @@ VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, qui
     // it), so the position stays good between slices.
     for (;;) {
         if (offered.withdrawing.load(std::memory_order_relaxed))
-            return letGo();
+            return withdrawnNow();
         QMutexLocker lock(&offered.mutex);
         if (!offered.base)
             return withdrawnNow();
@@ -376,12 +366,7 @@ void VaultStore::withdrawOfferedReadBases()
             offered->withdrawing.store(true, std::memory_order_relaxed);
             std::optional<NoteSetAtRead> base;
             {
-                // A worker copying the view holds the lock one slice at a time, but one that lost
-                // its core in a slice would hold the window as long: past a short wait, the edit
-                // copies the list and table instead, and the worker lets go of the view itself.
-                const std::unique_lock lock(offered->mutex, withdrawalWait);
-                if (!lock.owns_lock())
-                    continue;
+                QMutexLocker lock(&offered->mutex);
                 base = std::exchange(offered->base, std::nullopt);
             }
             if (base) {
