@@ -39,6 +39,7 @@ class VaultWatcher;
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -762,20 +763,22 @@ private:
         quint64 edits = 0;
     };
     NoteSetAtRead noteSetNow() const;
-    // A list or table the store shares with a read is copied whole at the store's next edit of
-    // it: a read that holds the set for seconds copies it once, off the main thread, and lets go.
-    static void takeOwnCopies(NoteSetAtRead &base);
-    // A read's view of the note set, waiting for its job to start (the pool may be busy for
-    // seconds). The store's next in-place edit withdraws it: the set moves then, so the read is
+    // A read's view of the note set, until its job has copied it (the pool may be busy for
+    // seconds before the job starts). The store's next in-place edit withdraws it: the set moves then, so the read is
     // brought up to date after it comes back anyway, and the window's thread does not copy the
     // store's whole list and table just to keep this view alive.
     struct OfferedReadBase {
         QMutex mutex;
         std::optional<NoteSetAtRead> base;
+        // Raised before the store takes the lock to withdraw: the copying worker stops asking for
+        // the lock, which it would otherwise win slice after slice while the window's thread waits.
+        std::atomic<bool> withdrawing = false;
     };
     std::shared_ptr<OfferedReadBase> offerReadBase();
     // Taken on the worker: the offered view with copies of its own, or the store's edit count at
-    // the offer with empty containers when the store withdrew it.
+    // the offer with empty containers when the store withdrew it, before or during the copy. A
+    // list or table the store shares with a read would be copied whole at the store's next edit
+    // of it: the read copies them itself instead, and lets go of the store's.
     static NoteSetAtRead takeReadBase(OfferedReadBase &offered, quint64 editsAtOffer, bool &withdrawn);
     void withdrawOfferedReadBases();
     static bool keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,9 @@ QSet<QString> noteIds(const QList<TovelNote> &notes)
 // How often a whole read is brought up to a note set that moved while it was away before it is
 // merged on the main thread.
 constexpr int maximumReadRebases = 3;
+// How many notes, or lookup table entries, a read copies from the store's offered view under one
+// hold of its lock: an edit on the main thread waits for one such slice at most.
+constexpr qsizetype readBaseCopySlice = 256;
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -292,12 +296,6 @@ VaultStore::NoteSetAtRead VaultStore::noteSetNow() const
     return NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs, m_noteSetEdits};
 }
 
-void VaultStore::takeOwnCopies(NoteSetAtRead &base)
-{
-    base.notes.detach();
-    base.byId.detach();
-}
-
 std::shared_ptr<VaultStore::OfferedReadBase> VaultStore::offerReadBase()
 {
     auto offered = std::make_shared<OfferedReadBase>();
@@ -309,24 +307,79 @@ std::shared_ptr<VaultStore::OfferedReadBase> VaultStore::offerReadBase()
 
 VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, quint64 editsAtOffer, bool &withdrawn)
 {
-    std::optional<NoteSetAtRead> base;
+    // Copied a slice at a time, each under the offer's lock, and never held outside it: an edit on
+    // the main thread withdraws the offer between two slices and then changes a list and table
+    // nobody else holds. A worker sharing them for the whole copy would make that edit copy them
+    // as well, on the window's thread.
+    const auto withdrawnNow = [&] {
+        withdrawn = true;
+        return NoteSetAtRead{{}, {}, {}, editsAtOffer};
+    };
+    NoteSetAtRead own;
+    QHash<QString, TovelNote>::const_iterator entry;
     {
         QMutexLocker lock(&offered.mutex);
-        base = std::exchange(offered.base, std::nullopt);
+        if (!offered.base)
+            return withdrawnNow();
+        own.stubs = offered.base->stubs;
+        own.edits = offered.base->edits;
+        own.notes.reserve(offered.base->notes.size());
+        own.byId.reserve(offered.base->byId.size());
+        entry = offered.base->byId.constBegin();
     }
-    withdrawn = !base;
-    if (withdrawn)
-        return NoteSetAtRead{{}, {}, {}, editsAtOffer};
-    takeOwnCopies(*base);
-    return std::move(*base);
+    for (qsizetype copied = 0;;) {
+        if (offered.withdrawing.load(std::memory_order_relaxed))
+            return withdrawnNow();
+        QMutexLocker lock(&offered.mutex);
+        if (!offered.base)
+            return withdrawnNow(); // what was copied so far is freed here, on the worker
+        const QList<TovelNote> &notes = offered.base->notes;
+        for (const qsizetype end = std::min(copied + readBaseCopySlice, notes.size()); copied < end; ++copied)
+            own.notes.append(notes.at(copied));
+        if (copied == notes.size())
+            break;
+    }
+    // The offered table is not changed while the offer holds it (the store's edits detach from
+    // it), so the position stays good between slices.
+    for (;;) {
+        if (offered.withdrawing.load(std::memory_order_relaxed))
+            return withdrawnNow();
+        QMutexLocker lock(&offered.mutex);
+        if (!offered.base)
+            return withdrawnNow();
+        const QHash<QString, TovelNote> &byId = offered.base->byId;
+        for (qsizetype count = 0; count < readBaseCopySlice && entry != byId.constEnd(); ++count, ++entry)
+            own.byId.insert(entry.key(), entry.value());
+        if (entry == byId.constEnd()) {
+            offered.base.reset(); // the store still holds the set: only counts drop
+            break;
+        }
+    }
+    withdrawn = false;
+    return own;
 }
 
 void VaultStore::withdrawOfferedReadBases()
 {
     for (const auto &held : std::as_const(m_offeredReadBases)) {
         if (const auto offered = held.lock()) {
-            QMutexLocker lock(&offered->mutex);
-            offered->base.reset(); // the store still holds the set: only a count drops
+            offered->withdrawing.store(true, std::memory_order_relaxed);
+            std::optional<NoteSetAtRead> base;
+            {
+                QMutexLocker lock(&offered->mutex);
+                base = std::exchange(offered->base, std::nullopt);
+            }
+            if (base) {
+                // What the store still holds is let go here, so that its edit finds nobody else
+                // holding it; a list or table it replaced since the offer (and retired already)
+                // may have its last reference here, and is freed off this thread.
+                if (base->notes.isSharedWith(m_notes))
+                    base->notes = {};
+                if (base->byId.isSharedWith(m_notesByID))
+                    base->byId = {};
+                if (!base->notes.isEmpty() || !base->byId.isEmpty())
+                    releaseInBackground(m_services.executor, std::move(*base));
+            }
         }
     }
     m_offeredReadBases.clear();
