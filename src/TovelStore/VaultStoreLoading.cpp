@@ -246,6 +246,16 @@ bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QStrin
     return keepConcurrentChanges(read, linkedIds, noteSetNow());
 }
 
+// A file's time moves in ticks of a few milliseconds, so two saves in a row can leave it the same:
+// a read brought up to the first save would then undo the second. The store's note only ever moves
+// forward, so it wins a tie wherever its text differs from what was read.
+static bool storeNoteIsNewer(const TovelNote &store, const TovelNote &read)
+{
+    if (*store.loadedModificationDate != *read.loadedModificationDate)
+        return *store.loadedModificationDate > *read.loadedModificationDate;
+    return store.body != read.body || store.frontmatterRaw != read.frontmatterRaw;
+}
+
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds, const NoteSetAtRead &store)
 {
     bool changed = false;
@@ -263,7 +273,7 @@ bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QStrin
                 continue;
             }
         } else if (!store.stubs.contains(note.id()) && current->loadedModificationDate && note.loadedModificationDate
-                   && *current->loadedModificationDate > *note.loadedModificationDate) {
+                   && storeNoteIsNewer(*current, note)) {
             // Opened (or saved) during the read: newer than what the background read, so kept.
             note = *current;
             changed = true;
