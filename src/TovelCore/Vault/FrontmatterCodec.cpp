@@ -140,6 +140,13 @@ QStringView listItemOf(QStringView line)
     return TextRules::trimmedWhere(line.mid(2), TextRules::isHorizontalSpace);
 }
 
+// Adds one item to a list value being written as "[a, b, c]"; the caller closes it with "]".
+void appendListItem(QString &joined, QStringView item)
+{
+    joined += joined.isEmpty() ? QStringView(u"[") : QStringView(u", ");
+    joined += item;
+}
+
 // Folds a block's inner lines into values as they are read, cutting segments as segments() does
 // and folding each as foldedValue() does: a list of thousands of items is read once, while each
 // line is at hand, instead of being gathered into lists of lines and of segments and read again.
@@ -171,14 +178,8 @@ public:
 private:
     void addListItem(QStringView line)
     {
-        const QStringView item = listItemOf(line);
-        if (item.isEmpty())
-            return;
-        if (m_value.isEmpty())
-            m_value += u'[';
-        else
-            m_value += u", ";
-        m_value += item;
+        if (const QStringView item = listItemOf(line); !item.isEmpty())
+            appendListItem(m_value, item);
     }
 
     void finish()
@@ -373,13 +374,9 @@ QString foldedValue(const FrontmatterSegment &segment)
         room += segment.lines[i].size();
     QString joined;
     forEachListItem(segment, [&](QStringView item) {
-        if (joined.isEmpty()) {
+        if (joined.isEmpty())
             joined.reserve(room);
-            joined += u'[';
-        } else {
-            joined += u", ";
-        }
-        joined += item;
+        appendListItem(joined, item);
     });
     if (!joined.isEmpty())
         joined += u']';
