@@ -268,6 +268,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
         scheduleDerivedRebuild();
     } else if (touched > 0) {
         ++m_noteSetEdits;
+        withdrawOfferedReadBases(); // the lookup table is edited in place below
         assignNotes(copy);
         // Equal notes may still differ in what was read (the content hash): keep the fresh read.
         m_notes = copy;
