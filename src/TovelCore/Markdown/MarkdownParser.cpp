@@ -6,6 +6,10 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+// The walk over the document reads each node's fields from the library's own node header, shipped
+// with it: a call per field, and a copy of every literal made only to end it with a NUL, cost more
+// than the rest of the walk.
+#include <cmark-gfm/node.h>
 
 #include <QByteArray>
 #include <QVarLengthArray>
@@ -237,8 +241,8 @@ struct SourceMap {
 
     TextRange range(cmark_node *node) const
     {
-        qsizetype start = byteOffset(cmark_node_get_start_line(node), cmark_node_get_start_column(node), false);
-        qsizetype end = byteOffset(cmark_node_get_end_line(node), cmark_node_get_end_column(node), true);
+        qsizetype start = byteOffset(node->start_line, node->start_column, false);
+        qsizetype end = byteOffset(node->end_line, node->end_column, true);
         if (end < start)
             std::swap(start, end);
         if (ascii)
@@ -247,10 +251,11 @@ struct SourceMap {
     }
 };
 
-QString fromCmark(const char *utf8)
+// A literal as cmark_node_get_literal() would give it: never null, empty when there is none.
+QString fromChunk(const cmark_chunk &chunk)
 {
-    // QString::fromUtf8 replaces malformed sequences with U+FFFD.
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+    return chunk.len > 0 ? QString::fromUtf8(reinterpret_cast<const char *>(chunk.data), chunk.len)
+                         : QString::fromUtf8("", 0);
 }
 
 QList<MarkdownNode::TableAlignment> tableAlignments(cmark_node *node, int columns)
@@ -271,7 +276,41 @@ QList<MarkdownNode::TableAlignment> tableAlignments(cmark_node *node, int column
     return alignments;
 }
 
-MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type)
+// The extensions' node types are numbered at registration; their names are what stays fixed.
+enum class ExtensionKind : unsigned char { table, tableRow, tableCell, strikethrough, other };
+
+ExtensionKind extensionKindNamed(const char *typeName)
+{
+    if (!typeName)
+        return ExtensionKind::other;
+    if (std::strcmp(typeName, "table") == 0)
+        return ExtensionKind::table;
+    if (std::strcmp(typeName, "table_row") == 0 || std::strcmp(typeName, "table_header") == 0)
+        return ExtensionKind::tableRow;
+    if (std::strcmp(typeName, "table_cell") == 0)
+        return ExtensionKind::tableCell;
+    if (std::strcmp(typeName, "strikethrough") == 0)
+        return ExtensionKind::strikethrough;
+    return ExtensionKind::other;
+}
+
+// A parse meets few extension types, each in many nodes (a wide table's cells): each type's name
+// is looked at once.
+struct ExtensionKinds {
+    QVarLengthArray<std::pair<quint16, ExtensionKind>, 8> known;
+
+    ExtensionKind of(cmark_node *node)
+    {
+        for (const auto &[type, kind] : known)
+            if (type == node->type)
+                return kind;
+        const ExtensionKind kind = extensionKindNamed(cmark_node_get_type_string(node));
+        known.append({node->type, kind});
+        return kind;
+    }
+};
+
+MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type, ExtensionKinds &extensionKinds)
 {
     using N = MarkdownNode;
     switch (type) {
@@ -281,10 +320,10 @@ MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type)
         return N::List{cmark_node_get_list_type(node) == CMARK_ORDERED_LIST, cmark_node_get_list_start(node),
                        cmark_node_get_list_tight(node) != 0};
     case CMARK_NODE_ITEM:
-        if (cmark_node_get_syntax_extension(node))
+        if (node->extension)
             return N::TaskItem{cmark_gfm_extensions_get_tasklist_item_checked(node)};
         return N::Type::item;
-    case CMARK_NODE_CODE_BLOCK: return N::CodeBlock{fromCmark(cmark_node_get_fence_info(node))};
+    case CMARK_NODE_CODE_BLOCK: return N::CodeBlock{fromChunk(node->as.code.info)};
     case CMARK_NODE_HTML_BLOCK: return N::Type::htmlBlock;
     case CMARK_NODE_CUSTOM_BLOCK: return N::Type::customBlock;
     case CMARK_NODE_PARAGRAPH: return N::Type::paragraph;
@@ -299,40 +338,45 @@ MarkdownNode::Kind kindOf(cmark_node *node, cmark_node_type type)
     case CMARK_NODE_CUSTOM_INLINE: return N::Type::customInline;
     case CMARK_NODE_EMPH: return N::Type::emphasis;
     case CMARK_NODE_STRONG: return N::Type::strong;
-    case CMARK_NODE_LINK: return N::Link{fromCmark(cmark_node_get_url(node)), fromCmark(cmark_node_get_title(node))};
-    case CMARK_NODE_IMAGE: return N::Image{fromCmark(cmark_node_get_url(node)), fromCmark(cmark_node_get_title(node))};
+    case CMARK_NODE_LINK: return N::Link{fromChunk(node->as.link.url), fromChunk(node->as.link.title)};
+    case CMARK_NODE_IMAGE: return N::Image{fromChunk(node->as.link.url), fromChunk(node->as.link.title)};
     case CMARK_NODE_FOOTNOTE_REFERENCE: return N::Type::footnoteReference;
     default: break;
     }
-    // The extensions' node types are numbered at registration; their names are what stays fixed.
-    const char *typeName = cmark_node_get_type_string(node);
-    if (!typeName)
-        return N::Unknown{};
-    if (std::strcmp(typeName, "table") == 0) {
+    switch (extensionKinds.of(node)) {
+    case ExtensionKind::table: {
         const int columns = cmark_gfm_extensions_get_table_columns(node);
         return N::Table{columns, tableAlignments(node, columns)};
     }
-    if (std::strcmp(typeName, "table_row") == 0 || std::strcmp(typeName, "table_header") == 0)
-        return N::TableRow{cmark_gfm_extensions_get_table_row_is_header(node) != 0};
-    if (std::strcmp(typeName, "table_cell") == 0)
-        return N::Type::tableCell;
-    if (std::strcmp(typeName, "strikethrough") == 0)
-        return N::Type::strikethrough;
+    case ExtensionKind::tableRow: return N::TableRow{cmark_gfm_extensions_get_table_row_is_header(node) != 0};
+    case ExtensionKind::tableCell: return N::Type::tableCell;
+    case ExtensionKind::strikethrough: return N::Type::strikethrough;
+    case ExtensionKind::other: break;
+    }
+    const char *typeName = cmark_node_get_type_string(node);
+    if (!typeName)
+        return N::Unknown{};
     return N::Unknown{QString::fromUtf8(typeName)};
 }
 
-bool hasLiteral(cmark_node_type type)
+// The node's literal, where its type has one, as cmark_node_get_literal() reads it (which gives a
+// footnote definition none: its label is no literal).
+QString literalOf(cmark_node *node, cmark_node_type type)
 {
     switch (type) {
-    case CMARK_NODE_CODE_BLOCK:
+    case CMARK_NODE_CODE_BLOCK: return fromChunk(node->as.code.literal);
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_TEXT:
     case CMARK_NODE_CODE:
     case CMARK_NODE_HTML_INLINE:
-    case CMARK_NODE_FOOTNOTE_DEFINITION:
-    case CMARK_NODE_FOOTNOTE_REFERENCE: return true;
-    default: return false;
+    case CMARK_NODE_FOOTNOTE_REFERENCE: return fromChunk(node->as.literal);
+    default: return QString();
     }
+}
+
+cmark_node_type typeOf(const cmark_node *node)
+{
+    return cmark_node_type(node->type);
 }
 
 // What the repairs after a node's children are made need to know of each child.
@@ -346,7 +390,7 @@ enum ChildTrait : unsigned char {
 unsigned char childTraits(cmark_node *child, cmark_node_type type)
 {
     unsigned char traits = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK ? block : 0;
-    if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && cmark_node_get_start_line(child) <= 0)
+    if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && child->start_line <= 0)
         traits |= unplacedBreak;
     return traits;
 }
@@ -354,6 +398,7 @@ unsigned char childTraits(cmark_node *child, cmark_node_type type)
 // What the repairs after the build may skip: set as the tree is built when a repair has work.
 struct BuildFacts {
     bool emphasisInEmphasis = false; // an emphasis or strong node right inside another
+    ExtensionKinds extensionKinds;
 };
 
 bool isEmphasis(cmark_node_type type)
@@ -369,10 +414,10 @@ bool isEmphasis(const MarkdownNode &node)
 void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map, BuildFacts &facts, int depth);
 
 // A node made whole in the list it belongs to, so that it is never moved after it is made.
-MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_node_type type, const SourceMap &map)
+MarkdownNode &appendNode(QList<MarkdownNode> &nodes, cmark_node *node, cmark_node_type type, const SourceMap &map,
+                         BuildFacts &facts)
 {
-    return nodes.emplaceBack(kindOf(node, type), hasLiteral(type) ? fromCmark(cmark_node_get_literal(node)) : QString(),
-                             map.range(node));
+    return nodes.emplaceBack(kindOf(node, type, facts.extensionKinds), literalOf(node, type), map.range(node));
 }
 
 // At the nesting limit a node gets the leaves of its subtree (text, code, breaks...) as direct
@@ -384,10 +429,10 @@ void appendLeaves(MarkdownNode &result, cmark_node *node, const SourceMap &map, 
     cmark_event_type event;
     while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
         cmark_node *current = cmark_iter_get_node(iter);
-        if (event == CMARK_EVENT_ENTER && current != node && !cmark_node_first_child(current)) {
-            const cmark_node_type type = cmark_node_get_type(current);
+        if (event == CMARK_EVENT_ENTER && current != node && !current->first_child) {
+            const cmark_node_type type = typeOf(current);
             facts.emphasisInEmphasis = facts.emphasisInEmphasis || (isEmphasis(type) && isEmphasis(result));
-            buildChildren(appendNode(result.children, current, type, map), current, map, facts, depth + 1);
+            buildChildren(appendNode(result.children, current, type, map, facts), current, map, facts, depth + 1);
         }
     }
     cmark_iter_free(iter);
@@ -402,7 +447,7 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
         return;
     }
     qsizetype count = 0;
-    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+    for (const cmark_node *child = node->first_child; child; child = child->next)
         ++count;
     if (count == 0) // reserving nothing would still allocate a header for a leaf
         return;
@@ -411,12 +456,12 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     bool anyUnplacedBreak = false;
     const bool inEmphasis = isEmphasis(result);
     qsizetype index = 0;
-    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child), ++index) {
-        const cmark_node_type type = cmark_node_get_type(child);
+    for (cmark_node *child = node->first_child; child; child = child->next, ++index) {
+        const cmark_node_type type = typeOf(child);
         traits[index] = childTraits(child, type);
         anyUnplacedBreak = anyUnplacedBreak || (traits[index] & unplacedBreak);
         facts.emphasisInEmphasis = facts.emphasisInEmphasis || (inEmphasis && isEmphasis(type));
-        buildChildren(appendNode(result.children, child, type, map), child, map, facts, depth + 1);
+        buildChildren(appendNode(result.children, child, type, map, facts), child, map, facts, depth + 1);
     }
 
     // Each line break goes between its neighbours, on the break it stands for.
@@ -449,7 +494,7 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
 
 MarkdownNode build(cmark_node *document, const SourceMap &map, BuildFacts &facts)
 {
-    MarkdownNode result(kindOf(document, cmark_node_get_type(document)), QString(), map.range(document));
+    MarkdownNode result(kindOf(document, typeOf(document), facts.extensionKinds), QString(), map.range(document));
     buildChildren(result, document, map, facts, 0);
     return result;
 }
@@ -467,10 +512,16 @@ struct ParagraphRepair {
                     repair(child);
             return;
         }
+        // A link mostly holds one text node, whose literal is shared rather than copied.
         QString linkText;
-        for (const MarkdownNode &child : node.children)
-            linkText += child.literal;
-        const QString visible = node.range.end() <= text.size() ? node.range.of(text) : QString();
+        if (node.children.size() == 1) {
+            linkText = node.children.first().literal;
+        } else {
+            for (const MarkdownNode &child : node.children)
+                linkText += child.literal;
+        }
+        const QStringView visible = node.range.end() <= text.size() ? QStringView(text).mid(node.range.location, node.range.length)
+                                                                   : QStringView();
         if (!linkText.isEmpty() && linkText != visible && !visible.startsWith(QLatin1Char('['))
             && !visible.startsWith(QLatin1Char('<'))) {
             if (text.size() >= paragraph.end() && cursor >= paragraph.location && cursor <= paragraph.end()) {
@@ -484,7 +535,7 @@ struct ParagraphRepair {
         }
         if (node.children.size() == 1 && node.children.first().is(MarkdownNode::Type::text)
             && node.children.first().literal == linkText && node.range.end() <= text.size()
-            && node.range.of(text) == linkText)
+            && QStringView(text).mid(node.range.location, node.range.length) == linkText)
             node.children.first().range = node.range;
         if (node.range.end() <= paragraph.end())
             cursor = std::max(cursor, node.range.end());

@@ -167,14 +167,24 @@ QList<MarkdownNode> inlines(const QString &line, qsizetype at)
 std::optional<MarkdownNode> definitionList(const MarkdownNode &paragraph, const QString &source)
 {
     const TextRange range = paragraph.range.clamped(source.size());
-    const QStringList lines = range.of(source).split(QLatin1Char('\n'));
-    if (lines.size() < 2 || definitionMarker(lines.first()))
+    // Most paragraphs of several lines hold no definition: the lines are looked at in place, and
+    // made only for a list.
+    const QStringView text = QStringView(source).mid(range.location, range.length);
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    if (firstBreak < 0 || definitionMarker(text.first(firstBreak)))
         return std::nullopt;
     bool anyDefinition = false;
-    for (qsizetype i = 1; i < lines.size() && !anyDefinition; ++i)
-        anyDefinition = definitionMarker(lines[i]).has_value();
+    for (qsizetype start = firstBreak + 1; !anyDefinition;) {
+        const qsizetype nextBreak = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = nextBreak < 0 ? text.size() : nextBreak;
+        anyDefinition = definitionMarker(text.mid(start, end - start)).has_value();
+        if (nextBreak < 0)
+            break;
+        start = end + 1;
+    }
     if (!anyDefinition)
         return std::nullopt;
+    const QStringList lines = text.toString().split(QLatin1Char('\n'));
 
     MarkdownNode list(Type::definitionList, QString(), paragraph.range);
     qsizetype start = range.location;
@@ -232,8 +242,11 @@ void transform(MarkdownNode &node, const QString &source)
     // Children are transformed where they stand; only a text run with marks in it, which may
     // become several nodes, makes a new list.
     QVarLengthArray<qsizetype, 16> marked;
-    for (qsizetype i = 0; i < node.children.size(); ++i) {
-        MarkdownNode &child = node.children[i];
+    // One detach for the whole walk rather than one per child.
+    MarkdownNode *const items = node.children.data();
+    const qsizetype count = node.children.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        MarkdownNode &child = items[i];
         if (!child.is(Type::text))
             transform(child, source);
         else if (InlineSplitter::containsInlineMarks(child.literal))
@@ -243,11 +256,11 @@ void transform(MarkdownNode &node, const QString &source)
         return;
     QList<MarkdownNode> children;
     // A marked run mostly becomes the text before a mark, the mark and the text after it.
-    children.reserve(node.children.size() + 2 * marked.size());
+    children.reserve(count + 2 * marked.size());
     bool mayJoin = false;
     qsizetype nextMarked = 0;
-    for (qsizetype i = 0; i < node.children.size(); ++i) {
-        MarkdownNode &child = node.children[i];
+    for (qsizetype i = 0; i < count; ++i) {
+        MarkdownNode &child = items[i];
         if (nextMarked < marked.size() && marked[nextMarked] == i) {
             ++nextMarked;
             mayJoin = mayJoin || InlineSplitter::containsDoubleEquals(child.literal);

@@ -3,6 +3,10 @@
 #include "TovelCore/Markdown/MarkdownParser.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
 using namespace MarkdownTestSupport;
@@ -108,6 +112,55 @@ TEST(MarkdownParser, NodeKindsAndPayloads)
     EXPECT_EQ(first(tree, Type::htmlInline).literal, QStringLiteral("<b>"));
     EXPECT_EQ(first(tree, Type::htmlBlock).literal, QStringLiteral("<div>\nhtml\n</div>\n"));
     EXPECT_TRUE(first(tree, Type::thematicBreak).is(Type::thematicBreak));
+}
+
+// The tree reads literals, addresses and fence infos straight from cmark-gfm's nodes: each must be
+// what the library's own getters give, down to a missing one staying null.
+TEST(MarkdownParser, LiteralsAndAddressesAreWhatTheLibraryGives)
+{
+    const QByteArray markdown = QByteArrayLiteral(
+        "# Head `c`\n\nText `` a ` b `` <b>x</b> [l](/u \"t\") [e]() ![i](p.png 'q') [^1] ~~s~~ www.example.com "
+        "caf\xC3\xA9 \xF0\x9F\x98\x80 &amp; \\*\n\n```js info\ncode\n```\n\n```\n```\n\n<div>\nblock\n</div>\n\n"
+        "[^1]: Note `n`.\n\n| a | b |\n|---|:-:|\n| `c` | [l](<x y>) |\n\n- [x] task *e*\n");
+    const MarkdownNode ours = gfm(QString::fromUtf8(markdown));
+
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES);
+    for (const QString &name : MarkdownParser::gfmExtensions())
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name.toUtf8().constData()));
+    cmark_parser_feed(parser, markdown.constData(), std::size_t(markdown.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+
+    const auto text = [](const char *utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); };
+    const auto expectSame = [](const QString &mine, const QString &library, const char *what) {
+        EXPECT_EQ(mine, library) << what;
+        EXPECT_EQ(mine.isNull(), library.isNull()) << what << " " << library.toStdString();
+    };
+    int compared = 0;
+    const std::function<void(const MarkdownNode &, cmark_node *)> walk = [&](const MarkdownNode &node, cmark_node *theirs) {
+        ++compared;
+        expectSame(node.literal, text(cmark_node_get_literal(theirs)), "literal");
+        if (const auto *link = node.kind.as<MarkdownNode::Link>()) {
+            expectSame(link->url, text(cmark_node_get_url(theirs)), "url");
+            expectSame(link->title, text(cmark_node_get_title(theirs)), "title");
+        } else if (const auto *image = node.kind.as<MarkdownNode::Image>()) {
+            expectSame(image->url, text(cmark_node_get_url(theirs)), "image url");
+            expectSame(image->title, text(cmark_node_get_title(theirs)), "image title");
+        } else if (const auto *code = node.kind.as<MarkdownNode::CodeBlock>()) {
+            expectSame(code->info, text(cmark_node_get_fence_info(theirs)), "info");
+        }
+        cmark_node *child = cmark_node_first_child(theirs);
+        for (const MarkdownNode &mine : node.children) {
+            ASSERT_NE(child, nullptr);
+            walk(mine, child);
+            child = cmark_node_next(child);
+        }
+        EXPECT_EQ(child, nullptr);
+    };
+    walk(ours, document);
+    cmark_node_free(document);
+    EXPECT_GT(compared, 40);
 }
 
 TEST(MarkdownParser, TableColumnsAlignmentsAndRows)
