@@ -550,7 +550,9 @@ void repairTree(MarkdownNode &node, const QString &text)
             repair.repair(child);
         return;
     }
-    if (node.children.isEmpty())
+    // A table's cells hold inlines only, never a paragraph: a wide table's thousands of cells are
+    // not walked for none.
+    if (node.children.isEmpty() || node.is(MarkdownNode::Type::table))
         return;
     for (MarkdownNode &child : node.children)
         repairTree(child, text);
