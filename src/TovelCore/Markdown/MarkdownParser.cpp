@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QVarLengthArray>
 #include <QtEndian>
+#include <bit>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -52,11 +53,69 @@ struct SourceMap {
         ascii = firstWide == utf16Count;
         if (ascii) {
             utf8 = text.toLatin1();
+        } else if (encodesAsQtDoes(units, firstWide, utf16Count)) {
+            // Qt's own encoder is faster than ours, and for such text the units of the blocks
+            // follow from the bytes alone.
+            utf8 = text.toUtf8();
+            countBlockUnits();
         } else {
             encode(units, firstWide);
         }
         byteCount = utf8.size();
         findLineStarts();
+    }
+
+    // The first NUL or surrogate at or after `from`, or `count`.
+    static qsizetype nextNulOrSurrogate(const char16_t *units, qsizetype from, qsizetype count)
+    {
+        qsizetype i = from;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i topFive = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i hit =
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, topFive), surrogate), _mm_cmpeq_epi16(v, zero));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return i + std::countr_zero(unsigned(mask)) / 2;
+        }
+#endif
+        for (; i < count; ++i)
+            if (units[i] == 0 || (units[i] & 0xF800) == 0xD800)
+                return i;
+        return count;
+    }
+
+    // Whether QString::toUtf8() writes the bytes cmark-gfm must read: it does for any text but one
+    // with a NUL or a lone surrogate, which the parse feeds as U+FFFD and Qt does not.
+    static bool encodesAsQtDoes(const char16_t *units, qsizetype from, qsizetype count)
+    {
+        for (qsizetype i = nextNulOrSurrogate(units, from, count); i < count; i = nextNulOrSurrogate(units, i, count)) {
+            if (!QChar::isHighSurrogate(units[i]) || i + 1 >= count || !QChar::isLowSurrogate(units[i + 1]))
+                return false;
+            i += 2;
+        }
+        return true;
+    }
+
+    // The unit offset at every block's first byte, from the bytes: the units of the characters
+    // whose lead bytes come before it. A block that starts inside a character so gets the offset
+    // after it, as encode() gives it.
+    void countBlockUnits()
+    {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
+        const qsizetype count = utf8.size();
+        blockUnits.resize(std::size_t(count / blockBytes + 1));
+        std::size_t block = 0;
+        qsizetype unit = 0;
+        static_assert(blockBytes == 16, "a block is read as two words");
+        for (qsizetype b = blockBytes; b < count; b += blockBytes) {
+            unit += unitsIn(qFromLittleEndian<quint64>(bytes + b - 16), 8)
+                + unitsIn(qFromLittleEndian<quint64>(bytes + b - 8), 8);
+            blockUnits[++block] = unit;
+        }
+        blockUnits.resize(block + 1);
     }
 
     // Where the run of ASCII units (NUL excepted) that starts at `from` ends. Four units are

@@ -61,7 +61,9 @@ TEST(MarkdownParser, RangesAreUtf16OffsetsForAnyText)
 TEST(MarkdownParser, RangesStayExactWhereverWideCharactersFall)
 {
     // The second kind is ASCII but for a NUL, which ASCII runs read several units at a time must stop at.
-    const QString wideKinds[] = {u(u"é日😀") + QChar(0xD800) + QChar(0) + u(u"ß"), u(u"ab") + QChar(0) + u(u"cdefg")};
+    // Text with neither a NUL nor a lone surrogate is encoded another way, so the third kind has none.
+    const QString wideKinds[] = {u(u"é日😀") + QChar(0xD800) + QChar(0) + u(u"ß"), u(u"ab") + QChar(0) + u(u"cdefg"),
+                                 u(u"é日😀ß😀")};
     for (const QString &wide : wideKinds) {
         for (const QString &lead : {QString(), u(u"plain ascii line\n"), u(u"日本語の行 😀\n")}) {
             for (int shift = 0; shift < 70; ++shift) {
