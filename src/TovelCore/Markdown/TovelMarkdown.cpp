@@ -170,17 +170,16 @@ std::optional<MarkdownNode> definitionList(const MarkdownNode &paragraph, const 
     // Most paragraphs of several lines hold no definition: the lines are looked at in place, and
     // made only for a list.
     const QStringView text = QStringView(source).mid(range.location, range.length);
-    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    if (firstBreak < 0 || definitionMarker(text.first(firstBreak)))
-        return std::nullopt;
+    bool firstLine = true;
     bool anyDefinition = false;
-    for (qsizetype start = firstBreak + 1; !anyDefinition;) {
-        const qsizetype nextBreak = text.indexOf(QLatin1Char('\n'), start);
-        const qsizetype end = nextBreak < 0 ? text.size() : nextBreak;
-        anyDefinition = definitionMarker(text.mid(start, end - start)).has_value();
-        if (nextBreak < 0)
+    for (const QStringView line : text.tokenize(QLatin1Char('\n'))) {
+        if (definitionMarker(line)) {
+            if (firstLine)
+                return std::nullopt; // a list starts with a term
+            anyDefinition = true;
             break;
-        start = end + 1;
+        }
+        firstLine = false;
     }
     if (!anyDefinition)
         return std::nullopt;
