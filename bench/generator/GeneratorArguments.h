@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
-// The arguments every generator program takes: N TARGET [SEED], the seed 42 when left out.
+// The arguments every generator program takes: N TARGET [SEED] [FOLDERS], the seed 42 when left
+// out and the generator's own folder count when FOLDERS is.
 struct GeneratorArguments {
     int count = 0;
     QString target;
     std::uint64_t seed = 42;
+    int folders = 0;
 
     // Nothing, with `usage` printed, for arguments that don't fit.
     static std::optional<GeneratorArguments> parse(const char *usage)
@@ -22,6 +25,7 @@ struct GeneratorArguments {
             QTextStream(stderr) << "usage: " << usage << "\n";
             return std::nullopt;
         }
-        return GeneratorArguments{count, args.at(2), args.size() > 3 ? args.at(3).toULongLong() : 42};
+        return GeneratorArguments{count, args.at(2), args.size() > 3 ? args.at(3).toULongLong() : 42,
+                                  std::max(0, args.value(4).toInt())};
     }
 };

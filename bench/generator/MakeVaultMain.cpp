@@ -1,4 +1,4 @@
-// tovel-make-vault N DIR [SEED]: writes the deterministic benchmark vault.
+// tovel-make-vault N DIR [SEED] [FOLDERS]: writes the deterministic benchmark vault.
 #include "GeneratorArguments.h"
 #include "VaultGenerator.h"
 
@@ -8,10 +8,10 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const auto args = GeneratorArguments::parse("make-vault N DIR [SEED]");
+    const auto args = GeneratorArguments::parse("make-vault N DIR [SEED] [FOLDERS]");
     if (!args)
         return 2;
-    const auto summary = VaultGenerator::generate(args->target, args->count, args->seed);
+    const auto summary = VaultGenerator::generate(args->target, args->count, args->seed, args->folders);
     QTextStream(stdout) << summary.notes << " notes, " << summary.boards << " boards, " << summary.bytes << " bytes in "
                         << args->target << "\n";
     return 0;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <cmath>
 
 namespace VaultGenerator {
@@ -44,9 +45,24 @@ const QStringList &tagNames()
     return list;
 }
 
-QStringList makeFolders(Random &random, int noteCount)
+QStringList makeFolders(Random &random, int noteCount, int folderCount)
 {
     QStringList folders{QString()}; // the vault root
+    if (folderCount > 0) {
+        // Every name is numbered, so the count is reached without retries.
+        QSet<QString> seen;
+        for (int i = 0; folders.size() <= folderCount; ++i) {
+            const QString parent = random.chance(60) ? random.pick(folders) : QString();
+            const QString base = parent.count(QLatin1Char('/')) >= 5 ? QString() : parent;
+            const QString name = random.pick(titleWords()) + QStringLiteral(" %1").arg(i);
+            const QString path = base.isEmpty() ? name : base + QLatin1Char('/') + name;
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                folders.append(path);
+            }
+        }
+        return folders;
+    }
     const int wanted = std::max(3, int(std::sqrt(double(noteCount)) / 2));
     for (int i = 0; i < wanted; ++i) {
         const QString &parent = random.chance(40) ? random.pick(folders) : folders.first();
@@ -174,12 +190,12 @@ QByteArray utf16LittleEndianWithMark(const QString &text)
 
 } // namespace
 
-Summary generate(const QString &folder, int noteCount, std::uint64_t seed)
+Summary generate(const QString &folder, int noteCount, std::uint64_t seed, int folderCount)
 {
     Random random(seed);
     Summary summary;
     QDir().mkpath(folder);
-    const QStringList folders = makeFolders(random, noteCount);
+    const QStringList folders = makeFolders(random, noteCount, folderCount);
 
     // Titles first, so that links can point forwards as well as backwards.
     QStringList titles;

@@ -19,7 +19,9 @@ struct Summary {
 };
 
 // Fills `folder` (created when missing; existing files are replaced) and returns what it wrote.
-Summary generate(const QString &folder, int noteCount, std::uint64_t seed = 42);
+// `folderCount` asks for that many folders below the root (as in a real vault with deep
+// filing); zero keeps the default of about half the square root of the note count.
+Summary generate(const QString &folder, int noteCount, std::uint64_t seed = 42, int folderCount = 0);
 
 // The text of one generated 5,000-line note, for parse benchmarks.
 QString largeNote(int lines, std::uint64_t seed = 7);

@@ -1,0 +1,101 @@
+// The everyday roads: open a vault, open notes, type, let the autosave write, quit, come back.
+#include "Journey.h"
+
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const Journey::Files smallVault{
+    {QStringLiteral("Alpha.md"), "# Alpha\n\nThe first note.\n"},
+    {QStringLiteral("Beta.md"), "Beta links to [[Alpha]].\n"},
+    {QStringLiteral("Work/Plan.md"), "# Plan\n\n- one\n- two\n\nClosing words.\n"},
+};
+
+// Answers the folder panel the launcher opens, once it shows: the path typed into its focused
+// field, then Return. The panel runs a loop of its own, so the answer waits on a timer.
+void answerFolderPanel(Journey &journey, const QString &folder)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&journey, folder, poll] {
+        if (!qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        Journey::settle();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(Journey::focusWidget())) << "the panel's name field has no focus";
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+        journey.type(folder);
+        journey.press(Qt::Key_Return);
+    });
+    poll->start(50);
+}
+
+} // namespace
+
+TEST(Journeys, TypingReachesTheDiskThroughSwitcherSidebarQuitAndReopen)
+{
+    Journey journey;
+    journey.writeFiles(smallVault);
+    journey.startInVault();
+
+    journey.openBySwitcher(QStringLiteral("Alpha"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Typed in Alpha, then a second line.\nSecond line"));
+    const QString alpha = journey.editorText();
+    EXPECT_TRUE(alpha.startsWith(QStringLiteral("# Alpha\n\nThe first note.\nTyped in Alpha, then a second line.\n"))) << qPrintable(alpha);
+    EXPECT_TRUE(alpha.endsWith(QStringLiteral("\nSecond line"))) << qPrintable(alpha);
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Alpha.md"), alpha.toUtf8())) << journey.readFile(QStringLiteral("Alpha.md")).toStdString();
+
+    journey.openBySidebar(QStringLiteral("Work/Plan.md"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Typed in the plan"));
+    const QString plan = QStringLiteral("# Plan\n\n- one\n- two\n\nClosing words.\nTyped in the plan");
+    EXPECT_EQ(journey.editorText(), plan);
+    // Quitting right after typing, before the autosave's pause has passed, still writes it.
+    journey.quit();
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Work/Plan.md"))), plan);
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Alpha.md"))), alpha);
+
+    // Started again without arguments, the last vault opens; its notes show what was typed.
+    journey.start();
+    ASSERT_TRUE(journey.app().store().vault() != nullptr) << "the last vault did not open again";
+    journey.openBySwitcher(QStringLiteral("Plan"));
+    EXPECT_EQ(journey.editorText(), plan);
+    journey.openBySwitcher(QStringLiteral("Alpha"));
+    EXPECT_EQ(journey.editorText(), alpha);
+}
+
+TEST(Journeys, TheLauncherOpensAFolderChosenInItsPanel)
+{
+    Journey journey;
+    journey.writeFiles(smallVault);
+    journey.start();
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.launcherWindow() != nullptr; })) << "no launcher without a vault";
+    QWidget *launcher = journey.launcherWindow();
+    launcher->activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
+
+    // The open tile holds the keyboard when the launcher first shows: Return presents the panel.
+    answerFolderPanel(journey, journey.vaultPath());
+    journey.press(Qt::Key_Return);
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.app().store().vault() != nullptr; })) << "the chosen folder did not open";
+    EXPECT_EQ(journey.app().store().vault()->rootUrl(), journey.vaultPath());
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.launcherWindow() == nullptr; })) << "the launcher stayed in front";
+
+    // The editor window takes the keyboard as the launcher steps aside.
+    EXPECT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }, 3000))
+        << "active: " << QApplication::activeWindow() << " focus window: " << QGuiApplication::focusWindow();
+    journey.openBySwitcher(QStringLiteral("Beta"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Reached from the launcher"));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Beta.md"), "Beta links to [[Alpha]].\nReached from the launcher"));
+}

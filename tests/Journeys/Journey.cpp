@@ -1,0 +1,477 @@
+#include "Journey.h"
+
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/InstanceMessage.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherView.h"
+#include "Tovel/Sidebar/OutlineTreeModel.h"
+#include "Tovel/Sidebar/TovelOutlineSidebar.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "Tovel/TovelWelcomeWindow.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TovelSupportDirectory.h"
+#include "TovelStore/VaultStore.h"
+#include "VaultGenerator.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Forgets what an earlier journey of this process left in the profile: its preferences (recent
+// vaults, the last note, settings) and its support files.
+void freshProfile()
+{
+    Preferences &preferences = Preferences::standard();
+    for (const QString &key : preferences.keys())
+        preferences.remove(key);
+    const std::optional<QString> folder = TovelSupportDirectory::tovelFolderPath();
+    QDir support(folder.value_or(QString()));
+    if (folder && support.exists()) {
+        for (const QString &entry : support.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            QFileInfo(support.filePath(entry)).isDir() ? QDir(support.filePath(entry)).removeRecursively() : QFile::remove(support.filePath(entry));
+    }
+}
+
+// The window the window system delivers keys to: the focus window, else the active one.
+QWindow *keyWindow()
+{
+    if (QWindow *window = QGuiApplication::focusWindow())
+        return window;
+    if (QWidget *active = QApplication::activeWindow())
+        return active->windowHandle();
+    return nullptr;
+}
+
+// One key event as the platform hands it over; shortcuts are looked up first, as xcb does.
+void post(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWindow *window = keyWindow();
+    ASSERT_NE(window, nullptr) << "no window has keyboard focus";
+    QWindowSystemInterface::handleExtendedKeyEvent(window, type, key, modifiers, 0, 0, 0, text);
+}
+
+// The key a character is typed with, and the modifiers it needs.
+std::pair<int, Qt::KeyboardModifiers> keyOf(QChar c)
+{
+    if (c == QLatin1Char('\n'))
+        return {Qt::Key_Return, Qt::NoModifier};
+    if (c == QLatin1Char('\t'))
+        return {Qt::Key_Tab, Qt::NoModifier};
+    if (c.isLetter() && c.unicode() < 0x80)
+        return {c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier};
+    if (c.unicode() < 0x80)
+        return {c.unicode(), Qt::NoModifier};
+    return {Qt::Key_unknown, Qt::NoModifier};
+}
+
+void postCharacter(QChar c)
+{
+    const auto [key, modifiers] = keyOf(c);
+    const QString text = c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c);
+    post(QEvent::KeyPress, key, modifiers, text);
+    post(QEvent::KeyRelease, key, modifiers, text);
+}
+
+// Delivers what the window system queued, as the event loop does on its next turn.
+void deliver()
+{
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+}
+
+template <typename T> T *visibleChild(QWidget *root)
+{
+    if (!root)
+        return nullptr;
+    for (T *child : root->findChildren<T *>()) {
+        if (child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+// A vault is open and every note in it read (no stub waits for its file).
+bool vaultLoaded(const VaultStore &store)
+{
+    if (!store.vault())
+        return false;
+    const auto &notes = store.notesByID();
+    return std::none_of(notes.keyBegin(), notes.keyEnd(), [&](const QString &id) { return store.isStub(id); });
+}
+
+double luminance(QColor colour)
+{
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+} // namespace
+
+Journey::Journey()
+{
+    freshProfile();
+}
+
+Journey::~Journey()
+{
+    if (m_app)
+        quit();
+    // Windows the application left (dialogs, popups) go with it.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            widget->close();
+    }
+    settle(10);
+}
+
+QString Journey::pathOf(const QString &relative) const
+{
+    return m_vault.filePath(relative);
+}
+
+void Journey::writeFile(const QString &relative, const QByteArray &bytes) const
+{
+    const QString path = pathOf(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    file.write(bytes);
+}
+
+void Journey::writeFiles(const Files &files) const
+{
+    for (const auto &[relative, bytes] : files)
+        writeFile(relative, bytes);
+}
+
+QByteArray Journey::readFile(const QString &relative) const
+{
+    QFile file(pathOf(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void Journey::generateVault(int notes, int folders) const
+{
+    VaultGenerator::generate(vaultPath(), notes, 42, folders);
+}
+
+void Journey::start(const QStringList &arguments)
+{
+    ASSERT_FALSE(m_app) << "the application is running already";
+    const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
+    ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
+    // As the program's main does: the requests wait in the delegate until the window shows.
+    m_app = std::make_unique<TovelApp>(TovelApp::Environment{});
+    for (const InstanceMessage &message : *messages) {
+        if (message.type != InstanceMessage::reopen)
+            m_app->handle(message);
+    }
+    m_app->launch();
+    ASSERT_TRUE(waitUntil([&] { return m_app->mainWindow().isVisible(); })) << "the main window never showed";
+    // With a folder, or without one and a vault to come back to, the vault opens; otherwise the
+    // launcher shows.
+    const bool folder = std::any_of(arguments.begin(), arguments.end(), [](const QString &a) { return QFileInfo(a).isDir(); });
+    if (!folder)
+        ASSERT_TRUE(waitUntil([&] { return launcherWindow() || m_app->store().vault(); })) << "neither a vault nor the launcher showed";
+    if (folder || m_app->store().vault()) {
+        ASSERT_TRUE(waitUntil([&] { return vaultLoaded(m_app->store()); }, 60000)) << "the vault never opened";
+        mainWindow().activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &mainWindow(); })) << "the main window never became active";
+    }
+    settle();
+}
+
+void Journey::quit()
+{
+    ASSERT_TRUE(m_app);
+    // Ctrl+Q ends the event loop, so it is pressed from inside one; the application saves on its
+    // way out, as the process does before exiting.
+    QTimer::singleShot(0, [this] {
+        press(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(20000);
+    QApplication::exec();
+    watchdog.stop();
+    EXPECT_FALSE(timedOut) << "Ctrl+Q did not quit";
+    m_app.reset();
+    settle(10);
+}
+
+TovelApp &Journey::app() const
+{
+    return *m_app;
+}
+
+TovelMainWindow &Journey::mainWindow() const
+{
+    return m_app->mainWindow();
+}
+
+QWidget *Journey::launcherWindow() const
+{
+    QWidget *window = m_app ? m_app->welcome().window() : nullptr;
+    return window && window->isVisible() ? window : nullptr;
+}
+
+QWidget *Journey::focusWidget()
+{
+    return QApplication::focusWidget();
+}
+
+void Journey::press(const QKeySequence &keys)
+{
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        press(int(combination.key()), combination.keyboardModifiers());
+    }
+}
+
+void Journey::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Printable keys without a command modifier carry their text, as a keyboard gives it.
+    QString text;
+    if (!(modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            text = QStringLiteral("\r");
+        else if (key == Qt::Key_Tab)
+            text = QStringLiteral("\t");
+        else if (key == Qt::Key_Backspace)
+            text = QStringLiteral("\b");
+        else if (key == Qt::Key_Escape)
+            text = QString(QChar(0x1b));
+        else if (key >= 0x20 && key < 0x7f)
+            text = (modifiers & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+    }
+    post(QEvent::KeyPress, key, modifiers, text);
+    post(QEvent::KeyRelease, key, modifiers, text);
+    deliver();
+}
+
+void Journey::type(const QString &text)
+{
+    for (const QChar c : text) {
+        postCharacter(c);
+        deliver();
+    }
+}
+
+void Journey::typeAhead(const QString &text)
+{
+    for (const QChar c : text)
+        postCharacter(c);
+    deliver();
+}
+
+void Journey::click(QWidget *widget, QPoint position, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << "clicking a widget that is not shown";
+    QTest::mouseClick(widget, button, modifiers, position);
+    deliver();
+}
+
+void Journey::click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    click(widget, widget->rect().center());
+}
+
+void Journey::openBySwitcher(const QString &title)
+{
+    press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_TRUE(waitUntil([] { return visibleChild<QuickSwitcherView>(QApplication::activeWindow()) != nullptr; }))
+        << "Ctrl+O showed no switcher";
+    settle();
+    type(title);
+    // The switcher ranks on a later turn; Return opens the first row.
+    settle(200);
+    VaultStore &store = m_app->store();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto note = store.selectedNote();
+        return note && note->title() == title && editor() && editor()->note().id() == note->id();
+    })) << "the switcher did not open " << qPrintable(title);
+    settle();
+}
+
+void Journey::openBySidebar(const QString &relativePath)
+{
+    auto *tree = visibleChild<TovelOutlineSidebar>(&mainWindow());
+    ASSERT_NE(tree, nullptr) << "no sidebar is shown";
+    // Each folder on the way is opened by a click on its row's disclosure, as a user does.
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    QModelIndex parent;
+    for (int depth = 0; depth < parts.size(); ++depth) {
+        const QString name = depth + 1 == parts.size() ? QFileInfo(parts[depth]).completeBaseName() : parts[depth];
+        QModelIndex found;
+        ASSERT_TRUE(waitUntil([&] {
+            const int rows = tree->model()->rowCount(parent);
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = tree->model()->index(row, 0, parent);
+                if (index.data(Qt::DisplayRole).toString() == name) {
+                    found = index;
+                    return true;
+                }
+            }
+            return false;
+        })) << "no sidebar row " << qPrintable(name);
+        tree->scrollTo(found);
+        settle();
+        const QRect row = tree->visualRect(found);
+        if (depth + 1 < parts.size()) {
+            // A folder opens by its disclosure triangle, drawn in the indentation before the row.
+            if (!tree->isExpanded(found))
+                click(tree->viewport(), QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+            ASSERT_TRUE(waitUntil([&] { return tree->isExpanded(found); }, 2000)) << "folder row did not open";
+        } else {
+            click(tree->viewport(), row.center());
+        }
+        parent = found;
+    }
+    VaultStore &store = m_app->store();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto note = store.selectedNote();
+        return note && note->relativePath == relativePath && editor() && editor()->note().id() == note->id();
+    })) << "the sidebar did not open " << qPrintable(relativePath);
+    settle();
+}
+
+EditorView *Journey::editor() const
+{
+    return m_app ? visibleChild<EditorView>(&mainWindow()) : nullptr;
+}
+
+TovelNSTextView *Journey::textView() const
+{
+    EditorView *view = editor();
+    return view ? view->textView() : nullptr;
+}
+
+void Journey::clickIntoText()
+{
+    TovelNSTextView *view = textView();
+    ASSERT_NE(view, nullptr) << "no editor is shown";
+    // Below the last line of a short note; for a long one, the end through the keyboard.
+    QWidget *viewport = view->viewport();
+    click(viewport, QPoint(viewport->width() / 2, viewport->height() - 4));
+    ASSERT_TRUE(waitUntil([&] { return focusWidget() == view; })) << "a click into the text left the focus elsewhere";
+    press(QKeySequence(Qt::CTRL | Qt::Key_End));
+}
+
+QString Journey::editorText() const
+{
+    TovelNSTextView *view = textView();
+    return view ? view->string() : QString();
+}
+
+QString Journey::selectedNote() const
+{
+    const auto note = m_app ? m_app->store().selectedNote() : std::nullopt;
+    return note ? note->relativePath : QString();
+}
+
+bool Journey::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+bool Journey::waitForFile(const QString &relative, const QByteArray &bytes, int timeoutMs) const
+{
+    return waitUntil([&] { return readFile(relative) == bytes; }, timeoutMs);
+}
+
+void Journey::settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (timer.elapsed() < milliseconds);
+}
+
+int Journey::responseMilliseconds(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool answered = false;
+    QObject probe;
+    QMetaObject::invokeMethod(&probe, [&] { answered = true; }, Qt::QueuedConnection);
+    while (!answered && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return int(timer.elapsed());
+}
+
+QImage Journey::grab(QWidget *widget, QRect region) const
+{
+    return widget->grab(region.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : region).toImage();
+}
+
+double Journey::contrast(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    if (counts.isEmpty())
+        return 1;
+    QRgb background = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    const double backgroundLuminance = luminance(QColor(background));
+    double best = 1;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        const double l = luminance(QColor(it.key()));
+        const double ratio = (std::max(l, backgroundLuminance) + 0.05) / (std::min(l, backgroundLuminance) + 0.05);
+        best = std::max(best, ratio);
+    }
+    return best;
+}
+
+QString realSizePage(int bytes)
+{
+    // The generator's large note, cut at a line end near the size asked for.
+    QString text = VaultGenerator::largeNote(std::max(10, bytes / 20));
+    while (text.size() < bytes)
+        text += text;
+    const qsizetype cut = text.indexOf(QLatin1Char('\n'), bytes);
+    return cut < 0 ? text : text.left(cut + 1);
+}

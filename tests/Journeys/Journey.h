@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QKeySequence>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class EditorView;
+class QWidget;
+class TovelApp;
+class TovelMainWindow;
+class TovelNSTextView;
+
+// The assembled application driven as a user drives it: started as `tovel ARGS` would start it, on
+// a vault folder of its own, with keys delivered through the window system to whatever has focus
+// and clicks where things are drawn; files are read back from disk. A journey never calls a
+// widget's hook to make something happen that a user could not.
+class Journey {
+public:
+    using Files = QList<std::pair<QString, QByteArray>>;
+
+    // A fresh profile (no preferences, no recent vaults) and an empty vault folder.
+    Journey();
+    ~Journey();
+
+    // --- the vault on disk
+    QString vaultPath() const { return m_vault.path(); }
+    QString pathOf(const QString &relative) const;
+    void writeFile(const QString &relative, const QByteArray &bytes) const;
+    void writeFiles(const Files &files) const;
+    QByteArray readFile(const QString &relative) const;
+    // Fills the vault with the benchmark generator's notes.
+    void generateVault(int notes, int folders = 0) const;
+
+    // --- the application's life
+    // Starts the application in-process as `tovel ARGS` does (arguments as the command line gives
+    // them) and waits until its main window is shown; with a folder, until that vault is open.
+    void start(const QStringList &arguments = {});
+    // Opens this journey's vault by its command line.
+    void startInVault() { start({vaultPath()}); }
+    // Quits through the menu key (Ctrl+Q) inside the running event loop, then lets the application
+    // go as the process would at exit.
+    void quit();
+    bool running() const { return bool(m_app); }
+    TovelApp &app() const;
+    TovelMainWindow &mainWindow() const;
+    // The launcher's window, when it is shown.
+    QWidget *launcherWindow() const;
+
+    // --- input as the keyboard and mouse give it
+    // The widget with keyboard focus, as the window system sees it.
+    static QWidget *focusWidget();
+    // One key or chord (a shortcut such as "Ctrl+O"), pressed and released on the focus window;
+    // the events are then processed.
+    void press(const QKeySequence &keys);
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Text typed a key at a time, the window processing each key before the next, as a person
+    // types. "\n" is Return.
+    void type(const QString &text);
+    // Text typed faster than the window answers: every key is queued before any is processed.
+    void typeAhead(const QString &text);
+    // Clicks at `position` in `widget`'s coordinates (where the user sees the thing drawn).
+    void click(QWidget *widget, QPoint position, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void click(QWidget *widget);
+
+    // --- roads to a note
+    // Ctrl+O, the title typed into the switcher, Return; waits until the note is shown.
+    void openBySwitcher(const QString &title);
+    // Clicks the note's row in the sidebar (opening its folders first by clicking their rows).
+    void openBySidebar(const QString &relativePath);
+    // The editor pane showing the selected note (the first pane), or null.
+    EditorView *editor() const;
+    TovelNSTextView *textView() const;
+    // Clicks into the note's text below its last line, putting the caret at its end.
+    void clickIntoText();
+    // The editor's text as it stands (the source it will save).
+    QString editorText() const;
+    // The vault-relative path of the selected note, or empty.
+    QString selectedNote() const;
+
+    // --- waiting
+    // Processes events until `condition` holds or `timeoutMs` passed; returns whether it held.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+    // Waits until the file holds exactly `bytes` (the autosave wrote them).
+    bool waitForFile(const QString &relative, const QByteArray &bytes, int timeoutMs = 10000) const;
+    // Processes events for a while, letting timers and workers run.
+    static void settle(int milliseconds = 50);
+    // How long until the window processes an event posted now: how soon it answers the user.
+    static int responseMilliseconds(int timeoutMs = 60000);
+
+    // --- looking at the window
+    QImage grab(QWidget *widget, QRect region = {}) const;
+    // The contrast ratio (1 to 21) of the text in `image` against its background: the background
+    // is the region's commonest colour, the text the colour that stands furthest from it.
+    static double contrast(const QImage &image);
+
+private:
+    QTemporaryDir m_vault;
+    std::unique_ptr<TovelApp> m_app;
+};
+
+// The text of a generated Markdown page of about `bytes` bytes: headings, prose with links and
+// tags, lists, tasks, tables and code.
+QString realSizePage(int bytes);
