@@ -1,14 +1,19 @@
 # The README's commands. Every target that builds runs the setup first, so a fresh Debian
 # machine needs nothing else.
+#   make run   the optimised (Release) program alone, in its own folder RUN_BUILD, then starts it
+#   make test  the Dev build (light optimisation, quick to compile) in BUILD, then every test
+#   make bench the benchmarks (Release) in build-bench, then their report
 BUILD ?= build
 BUILD_TYPE ?= Dev
+RUN_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 VAULT ?=
 
 .PHONY: setup configure build run test bench clean
 
+# The desktop entry that setup installs points at the program `make run` builds.
 setup:
-	@bash scripts/setup
+	@RUN_BUILD=$(RUN_BUILD) bash scripts/setup
 
 configure: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
@@ -17,8 +22,11 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/src/Tovel/tovel $(VAULT)
+run: setup
+	@if [ ! -f $(RUN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF ; fi
+	cmake --build $(RUN_BUILD) --target tovel -j $(JOBS)
+	$(RUN_BUILD)/src/Tovel/tovel $(if $(VAULT),"$(VAULT)")
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -30,4 +38,4 @@ bench: setup
 	@echo "report: build-bench/report.txt"
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) $(RUN_BUILD) build-bench
