@@ -2,6 +2,7 @@
 #include "Journey.h"
 
 #include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelStore/VaultStore.h"
@@ -98,4 +99,34 @@ TEST(Journeys, TheLauncherOpensAFolderChosenInItsPanel)
     journey.clickIntoText();
     journey.type(QStringLiteral("Reached from the launcher"));
     EXPECT_TRUE(journey.waitForFile(QStringLiteral("Beta.md"), "Beta links to [[Alpha]].\nReached from the launcher"));
+}
+
+TEST(Journeys, AGeneratedVaultInManyFoldersOpensAndItsDeepNoteTakesTyping)
+{
+    Journey journey;
+    const QStringList notes = journey.generateVault(1000, 120);
+    journey.startInVault();
+    // The deepest plain note (no frontmatter, no carriage returns), reached through its folders
+    // in the sidebar.
+    QString deep = notes.first();
+    for (const QString &note : notes) {
+        const QByteArray bytes = journey.readFile(note);
+        if (note.count(QLatin1Char('/')) > deep.count(QLatin1Char('/')) && note.endsWith(QStringLiteral(".md"))
+            && !bytes.startsWith("---") && !bytes.contains('\r') && !bytes.contains('\0'))
+            deep = note;
+    }
+    ASSERT_GE(deep.count(QLatin1Char('/')), 2) << qPrintable(deep);
+    journey.openBySidebar(deep);
+    EXPECT_LT(Journey::responseMilliseconds(), 5000) << "the window froze after opening a note";
+
+    // The body text stands out from the page: the editor's first lines, as drawn.
+    QWidget *page = journey.textView()->viewport();
+    const double contrast = Journey::contrast(journey.grab(page, QRect(0, 0, page->width(), std::min(page->height(), 120))));
+    EXPECT_GE(contrast, 4.5);
+
+    const QByteArray before = journey.readFile(deep);
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" end"));
+    EXPECT_TRUE(journey.waitForFile(deep, journey.editorText().toUtf8()));
+    EXPECT_TRUE(journey.readFile(deep).startsWith(before.trimmed())) << "typing at the end changed what came before";
 }

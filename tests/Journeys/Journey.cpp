@@ -170,9 +170,9 @@ QByteArray Journey::readFile(const QString &relative) const
     return file.readAll();
 }
 
-void Journey::generateVault(int notes, int folders) const
+QStringList Journey::generateVault(int notes, int folders) const
 {
-    VaultGenerator::generate(vaultPath(), notes, 42, folders);
+    return VaultGenerator::generate(vaultPath(), notes, 42, folders).noteIds;
 }
 
 void Journey::start(const QStringList &arguments)

@@ -38,8 +38,8 @@ public:
     void writeFile(const QString &relative, const QByteArray &bytes) const;
     void writeFiles(const Files &files) const;
     QByteArray readFile(const QString &relative) const;
-    // Fills the vault with the benchmark generator's notes.
-    void generateVault(int notes, int folders = 0) const;
+    // Fills the vault with the benchmark generator's notes; returns their vault-relative paths.
+    QStringList generateVault(int notes, int folders = 0) const;
 
     // --- the application's life
     // Starts the application in-process as `tovel ARGS` does (arguments as the command line gives
