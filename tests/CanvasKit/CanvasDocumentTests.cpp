@@ -3,7 +3,9 @@
 #include "TovelCore/Support/TovelError.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -330,4 +332,37 @@ TEST(CanvasDocumentWriting, OnlyRealNumbersAreKeptAsSourceText)
     const Doc document = read(R"({"nodes":[{"id":"a","note":"123456789012345678901234567890"}],"edges":[]})");
     EXPECT_TRUE(serialisedText(document).contains(QStringLiteral("\"note\" : \"123456789012345678901234567890\"")));
     EXPECT_THROW(read(R"({"nodes":[{"id":"a","x":0123456789012345678901234567890}]})"), Doc::JsonError);
+}
+
+TEST(CanvasDocumentWriting, TextsStayTextsWhateverTheyBeginWith)
+{
+    // A NUL and a private-use character before a number: the form numbers no double holds once
+    // took inside the board. A file may hold it as a text; it is written back as that text.
+    for (const char *number : {"12", "123456789012345678901234567890", "1e400"}) {
+        SCOPED_TRACE(number);
+        const QByteArray text = QByteArray("\\u0000\\ue000tovel-number:") + number;
+        const Doc document(R"({"nodes":[{"id":"a","type":"text","text":")" + text + R"(","label":")" + text
+                           + R"("}],"edges":[],"extra":[")" + text + R"("]})");
+        const QString expected = QStringLiteral(u"\u0000\uE000tovel-number:") + QString::fromLatin1(number);
+        EXPECT_EQ(document.nodes().at(0).text(), expected);
+        const QJsonObject written = QJsonDocument::fromJson(document.serialised()).object();
+        const QJsonObject node = written.value(QStringLiteral("nodes")).toArray().at(0).toObject();
+        EXPECT_EQ(node.value(QStringLiteral("text")), QJsonValue(expected));
+        EXPECT_EQ(node.value(QStringLiteral("label")), QJsonValue(expected));
+        EXPECT_EQ(written.value(QStringLiteral("extra")).toArray().at(0), QJsonValue(expected));
+        EXPECT_EQ(Doc(document.serialised()).serialised(), document.serialised());
+    }
+}
+
+TEST(CanvasDocumentWriting, ADoubleSpelledTwoWaysIsWrittenTheWriterWay)
+{
+    // 0.1 and a longer form of it read as the same double: neither form can be told from the
+    // other, so both are written as the writer writes 0.1. Numbers too large for a double read
+    // as nothing to place a card by.
+    const Doc document(R"({"nodes":[{"id":"a","x":0.1,"y":0.10000000000000000001,"width":1e400}],"edges":[]})");
+    const QString text = serialisedText(document);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"x\" : 0.1,"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"y\" : 0.1\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"width\" : 1e400,"))) << qPrintable(text);
+    EXPECT_EQ(document.nodes().at(0).width(), 200);
 }

@@ -14,6 +14,7 @@
 #include <QStringConverter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -33,15 +34,13 @@ std::optional<QString> textMember(const QJsonObject &object, QLatin1StringView k
 double numberMember(const QJsonObject &object, QLatin1StringView key, double fallback)
 {
     const QJsonValue value = object.value(key);
-    if (value.isDouble())
-        return value.toDouble();
+    if (value.isDouble()) {
+        // A number beyond a double's range is held as an infinity: no place to draw a card.
+        const double number = value.toDouble();
+        return std::isfinite(number) ? number : fallback;
+    }
     if (value.isBool())
         return value.toBool() ? 1 : 0;
-    if (const auto source = CanvasNumberText::sourceText(value)) {
-        bool ok = false;
-        const double number = source->toDouble(&ok);
-        return ok ? number : fallback;
-    }
     return fallback;
 }
 
@@ -232,15 +231,16 @@ CanvasDocument::CanvasDocument(const QByteArray &data)
     const QByteArray utf8 = utf8Bytes(data);
     if (QString::fromUtf8(utf8).trimmed().isEmpty())
         return;
+    const CanvasNumberText::Prepared prepared = CanvasNumberText::prepare(utf8);
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(CanvasNumberText::protectInexactNumbers(utf8), &error);
+    const QJsonDocument json = QJsonDocument::fromJson(prepared.json, &error);
     if (error.error != QJsonParseError::NoError)
         throw JsonError(QStringLiteral("The board isn't valid JSON: %1 (at byte %2).")
                             .arg(error.errorString())
                             .arg(error.offset));
     if (!json.isObject())
         throw CanvasError(CanvasError::Code::notAnObject);
-    QJsonObject root = json.object();
+    QJsonObject root = CanvasNumberText::restore(json.object(), prepared.placeholders);
     // Built aside and assigned last, so that a refusal leaves nothing half read.
     QList<Node> nodes = itemsOf<Node>(root, nodesKey);
     QList<Edge> edges = itemsOf<Edge>(root, edgesKey);
@@ -249,6 +249,7 @@ CanvasDocument::CanvasDocument(const QByteArray &data)
     m_nodes = std::move(nodes);
     m_edges = std::move(edges);
     m_extraTopLevel = std::move(root);
+    m_numberSpellings = prepared.spellings;
 }
 
 CanvasDocument CanvasDocument::contentsOf(const QString &path)
@@ -267,7 +268,7 @@ QByteArray CanvasDocument::serialised() const
         edges.append(edge.raw());
     root.insert(nodesKey, nodes);
     root.insert(edgesKey, edges);
-    return CanvasJsonWriter::write(root);
+    return CanvasJsonWriter::write(root, m_numberSpellings);
 }
 
 // MARK: - Lookup and summaries

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/CanvasKit/CanvasNumberText.h"
 #include "TovelCore/Support/TovelError.h"
 
 #include <QByteArray>
@@ -233,4 +234,6 @@ private:
     QList<Node> m_nodes;
     QList<Edge> m_edges;
     QJsonObject m_extraTopLevel;
+    // How the file spelled numbers no double writes back as it had them.
+    CanvasNumberText::Spellings m_numberSpellings;
 };

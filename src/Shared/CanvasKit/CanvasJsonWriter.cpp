@@ -1,7 +1,6 @@
 #include "Shared/CanvasKit/CanvasJsonWriter.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
-#include "Shared/CanvasKit/CanvasNumberText.h"
 #include "TovelCore/Support/JsonText.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 
@@ -14,7 +13,9 @@
 
 namespace {
 
-void writeValue(QByteArray &out, const QJsonValue &value, int depth);
+using Spellings = CanvasNumberText::Spellings;
+
+void writeValue(QByteArray &out, const QJsonValue &value, int depth, const Spellings &spellings);
 
 void newLine(QByteArray &out, int depth)
 {
@@ -22,7 +23,7 @@ void newLine(QByteArray &out, int depth)
     out.append(QByteArray(depth * 2, ' '));
 }
 
-void writeNumber(QByteArray &out, const QJsonValue &value)
+void writeNumber(QByteArray &out, const QJsonValue &value, const Spellings &spellings)
 {
     // The integer/floating distinction lives in the CBOR form the JSON value wraps.
     const QCborValue cbor = QCborValue::fromJsonValue(value);
@@ -31,12 +32,16 @@ void writeNumber(QByteArray &out, const QJsonValue &value)
         return;
     }
     const double number = value.toDouble();
+    if (const auto spelled = CanvasNumberText::spelling(spellings, number)) {
+        out += *spelled; // a number no double holds, as the file wrote it
+        return;
+    }
     if (!std::isfinite(number))
         throw CanvasDocument::JsonError(QStringLiteral("The board holds a number that JSON can't store."));
     out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-void writeArray(QByteArray &out, const QJsonArray &array, int depth)
+void writeArray(QByteArray &out, const QJsonArray &array, int depth, const Spellings &spellings)
 {
     if (array.isEmpty()) {
         out += "[]";
@@ -45,7 +50,7 @@ void writeArray(QByteArray &out, const QJsonArray &array, int depth)
     out += '[';
     for (qsizetype i = 0; i < array.size(); ++i) {
         newLine(out, depth + 1);
-        writeValue(out, array.at(i), depth + 1);
+        writeValue(out, array.at(i), depth + 1, spellings);
         if (i + 1 < array.size())
             out += ',';
     }
@@ -53,7 +58,7 @@ void writeArray(QByteArray &out, const QJsonArray &array, int depth)
     out += ']';
 }
 
-void writeObject(QByteArray &out, const QJsonObject &object, int depth)
+void writeObject(QByteArray &out, const QJsonObject &object, int depth, const Spellings &spellings)
 {
     if (object.isEmpty()) {
         out += "{}";
@@ -66,7 +71,7 @@ void writeObject(QByteArray &out, const QJsonObject &object, int depth)
         newLine(out, depth + 1);
         JsonText::appendQuoted(out, keys.at(i));
         out += " : ";
-        writeValue(out, object.value(keys.at(i)), depth + 1);
+        writeValue(out, object.value(keys.at(i)), depth + 1, spellings);
         if (i + 1 < keys.size())
             out += ',';
     }
@@ -74,20 +79,15 @@ void writeObject(QByteArray &out, const QJsonObject &object, int depth)
     out += '}';
 }
 
-void writeValue(QByteArray &out, const QJsonValue &value, int depth)
+void writeValue(QByteArray &out, const QJsonValue &value, int depth, const Spellings &spellings)
 {
     switch (value.type()) {
     case QJsonValue::Null: out += "null"; return;
     case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; return;
-    case QJsonValue::Double: writeNumber(out, value); return;
-    case QJsonValue::String:
-        if (const auto number = CanvasNumberText::sourceText(value))
-            out += *number; // a number no double holds, as it was read
-        else
-            JsonText::appendQuoted(out, value.toString());
-        return;
-    case QJsonValue::Array: writeArray(out, value.toArray(), depth); return;
-    case QJsonValue::Object: writeObject(out, value.toObject(), depth); return;
+    case QJsonValue::Double: writeNumber(out, value, spellings); return;
+    case QJsonValue::String: JsonText::appendQuoted(out, value.toString()); return;
+    case QJsonValue::Array: writeArray(out, value.toArray(), depth, spellings); return;
+    case QJsonValue::Object: writeObject(out, value.toObject(), depth, spellings); return;
     case QJsonValue::Undefined: break;
     }
     throw CanvasDocument::JsonError(QStringLiteral("The board holds a value that JSON can't store."));
@@ -97,10 +97,10 @@ void writeValue(QByteArray &out, const QJsonValue &value, int depth)
 
 namespace CanvasJsonWriter {
 
-QByteArray write(const QJsonObject &object)
+QByteArray write(const QJsonObject &object, const Spellings &spellings)
 {
     QByteArray out;
-    writeObject(out, object, 0);
+    writeObject(out, object, 0, spellings);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/CanvasKit/CanvasNumberText.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 
@@ -8,11 +10,12 @@
 // objects as `[]` and `{}`, no final line break. Texts are UTF-8 with `"`, `\`, `/` and control
 // characters escaped (a lone surrogate is written as its `\u` escape so that it reads back the
 // same). Whole numbers are written as integers; other numbers in their shortest form that reads
-// back to the same value; a number kept as source text (CanvasNumberText) as it was read.
+// back to the same value, unless `spellings` holds the file's own spelling of that double
+// (CanvasNumberText). A text is always written as a text.
 namespace CanvasJsonWriter {
 
 // Throws CanvasDocument::JsonError for a value JSON can't hold (a number that is not finite, or
 // an undefined value).
-QByteArray write(const QJsonObject &object);
+QByteArray write(const QJsonObject &object, const CanvasNumberText::Spellings &spellings = {});
 
 } // namespace CanvasJsonWriter

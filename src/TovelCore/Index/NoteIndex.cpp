@@ -598,17 +598,22 @@ QStringList NoteIndex::allNoteIds(const QString &title) const
 QStringList NoteIndex::unlinkedMentionIds(const QString &title, const QList<TovelNote> &notes) const
 {
     static const Regex wikiLink(QStringLiteral("\\[\\[[^\\[\\]\\r\\n]*\\]\\]"));
-    const QStringList linkedList = backlinkIds(title);
-    const QSet<QString> linked(linkedList.begin(), linkedList.end());
     const QString t = title.toLower();
     QStringList ids;
     if (TextCharacters(t).count() < 3)
         return ids;
+    // Whether a note links the title is read from the text it has now, the way the index reads
+    // its links: a note just saved with a new link may be newer than this index, and must not
+    // stay listed until the next rebuild.
+    const auto linksTitle = [&t](const TovelNote &note) {
+        const QList<TovelParser::LinkNode> links = TovelParser::findLinks(note.indexedText());
+        return std::any_of(links.cbegin(), links.cend(), [&t](const TovelParser::LinkNode &link) { return link.target.toLower() == t; });
+    };
     for (const TovelNote &note : notes) {
-        if (linked.contains(note.id()) || note.title().toLower() == t)
+        if (note.title().toLower() == t)
             continue;
         const QString body = note.body.toLower();
-        if (body.contains(t) && wikiLink.replace(body, QString()).contains(t))
+        if (body.contains(t) && wikiLink.replace(body, QString()).contains(t) && !linksTitle(note))
             ids.append(note.id());
     }
     return ids;

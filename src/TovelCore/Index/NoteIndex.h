@@ -57,7 +57,8 @@ public:
     // Notes linking to the title, each once, in index order.
     QStringList backlinkIds(const QString &title) const;
     QStringList allNoteIds(const QString &title) const;
-    // Ids of `notes` that mention the title in plain text without linking to it.
+    // Ids of `notes` that mention the title in plain text without linking to it; their links are
+    // read from their text as given, so that a note newer than this index is judged as it is now.
     QStringList unlinkedMentionIds(const QString &title, const QList<TovelNote> &notes) const;
     // Ranked title hits for the quick switcher (best match first unless `order` says otherwise).
     QList<SearchRanking::Hit> search(const QString &query, int limit = 50) const;

@@ -61,6 +61,20 @@ std::optional<double> secondsOf(const QString &name)
     return value;
 }
 
+// A version's name: the moment in seconds with its milliseconds, and a counter in the
+// millionths when a version of the same millisecond is already kept, so that two saves close
+// together never share a file. It stays a decimal number of seconds, as every name ever was.
+QString versionName(qint64 microUnits)
+{
+    const qint64 seconds = microUnits / 1'000'000;
+    const qint64 millis = (microUnits / 1000) % 1000;
+    const qint64 counter = microUnits % 1000;
+    QString name = QString::number(seconds) + QLatin1Char('.') + QStringLiteral("%1").arg(millis, 3, 10, QLatin1Char('0'));
+    if (counter != 0)
+        name += QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+    return name + versionSuffix;
+}
+
 } // namespace
 
 QString SnapshotStore::Snapshot::displayDate() const
@@ -143,7 +157,9 @@ std::optional<QString> SnapshotStore::folder(const QString &noteId) const
 
 QList<SnapshotStore::Snapshot> SnapshotStore::snapshotsIn(const QString &folder) const
 {
-    QList<Snapshot> list;
+    // Ordered by the whole number the name holds: versions of one millisecond differ only in
+    // their counter, which the date (to the millisecond) does not show.
+    QList<std::pair<double, Snapshot>> found;
     for (const QString &name : entryNames(folder)) {
         if (!name.endsWith(versionSuffix))
             continue;
@@ -151,9 +167,13 @@ QList<SnapshotStore::Snapshot> SnapshotStore::snapshotsIn(const QString &folder)
         if (!seconds)
             continue;
         const auto msecs = static_cast<qint64>(std::llround(*seconds * 1000.0));
-        list.append({name, QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), folder + QLatin1Char('/') + name});
+        found.append({*seconds, {name, QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), folder + QLatin1Char('/') + name}});
     }
-    std::stable_sort(list.begin(), list.end(), [](const Snapshot &a, const Snapshot &b) { return a.date > b.date; });
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Snapshot> list;
+    list.reserve(found.size());
+    for (auto &entry : found)
+        list.append(std::move(entry.second));
     return list;
 }
 
@@ -168,8 +188,19 @@ void SnapshotStore::snapshot(const QString &noteId, const QString &contents)
         if (newest && *newest == contents)
             return;
     }
-    const qint64 seconds = m_clock.now().toSecsSinceEpoch();
-    writeUtf8(*noteFolder + QLatin1Char('/') + QString::number(seconds) + versionSuffix, contents);
+    // A version kept earlier in this same millisecond is never replaced: the new one takes the
+    // next counter after it, so that it also lists as the newer of the two.
+    const qint64 millisecond = m_clock.now().toMSecsSinceEpoch() * 1000;
+    qint64 unit = millisecond;
+    if (!existing.isEmpty()) {
+        const std::optional<double> newest = secondsOf(existing.first().id);
+        const double newestUnit = newest ? std::round(*newest * 1'000'000.0) : -1.0;
+        if (newestUnit >= double(millisecond) && newestUnit < double(millisecond + 1000))
+            unit = qint64(newestUnit) + 1;
+    }
+    while (exists(*noteFolder + QLatin1Char('/') + versionName(unit)))
+        ++unit;
+    writeUtf8(*noteFolder + QLatin1Char('/') + versionName(unit), contents);
     prune(*noteFolder);
 }
 

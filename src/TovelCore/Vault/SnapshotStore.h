@@ -9,13 +9,14 @@ class Clock;
 class Preferences;
 
 // The version history of the notes of one vault, kept outside the vault in the support folder:
-// "snapshots/<vault folder>/<note folder>/<seconds>.md", with a marker file ".tovel-note-id" in
-// each note folder naming the note it belongs to. Every file error is absorbed: the store never
+// "snapshots/<vault folder>/<note folder>/<seconds>.<milliseconds>[<counter>].md" (older versions
+// are named by whole seconds and still read), with a marker file ".tovel-note-id" in each note
+// folder naming the note it belongs to. Every file error is absorbed: the store never
 // reports a failure, and a failed step leaves the history as it was or with fewer versions.
 class SnapshotStore {
 public:
     struct Snapshot {
-        QString id;     // the version's file name, "<seconds>.md"
+        QString id;     // the version's file name, a decimal number of seconds and ".md"
         QDateTime date; // when it was kept, read from the name
         QString url;    // the version's file
         // The date in the medium date style and the short time style of the user's locale.

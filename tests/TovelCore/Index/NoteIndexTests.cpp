@@ -235,6 +235,16 @@ TEST(NoteIndex, FindsUnlinkedMentions)
     EXPECT_TRUE(index.unlinkedMentionIds(QStringLiteral("Pl"), notes).isEmpty());
 }
 
+TEST(NoteIndex, UnlinkedMentionsFollowNotesNewerThanTheIndex)
+{
+    // The index was built before Mention.md got its link and before Linked.md lost its own.
+    const NoteIndex index({note(QStringLiteral("Plan.md")), note(QStringLiteral("Mention.md"), QStringLiteral("the plan")),
+                           note(QStringLiteral("Linked.md"), QStringLiteral("[[Plan]] and plan"))});
+    const QList<TovelNote> now{note(QStringLiteral("Mention.md"), QStringLiteral("the plan\n\n[[Plan]]")),
+                               note(QStringLiteral("Linked.md"), QStringLiteral("and plan"))};
+    EXPECT_EQ(index.unlinkedMentionIds(QStringLiteral("Plan"), now), QStringList{QStringLiteral("Linked.md")});
+}
+
 TEST(NoteIndex, FuzzyMatchRanksCompletions)
 {
     const NoteIndex index({note(QStringLiteral("Pull Latency.md")), note(QStringLiteral("Explanation.md")),

@@ -60,16 +60,33 @@ TEST_F(SnapshotStoreTest, KeepsChangedTextsNewestFirstAndSkipsRepeats)
     clock.advance(5000);
     store.snapshot(id, QStringLiteral("two"));
     clock.advance(400);
-    store.snapshot(id, QStringLiteral("three")); // same second: replaces "two"
-    EXPECT_EQ(texts(id), (QStringList{QStringLiteral("three"), QStringLiteral("one")}));
+    store.snapshot(id, QStringLiteral("three")); // same second
+    store.snapshot(id, QStringLiteral("four"));  // same millisecond
+    store.snapshot(id, QStringLiteral("five"));
+    EXPECT_EQ(texts(id), (QStringList{QStringLiteral("five"), QStringLiteral("four"), QStringLiteral("three"),
+                                      QStringLiteral("two"), QStringLiteral("one")}));
 
     const QString folder = vaultFolder() + QStringLiteral("/Projects__Plan.md");
     EXPECT_EQ(readFile(folder + QStringLiteral("/.tovel-note-id")), QByteArray("Projects/Plan.md"));
-    EXPECT_EQ(names(folder), (QStringList{QStringLiteral(".tovel-note-id"), QStringLiteral("1700000000.md"),
-                                          QStringLiteral("1700000005.md")}));
+    EXPECT_EQ(names(folder), (QStringList{QStringLiteral(".tovel-note-id"), QStringLiteral("1700000000.000.md"),
+                                          QStringLiteral("1700000005.000.md"), QStringLiteral("1700000005.400.md"),
+                                          QStringLiteral("1700000005.400001.md"), QStringLiteral("1700000005.400002.md")}));
     const QList<SnapshotStore::Snapshot> list = store.snapshots(id);
-    EXPECT_EQ(list[0].date, QDateTime::fromSecsSinceEpoch(1'700'000'005, Qt::UTC));
+    EXPECT_EQ(list[0].date, QDateTime::fromMSecsSinceEpoch(1'700'000'005'400, Qt::UTC));
     EXPECT_FALSE(list[0].displayDate().isEmpty());
+}
+
+TEST_F(SnapshotStoreTest, VersionsNamedByWholeSecondsStillListAmongNewerOnes)
+{
+    // Versions kept before names carried milliseconds: they list, read and order with the new ones.
+    const QString folder = vaultFolder() + QStringLiteral("/Old.md");
+    writeFile(folder + QStringLiteral("/.tovel-note-id"), "Old.md");
+    writeFile(folder + QStringLiteral("/1699999990.md"), "oldest");
+    writeFile(folder + QStringLiteral("/1700000000.md"), "same second, older name");
+    store.snapshot(QStringLiteral("Old.md"), QStringLiteral("new"));
+    EXPECT_EQ(texts(QStringLiteral("Old.md")), (QStringList{QStringLiteral("new"), QStringLiteral("same second, older name"),
+                                                            QStringLiteral("oldest")}));
+    EXPECT_EQ(store.snapshots(QStringLiteral("Old.md")).last().date, QDateTime::fromSecsSinceEpoch(1'699'999'990, Qt::UTC));
 }
 
 TEST_F(SnapshotStoreTest, FolderNamesCollideIntoNumberedFolders)
@@ -140,7 +157,7 @@ TEST_F(SnapshotStoreTest, RekeyMovesHistoryAndResolvesCollisions)
     EXPECT_FALSE(QFileInfo::exists(vaultFolder() + QStringLiteral("/old.md")));
     EXPECT_EQ(texts(QStringLiteral("new.md")), (QStringList{QStringLiteral("old version"), QStringLiteral("new version")}));
     EXPECT_EQ(names(vaultFolder() + QStringLiteral("/new.md")),
-              (QStringList{QStringLiteral(".tovel-note-id"), QStringLiteral("1700000000.md"),
+              (QStringList{QStringLiteral(".tovel-note-id"), QStringLiteral("1700000000.000.md"),
                            QStringLiteral("1700000001.md"), QStringLiteral("draft.md")}));
     EXPECT_TRUE(store.snapshots(QStringLiteral("old.md")).isEmpty());
 }
