@@ -1,0 +1,183 @@
+// Boards as a user works them in the window: the board takes the keyboard once clicked, its keys
+// reach the file on disk, find opens from it, and the pointer acts where things are drawn.
+#include "JourneyBoards.h"
+
+#include "Shared/CanvasBoardKit/CanvasCardEditor.h"
+#include "Tovel/Canvas/CanvasFindPanel.h"
+#include "Tovel/Canvas/CanvasSelectionToolbar.h"
+#include "Tovel/Canvas/CanvasShortcutSheet.h"
+#include "Tovel/Canvas/CanvasViewRail.h"
+#include "Tovel/Canvas/ChromeIconButton.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace JourneyBoards;
+
+namespace {
+
+const QString boardPath = QStringLiteral("Board.canvas");
+
+// Two text cards side by side, a note card and a link card under them: a board larger than the
+// window, so that fitting it zooms out.
+const QByteArray boardFile = R"({
+  "nodes": [
+    {"id": "a", "type": "text", "text": "Alpha plan", "x": 0, "y": 0, "width": 260, "height": 160},
+    {"id": "b", "type": "text", "text": "Beta launch", "x": 900, "y": 0, "width": 260, "height": 160},
+    {"id": "f", "type": "file", "file": "Alpha.md", "x": 0, "y": 700, "width": 260, "height": 160},
+    {"id": "l", "type": "link", "url": "https://example.com/page", "x": 900, "y": 700, "width": 260, "height": 140}
+  ],
+  "edges": []
+})";
+
+const Journey::Files vault{
+    {QStringLiteral("Alpha.md"), "# Alpha\n\nThe first note.\n"},
+    {boardPath, boardFile},
+};
+
+// A point of the board (board units) where it is drawn in the board widget.
+QPoint drawnPoint(const CanvasBoardView &shown, QPointF boardPoint)
+{
+    return shown.toWidget(boardPoint + shown.origin()).toPoint();
+}
+
+// Opens the board and clicks on its empty space between the cards, as a user starting on it does.
+void openAndFocus(Journey &journey)
+{
+    JourneyBoards::open(journey, boardPath);
+    CanvasBoardView *shown = board(journey);
+    ASSERT_NE(shown, nullptr);
+    journey.click(shown, drawnPoint(*shown, QPointF(330, 230)));
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == shown; }, 2000))
+        << "a click on the board left the keyboard with " << (Journey::focusWidget() ? Journey::focusWidget()->metaObject()->className() : "nothing");
+}
+
+bool editingInPlace()
+{
+    return qobject_cast<CanvasCardEditor *>(Journey::focusWidget()) != nullptr;
+}
+
+double number(const QJsonObject &card, const char *key)
+{
+    return card.value(QLatin1String(key)).toDouble(-1);
+}
+
+} // namespace
+
+// Every key of the board, pressed on the focused board, as the list of shortcuts names them; what
+// each does is read back from the board file on disk where it edits, else from what is drawn.
+TEST(JourneysBoards, TheFocusedBoardTakesItsKeys)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    openAndFocus(journey);
+    CanvasBoardView *shown = board(journey);
+    ASSERT_NE(shown, nullptr);
+    const auto card = [&](const char *id) { return cardOnDisk(journey, boardPath, QString::fromLatin1(id)); };
+    const auto selected = [&](QSet<QString> ids) { return shown->selectedIDs() == ids; };
+    const auto m = [&] { return shown->enclosingScrollView()->magnification(); };
+    const auto near = [](double a, double b) { return std::abs(a - b) < 0.001; };
+    double fit = 0;
+
+    struct Step {
+        const char *what;
+        QKeySequence keys;
+        QString typed; // typed after the keys, a key at a time
+        std::function<bool()> holds;
+    };
+    const QList<Step> steps{
+        {"Tab selects the first card", QKeySequence(Qt::Key_Tab), {}, [&] { return selected({"a"}); }},
+        {"Tab walks to the next card", QKeySequence(Qt::Key_Tab), {}, [&] { return selected({"b"}); }},
+        {"Shift+Tab walks back", QKeySequence(Qt::SHIFT | Qt::Key_Tab), {}, [&] { return selected({"a"}); }},
+        {"Right moves the card by 8", QKeySequence(Qt::Key_Right), {}, [&] { return number(card("a"), "x") == 8; }},
+        {"Alt+Left moves it by 1", QKeySequence(Qt::ALT | Qt::Key_Left), {}, [&] { return number(card("a"), "x") == 7; }},
+        {"Shift+Down makes it taller", QKeySequence(Qt::SHIFT | Qt::Key_Down), {}, [&] { return number(card("a"), "height") == 168; }},
+        {"Return edits the card's text", QKeySequence(Qt::Key_Return), QStringLiteral(" revised"), [&] { return editingInPlace(); }},
+        {"Escape ends the editing, keeping the text", QKeySequence(Qt::Key_Escape), {},
+         [&] { return card("a").value(QStringLiteral("text")).toString() == u"Alpha plan revised" && Journey::focusWidget() == shown; }},
+        {"Escape hides the toolbar, then clears the selection", QKeySequence(Qt::Key_Escape, Qt::Key_Escape), {},
+         [&] { return selected({}); }},
+        {"N makes a card and edits it", QKeySequence(Qt::Key_N), QStringLiteral("Fresh"), [&] { return editingInPlace(); }},
+        {"Escape keeps the new card's text", QKeySequence(Qt::Key_Escape), {},
+         [&] { return idsOnDisk(journey, boardPath).size() == 5 && shown->selectedIDs().size() == 1; }},
+        {"Delete removes the new card", QKeySequence(Qt::Key_Delete), {}, [&] { return idsOnDisk(journey, boardPath) == QStringList({"a", "b", "f", "l"}); }},
+        {"Ctrl+A selects every card", QKeySequence(Qt::CTRL | Qt::Key_A), {}, [&] { return selected({"a", "b", "f", "l"}); }},
+        {"Ctrl+1 shows the board at actual size", QKeySequence(Qt::CTRL | Qt::Key_1), {}, [&] { return near(m(), 1); }},
+        {"Ctrl+= zooms in", QKeySequence(Qt::CTRL | Qt::Key_Equal), {}, [&] { return near(m(), 1.15); }},
+        {"Ctrl+- zooms out", QKeySequence(Qt::CTRL | Qt::Key_Minus), {}, [&] { return near(m(), 1); }},
+        {"Shift+1 zooms to fit", QKeySequence(Qt::SHIFT | Qt::Key_1), {}, [&] { fit = m(); return !near(fit, 1); }},
+        {"Ctrl+= zooms in again", QKeySequence(Qt::CTRL | Qt::Key_Equal), {}, [&] { return near(m(), std::min(fit * 1.15, 4.0)); }},
+        {"Ctrl+0 zooms to fit", QKeySequence(Qt::CTRL | Qt::Key_0), {}, [&] { return near(m(), fit); }},
+        {"Tab selects a card to zoom to", QKeySequence(Qt::Key_Tab), {}, [&] { return selected({"a"}); }},
+        {"Shift+2 zooms to the selection", QKeySequence(Qt::SHIFT | Qt::Key_2), {}, [&] { return !near(m(), fit); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        journey.press(step.keys);
+        if (!step.typed.isEmpty()) {
+            ASSERT_TRUE(Journey::waitUntil(editingInPlace, 2000)) << "no in-place editor took the keyboard";
+            journey.type(step.typed);
+        }
+        EXPECT_TRUE(Journey::waitUntil(step.holds, 3000)) << "focus: "
+            << (Journey::focusWidget() ? Journey::focusWidget()->metaObject()->className() : "none");
+    }
+}
+
+// Ctrl+F on the focused board opens find in canvas (not the note's find), with the keyboard in
+// its field; typing highlights the matching cards, Return steps, Escape closes.
+TEST(JourneysBoards, FindInCanvasOpensFromTheBoard)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    openAndFocus(journey);
+    CanvasView *view = pane(journey);
+    CanvasBoardView *shown = board(journey);
+
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    ASSERT_TRUE(Journey::waitUntil([&] { return view->findPanelSlot()->isVisible(); }, 2000)) << "Ctrl+F showed no find panel";
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == view->findPanel()->field(); }, 2000))
+        << "the find field has no keyboard";
+    journey.type(QStringLiteral("alpha"));
+    Journey::settle(50);
+    // In a text card and in the name of the note a card holds.
+    EXPECT_EQ(view->findPanel()->countLabel()->text(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(shown->searchMatches(), QSet<QString>({"a", "f"}));
+    EXPECT_EQ(shown->focusedMatch(), std::optional<QString>(QStringLiteral("a")));
+    journey.press(Qt::Key_Return);
+    EXPECT_EQ(view->findPanel()->countLabel()->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(shown->focusedMatch(), std::optional<QString>(QStringLiteral("f")));
+    journey.press(Qt::Key_Escape);
+    EXPECT_TRUE(Journey::waitUntil([&] { return !view->isFinding() && shown->searchMatches().isEmpty(); }, 2000));
+    // The board file is untouched by finding.
+    EXPECT_EQ(idsOnDisk(journey, boardPath), QStringList({"a", "b", "f", "l"}));
+}
+
+// An empty board says "Double-click anywhere, or press N.": opened from the sidebar, N makes the
+// first card without another click.
+TEST(JourneysBoards, AnEmptyBoardTakesTheKeyItsHintNames)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Empty.canvas"), R"({"nodes": [], "edges": []})"}});
+    journey.startInVault();
+    JourneyBoards::open(journey, QStringLiteral("Empty.canvas"));
+    ASSERT_TRUE(pane(journey)->emptyHint()->isVisible());
+    journey.press(Qt::Key_N);
+    ASSERT_TRUE(Journey::waitUntil(editingInPlace, 2000)) << "N made no card; the keyboard is with "
+        << (Journey::focusWidget() ? Journey::focusWidget()->metaObject()->className() : "nothing");
+    journey.type(QStringLiteral("First"));
+    journey.press(Qt::Key_Escape);
+    EXPECT_TRUE(Journey::waitUntil([&] {
+        const QJsonArray nodes = onDisk(journey, QStringLiteral("Empty.canvas")).value(QStringLiteral("nodes")).toArray();
+        return nodes.size() == 1 && nodes.first().toObject().value(QStringLiteral("text")).toString() == u"First";
+    })) << journey.readFile(QStringLiteral("Empty.canvas")).toStdString();
+    EXPECT_FALSE(pane(journey)->emptyHint()->isVisible());
+}
+
