@@ -109,6 +109,17 @@ TEST(JourneysBoards, TheFocusedBoardTakesItsKeys)
          [&] { return idsOnDisk(journey, boardPath).size() == 5 && shown->selectedIDs().size() == 1; }},
         {"Delete removes the new card", QKeySequence(Qt::Key_Delete), {}, [&] { return idsOnDisk(journey, boardPath) == QStringList({"a", "b", "f", "l"}); }},
         {"Ctrl+A selects every card", QKeySequence(Qt::CTRL | Qt::Key_A), {}, [&] { return selected({"a", "b", "f", "l"}); }},
+        {"Ctrl+G groups them, typing names the group", QKeySequence(Qt::CTRL | Qt::Key_G), QStringLiteral("Launch plan"),
+         [&] { return editingInPlace() && idsOnDisk(journey, boardPath).size() == 5; }},
+        {"Escape keeps the group's name", QKeySequence(Qt::Key_Escape), {},
+         [&] {
+             const QJsonArray nodes = onDisk(journey, boardPath).value(QStringLiteral("nodes")).toArray();
+             return std::any_of(nodes.begin(), nodes.end(), [](const QJsonValue &n) {
+                 return n.toObject().value(QStringLiteral("label")).toString() == u"Launch plan";
+             });
+         }},
+        {"Backspace deletes the selected group", QKeySequence(Qt::Key_Backspace), {},
+         [&] { return idsOnDisk(journey, boardPath) == QStringList({"a", "b", "f", "l"}); }},
         {"Ctrl+1 shows the board at actual size", QKeySequence(Qt::CTRL | Qt::Key_1), {}, [&] { return near(m(), 1); }},
         {"Ctrl+= zooms in", QKeySequence(Qt::CTRL | Qt::Key_Equal), {}, [&] { return near(m(), 1.15); }},
         {"Ctrl+- zooms out", QKeySequence(Qt::CTRL | Qt::Key_Minus), {}, [&] { return near(m(), 1); }},
