@@ -171,6 +171,61 @@ TEST(JourneysBoards, FindInCanvasOpensFromTheBoard)
     EXPECT_EQ(idsOnDisk(journey, boardPath), QStringList({"a", "b", "f", "l"}));
 }
 
+namespace {
+
+// Takes the web addresses the application hands to the desktop, instead of a browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// The centre of the open mark (↗) as the card draws it: the top-trailing corner of its header
+// inside the card's content.
+QPoint drawnOpenMark(const CanvasBoardView &shown, const QString &id)
+{
+    const CanvasDocument::Node card = *shown.document().node(id);
+    const QRectF content = shown.contentRect(card, shown.viewRect(card));
+    const double header = shown.look().cardHeaderHeight.value_or(36);
+    const double side = header >= 36 ? 14 : 12;
+    const QPointF centre(content.right() - 12 - side / 2, content.top() + header / 2);
+    return shown.toWidget(centre).toPoint();
+}
+
+} // namespace
+
+// The open mark of note and link cards opens them where it is drawn, with the hand over it.
+TEST(JourneysBoards, TheOpenMarkOpensWhereItIsDrawn)
+{
+    LinkCatcher links;
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    JourneyBoards::open(journey, boardPath);
+    CanvasBoardView *shown = board(journey);
+    QWindow *window = shown->window()->windowHandle();
+
+    for (const char *id : {"l", "f"}) {
+        SCOPED_TRACE(id);
+        const QPoint mark = drawnOpenMark(*shown, QString::fromLatin1(id));
+        QTest::mouseMove(window, window->mapFromGlobal(shown->mapToGlobal(mark)));
+        Journey::settle(50);
+        EXPECT_EQ(shown->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    journey.click(shown, drawnOpenMark(*shown, QStringLiteral("l")));
+    EXPECT_EQ(links.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.com/page"))}));
+
+    // The note opens beside the board.
+    journey.click(shown, drawnOpenMark(*shown, QStringLiteral("f")));
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.app().store().splitNoteID() == QStringLiteral("Alpha.md"); }, 3000))
+        << "the note card's open mark did not open the note";
+}
+
 // An empty board says "Double-click anywhere, or press N.": opened from the sidebar, N makes the
 // first card without another click.
 TEST(JourneysBoards, AnEmptyBoardTakesTheKeyItsHintNames)
@@ -192,3 +247,4 @@ TEST(JourneysBoards, AnEmptyBoardTakesTheKeyItsHintNames)
     EXPECT_FALSE(pane(journey)->emptyHint()->isVisible());
 }
 
+#include "BoardJourneys.moc"
