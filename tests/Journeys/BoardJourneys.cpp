@@ -171,6 +171,45 @@ TEST(JourneysBoards, FindInCanvasOpensFromTheBoard)
     EXPECT_EQ(idsOnDisk(journey, boardPath), QStringList({"a", "b", "f", "l"}));
 }
 
+// A right-click on a card selects it and brings the floating toolbar to it, so the toolbar's
+// Delete removes the card the user right-clicked, not the one selected before.
+TEST(JourneysBoards, TheToolbarFollowsARightClickedCard)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    JourneyBoards::open(journey, boardPath);
+    CanvasView *view = pane(journey);
+    CanvasBoardView *shown = board(journey);
+
+    journey.click(shown, drawnCentre(*shown, QStringLiteral("a")));
+    ASSERT_TRUE(Journey::waitUntil([&] { return view->selectionToolbarSlot()->isVisible(); }, 2000)) << "no toolbar over the selected card";
+
+    // While the card's menu shows, and after it closed, the toolbar is over the right-clicked
+    // card: its middle lies across the card's width.
+    const QRectF b = drawnRect(*shown, QStringLiteral("b"));
+    const QPointF bInPane = shown->mapTo(view, b.center().toPoint());
+    std::optional<QRect> toolbarWithMenu;
+    rightClick(shown, drawnCentre(*shown, QStringLiteral("b")), [&] {
+        if (view->selectionToolbarSlot()->isVisible())
+            toolbarWithMenu = view->selectionToolbarTarget();
+    });
+    EXPECT_EQ(shown->selectedIDs(), QSet<QString>({"b"}));
+    ASSERT_TRUE(toolbarWithMenu) << "no toolbar while the menu showed";
+    EXPECT_LT(std::abs(toolbarWithMenu->center().x() - bInPane.x()), b.width() / 2)
+        << "toolbar at " << toolbarWithMenu->center().x() << ", card b at " << bInPane.x();
+    ASSERT_TRUE(Journey::waitUntil([&] { return view->selectionToolbarSlot()->isVisible(); }, 2000)) << "the toolbar went away";
+    Journey::settle(CanvasView::toolbarMotionMilliseconds + 100);
+    const QPoint middle = view->selectionToolbarSlot()->geometry().center();
+    EXPECT_LT(std::abs(middle.x() - bInPane.x()), b.width() / 2) << "toolbar at " << middle.x() << ", card b at " << bInPane.x();
+
+    ChromeIconButton *trash = view->selectionToolbar()->actionButton(QStringLiteral("trash"));
+    ASSERT_NE(trash, nullptr);
+    journey.click(trash);
+    EXPECT_TRUE(Journey::waitUntil([&] { return idsOnDisk(journey, boardPath) == QStringList({"a", "f", "l"}); }, 2000))
+        << qPrintable(idsOnDisk(journey, boardPath).join(u' '));
+}
+
 namespace {
 
 // Takes the web addresses the application hands to the desktop, instead of a browser.
