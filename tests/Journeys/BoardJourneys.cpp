@@ -265,6 +265,101 @@ TEST(JourneysBoards, TheOpenMarkOpensWhereItIsDrawn)
         << "the note card's open mark did not open the note";
 }
 
+// The list of shortcuts, opened from its button on the board, shows each row's keys on one line.
+TEST(JourneysBoards, TheShortcutListShowsEachKeyOnOneLine)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    JourneyBoards::open(journey, boardPath);
+    CanvasView *view = pane(journey);
+    journey.click(view->viewRail()->buttons().last());
+    ASSERT_TRUE(Journey::waitUntil([&] { return view->shortcutSheet() && view->shortcutSheet()->isVisible(); }, 2000));
+    CanvasShortcutSheet *sheet = view->shortcutSheet();
+    giveBackTheKeyboard(sheet);
+    Journey::settle(100);
+    const int descriptionsAt = sheet->descriptionLabels().first()->x();
+    for (QLabel *key : sheet->keyLabels()) {
+        SCOPED_TRACE(key->text().toStdString());
+        const QFontMetrics metrics(key->font());
+        EXPECT_LE(metrics.horizontalAdvance(key->text()), key->contentsRect().width());
+        EXPECT_LT(key->height(), 2 * metrics.lineSpacing());
+    }
+    for (QLabel *description : sheet->descriptionLabels())
+        EXPECT_EQ(description->x(), descriptionsAt) << description->text().toStdString();
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(Journey::waitUntil([&] { return !view->shortcutSheet(); }, 2000));
+    giveBackTheKeyboard(&journey.mainWindow());
+}
+
+// The pointer's rows of the list of shortcuts: dragging empty space selects, dragging from a
+// card's edge connects, Space with a drag pans, and Space pressed during a drag stops snapping.
+TEST(JourneysBoards, TheBoardsDragsDoWhatTheShortcutListSays)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    openAndFocus(journey);
+    CanvasBoardView *shown = board(journey);
+    CanvasScrollView *scroll = shown->enclosingScrollView();
+    const auto at = [&](double x, double y) { return drawnPoint(*shown, QPointF(x, y)); };
+
+    // Dragging empty space from above-left of the top cards to below-right of them selects them.
+    drag(shown, at(-60, -60), {at(-40, -40), at(600, 100), at(1200, 200)});
+    EXPECT_EQ(shown->selectedIDs(), QSet<QString>({"a", "b"}));
+
+    // From the middle of a card's right edge onto another card: an edge between them on disk.
+    drag(shown, at(260, 80), {at(270, 80), at(600, 80), at(1030, 80)});
+    const QJsonArray edges = onDisk(journey, boardPath).value(QStringLiteral("edges")).toArray();
+    ASSERT_EQ(edges.size(), 1);
+    EXPECT_EQ(edges.first().toObject().value(QStringLiteral("fromNode")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(edges.first().toObject().value(QStringLiteral("toNode")).toString(), QStringLiteral("b"));
+
+    // A card carried 4 points down from its neighbour's top line snaps back to it; with Space
+    // pressed during the drag it stays where it is let go.
+    struct Carry {
+        const char *how;
+        bool space;
+        double y;
+    };
+    for (const Carry &carry : {Carry{"snapping", false, 0}, Carry{"Space held: no snapping", true, 5}}) {
+        SCOPED_TRACE(carry.how);
+        // A click on empty board first, so that the card is carried alone.
+        journey.click(shown, at(330, 230));
+        const double m = scroll->magnification();
+        const QPoint centre = drawnCentre(*shown, QStringLiteral("a"));
+        const auto down = [&](double units) { return centre + QPoint(0, int(std::lround(units * m))); };
+        drag(shown, centre, {down(1), down(4), down(5)}, [&] {
+            if (carry.space)
+                holdKey(Qt::Key_Space, QStringLiteral(" "));
+        });
+        if (carry.space)
+            holdKey(Qt::Key_Space, QStringLiteral(" "), false);
+        EXPECT_NEAR(number(cardOnDisk(journey, boardPath, QStringLiteral("a")), "y"), carry.y, 0.6);
+    }
+
+    // Space with a drag pans: at actual size the board is larger than the window, and the view
+    // follows the pointer.
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(Journey::waitUntil([&] { return scroll->magnification() == 1; }, 2000)) << "Ctrl+1 did not show actual size";
+    Journey::settle(200);
+    const QPointF before = scroll->clipBounds().topLeft();
+    const QPoint start = shown->rect().center();
+    QWindow *window = shown->window()->windowHandle();
+    QTest::mouseMove(window, window->mapFromGlobal(shown->mapToGlobal(start)));
+    Journey::settle(20);
+    holdKey(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(shown->cursor().shape(), Qt::OpenHandCursor);
+    drag(shown, start, {start + QPoint(-20, -10), start + QPoint(-60, -40)});
+    holdKey(Qt::Key_Space, QStringLiteral(" "), false);
+    const QPointF moved = scroll->clipBounds().topLeft() - before;
+    EXPECT_NEAR(moved.x(), 60 / scroll->magnification(), 1);
+    EXPECT_NEAR(moved.y(), 40 / scroll->magnification(), 1);
+    // Panning leaves the file alone.
+    EXPECT_EQ(idsOnDisk(journey, boardPath), QStringList({"a", "b", "f", "l"}));
+}
+
+
 // An empty board says "Double-click anywhere, or press N.": opened from the sidebar, N makes the
 // first card without another click.
 TEST(JourneysBoards, AnEmptyBoardTakesTheKeyItsHintNames)
