@@ -171,6 +171,83 @@ TEST(JourneysBoards, FindInCanvasOpensFromTheBoard)
     EXPECT_EQ(idsOnDisk(journey, boardPath), QStringList({"a", "b", "f", "l"}));
 }
 
+namespace {
+
+// One small card: the board is smaller than the window at every zoom the window allows.
+const QByteArray smallBoardFile = R"({
+  "nodes": [
+    {"id": "s", "type": "text", "text": "Seed", "x": 0, "y": 0, "width": 200, "height": 100}
+  ],
+  "edges": []
+})";
+
+// The ids of the cards on disk that are not in `before`.
+QStringList added(const QStringList &before, const QStringList &now)
+{
+    QStringList fresh;
+    for (const QString &id : now)
+        if (!before.contains(id))
+            fresh.append(id);
+    return fresh;
+}
+
+} // namespace
+
+// A double-click on empty board makes a card centred where the user clicked, on screen and in the
+// file, also where the new card widens the board to the left or top (the board being smaller than
+// the window, it cannot scroll to make up for it).
+TEST(JourneysBoards, ADoubleClickedCardAppearsWhereClicked)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Small.canvas"), smallBoardFile}, {QStringLiteral("Empty.canvas"), R"({"nodes": [], "edges": []})"}});
+    journey.startInVault();
+
+    struct Case {
+        const char *where;
+        QString file;
+        std::optional<QPointF> boardPoint; // board units; none: the middle of the board's widget
+    };
+    const QList<Case> cases{
+        {"the middle of an empty board", QStringLiteral("Empty.canvas"), std::nullopt},
+        {"left of and below the only card", QStringLiteral("Small.canvas"), QPointF(-60, 280)},
+        {"above and right of the cards", QStringLiteral("Small.canvas"), QPointF(420, -70)},
+        {"right of and below the cards", QStringLiteral("Small.canvas"), QPointF(560, 300)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        if (!board(journey) || pane(journey)->note().relativePath != c.file)
+            JourneyBoards::open(journey, c.file);
+        CanvasBoardView *shown = board(journey);
+        ASSERT_NE(shown, nullptr);
+        const QPoint at = c.boardPoint ? drawnPoint(*shown, *c.boardPoint) : shown->rect().center();
+        ASSERT_TRUE(shown->rect().adjusted(20, 20, -20, -20).contains(at)) << "the window is too small for the case";
+        const QPointF boardPoint = shown->toView(at) - shown->origin();
+        const QStringList before = idsOnDisk(journey, c.file);
+        const QRectF seedBefore = drawnRect(*shown, QStringLiteral("s"));
+        doubleClick(shown, at);
+        ASSERT_TRUE(Journey::waitUntil(editingInPlace, 2000)) << "a double-click on empty board made no card to type in";
+        journey.type(QStringLiteral("Here"));
+        journey.press(Qt::Key_Escape);
+        QStringList fresh;
+        ASSERT_TRUE(Journey::waitUntil([&] {
+            fresh = added(before, idsOnDisk(journey, c.file));
+            return fresh.size() == 1;
+        })) << "the new card never reached the file";
+        // Drawn centred on the click, and nothing else moved on screen.
+        const QPointF drawn = drawnRect(*shown, fresh.first()).center();
+        EXPECT_NEAR(drawn.x(), at.x(), 2);
+        EXPECT_NEAR(drawn.y(), at.y(), 2);
+        EXPECT_EQ(drawnRect(*shown, QStringLiteral("s")), seedBefore);
+        // Stored there: the board point under the click is the card's centre.
+        const QJsonObject card = cardOnDisk(journey, c.file, fresh.first());
+        EXPECT_NEAR(number(card, "x") + number(card, "width") / 2, boardPoint.x(), 2);
+        EXPECT_NEAR(number(card, "y") + number(card, "height") / 2, boardPoint.y(), 2);
+        EXPECT_EQ(card.value(QStringLiteral("text")).toString(), QStringLiteral("Here"));
+        journey.press(Qt::Key_Escape);
+        journey.press(Qt::Key_Escape);
+    }
+}
+
 // A right-click on a card selects it and brings the floating toolbar to it, so the toolbar's
 // Delete removes the card the user right-clicked, not the one selected before.
 TEST(JourneysBoards, TheToolbarFollowsARightClickedCard)
