@@ -329,7 +329,8 @@ TEST(CanvasBoardPointer, DoubleClicksOnEdgesImagesAndPdfButtons)
     s.view->endEditing(true);
 
     s.doubleClick(s.card("i").center());
-    const QRectF pdf = s.card("p");
+    // The open button where the card draws it, in its content (the frame inset by 12 and 13).
+    const QRectF pdf = s.card("p").adjusted(12, 13, -12, -13);
     s.click(QPointF(pdf.right() - 19, pdf.top() + 18));
     EXPECT_EQ(opened, (QList<QString>{"p.png", "doc.pdf"}));
 }

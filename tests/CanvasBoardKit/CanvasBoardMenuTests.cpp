@@ -444,7 +444,9 @@ TEST(CanvasBoardCursors, TheCursorFollowsTheLastRectangleUnderThePointer)
     EXPECT_EQ(shapeAt(dots.first().second.center()), Qt::PointingHandCursor);
 
     const QRectF note = s.card("n");
-    const QRectF button(note.right() - 26, note.top() + 11, 14, 14);
+    // Where the card draws its open button: in its content, the frame inset by 12 and 13.
+    const QRectF content = note.adjusted(12, 13, -12, -13);
+    const QRectF button(content.right() - 26, content.top() + 11, 14, 14);
     EXPECT_EQ(shapeAt(button.center()), Qt::PointingHandCursor);
     EXPECT_EQ(shapeAt(button.topLeft() - QPointF(3, 3)), Qt::PointingHandCursor);
     EXPECT_EQ(shapeAt(note.bottomLeft() + QPointF(5, -5)), Qt::ArrowCursor);

@@ -19,12 +19,13 @@ TEST(JourneysBoards, CardTextsThatLookLikeKeptNumbersStayTexts)
                          QByteArray(R"({"nodes":[{"id":"a","type":"text","text":"\u0000\ue000tovel-number:12","x":0,"y":0,"width":240,"height":120},)"
                                     R"({"id":"b","type":"text","text":"Second","x":400,"y":0,"width":240,"height":120,"big":123456789012345678901234567890}],"edges":[]})")}});
     journey.startInVault();
-    CanvasBoardView *board = JourneyBoards::openBySidebar(journey, QStringLiteral("Plan.canvas"));
+    JourneyBoards::open(journey, QStringLiteral("Plan.canvas"));
+    CanvasBoardView *board = JourneyBoards::board(journey);
     ASSERT_NE(board, nullptr);
     const QByteArray before = journey.readFile(QStringLiteral("Plan.canvas"));
 
-    const QPoint from = JourneyBoards::cardCentre(*board, QStringLiteral("a"));
-    JourneyBoards::drag(journey, board, from, from + QPoint(0, 80));
+    const QPoint from = JourneyBoards::drawnCentre(*board, QStringLiteral("a"));
+    JourneyBoards::drag(board, from, from + QPoint(0, 80));
     ASSERT_TRUE(Journey::waitUntil([&] { return journey.readFile(QStringLiteral("Plan.canvas")) != before; }))
         << "moving the card saved nothing";
 

@@ -356,9 +356,11 @@ void Journey::openBySidebar(const QString &relativePath)
         parent = found;
     }
     VaultStore &store = m_app->store();
+    // Only Markdown notes open in the editor; a board or a document shows in a pane of its own.
+    const bool text = QFileInfo(relativePath).suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0;
     ASSERT_TRUE(waitUntil([&] {
         const auto note = store.selectedNote();
-        return note && note->relativePath == relativePath && editor() && editor()->note().id() == note->id();
+        return note && note->relativePath == relativePath && (!text || (editor() && editor()->note().id() == note->id()));
     })) << "the sidebar did not open " << qPrintable(relativePath);
     settle();
 }

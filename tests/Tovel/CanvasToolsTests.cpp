@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,11 +341,15 @@ TEST(CanvasShortcutSheet, OpensFromTheRailOrTheMenuAndListsTheFourteenRowsInOrde
         for (int i = 0; i < sheet->keyLabels().size(); ++i)
             shown.append({sheet->keyLabels().at(i)->text(), sheet->descriptionLabels().at(i)->text()});
         EXPECT_EQ(shown, expected);
-        // Every description starts 96 + 10 points from where the keys start.
-        for (QLabel *key : sheet->keyLabels())
+        // Every description starts the key column and 10 points from where the keys start; the
+        // column is 96 points, or wider where the desktop's key names need it to stay on one line.
+        EXPECT_GE(sheet->keyColumn(), 96);
+        for (QLabel *key : sheet->keyLabels()) {
             EXPECT_EQ(key->x(), 20);
+            EXPECT_LE(QFontMetrics(key->font()).horizontalAdvance(key->text()), key->width()) << key->text().toStdString();
+        }
         for (QLabel *text : sheet->descriptionLabels())
-            EXPECT_EQ(text->x(), 20 + 96 + 10) << text->text().toStdString();
+            EXPECT_EQ(text->x(), 20 + sheet->keyColumn() + 10) << text->text().toStdString();
         EXPECT_TRUE(sheet->doneButton()->isDefault());
         EXPECT_EQ(sheet->doneButton()->text(), "Done");
         if (std::string(o.how) == "help button")

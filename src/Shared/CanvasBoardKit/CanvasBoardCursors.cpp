@@ -22,7 +22,7 @@ void CanvasBoardView::resetCursorRects()
         if (n.type() != CanvasDocument::NodeType::group)
             m_cursorRects.append({viewRect(n), Qt::ArrowCursor});
     for (const CanvasDocument::Node &n : nodes)
-        if (n.type() == CanvasDocument::NodeType::file)
+        if ((n.type() == CanvasDocument::NodeType::file && !n.isImage()) || n.type() == CanvasDocument::NodeType::link)
             if (const std::optional<QRectF> button = openButton(n))
                 m_cursorRects.append({grown(*button, openButtonGrowth), Qt::PointingHandCursor});
     if (m_selection.size() == 1) {

@@ -233,6 +233,9 @@ void CanvasBoardView::createGroup()
     storeSelection({*id});
     apply(next);
     beginEditing(*id);
+    // The label is only a placeholder: typing replaces it.
+    if (m_editor && m_editing && m_editing->id == *id)
+        m_editor->setSelectedRange(TextRange(0, m_editor->string().size()));
 }
 
 void CanvasBoardView::reorder(const QList<QString> &ids, bool toFront, const QString &actionName)

@@ -225,7 +225,8 @@ void CanvasBoardView::connectArmed(const QString &source, const QString &target)
 
 std::optional<QRectF> CanvasBoardView::openButton(const CanvasDocument::Node &node) const
 {
-    const QRectF r = viewRect(node);
+    // Where the card draws its open mark: inside its content rectangle, not on the frame.
+    const QRectF r = contentRect(node, viewRect(node));
     if (!m_look.cardHeaderHeight)
         return QRectF(r.right() - 26, r.top() + 11, 14, 14);
     const double h = *m_look.cardHeaderHeight;

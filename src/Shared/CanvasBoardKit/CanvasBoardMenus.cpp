@@ -100,10 +100,13 @@ std::unique_ptr<QMenu> CanvasBoardView::menuFor(QPointF widgetPoint)
     m_lastMousePoint = point;
     const std::optional<Node> card = node(point);
     const std::optional<CanvasDocument::Edge> line = card ? std::nullopt : edge(point);
+    // The floating toolbar follows the selection the right-click made, so that its buttons act on
+    // the card the menu is for.
     const auto selectAlone = [this, &card] {
         if (card && !m_selection.contains(card->id())) {
             storeSelection({card->id()});
             QWidget::update();
+            showPopoverForSelection();
         }
     };
 

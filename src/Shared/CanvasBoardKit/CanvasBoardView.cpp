@@ -250,12 +250,18 @@ QPointF CanvasBoardView::toWidget(QPointF viewPoint) const
 
 void CanvasBoardView::applyBounds()
 {
-    const QRectF bounds = m_document.contentBounds();
+    QRectF bounds = m_document.contentBounds();
+    CanvasScrollView *scroll = enclosingScrollView();
+    // The part of the board on screen stays part of the view, so that a commit never moves what
+    // the user is looking at: on a board smaller than the window the clip view cannot scroll to
+    // make up for content that grew or shrank at the left or top.
+    const QRectF shown = scroll ? scroll->clipBounds() : QRectF();
+    if (scroll && !shown.isEmpty())
+        bounds = bounds.united(shown.translated(-m_origin));
     const QPointF next(-bounds.left(), -bounds.top());
     const QPointF delta = next - m_origin;
     m_origin = next;
     QSizeF size = bounds.size();
-    CanvasScrollView *scroll = enclosingScrollView();
     if (scroll) {
         const double m = std::max(scroll->magnification(), 0.05);
         const QSize visible = scroll->viewport()->size();
@@ -264,7 +270,7 @@ void CanvasBoardView::applyBounds()
     setFrameSize(size);
     if (scroll && !delta.isNull()) {
         // Content that grew to the left or top stays where it was on screen.
-        scroll->setClipOrigin(scroll->clipBounds().topLeft() + delta);
+        scroll->setClipOrigin(shown.topLeft() + delta);
         scroll->reflectScrolledClipView();
     }
 }

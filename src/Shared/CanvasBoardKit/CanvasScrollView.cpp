@@ -26,6 +26,11 @@ void CanvasScrollView::setBoard(CanvasBoardView *board)
 {
     m_board = board;
     setViewport(board);
+    // Qt hands a viewport's focus to its scroll area, which would take the board's keys: the board
+    // keeps the keyboard itself, and the scroll area passes it on.
+    board->setFocusProxy(nullptr);
+    board->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(board);
     connect(this, &CanvasScrollView::clipBoundsChanged, board, &CanvasBoardView::clipViewChanged,
             Qt::UniqueConnection);
     connect(this, &CanvasScrollView::clipFrameChanged, board, &CanvasBoardView::viewportResized,

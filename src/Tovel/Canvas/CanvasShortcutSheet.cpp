@@ -4,18 +4,27 @@
 #include "Tovel/Canvas/CanvasKeyText.h"
 #include "TovelText/Font.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CanvasShortcutSheet::CanvasShortcutSheet(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("canvasShortcutSheet"));
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(sheetWidth);
+    // The keys stay on one line each: the key column is as wide as its widest keys (never less
+    // than its usual width), and the sheet grows by as much, so the descriptions keep their room.
+    const QFont keyFont = Font::monospacedFont(11).qfont();
+    const QFontMetrics keyMetrics(keyFont);
+    m_keyColumn = keyColumnWidth;
+    for (const auto &row : rows())
+        m_keyColumn = std::max(m_keyColumn, keyMetrics.horizontalAdvance(row.first) + 1);
+    setFixedWidth(sheetWidth + m_keyColumn - keyColumnWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(6);
@@ -29,18 +38,17 @@ CanvasShortcutSheet::CanvasShortcutSheet(QWidget *parent) : QDialog(parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(columnGap);
     grid->setVerticalSpacing(6);
-    grid->setColumnMinimumWidth(0, keyColumnWidth);
+    grid->setColumnMinimumWidth(0, m_keyColumn);
     grid->setColumnStretch(1, 1);
     QPalette secondary = palette();
     secondary.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
     int row = 0;
     for (const auto &[keys, description] : rows()) {
         auto *key = new QLabel(keys, this);
-        key->setFont(Font::monospacedFont(11).qfont());
+        key->setFont(keyFont);
         key->setPalette(secondary);
         key->setTextFormat(Qt::PlainText);
-        key->setWordWrap(true);
-        key->setFixedWidth(keyColumnWidth);
+        key->setFixedWidth(m_keyColumn);
         key->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         auto *text = new QLabel(description, this);
         text->setFont(Font::systemFont(11.5).qfont());

@@ -6,6 +6,7 @@
 #include "Shared/CanvasBoardKit/CanvasController.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
 #include "Shared/Themes/SystemColors.h"
+#include "Tovel/CommandRouter.h"
 #include "TovelCore/Support/Scheduler.h"
 
 #include <QApplication>
@@ -91,9 +92,15 @@ std::optional<bool> CanvasSurface::validateCommand(const QString &command) const
     return b->validateCommand(command);
 }
 
-bool CanvasSurface::respondToCommand(const QString &command, const QVariant &)
+bool CanvasSurface::respondToCommand(const QString &command, const QVariant &payload)
 {
     if (CanvasBoardView *b = board()) {
+        // The menu's find, chosen while the board has the keyboard, is the board's own find.
+        if (command == CommandRouter::textFinderCommand && payload.toInt() == CommandRouter::showFindBar) {
+            if (b->onFindRequested)
+                b->onFindRequested();
+            return true;
+        }
         if (command == u"exportCanvasAsPDF:") {
             b->exportCanvasAsPDF();
             return true;
