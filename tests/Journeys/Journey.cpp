@@ -289,6 +289,15 @@ void Journey::typeAhead(const QString &text)
     deliver();
 }
 
+void Journey::pressAhead(const QKeySequence &keys)
+{
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        post(QEvent::KeyPress, int(combination.key()), combination.keyboardModifiers(), QString());
+        post(QEvent::KeyRelease, int(combination.key()), combination.keyboardModifiers(), QString());
+    }
+}
+
 void Journey::click(QWidget *widget, QPoint position, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     ASSERT_NE(widget, nullptr);

@@ -68,6 +68,9 @@ public:
     void type(const QString &text);
     // Text typed faster than the window answers: every key is queued before any is processed.
     void typeAhead(const QString &text);
+    // A chord queued and left undelivered: the next `typeAhead` (or `press`) delivers it together
+    // with its own keys, as when the user types on before the window has answered the shortcut.
+    void pressAhead(const QKeySequence &keys);
     // Clicks at `position` in `widget`'s coordinates (where the user sees the thing drawn).
     void click(QWidget *widget, QPoint position, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);

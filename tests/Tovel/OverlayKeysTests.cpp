@@ -250,7 +250,8 @@ TEST(OverlayFocus, FocusInATextViewCountsAsSettled)
     EXPECT_EQ(w.probe->recoveries(), 1);
 }
 
-TEST(OverlayFocus, TakeClearsTheFocusOnALaterTurnThenFocusesTwice)
+// Keys already queued behind the overlay's shortcut must not reach the view below it.
+TEST(OverlayFocus, TakeClearsTheFocusAtOnceThenFocusesTwice)
 {
     QWidget window;
     auto *editor = new QPlainTextEdit(&window);
@@ -262,10 +263,9 @@ TEST(OverlayFocus, TakeClearsTheFocusOnALaterTurnThenFocusesTwice)
     QList<bool> calls;
 
     OverlayFocus::take([&](bool focused) { calls.append(focused); }, scheduler);
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_TRUE(editor->hasFocus());
-    runQueued();
     EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(calls, QList<bool>{true});
+    runQueued();
     EXPECT_EQ(calls, QList<bool>{true});
     scheduler.advance(49);
     EXPECT_EQ(calls.size(), 1);

@@ -16,6 +16,7 @@
 #include "TovelCore/Vault/Vault.h"
 #include "TovelEditorKit/EditorFormattingState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -145,6 +146,9 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     m_titleField->setPlaceholderText(QStringLiteral("Untitled"));
     m_titleField->setAccessibleName(QStringLiteral("Note name"));
     m_titleField->setToolTip(m_note.relativePath);
+    // The name takes the keys only when the user clicks it: every other road into the pane leads
+    // to the text, so that typing after opening a note never renames it.
+    m_titleField->setFocusPolicy(Qt::ClickFocus);
     tovelDocumentTitleStyle(m_titleField);
     // Qt reports Return, and a focus loss after an edit, once each.
     connect(m_titleField, &QLineEdit::editingFinished, this, &EditorView::commitRename);
@@ -450,6 +454,11 @@ TovelTextView EditorView::inputs()
 
 void EditorView::buildTextView()
 {
+    // A text view made anew (a change of mode or face) keeps the keys its predecessor had.
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = m_textView && focus && (focus == m_textView || m_textView->isAncestorOf(focus));
+    if (hadFocus)
+        focus->clearFocus();
     if (m_textView) {
         m_textView->setDelegate(nullptr);
         m_host.reset();
@@ -463,6 +472,10 @@ void EditorView::buildTextView()
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setAccessibleName(QStringLiteral("Note text"));
     m_textColumn->layout()->addWidget(m_textView);
+    // Whoever gives the pane the keys gives them to its text.
+    setFocusProxy(m_textView);
+    if (hadFocus)
+        m_textView->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorView::refresh()

@@ -202,8 +202,8 @@ QString MoveNoteOverlay::query() const
 void MoveNoteOverlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Once the panel is on screen.
-    QMetaObject::invokeMethod(this, [this] { m_field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    // At once: the keys typed right after the shortcut are already queued for the window.
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void MoveNoteOverlay::changeEvent(QEvent *event)

@@ -9,10 +9,13 @@
 #include "Tovel/Overlay/OverlayTransition.h"
 #include "Tovel/Window/SlotStandIn.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -78,8 +81,14 @@ void OverlayLayer::refresh()
     const VaultStore::Overlay wanted = m_store.overlay();
     if (wanted == m_shown)
         return;
+    if (m_shown == VaultStore::Overlay::none) {
+        QWidget *focus = QApplication::focusWidget();
+        m_focusBefore = focus && focus->window() == window() ? focus : nullptr;
+    }
     if (m_panel) {
         QWidget *leaving = m_panel;
+        if (wanted == VaultStore::Overlay::none)
+            returnFocus(leaving);
         m_panel = nullptr;
         auto *ghost = new OverlayGhost(leaving, this);
         ghost->show();
@@ -99,6 +108,21 @@ void OverlayLayer::refresh()
         animate(m_panel, true);
     }
     place();
+}
+
+void OverlayLayer::returnFocus(QWidget *leaving)
+{
+    // Only keys the panel holds are handed back; a click elsewhere may have placed them already.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window() && !leaving->isAncestorOf(focus))
+        return;
+    // Before the panel hides: left to Qt, the keys would move on to the next widget in the tab
+    // order, whatever that is.
+    QWidget *target = std::exchange(m_focusBefore, nullptr);
+    if (target && target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+    else if (m_focusFallback)
+        m_focusFallback();
 }
 
 void OverlayLayer::place()

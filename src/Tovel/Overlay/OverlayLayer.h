@@ -17,6 +17,7 @@ class Scheduler;
 // centred. A click on the dimmed area closes the overlay; the toolbar row is neither dimmed nor
 // blocked. Panels come in and go out with a fade and, unless Reduce Motion is on, a scale from
 // 0.97 about their top centre. Another overlay replaces the panel, so each opening starts afresh.
+// Closing the overlay hands the keys back to the widget that held them before it opened.
 class OverlayLayer : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
 
     // The quick switcher's panel; a stand-in naming it until it is given.
     void setSwitcherMaker(PanelMaker maker) { m_makeSwitcher = std::move(maker); }
+    // Gives the keys to the note in front; run when an overlay closes and the widget that held
+    // them before it opened is gone or out of sight (the note it showed was replaced).
+    void setFocusFallback(std::function<void()> fallback) { m_focusFallback = std::move(fallback); }
 
     // The panel on screen; null while no overlay is shown.
     QWidget *panel() const { return m_panel; }
@@ -56,11 +60,15 @@ private:
     QWidget *makePanel(VaultStore::Overlay overlay);
     void animate(QWidget *widget, bool entering);
     bool onPanel(const QPoint &position) const;
+    void returnFocus(QWidget *leaving);
 
     VaultStore &m_store;
     Scheduler &m_scheduler;
     std::function<int()> m_topInset;
     PanelMaker m_makeSwitcher;
+    std::function<void()> m_focusFallback;
+    // The widget that held the keys when the first overlay of a run opened.
+    QPointer<QWidget> m_focusBefore;
     VaultStore::Overlay m_shown = VaultStore::Overlay::none;
     QPointer<QWidget> m_panel;
     QPointer<QVariantAnimation> m_entry;

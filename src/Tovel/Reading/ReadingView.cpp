@@ -179,6 +179,8 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     m_contentLayout->addWidget(m_header);
 
     m_scroll->setWidget(m_page);
+    // The page scrolls by the keys once the view has them.
+    setFocusProxy(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_inRelayout && isVisible() && realizeRowsTo(m_content->width(), realizedExtent(value)))
             relayout();

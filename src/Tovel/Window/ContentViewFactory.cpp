@@ -67,6 +67,10 @@ ContentViewFactory ContentViewFactory::standard(VaultStore &store)
         };
         auto *layer = new OverlayLayer(*s, *s->services().scheduler, topInset, parent);
         layer->setSwitcherMaker([s](QWidget *p) -> QWidget * { return new QuickSwitcherView(*s, *s->services().scheduler, p); });
+        layer->setFocusFallback([window] {
+            if (window)
+                window->focusPaneView();
+        });
         return layer;
     };
     f.undoLayer = [s = &store](QWidget *parent) -> QWidget * { return new UndoLayer(*s, *s->services().scheduler, parent); };

@@ -1,6 +1,19 @@
 #include "Tovel/Window/SurfaceSlot.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool holdsFocus(const QWidget *view)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return view && focus && (focus == view || view->isAncestorOf(focus));
+}
+
+} // namespace
 
 SurfaceSlot::SurfaceSlot(QWidget *parent) : QWidget(parent)
 {
@@ -14,6 +27,12 @@ void SurfaceSlot::show(const QString &identity, const Make &make)
 {
     if (m_hasIdentity && identity == m_identity)
         return;
+    // The keys the old view held go to its successor (a change of view mode, another note opened
+    // from the note's own text); left to Qt, they would move on to whatever comes next in the
+    // window's tab order, such as the note's name, or to nothing at all.
+    const bool carryFocus = holdsFocus(m_view);
+    if (carryFocus)
+        QApplication::focusWidget()->clearFocus();
     dropView();
     m_identity = identity;
     m_hasIdentity = true;
@@ -23,6 +42,24 @@ void SurfaceSlot::show(const QString &identity, const Make &make)
         m_view->show();
     }
     setVisible(m_view != nullptr);
+    if (carryFocus && m_view)
+        focusView();
+}
+
+void SurfaceSlot::focusView()
+{
+    if (!m_view)
+        return;
+    if (m_view->focusProxy() || m_view->focusPolicy() != Qt::NoFocus) {
+        m_view->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget *> parts = m_view->findChildren<QWidget *>();
+    const auto first = std::find_if(parts.begin(), parts.end(), [this](const QWidget *part) {
+        return (part->focusPolicy() & Qt::TabFocus) && part->isEnabled() && part->isVisibleTo(m_view);
+    });
+    if (first != parts.end())
+        (*first)->setFocus(Qt::OtherFocusReason);
 }
 
 void SurfaceSlot::clear()

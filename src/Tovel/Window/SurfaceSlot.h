@@ -7,7 +7,8 @@
 
 // A place in the window that holds one view under an identity. Showing the same identity again
 // keeps the view; a new identity destroys the old view and makes a new one, so that a view never
-// carries its state (or unsaved text) over to another note. An empty slot hides itself.
+// carries its state (or unsaved text) over to another note. An empty slot hides itself. A new view
+// takes the keyboard focus when the view it replaces held it.
 class SurfaceSlot : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,10 @@ public:
     void show(const QString &identity, const Make &make);
     // Destroys the view, if any.
     void clear();
+
+    // Gives the keyboard focus to the view: to the part it names as its focus, else to its first
+    // part that takes the focus.
+    void focusView();
 
     const QString &identity() const { return m_identity; }
     QWidget *view() const { return m_view; }

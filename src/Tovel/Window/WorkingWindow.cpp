@@ -230,6 +230,12 @@ QWidget *WorkingWindow::buildDetailColumn()
     return detail;
 }
 
+void WorkingWindow::focusPaneView()
+{
+    const bool second = m_store.focusedPane() == TovelPane::secondary && m_second->view() && m_secondPane->isVisible();
+    (second ? m_second : m_primary)->focusView();
+}
+
 bool WorkingWindow::reduceMotion() const
 {
     return SystemSettings::shared().reduceMotion();

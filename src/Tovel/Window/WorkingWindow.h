@@ -36,6 +36,8 @@ public:
     // The split view's column visibility: the sidebar shown or only the detail column. A value
     // that matches the store's flag writes nothing.
     void setSidebarVisibility(bool sidebarShown);
+    // Gives the keyboard focus to what the focused pane shows.
+    void focusPaneView();
 
     QSplitter *split() const { return m_split; }
     QWidget *sidebarColumn() const { return m_sidebarColumn; }
