@@ -1,0 +1,149 @@
+// A note's life in the store seen from the window: its properties edited in Read mode.
+#include "Journey.h"
+
+#include "Tovel/Properties/PropertiesCardView.h"
+#include "Tovel/Properties/PropertyCardWidgets.h"
+#include "Tovel/Reading/ReadingView.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every properties card the user can see, in any window.
+QList<PropertiesCardView *> shownCards()
+{
+    QList<PropertiesCardView *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *card = qobject_cast<PropertiesCardView *>(top))
+            shown.append(card);
+        for (PropertiesCardView *card : top->findChildren<PropertiesCardView *>())
+            if (card->isVisible())
+                shown.append(card);
+    }
+    return shown;
+}
+
+ReadingView *shownReadingView(Journey &journey)
+{
+    for (ReadingView *view : journey.mainWindow().findChildren<ReadingView *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// The vault's file names that hold a conflict copy.
+QStringList conflictCopies(const Journey &journey)
+{
+    return QDir(journey.vaultPath()).entryList({QStringLiteral("*conflict*")}, QDir::Files);
+}
+
+// The alert the window shows over itself, when one is up.
+QDialog *shownAlert()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QStringLiteral("tovelPromptDialog"))
+            return qobject_cast<QDialog *>(top);
+    return nullptr;
+}
+
+// The main window is active again, as it is when the user clicks on it.
+void backToTheWindow(Journey &journey)
+{
+    journey.mainWindow().activateWindow();
+    EXPECT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }))
+        << "the window never became active again";
+}
+
+// The pointer comes to rest over `widget` (its row shows its controls), then clicks it there.
+void hoverAndClick(Journey &journey, QWidget *widget)
+{
+    QWidget *row = widget->parentWidget();
+    QTest::mouseMove(row, row->rect().center());
+    Journey::settle(50);
+    QTest::mouseMove(widget, widget->rect().center());
+    Journey::settle(50);
+    journey.click(widget);
+}
+
+const QByteArray cardNote = "---\ntitle: Plan\nstatus: draft\nowner: Ada\n---\nThe body stays.\n";
+
+} // namespace
+
+// Removing a property and applying the card's source in Read mode write the change once: no old
+// value comes back, no alert, no conflict copy, and one card on the page.
+TEST(JourneysStore, PropertiesEditedInReadModeAreWrittenOnceAndShownOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Journey &, PropertiesCardView &)> edit;
+        std::function<bool(const QByteArray &)> written;
+    };
+    const QList<Case> cases{
+        {"remove a property",
+         [](Journey &journey, PropertiesCardView &card) {
+             QWidget *remove = card.removeButton(QStringLiteral("status"));
+             ASSERT_NE(remove, nullptr);
+             hoverAndClick(journey, remove);
+         },
+         [](const QByteArray &file) {
+             return !file.contains("status") && file.contains("title: Plan") && file.contains("owner: Ada")
+                 && file.endsWith("The body stays.\n");
+         }},
+        {"apply the source",
+         [](Journey &journey, PropertiesCardView &card) {
+             journey.click(card.modeButton());
+             ASSERT_TRUE(Journey::waitUntil([&] { return card.sourceEditor()->isVisible(); })) << "no source editor";
+             QWidget *viewport = card.sourceEditor()->viewport();
+             journey.click(viewport, viewport->rect().center());
+             journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+             journey.type(QStringLiteral("title: Plan\nstatus: done"));
+             QPushButton *apply = card.findChild<QPushButton *>(QStringLiteral("PropertiesApply"));
+             ASSERT_NE(apply, nullptr);
+             journey.click(apply);
+         },
+         [](const QByteArray &file) {
+             return file.contains("status: done") && !file.contains("draft") && !file.contains("owner")
+                 && file.endsWith("The body stays.\n");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Card.md"), cardNote}, {QStringLiteral("Other.md"), "Other.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Card"));
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_2));
+        ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) && shownCards().size() == 1; }))
+            << "Read mode shows no card";
+        Journey::settle(200);
+        PropertiesCardView *card = shownCards().first();
+
+        c.edit(journey, *card);
+        EXPECT_TRUE(Journey::waitUntil([&] { return c.written(journey.readFile(QStringLiteral("Card.md"))); }))
+            << journey.readFile(QStringLiteral("Card.md")).toStdString();
+        // Long enough for a stale write, its conflict copy and its alert to show.
+        Journey::settle(1500);
+        EXPECT_TRUE(c.written(journey.readFile(QStringLiteral("Card.md"))))
+            << "the old values came back: " << journey.readFile(QStringLiteral("Card.md")).toStdString();
+        EXPECT_TRUE(conflictCopies(journey).isEmpty()) << qPrintable(conflictCopies(journey).join(QStringLiteral(", ")));
+        EXPECT_EQ(shownAlert(), nullptr) << "an alert is up: "
+                                         << qPrintable(journey.app().store().errorMessage().value_or(QString()));
+        EXPECT_EQ(shownCards().size(), 1);
+        if (QDialog *alert = shownAlert()) {
+            alert->reject();
+            backToTheWindow(journey);
+        }
+    }
+}
