@@ -124,6 +124,7 @@ void VaultStore::resetPerVaultState()
     bump(m_historyRevision, Prop::historyRevision);
     setFocusedPane(TovelPane::primary);
     liveDrafts.clear();
+    m_conflictCopiedBodies.clear();
     m_editorPositions.clear();
     setPendingHighlightQuery(std::nullopt);
     setPendingHighlightOccurrence(std::nullopt);

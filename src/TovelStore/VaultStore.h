@@ -538,6 +538,9 @@ public:
     void clearLiveDraft(const QString &id);
     // Whether the user typed text for the note that the store does not hold.
     bool hasUnsavedDraft(const QString &id) const;
+    // Whether `body` is the text the store last put in a conflict copy of the note instead of its
+    // file: that text is safe on disk, and the note's own file keeps the other program's text.
+    bool isInConflictCopy(const QString &body, const QString &id) const;
     // Whether the board's file is still the one the store wrote last.
     bool canvasIsOurOwnLastWrite(const TovelNote &note) const;
     // Dates this close together are the same modification.
@@ -554,6 +557,10 @@ private:
                             const std::function<QString(const TovelError &)> &failure);
     bool fileChangedSinceLoad(const TovelNote &note) const;
     bool canvasChangedSinceLoad(const TovelNote &note) const;
+    // Remembers the body that went to a conflict copy; a live draft of exactly that text is
+    // dropped, so that no pane resumes it over the other program's version.
+    void bodyWentToConflictCopy(const QString &id, const QString &body);
+    QHash<QString, QString> m_conflictCopiedBodies;
     // The copies never replace a file holding other text: a taken name gets " 2", " 3", ...
     QString writeConflictCopy(const TovelNote &note);
     QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);

@@ -1,6 +1,8 @@
-// A note's life in the store seen from the window: its properties edited in Read mode.
+// A note's life in the store seen from the window: its properties edited in Read mode and another
+// program writing it while the user types.
 #include "Journey.h"
 
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "Tovel/Properties/PropertyCardWidgets.h"
 #include "Tovel/Reading/ReadingView.h"
@@ -146,4 +148,46 @@ TEST(JourneysStore, PropertiesEditedInReadModeAreWrittenOnceAndShownOnce)
             backToTheWindow(journey);
         }
     }
+}
+
+// Another program rewrites the note while the user types: the user's text goes to a conflict
+// copy, and from then on the note holds the other program's text, with what the user types next
+// added to it. Every text is on disk somewhere.
+TEST(JourneysStore, AfterAConflictCopyTheNoteKeepsTheOtherProgramsText)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Shared.md"), "Shared start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Shared"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Ours first."));
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Shared.md"), "Shared start.\nOurs first."));
+
+    // Within the autosave's pause: the store still holds typing it has not written.
+    journey.type(QStringLiteral(" Ours second."));
+    journey.writeFile(QStringLiteral("Shared.md"), "Theirs, written by another program.\n");
+    journey.type(QStringLiteral(" Ours third."));
+
+    ASSERT_TRUE(Journey::waitUntil([&] { return !conflictCopies(journey).isEmpty(); })) << "no conflict copy";
+    if (Journey::waitUntil([] { return shownAlert() != nullptr; }, 3000)) {
+        QDialog *alert = shownAlert();
+        alert->activateWindow();
+        Journey::waitUntil([&] { return QApplication::activeWindow() == alert; }, 2000);
+        journey.press(Qt::Key_Return);
+        ASSERT_TRUE(Journey::waitUntil([] { return shownAlert() == nullptr; })) << "Return left the alert up";
+    }
+    // Back in the window, as a click on it brings it.
+    backToTheWindow(journey);
+    const QString copy = conflictCopies(journey).first();
+    EXPECT_EQ(journey.readFile(copy), "Shared start.\nOurs first. Ours second. Ours third.");
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("Theirs, written by another program.\n"); }))
+        << "the note shows " << qPrintable(journey.editorText());
+
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Ours after."));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Shared.md"), "Theirs, written by another program.\nOurs after."))
+        << journey.readFile(QStringLiteral("Shared.md")).toStdString();
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Shared.md")), "Theirs, written by another program.\nOurs after.");
+    EXPECT_EQ(journey.readFile(copy), "Shared start.\nOurs first. Ours second. Ours third.");
 }

@@ -312,8 +312,10 @@ void EditorView::noteStored(const TovelNote &stored)
     m_note = stored;
     if (stored.body == oldBody || m_draftBody == stored.body)
         return;
-    // Unsaved typing stays; the next save meets the store's conflict check.
-    if (m_draftBody != oldBody)
+    // Unsaved typing stays; the next save meets the store's conflict check. Once that check has
+    // put the typing in a conflict copy, the note shows what its file holds: the next save would
+    // otherwise write the typing over the other program's version.
+    if (m_draftBody != oldBody && !m_store->isInConflictCopy(m_draftBody, stored.id()))
         return;
     m_draftBody = stored.body;
     draftChanged();
