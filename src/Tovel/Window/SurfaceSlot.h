@@ -19,6 +19,8 @@ public:
     void show(const QString &identity, const Make &make);
     // Destroys the view, if any.
     void clear();
+    // The view shown stays under a new identity: the thing it shows was renamed, not replaced.
+    void rename(const QString &identity);
 
     const QString &identity() const { return m_identity; }
     QWidget *view() const { return m_view; }
