@@ -124,6 +124,8 @@ void VaultStore::resetPerVaultState()
     bump(m_historyRevision, Prop::historyRevision);
     setFocusedPane(TovelPane::primary);
     liveDrafts.clear();
+    m_conflictCopiedBodies.clear();
+    m_movedNoteIds.clear();
     m_editorPositions.clear();
     setPendingHighlightQuery(std::nullopt);
     setPendingHighlightOccurrence(std::nullopt);

@@ -538,6 +538,9 @@ public:
     void clearLiveDraft(const QString &id);
     // Whether the user typed text for the note that the store does not hold.
     bool hasUnsavedDraft(const QString &id) const;
+    // Whether `body` is the text the store last put in a conflict copy of the note instead of its
+    // file: that text is safe on disk, and the note's own file keeps the other program's text.
+    bool isInConflictCopy(const QString &body, const QString &id) const;
     // Whether the board's file is still the one the store wrote last.
     bool canvasIsOurOwnLastWrite(const TovelNote &note) const;
     // Dates this close together are the same modification.
@@ -554,6 +557,10 @@ private:
                             const std::function<QString(const TovelError &)> &failure);
     bool fileChangedSinceLoad(const TovelNote &note) const;
     bool canvasChangedSinceLoad(const TovelNote &note) const;
+    // Remembers the body that went to a conflict copy; a live draft of exactly that text is
+    // dropped, so that no pane resumes it over the other program's version.
+    void bodyWentToConflictCopy(const QString &id, const QString &body);
+    QHash<QString, QString> m_conflictCopiedBodies;
     // The copies never replace a file holding other text: a taken name gets " 2", " 3", ...
     QString writeConflictCopy(const TovelNote &note);
     QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);
@@ -610,6 +617,16 @@ private:
     void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);
     // Closes the tab of a note id that no longer names a file and takes it out of both panes.
     void releaseNoteId(const QString &oldId);
+    // Old id to the id the note took next, for every rename and move since the vault opened.
+    void recordNoteIdMove(const QString &oldId, const QString &newId);
+    QHash<QString, QString> m_movedNoteIds;
+
+public:
+    // The id the note that had `id` has now, following its renames and moves since the vault
+    // opened; `id` itself when it never moved. A view of a note follows it with this.
+    QString currentNoteId(const QString &id) const;
+
+private:
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

@@ -115,6 +115,7 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
             return NoteWrite::failed;
         }
         lock.reset();
+        bodyWentToConflictCopy(note.id(), note.body);
         reloadNotes();
         reportConflict(note.fileUrl, copy, false);
         return NoteWrite::conflict;
@@ -177,6 +178,8 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
     if (auto identity = FileIdentity::of(note.fileUrl))
         copy.fileIdentity = std::move(identity);
     recordSelfWrite(note.fileUrl);
+    // The note's file holds the user's text again: the copy is no longer what the note stands for.
+    m_conflictCopiedBodies.remove(note.id());
     // What is on disk now is newer than anything a background load read of it.
     if (m_stubNoteIDs.contains(note.id())) {
         QSet<QString> stubs = m_stubNoteIDs;
@@ -195,6 +198,19 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
 }
 
 // MARK: - Conflict copies
+
+void VaultStore::bodyWentToConflictCopy(const QString &id, const QString &body)
+{
+    m_conflictCopiedBodies.insert(id, body);
+    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body)
+        liveDrafts.erase(draft);
+}
+
+bool VaultStore::isInConflictCopy(const QString &body, const QString &id) const
+{
+    const auto copied = m_conflictCopiedBodies.constFind(id);
+    return copied != m_conflictCopiedBodies.constEnd() && *copied == body;
+}
 
 QString VaultStore::writeConflictCopy(const TovelNote &note)
 {

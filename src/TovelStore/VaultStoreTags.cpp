@@ -315,6 +315,7 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
             case NoteFileWrite::conflict:
                 if (outcome.copyCreated)
                     recordSelfWrite(outcome.copyUrl);
+                bodyWentToConflictCopy(previous.id(), shown.body);
                 // The store's copy goes back under the reload, as if the edit had never been shown.
                 if (stillShown && !later)
                     adoptNotes({}, {previous}, true, false);

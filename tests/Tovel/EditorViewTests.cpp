@@ -5,6 +5,7 @@
 #include "common/DiskVault.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,14 +122,16 @@ TEST_F(PaneTest, LeavingSavesAtOnceAndClearsTheDraftOnlyWhenStored)
     EXPECT_EQ(file(), "Goodbye");
     EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
 
-    // A save that meets an outside edit becomes a conflict copy: the draft stays for the next pane.
+    // A save that meets an outside edit puts the typing in a conflict copy: the next pane shows
+    // the other program's text, which a resumed draft would write over.
     open();
     pane->setDraftBody("Mine");
     vault.write("Plan.md", "Theirs, written later");
     QTest::qWait(20);
     pane.reset();
-    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Mine");
-    EXPECT_EQ(open(vault.store->liveDraft("Plan.md")).draftBody(), "Mine");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
+    EXPECT_EQ(open(vault.store->liveDraft("Plan.md")).draftBody(), "Theirs, written later");
+    EXPECT_EQ(file(), "Theirs, written later");
 }
 
 TEST_F(PaneTest, QuittingSavesAtOnceAndKeepsTheDraft)
@@ -155,6 +158,37 @@ TEST_F(PaneTest, OutsideChangeIsTakenOnlyWithoutUnsavedTyping)
     vault.load();
     EXPECT_EQ(pane->draftBody(), "My typing");
     EXPECT_EQ(pane->textView()->string(), "My typing");
+}
+
+TEST_F(PaneTest, TypingPutInAConflictCopyGivesWayToTheTextOnDisk)
+{
+    open();
+    pane->setDraftBody("Mine");
+    vault.write("Plan.md", "Theirs");
+    queue.advance(1000);
+    EXPECT_EQ(pane->draftBody(), "Theirs");
+    EXPECT_EQ(pane->textView()->string(), "Theirs");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
+    // The next typing goes on from the other program's text, into the note's own file.
+    pane->setDraftBody("Theirs, and more");
+    queue.advance(1000);
+    EXPECT_EQ(file(), "Theirs, and more");
+}
+
+TEST_F(PaneTest, ARenamedNoteKeepsItsPaneAndTextView)
+{
+    open();
+    TovelNSTextView *view = pane->textView();
+    pane->setDraftBody("Hello, typed");
+    pane->titleField()->setText("Final");
+    pane->commitRename();
+    EXPECT_EQ(pane->note().id(), "Final.md");
+    EXPECT_EQ(pane->pathLabel()->text(), "Final.md");
+    EXPECT_EQ(pane->textView(), view);
+    pane->setDraftBody("Hello");
+    queue.advance(1000);
+    EXPECT_EQ(vault.read("Final.md"), "Hello");
+    EXPECT_FALSE(QFileInfo::exists(vault.path("Plan.md")));
 }
 
 TEST_F(PaneTest, RenameTrimsAndSavesFirst)

@@ -433,15 +433,12 @@ void ReadingView::storeChanged(VaultStore::Prop prop)
         const auto found = m_store->notesByID().constFind(m_note.id());
         if (found == m_store->notesByID().cend())
             return;
-        const bool cardChanged = found->frontmatter != m_note.frontmatter;
-        if (found->body == m_note.body && !cardChanged)
+        if (found->body == m_note.body && found->frontmatter == m_note.frontmatter)
             return;
         m_note = *found;
-        if (cardChanged && m_cardRow) {
-            m_contentLayout->removeWidget(m_cardRow);
-            discard(m_cardRow);
-            m_cardRow = nullptr;
-        }
+        // The card follows the note by itself, as it does in the editor: the change may be the
+        // card's own write, still running, and a card made anew in its place would be a second one
+        // while the first would write its stale values back as it loses the focus.
         refreshChrome();
         rebuildRows(false);
         break;
