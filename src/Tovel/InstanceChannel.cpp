@@ -114,7 +114,11 @@ void InstanceChannel::serve(QLocalSocket *socket, const std::shared_ptr<Instance
             socket->flush();
         }
         if (status == InstanceFrame::Reader::Status::tooLarge) {
-            socket->abort();
+            // Not read: the sender learns why, so that it keeps what it meant to hand over.
+            socket->write(answer(QStringLiteral("Tovel takes requests of at most %1 MB.")
+                                     .arg(InstanceFrame::maximumPayload / (1024 * 1024))));
+            socket->flush();
+            socket->disconnectFromServer();
             return;
         }
     }
