@@ -114,11 +114,7 @@ void InstanceChannel::serve(QLocalSocket *socket, const std::shared_ptr<Instance
             socket->flush();
         }
         if (status == InstanceFrame::Reader::Status::tooLarge) {
-            // Not read: the sender learns why, so that it keeps what it meant to hand over.
-            socket->write(answer(QStringLiteral("Tovel takes requests of at most %1 MB.")
-                                     .arg(InstanceFrame::maximumPayload / (1024 * 1024))));
-            socket->flush();
-            socket->disconnectFromServer();
+            socket->abort();
             return;
         }
     }

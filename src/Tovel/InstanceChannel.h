@@ -16,8 +16,7 @@ class QLocalSocket;
 // user's runtime folder and listens on a local socket beside it; later processes hand their
 // requests over and exit. Only the same user is served: the folder is the user's alone, the socket
 // is user-only, and the peer's user id is checked on every connection. Frames longer than
-// `InstanceFrame::maximumPayload` are refused unread with an answer saying so; malformed messages
-// are dropped.
+// `InstanceFrame::maximumPayload` are refused unread; malformed messages are dropped.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "Tovel/InstanceChannel.h"
 #include "Tovel/Intents/IntentCommand.h"
 #include "Tovel/TovelApp.h"
-#include "Tovel/UndeliveredText.h"
 #include "TovelCore/Support/Preferences.h"
 
 #include <QApplication>
@@ -30,63 +29,6 @@ QStringList argumentsOf(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
-}
-
-QString megabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
-}
-
-// Keeps the text of a capture that did not reach today's note, and says where it went.
-void keepUndelivered(const InstanceMessage &message, QTextStream &errors)
-{
-    if (message.type != InstanceMessage::addToDailyNote || message.text.trimmed().isEmpty())
-        return;
-    if (const std::optional<QString> path = UndeliveredText::keep(message.text))
-        errors << "Your text was not added; it is kept in " << *path << "\n";
-    else
-        errors << "Your text was not added, and no file could be written to keep it.\n";
-}
-
-// Hands the requests to the running instance and prints what came of them. A request larger than
-// the instance takes is not sent at all; the text of a capture that was not added (too large, no
-// answer, refused) is kept in a file, so that it is never lost.
-int handOver(const QList<InstanceMessage> &messages, QTextStream &errors)
-{
-    int status = 0;
-    QList<InstanceMessage> sendable;
-    qint64 bytes = 0;
-    for (const InstanceMessage &message : messages) {
-        const qint64 size = message.encode().size();
-        if (size <= InstanceFrame::maximumPayload) {
-            sendable.append(message);
-            bytes += size;
-            continue;
-        }
-        errors << "This request is too large for Tovel: " << megabytes(size) << ", and Tovel takes at most "
-               << megabytes(InstanceFrame::maximumPayload) << ".\n";
-        keepUndelivered(message, errors);
-        status = 1;
-    }
-    if (sendable.isEmpty())
-        return status;
-    // A large request takes the instance longer to read and to file.
-    const int timeoutMs = 5000 + int(bytes / (1024 * 1024)) * 250;
-    const auto answers = InstanceChannel::send(InstanceChannel::defaultFolder(), sendable, timeoutMs);
-    if (!answers) {
-        errors << "Tovel is running but does not answer.\n";
-        for (const InstanceMessage &message : sendable)
-            keepUndelivered(message, errors);
-        return 1;
-    }
-    for (qsizetype i = 0; i < answers->size(); ++i) {
-        if (answers->at(i).isEmpty())
-            continue;
-        errors << answers->at(i) << "\n";
-        keepUndelivered(sendable.at(i), errors);
-        status = 1;
-    }
-    return status;
 }
 
 } // namespace
@@ -125,7 +67,19 @@ int main(int argc, char **argv)
     if (!channel.takeLock()) {
         // Another instance runs: hand the request over.
         QCoreApplication application(argc, argv);
-        return handOver(*messages, errors);
+        const auto answers = InstanceChannel::send(InstanceChannel::defaultFolder(), *messages);
+        if (!answers) {
+            errors << "Tovel is running but does not answer.\n";
+            return 1;
+        }
+        int status = 0;
+        for (const QString &answer : *answers) {
+            if (!answer.isEmpty()) {
+                errors << answer << "\n";
+                status = 1;
+            }
+        }
+        return status;
     }
 
     QApplication application(argc, argv);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -125,10 +124,8 @@ TEST(InstanceChannel, RefusesOversizedAndMalformedFramesAndIgnoresNothingElse)
     EXPECT_TRUE(instance.received.isEmpty());
 
     // A frame of exactly the limit is read; an unknown type reaches the handler, which ignores it.
-    // So large a request takes longer than the usual wait, as the program allows it.
     auto sent = std::async(std::launch::async, [&] {
-        return InstanceChannel::send(instance.runtime.path(), {message(QStringLiteral("no-such-request"), {}, QString(int(InstanceFrame::maximumPayload) - 64, QLatin1Char('a')))},
-                                     60000);
+        return InstanceChannel::send(instance.runtime.path(), {message(QStringLiteral("no-such-request"), {}, QString(int(InstanceFrame::maximumPayload) - 64, QLatin1Char('a')))});
     });
     EXPECT_EQ(served(sent), QStringList{QString()});
     ASSERT_EQ(instance.received.size(), 1);
@@ -150,65 +147,3 @@ TEST(InstanceChannel, TakesOverTheLockOfACrashedInstance)
     EXPECT_TRUE(channel.becomePrimary());
     EXPECT_EQ(InstanceChannel::send(runtime.filePath(QStringLiteral("nobody-here")), {message(InstanceMessage::reopen)}, 200), std::nullopt);
 }
-
-#ifdef TOVEL_EXECUTABLE
-// `tovel --add-to-daily-note` as a later process runs it, with the text on its standard input,
-// against a running instance served here.
-TEST(InstanceChannel, TheProgramHandsOverLongCapturesAndKeepsWhatIsTooLong)
-{
-    QTemporaryDir runtime(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("program-XXXXXX")));
-    QTemporaryDir support;
-    InstanceChannel channel(runtime.path());
-    ASSERT_TRUE(channel.becomePrimary());
-    QList<InstanceMessage> received;
-    channel.setHandler([&received](const InstanceMessage &message) {
-        received.append(message);
-        return QString();
-    });
-    struct Run {
-        int status = -1;
-        QString errors;
-    };
-    const auto capture = [&](const QByteArray &input) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("TOVEL_SUPPORT_DIR"), support.path());
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TOVEL_EXECUTABLE), {QStringLiteral("--add-to-daily-note")});
-        process.waitForStarted();
-        process.write(input);
-        process.closeWriteChannel();
-        // The instance answers on this thread while the program runs.
-        while (!process.waitForFinished(5))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-    };
-
-    // Two megabytes of text, with characters the request has to escape, arrive whole.
-    QByteArray text;
-    while (text.size() < 2 * 1024 * 1024)
-        text += "A line with \"quotes\", a tab\t and \xC3\xA9\n";
-    Run run = capture(text);
-    EXPECT_EQ(run.status, 0) << qPrintable(run.errors);
-    ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received.first().type, InstanceMessage::addToDailyNote);
-    EXPECT_EQ(received.first().text, QString::fromUtf8(text));
-
-    // Beyond what the instance takes: not sent, the reason printed, the text kept in a named file.
-    received.clear();
-    const QByteArray huge = QByteArray(InstanceFrame::maximumPayload + 1024, 'x') + "\nthe end";
-    run = capture(huge);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(received.isEmpty());
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("too large"))) << qPrintable(run.errors);
-    EXPECT_FALSE(run.errors.contains(QStringLiteral("does not answer"))) << qPrintable(run.errors);
-    const qsizetype at = run.errors.indexOf(QStringLiteral(" kept in "));
-    ASSERT_GE(at, 0) << qPrintable(run.errors);
-    const QString kept = run.errors.mid(at + 9).trimmed();
-    EXPECT_TRUE(kept.startsWith(support.path())) << qPrintable(kept);
-    QFile file(kept);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(kept);
-    EXPECT_TRUE(file.readAll() == huge);
-}
-#endif
