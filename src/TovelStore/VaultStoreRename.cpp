@@ -65,10 +65,6 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         setErrorMessage(VaultError::nameOutsideVault(title).message());
         return;
     }
-    // Observers see the renamed note, its selection and its tabs together, never the moment the
-    // old id has gone and the new one is not selected yet: a pane showing the note follows it
-    // instead of closing.
-    const AnnouncementBatch batch(*this);
     // The typing goes to the file under its old name first; a save that couldn't write it has
     // said why, and the rename waits.
     if (hasUnsavedDraft(note.id())) {
@@ -129,7 +125,6 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         m_snapshots->rekey(oldId, newId);
     retargetBoards(oldId, newId);
     rekeyHistory(oldId, newId);
-    recordNoteIdMove(oldId, newId);
 
     // A note that links to itself is rewritten where it now is.
     for (QString &url : linkingUrls) {
@@ -182,8 +177,6 @@ void VaultStore::undoRename()
     finishBackgroundWrites();
     if (!m_undoableRename)
         return;
-    // As for the rename: the pane showing the note follows it back.
-    const AnnouncementBatch batch(*this);
     const RenameUndo record = *m_undoableRename;
     setUndoableRename(std::nullopt);
 
@@ -211,7 +204,6 @@ void VaultStore::undoRename()
             if (m_snapshots)
                 m_snapshots->rekey(newId, record.oldId);
             retargetBoards(newId, record.oldId);
-            recordNoteIdMove(newId, record.oldId);
         }
     }
 

@@ -1,8 +1,7 @@
-// A note's life in the store seen from the window: its properties edited in Read mode, another
-// program writing it while the user types, and a rename in the middle of an editing session.
+// A note's life in the store seen from the window: its properties edited in Read mode and another
+// program writing it while the user types.
 #include "Journey.h"
 
-#include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "Tovel/Properties/PropertyCardWidgets.h"
@@ -14,8 +13,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -193,36 +190,4 @@ TEST(JourneysStore, AfterAConflictCopyTheNoteKeepsTheOtherProgramsText)
     journey.quit();
     EXPECT_EQ(journey.readFile(QStringLiteral("Shared.md")), "Theirs, written by another program.\nOurs after.");
     EXPECT_EQ(journey.readFile(copy), "Shared start.\nOurs first. Ours second. Ours third.");
-}
-
-// Renaming a note keeps its editing session: undo still reaches the typing made before the
-// rename, and the renamed file follows it.
-TEST(JourneysStore, UndoAfterARenameReachesTheTypingBeforeIt)
-{
-    Journey journey;
-    journey.writeFiles({{QStringLiteral("Draft.md"), "Kept line.\n"}, {QStringLiteral("Other.md"), "Links to [[Draft]].\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Draft"));
-    journey.clickIntoText();
-    journey.type(QStringLiteral("Typed before the rename"));
-    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Draft.md"), "Kept line.\nTyped before the rename"));
-
-    QLineEdit *title = journey.editor()->titleField();
-    journey.click(title, title->rect().center());
-    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == title; })) << "the title field took no focus";
-    journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
-    journey.type(QStringLiteral("Final"));
-    journey.press(Qt::Key_Return);
-    ASSERT_TRUE(Journey::waitUntil([&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Final.md"))); })) << "no rename";
-    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && journey.editor()->note().id() == QStringLiteral("Final.md"); }));
-
-    journey.clickIntoText();
-    // However the typing was grouped into undo steps, a few presses take all of it back.
-    for (int press = 0; press < 8 && journey.editorText() != QStringLiteral("Kept line.\n"); ++press)
-        journey.press(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(journey.editorText(), QStringLiteral("Kept line.\n")) << "undo did not reach the typing before the rename";
-    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Final.md"), "Kept line.\n"))
-        << journey.readFile(QStringLiteral("Final.md")).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Draft.md"))));
-    EXPECT_EQ(journey.readFile(QStringLiteral("Other.md")), "Links to [[Final]].\n");
 }
