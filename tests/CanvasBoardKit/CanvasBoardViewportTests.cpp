@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +60,30 @@ TEST(CanvasBoardViewport, StepsAnimateUnlessReducedMotionAndActualSizeNever)
     s.view->changeMagnification(1 / 1.15);
     EXPECT_EQ(s.scroll.runningAnimation(), nullptr);
     EXPECT_NEAR(s.view->magnification(), 1 / 1.15, 1e-9);
+}
+
+// A zoom pressed while a step still animates stays: the step's remaining frames must not undo it.
+TEST(CanvasBoardViewport, AZoomAskedForMidStepWinsOverTheStep)
+{
+    using Zoom = std::function<void(CanvasBoardView &)>;
+    const QList<std::pair<const char *, Zoom>> zooms{
+        {"zoom to fit", [](CanvasBoardView &v) { v.zoomToFit(); }},
+        {"actual size", [](CanvasBoardView &v) { v.actualSize(); }},
+    };
+    for (const auto &[what, zoom] : zooms) {
+        SCOPED_TRACE(what);
+        EditBoard s(kTwo);
+        SystemSettings moving{FakeSettingsPortal::with(QStringLiteral("reduced-motion"), 0u)};
+        s.scroll.setSystemSettings(&moving);
+        s.view->changeMagnification(2);
+        s.scroll.runningAnimation()->setCurrentTime(40);
+        zoom(*s.view);
+        const double asked = s.view->magnification();
+        EXPECT_EQ(s.scroll.runningAnimation(), nullptr);
+        QTest::qWait(200);
+        EXPECT_EQ(s.view->magnification(), asked);
+        EXPECT_NE(asked, 2);
+    }
 }
 
 TEST(CanvasBoardViewport, TheReportedMagnificationAndTheBarFollowTheViewport)

@@ -80,6 +80,13 @@ void CanvasScrollView::place(double magnification, QPointF origin)
 
 void CanvasScrollView::setMagnification(double magnification, QPointF centre)
 {
+    // A zoom the user asks for now wins over one still animating, whose next frame would undo it.
+    endAnimations();
+    zoomAbout(magnification, centre);
+}
+
+void CanvasScrollView::zoomAbout(double magnification, QPointF centre)
+{
     if (std::isnan(magnification))
         return;
     const double next = std::clamp(magnification, m_minMagnification, m_maxMagnification);
@@ -95,6 +102,7 @@ void CanvasScrollView::setMagnification(double magnification)
 
 void CanvasScrollView::magnify(const QRectF &toFit)
 {
+    endAnimations();
     const QSize size = viewport()->size();
     if (!(toFit.width() > 0) || !(toFit.height() > 0) || size.isEmpty())
         return;
@@ -199,6 +207,13 @@ void CanvasScrollView::stopAnimation()
         completion();
 }
 
+void CanvasScrollView::endAnimations()
+{
+    // A completion may begin an animation of its own (a reveal after a zoom): that one ends too.
+    while (m_animation || m_completion)
+        stopAnimation();
+}
+
 void CanvasScrollView::run(const Animation &motion, std::function<void(double)> step,
                            std::function<void()> completion)
 {
@@ -234,7 +249,7 @@ void CanvasScrollView::animateMagnification(double magnification, QPointF centre
     const double from = m_magnification;
     const double to = std::clamp(magnification, m_minMagnification, m_maxMagnification);
     run(
-        motion, [this, from, to, centre](double progress) { setMagnification(from + (to - from) * progress, centre); },
+        motion, [this, from, to, centre](double progress) { zoomAbout(from + (to - from) * progress, centre); },
         std::move(completion));
 }
 

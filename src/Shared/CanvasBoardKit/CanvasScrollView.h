@@ -81,6 +81,8 @@ private:
     void place(double magnification, QPointF origin);
     bool reduceMotion() const;
     void stopAnimation();
+    void endAnimations();
+    void zoomAbout(double magnification, QPointF centre);
     void run(const Animation &motion, std::function<void(double)> step, std::function<void()> completion);
 
     QPointer<CanvasBoardView> m_board;
