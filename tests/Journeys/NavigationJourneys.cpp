@@ -1,0 +1,98 @@
+// Roads through the navigation: the sidebar's row menus, the split, the window keys, the
+// launcher and the menus built from names.
+#include "Journey.h"
+#include "JourneyNavigation.h"
+
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/Graph/ExploreChip.h"
+#include "Tovel/Graph/ExploreView.h"
+#include "Tovel/Graph/ExploreWebArea.h"
+#include "Tovel/Launcher/LauncherContent.h"
+#include "Tovel/Launcher/RecentVaultRow.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherView.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "Tovel/TovelSettingsWindow.h"
+#include "Tovel/Window/SplitPaneHeaderView.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace JourneyNavigation;
+
+namespace {
+
+// Whether a label of any shown window says `words` (an alert, a prompt).
+bool saysSomewhere(const QString &words)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(words))
+                return true;
+    }
+    return false;
+}
+
+template <typename T> T *shown(QWidget *root)
+{
+    for (T *child : root->findChildren<T *>())
+        if (child->isVisible())
+            return child;
+    return nullptr;
+}
+
+// The launcher's content as it is now: the launcher builds it anew when it is shown.
+LauncherContent *launcherContent(const Journey &journey)
+{
+    QWidget *launcher = journey.launcherWindow();
+    return launcher ? shownOfType<LauncherContent>(launcher) : nullptr;
+}
+
+} // namespace
+
+TEST(JourneysNavigation, ARightClickOnASidebarRowOpensItsMenuAndOpenInSplitWorks)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha text\n"}, {QStringLiteral("Beta.md"), "Beta text\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Alpha"));
+
+    TovelOutlineSidebar *tree = sidebarTree(journey);
+    ASSERT_NE(tree, nullptr);
+    const QRect beta = topLevelRow(journey, QStringLiteral("Beta"));
+    ASSERT_FALSE(beta.isEmpty());
+    QMenu *menu = rightClick(tree->viewport(), beta.center());
+    ASSERT_NE(menu, nullptr) << "a right click on the row opened no menu";
+    // The menu is the row's; the note shown is still the one the user was reading.
+    EXPECT_EQ(journey.selectedNote(), QStringLiteral("Alpha.md"));
+    QAction *split = actionNamed(menu, QStringLiteral("Open in Split"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_TRUE(split->isEnabled());
+
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Open in Split")));
+    ASSERT_TRUE(Journey::waitUntil([&] { return shown<SplitPaneHeaderView>(&journey.mainWindow()) != nullptr; }))
+        << "no split pane showed";
+    EXPECT_EQ(shown<SplitPaneHeaderView>(&journey.mainWindow())->note().id(), QStringLiteral("Beta.md"));
+    EXPECT_EQ(journey.selectedNote(), QStringLiteral("Alpha.md"));
+    int editors = 0;
+    for (EditorView *view : journey.mainWindow().findChildren<EditorView *>())
+        editors += view->isVisible();
+    EXPECT_EQ(editors, 2);
+}
