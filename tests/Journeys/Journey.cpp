@@ -203,12 +203,21 @@ void Journey::start(const QStringList &arguments)
 
 void Journey::quit()
 {
-    ASSERT_TRUE(m_app);
-    // Ctrl+Q ends the event loop, so it is pressed from inside one; the application saves on its
-    // way out, as the process does before exiting.
-    QTimer::singleShot(0, [this] {
-        press(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    });
+    EXPECT_TRUE(quitsOn(QKeySequence(Qt::CTRL | Qt::Key_Q))) << "Ctrl+Q did not quit";
+    if (m_app) {
+        m_app.reset();
+        settle(10);
+    }
+}
+
+bool Journey::quitsOn(const QKeySequence &keys, int timeoutMs)
+{
+    EXPECT_TRUE(m_app);
+    if (!m_app)
+        return false;
+    // A quitting key ends the event loop, so it is pressed from inside one; the application saves
+    // on its way out, as the process does before exiting.
+    QTimer::singleShot(0, [this, keys] { press(keys); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
@@ -216,12 +225,14 @@ void Journey::quit()
         timedOut = true;
         QCoreApplication::exit(1);
     });
-    watchdog.start(20000);
+    watchdog.start(timeoutMs);
     QApplication::exec();
     watchdog.stop();
-    EXPECT_FALSE(timedOut) << "Ctrl+Q did not quit";
+    if (timedOut)
+        return false;
     m_app.reset();
     settle(10);
+    return true;
 }
 
 TovelApp &Journey::app() const

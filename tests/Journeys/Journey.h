@@ -50,6 +50,9 @@ public:
     // Quits through the menu key (Ctrl+Q) inside the running event loop, then lets the application
     // go as the process would at exit.
     void quit();
+    // Presses `keys` inside the running event loop and waits up to `timeoutMs` for the
+    // application to quit on them; when it does, it is gone as after `quit()`.
+    bool quitsOn(const QKeySequence &keys, int timeoutMs = 20000);
     bool running() const { return bool(m_app); }
     TovelApp &app() const;
     TovelMainWindow &mainWindow() const;

@@ -96,3 +96,20 @@ TEST(JourneysNavigation, ARightClickOnASidebarRowOpensItsMenuAndOpenInSplitWorks
         editors += view->isVisible();
     EXPECT_EQ(editors, 2);
 }
+
+TEST(JourneysNavigation, ClosingTheLastTabsWindowQuitsAndKeepsTheText)
+{
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Alpha"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral("typed"));
+        // One tab: the key closes the window, the only one, and a process without a window is
+        // out of the user's reach.
+        EXPECT_TRUE(journey.quitsOn(keys, 5000)) << "the application ran on with its window closed";
+        EXPECT_EQ(journey.readFile(QStringLiteral("Alpha.md")), "Alpha\ntyped");
+    }
+}
