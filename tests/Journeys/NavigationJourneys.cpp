@@ -113,3 +113,29 @@ TEST(JourneysNavigation, ClosingTheLastTabsWindowQuitsAndKeepsTheText)
         EXPECT_EQ(journey.readFile(QStringLiteral("Alpha.md")), "Alpha\ntyped");
     }
 }
+
+TEST(JourneysNavigation, TheSettingsWindowTakesTheWindowKeys)
+{
+    const QKeySequence closing[] = {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
+                                    QKeySequence(Qt::Key_Escape)};
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}});
+    journey.startInVault();
+    QWidget *settings = &journey.app().settingsWindow();
+    const auto openSettings = [&] {
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == settings; })) << "Ctrl+, showed no settings";
+    };
+    for (const QKeySequence &keys : closing) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        openSettings();
+        journey.press(keys);
+        EXPECT_TRUE(Journey::waitUntil([&] { return !settings->isVisible(); }, 2000)) << "the settings window stayed";
+        // The main window was not what the key asked to close.
+        EXPECT_TRUE(journey.mainWindow().isVisible());
+        journey.mainWindow().activateWindow();
+        Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }, 2000);
+    }
+    openSettings();
+    EXPECT_TRUE(journey.quitsOn(QKeySequence(Qt::CTRL | Qt::Key_Q), 5000)) << "Ctrl+Q in the settings window did not quit";
+}
