@@ -139,3 +139,27 @@ TEST(JourneysNavigation, TheSettingsWindowTakesTheWindowKeys)
     openSettings();
     EXPECT_TRUE(journey.quitsOn(QKeySequence(Qt::CTRL | Qt::Key_Q), 5000)) << "Ctrl+Q in the settings window did not quit";
 }
+
+TEST(JourneysNavigation, ControlEqualsEnlargesTheText)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "WWWWWWWWWW MMMMMMMMMM\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Alpha"));
+    // How far the first line's ink reaches across the page.
+    const auto inkWidth = [&] {
+        QWidget *page = journey.textView()->viewport();
+        const QImage image = journey.grab(page, QRect(0, 0, page->width(), std::min(page->height(), 60)));
+        const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
+        int right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() - 1; ++x)
+                if (image.pixel(x, y) != ground)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int before = inkWidth();
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    Journey::settle(200);
+    EXPECT_GT(inkWidth(), before + 5) << "Ctrl+= left the text its size";
+}
