@@ -163,3 +163,49 @@ TEST(JourneysNavigation, ControlEqualsEnlargesTheText)
     Journey::settle(200);
     EXPECT_GT(inkWidth(), before + 5) << "Ctrl+= left the text its size";
 }
+
+TEST(JourneysNavigation, NamesWithAnAmpersandShowAsWrittenInMenus)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Menu.md"), "Menu\n"},
+                        {QStringLiteral("Fish & Chips.md"), "Fried\n"},
+                        {QStringLiteral("Salt & Vinegar/Crisps.md"), "Crisps\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Menu"));
+
+    // The sidebar row's menu: folders to move to, notes to link to.
+    TovelOutlineSidebar *tree = sidebarTree(journey);
+    ASSERT_NE(tree, nullptr);
+    QMenu *menu = rightClick(tree->viewport(), topLevelRow(journey, QStringLiteral("Menu")).center());
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        QString submenu;
+        QString entry;
+    } rows[] = {{QStringLiteral("Move to"), QStringLiteral("Salt & Vinegar")}, {QStringLiteral("Link To"), QStringLiteral("Fish & Chips")}};
+    for (const auto &row : rows) {
+        QMenu *submenu = submenuNamed(menu, row.submenu);
+        ASSERT_NE(submenu, nullptr) << qPrintable(row.submenu);
+        EXPECT_TRUE(drawnTitles(submenu).contains(row.entry)) << qPrintable(row.submenu + QStringLiteral(": ") + drawnTitles(submenu).join(QStringLiteral(" | ")));
+    }
+    journey.press(Qt::Key_Escape);
+    Journey::waitUntil([] { return shownMenu() == nullptr; }, 2000);
+    journey.mainWindow().activateWindow();
+    Journey::settle(50);
+
+    // The switcher's folder filter, shown once there is a query.
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_TRUE(Journey::waitUntil([&] { return shown<QuickSwitcherView>(&journey.mainWindow()) != nullptr; })) << "Ctrl+O showed no switcher";
+    Journey::settle();
+    journey.type(QStringLiteral("Crisps"));
+    QToolButton *folders = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (QToolButton *button : journey.mainWindow().findChildren<QToolButton *>())
+            if (button->isVisible() && button->text() == QStringLiteral("Folder"))
+                folders = button;
+        return folders != nullptr;
+    })) << "the switcher shows no folder filter";
+    const bool opened = lookAtMenu(journey, [&] { clickInWindow(folders, folders->rect().center()); }, [](QMenu *menu) {
+        EXPECT_TRUE(drawnTitles(menu).contains(QStringLiteral("Salt & Vinegar"))) << qPrintable(drawnTitles(menu).join(QStringLiteral(" | ")));
+    });
+    EXPECT_TRUE(opened) << "the folder filter opened no menu";
+}

@@ -2,6 +2,7 @@
 
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/Overlay/OverlayControlStyle.h"
 #include "Tovel/Overlay/OverlayFocus.h"
 #include "Tovel/Overlay/OverlayFocusProbeView.h"
@@ -567,7 +568,7 @@ void QuickSwitcherView::rebuildMenus()
             return;
         }
         for (const QString &value : values) {
-            connect(menu->addAction(prefix + value), &QAction::triggered, this,
+            connect(menu->addAction(MenuTitle::literal(prefix + value)), &QAction::triggered, this,
                     [this, key, value] { setQuery(SearchQueryParser::adding(key, value, m_store.overlayQuery())); });
         }
     };

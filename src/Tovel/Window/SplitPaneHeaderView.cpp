@@ -3,6 +3,7 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/HoverHighlight.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
 
@@ -120,7 +121,7 @@ QMenu *SplitPaneHeaderView::makeMenu(QWidget *parent) const
     // tens of thousands of notes.
     const auto addItem = [menu](const TovelNote &note) {
         // Shown verbatim: a "&" in a name is no mnemonic.
-        QAction *item = menu->addAction(QString(note.title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *item = menu->addAction(MenuTitle::literal(note.title()));
         item->setData(note.id());
     };
     const QList<TovelNote> open = openCandidates();
