@@ -209,3 +209,22 @@ TEST(JourneysNavigation, NamesWithAnAmpersandShowAsWrittenInMenus)
     });
     EXPECT_TRUE(opened) << "the folder filter opened no menu";
 }
+
+TEST(JourneysNavigation, AFolderNamedWithALeadingDotIsRefusedWithAReason)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Work/Plan.md"), "Plan\n"}});
+    journey.startInVault();
+    TovelOutlineSidebar *tree = sidebarTree(journey);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(rightClick(tree->viewport(), topLevelRow(journey, QStringLiteral("Work")).center()), nullptr);
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("New Folder Here...")));
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; }))
+        << "the folder prompt took no typing";
+    journey.type(QStringLiteral(".hidden\n"));
+    EXPECT_TRUE(Journey::waitUntil([] { return saysSomewhere(QStringLiteral("can't start with a dot")); }, 3000))
+        << "no reason was given";
+    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Work/.hidden")))) << "a folder the sidebar never shows was made";
+    journey.press(Qt::Key_Escape);
+    backToMainWindow(journey);
+}
