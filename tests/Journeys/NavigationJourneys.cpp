@@ -228,3 +228,21 @@ TEST(JourneysNavigation, AFolderNamedWithALeadingDotIsRefusedWithAReason)
     journey.press(Qt::Key_Escape);
     backToMainWindow(journey);
 }
+
+TEST(JourneysNavigation, NewNoteInAVaultMovedAwaySaysItIsGone)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}});
+    journey.startInVault();
+    const QString moved = journey.vaultPath() + QStringLiteral("-moved");
+    ASSERT_TRUE(QDir().rename(journey.vaultPath(), moved));
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(Journey::waitUntil([] { return saysSomewhere(QStringLiteral("is gone")); }, 3000)) << "no word that the vault is gone";
+    EXPECT_FALSE(QFileInfo::exists(journey.vaultPath())) << "the vault's folder was made again at its old place";
+    EXPECT_FALSE(QFileInfo::exists(moved + QStringLiteral("/Untitled.md")));
+    journey.press(Qt::Key_Escape);
+    backToMainWindow(journey);
+    // Put back, so that the journey's folder goes away with it.
+    QDir(journey.vaultPath()).removeRecursively();
+    QDir().rename(moved, journey.vaultPath());
+}
