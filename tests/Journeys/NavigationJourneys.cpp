@@ -246,3 +246,31 @@ TEST(JourneysNavigation, NewNoteInAVaultMovedAwaySaysItIsGone)
     QDir(journey.vaultPath()).removeRecursively();
     QDir().rename(moved, journey.vaultPath());
 }
+
+TEST(JourneysNavigation, TheSwitchersChipRowScrollsSidewaysWithoutCuttingChips)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("meetings/Plan.md"), "#project #planning\n"}, {QStringLiteral("Alpha.md"), "Alpha\n"}});
+    journey.startInVault();
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QuickSwitcherView *switcher = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (switcher = shown<QuickSwitcherView>(&journey.mainWindow())) != nullptr; }));
+    Journey::settle();
+    journey.type(QStringLiteral("tag:project path:meetings tag:planning tag:research path:archive/2024 tag:someday plan"));
+    ASSERT_TRUE(Journey::waitUntil([&] { return switcher->chipButtons().size() >= 6; })) << "the filters made no chips";
+    Journey::settle(200);
+    for (QAbstractButton *chip : switcher->chipButtons()) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << "the chip is cut";
+    }
+    auto *scroll = switcher->chipsRow()->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr) << "the chip row cannot scroll";
+    QWidget *strip = scroll->viewport();
+    // The last chip lies beyond the strip's end until the strip is scrolled to it.
+    QAbstractButton *last = switcher->chipButtons().last();
+    const auto lastShown = [&] { return strip->rect().contains(QRect(last->mapTo(strip, QPoint(0, 0)), last->size())); };
+    ASSERT_FALSE(lastShown()) << "the chips fit; the test needs more of them";
+    for (int turn = 0; turn < 30 && !lastShown(); ++turn)
+        wheel(strip, QPoint(strip->width() / 2, strip->height() / 2), QPoint(-120, 0));
+    EXPECT_TRUE(lastShown()) << "the strip did not scroll to its last chip";
+}
