@@ -274,3 +274,66 @@ TEST(JourneysNavigation, TheSwitchersChipRowScrollsSidewaysWithoutCuttingChips)
         wheel(strip, QPoint(strip->width() / 2, strip->height() / 2), QPoint(-120, 0));
     EXPECT_TRUE(lastShown()) << "the strip did not scroll to its last chip";
 }
+
+TEST(JourneysNavigation, ATemplateWithManyQuestionsAsksThemInASheetThatFitsTheWindow)
+{
+    Journey journey;
+    QByteArray questions = "# Intake\n\n";
+    for (int i = 1; i <= 40; ++i)
+        questions += "Answer " + QByteArray::number(i) + ": {{prompt:Question " + QByteArray::number(i) + "}}\n";
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}, {QStringLiteral("templates/Intake.md"), questions}});
+    journey.startInVault();
+
+    // The toolbar's "+" menu, its templates, the template.
+    QToolButton *plus = nullptr;
+    for (QToolButton *button : journey.mainWindow().findChildren<QToolButton *>())
+        if (button->isVisible() && button->text() == QStringLiteral("New Note, Canvas, or Command"))
+            plus = button;
+    ASSERT_NE(plus, nullptr);
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shownMenu() || chosen)
+            return;
+        chosen = true;
+        poll.stop();
+        Journey::settle(30);
+        if (chooseByKeys(journey, QStringLiteral("Templates")))
+            chooseByKeys(journey, QStringLiteral("Intake"));
+    });
+    poll.start(20);
+    clickInWindow(plus, plus->rect().center());
+    poll.stop();
+    // The new note's name first.
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no title was asked";
+    journey.type(QStringLiteral("Filled\n"));
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        auto *field = qobject_cast<QLineEdit *>(Journey::focusWidget());
+        sheet = field && field->accessibleName() == QStringLiteral("Question 1") ? field->window() : nullptr;
+        return sheet != nullptr;
+    })) << "the questions were not asked";
+    Journey::settle(100);
+    const QRect window = journey.mainWindow().frameGeometry();
+    EXPECT_LE(sheet->height(), window.height()) << "the sheet is taller than the window";
+    QPushButton *create = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Create"))
+            create = button;
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isVisible());
+    EXPECT_LE(create->mapTo(sheet, QPoint(0, create->height())).y(), sheet->height()) << "the buttons are off the sheet";
+
+    // The last question is reached by Tab and scrolled into view; Create makes the note.
+    for (int i = 1; i < 40; ++i)
+        journey.press(Qt::Key_Tab);
+    auto *last = qobject_cast<QLineEdit *>(Journey::focusWidget());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->accessibleName(), QStringLiteral("Question 40"));
+    EXPECT_TRUE(sheet->rect().contains(QRect(last->mapTo(sheet, QPoint(0, 0)), last->size()))) << "the last question is out of sight";
+    journey.type(QStringLiteral("forty"));
+    clickInWindow(create, create->rect().center());
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.readFile(QStringLiteral("Filled.md")).contains("Answer 40: forty"); }))
+        << journey.readFile(QStringLiteral("Filled.md")).toStdString();
+    backToMainWindow(journey);
+}
