@@ -337,3 +337,82 @@ TEST(JourneysNavigation, ATemplateWithManyQuestionsAsksThemInASheetThatFitsTheWi
         << journey.readFile(QStringLiteral("Filled.md")).toStdString();
     backToMainWindow(journey);
 }
+
+TEST(JourneysNavigation, MoveToInAVaultOfManyFoldersListsAFewAndSearchesTheRest)
+{
+    Journey journey;
+    const QStringList notes = journey.generateVault(1500, 300);
+    // A note at the top, written by hand so that its row is easy to find.
+    journey.writeFile(QStringLiteral("Mover.md"), "Moves\n");
+    // A folder far from the note, holding no other folder: typed in full, it is the one match.
+    QSet<QString> folders;
+    for (const QString &note : notes)
+        if (note.contains(QLatin1Char('/')))
+            folders.insert(note.left(note.lastIndexOf(QLatin1Char('/'))));
+    QString target;
+    for (const QString &folder : folders) {
+        const bool leaf = std::none_of(folders.cbegin(), folders.cend(), [&](const QString &other) { return other.startsWith(folder + QLatin1Char('/')); });
+        if (leaf && folder.count(QLatin1Char('/')) >= 1 && (target.isEmpty() || folder < target))
+            target = folder;
+    }
+    ASSERT_FALSE(target.isEmpty());
+    journey.startInVault();
+
+    TovelOutlineSidebar *tree = sidebarTree(journey);
+    ASSERT_NE(tree, nullptr);
+    QMenu *menu = rightClick(tree->viewport(), topLevelRow(journey, QStringLiteral("Mover")).center());
+    ASSERT_NE(menu, nullptr);
+    QMenu *move = submenuNamed(menu, QStringLiteral("Move to"));
+    ASSERT_NE(move, nullptr);
+    const QStringList listed = drawnTitles(move);
+    EXPECT_LE(listed.size(), 20) << "the menu lists " << listed.size() << " folders";
+    EXPECT_EQ(listed.last(), QStringLiteral("Other Folder..."));
+    // By keyboard: into the submenu, down to its last item.
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Move to")));
+    ASSERT_TRUE(Journey::waitUntil([&] { return shownMenu() == move; }, 2000)) << "Return did not open the submenu";
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Other Folder...")));
+    // The move panel takes the folder's name.
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no move panel";
+    journey.type(target);
+    Journey::settle(200);
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.readFile(target + QStringLiteral("/Mover.md")) == "Moves\n"; }))
+        << "the note did not reach " << qPrintable(target);
+    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Mover.md"))));
+}
+
+TEST(JourneysNavigation, TheSplitPanesMenuInAVaultOfManyNotesListsAFewAndSearchesTheRest)
+{
+    Journey journey;
+    const QStringList notes = journey.generateVault(1000, 50);
+    journey.writeFiles({{QStringLiteral("Left.md"), "Left\n"}, {QStringLiteral("Right.md"), "Right\n"}});
+    // A note reached only by searching: the longest title, which no other title holds.
+    QString wanted;
+    for (const QString &note : notes)
+        if (note.endsWith(QStringLiteral(".md")) && QFileInfo(note).completeBaseName().size() > QFileInfo(wanted).completeBaseName().size())
+            wanted = note;
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Left"));
+    TovelOutlineSidebar *tree = sidebarTree(journey);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(rightClick(tree->viewport(), topLevelRow(journey, QStringLiteral("Right")).center()), nullptr);
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Open in Split")));
+    SplitPaneHeaderView *header = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (header = shown<SplitPaneHeaderView>(&journey.mainWindow())) != nullptr; }));
+
+    journey.click(header->paneMenuButton());
+    ASSERT_TRUE(Journey::waitUntil([] { return shownMenu() != nullptr; }, 2000)) << "the pane's menu did not open";
+    const QStringList listed = drawnTitles(shownMenu());
+    EXPECT_LE(listed.size(), 25) << "the menu lists " << listed.size() << " entries";
+    EXPECT_EQ(listed.last(), QStringLiteral("Other Note..."));
+    ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Other Note...")));
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no list to search";
+    journey.type(QFileInfo(wanted).completeBaseName());
+    Journey::settle(100);
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(Journey::waitUntil([&] {
+        SplitPaneHeaderView *now = shown<SplitPaneHeaderView>(&journey.mainWindow());
+        return now && now->note().id() == wanted;
+    })) << "the split does not show " << qPrintable(wanted);
+    backToMainWindow(journey);
+}

@@ -7,6 +7,7 @@
 #include "Tovel/Workspace/OpenWith.h"
 #include "Tovel/Workspace/TovelExternalAccess.h"
 #include "Tovel/Workspace/Workspace.h"
+#include "TovelCore/Navigation/ShortMenuChoices.h"
 #include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelStore/VaultStore.h"
 
@@ -108,9 +109,24 @@ QMenu *SidebarView::noteMenu(const TovelNote &note, QWidget *parent)
             [&store, id] { store.setRenamePromptNoteID(id); });
 
     QMenu *move = menu->addMenu(QStringLiteral("Move to"));
-    for (const QString &folder : store.moveDestinations(note)) {
+    const QStringList destinations = store.moveDestinations(note);
+    // Where notes were opened lately, the top of the vault, then the folders around this one.
+    QStringList likely;
+    for (const TovelNote &recent : store.recentNotes())
+        likely.append(ShortMenuChoices::folderOf(recent.id()));
+    likely.append(QString());
+    likely.append(ShortMenuChoices::nearbyFolders(destinations, ShortMenuChoices::folderOf(id)));
+    for (const QString &folder : ShortMenuChoices::listed(destinations, likely)) {
         connect(move->addAction(folder.isEmpty() ? QStringLiteral("Top of Vault") : MenuTitle::literal(folder)), &QAction::triggered, this,
                 [&store, note, folder] { store.moveNote(note, folder, false); });
+    }
+    if (ShortMenuChoices::isCutShort(destinations.size())) {
+        move->addSeparator();
+        // The move panel works on the selected note: this one is selected first.
+        connect(move->addAction(QStringLiteral("Other Folder...")), &QAction::triggered, this, [&store, id] {
+            store.setSelectedNoteID(id);
+            store.setOverlay(VaultStore::Overlay::move);
+        });
     }
 
     if (!document) {
