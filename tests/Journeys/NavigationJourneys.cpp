@@ -416,3 +416,51 @@ TEST(JourneysNavigation, TheSplitPanesMenuInAVaultOfManyNotesListsAFewAndSearche
     })) << "the split does not show " << qPrintable(wanted);
     backToMainWindow(journey);
 }
+
+TEST(JourneysNavigation, AfterARecentreTheExploreViewFramesTheWholeWeb)
+{
+    Journey journey;
+    // A hub with six neighbours, each with five of its own: re-centred on a neighbour, the web
+    // spreads out again around it.
+    Journey::Files files;
+    QByteArray hub = "# Hub\n";
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray near = "Near " + QByteArray::number(i);
+        hub += "[[" + near + "]]\n";
+        QByteArray text = "Back to [[Hub]]\n";
+        for (int j = 1; j <= 5; ++j) {
+            const QByteArray far = "Far " + QByteArray::number(i) + "-" + QByteArray::number(j);
+            text += "[[" + far + "]]\n";
+            files.append({QString::fromUtf8(far) + QStringLiteral(".md"), "leaf\n"});
+        }
+        files.append({QString::fromUtf8(near) + QStringLiteral(".md"), text});
+    }
+    files.append({QStringLiteral("Hub.md"), hub});
+    journey.writeFiles(files);
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Hub"));
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G));
+    ExploreView *explore = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (explore = shown<ExploreView>(&journey.mainWindow())) && explore->chip(QStringLiteral("Near 1.md")); }))
+        << "no explore view";
+    const auto settled = [&] { return explore->model() && !explore->isStepping(); };
+    ASSERT_TRUE(Journey::waitUntil(settled, 8000));
+    Journey::settle(200);
+
+    ExploreChip *near = explore->chip(QStringLiteral("Near 1.md"));
+    ASSERT_NE(near, nullptr);
+    journey.click(near);
+    ASSERT_TRUE(Journey::waitUntil([&] { return explore->model()->graph().centre == QStringLiteral("Near 1.md"); }, 3000)) << "the web did not re-centre";
+    ASSERT_TRUE(Journey::waitUntil(settled, 8000));
+    Journey::settle(300);
+    const QRect view = explore->area()->rect();
+    int chips = 0;
+    for (ExploreChip *chip : explore->chips()) {
+        if (!chip->isVisible())
+            continue;
+        ++chips;
+        const QRect at(chip->mapTo(explore->area(), QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(view.contains(at.center())) << qPrintable(chip->accessibleName()) << " sits outside the view";
+    }
+    EXPECT_GE(chips, 7); // the centre and its six neighbours
+}
