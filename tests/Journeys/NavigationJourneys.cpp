@@ -247,6 +247,43 @@ TEST(JourneysNavigation, NewNoteInAVaultMovedAwaySaysItIsGone)
     QDir().rename(moved, journey.vaultPath());
 }
 
+TEST(JourneysNavigation, TheLaunchersRecentVaultsShowInFullAndOpenOnAClick)
+{
+    Journey journey;
+    QTemporaryDir second;
+    journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}});
+    journey.startInVault();
+    journey.quit();
+    journey.start({second.path()});
+    journey.quit();
+    // With reopening the last vault turned off, the launcher shows the two vaults.
+    Preferences::standard().setValue(QStringLiteral("TovelReopenLastVault"), false);
+    journey.start();
+    // Vaults of earlier journeys may be listed too.
+    ASSERT_TRUE(Journey::waitUntil([&] { return launcherContent(journey) && launcherContent(journey)->rows().size() >= 2; })) << "no recent vaults";
+    Journey::settle(200);
+    LauncherContent *content = launcherContent(journey);
+    QWidget *viewport = content->recentScroll()->viewport();
+    RecentVaultRow *first = nullptr;
+    for (RecentVaultRow *row : content->rows()) {
+        if (QDir(row->recent().path) != QDir(journey.vaultPath()) && QDir(row->recent().path) != QDir(second.path()))
+            continue;
+        SCOPED_TRACE(row->recent().path.toStdString());
+        ASSERT_TRUE(row->isVisible());
+        EXPECT_GE(row->height(), 36);
+        // All of the row can be seen in the list.
+        const QRect shown(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "row at " << shown.y() << "+" << shown.height() << " in a list "
+                                                       << viewport->height() << " high";
+        if (QDir(row->recent().path) == QDir(journey.vaultPath()))
+            first = row;
+    }
+    ASSERT_NE(first, nullptr);
+    clickInWindow(first, first->rect().center());
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.app().store().vault() != nullptr; })) << "a click on the row opened nothing";
+    EXPECT_EQ(QDir(journey.app().store().vault()->rootUrl()), QDir(journey.vaultPath()));
+}
+
 TEST(JourneysNavigation, TheSwitchersChipRowScrollsSidewaysWithoutCuttingChips)
 {
     Journey journey;
@@ -379,6 +416,9 @@ TEST(JourneysNavigation, MoveToInAVaultOfManyFoldersListsAFewAndSearchesTheRest)
     EXPECT_TRUE(Journey::waitUntil([&] { return journey.readFile(target + QStringLiteral("/Mover.md")) == "Moves\n"; }))
         << "the note did not reach " << qPrintable(target);
     EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Mover.md"))));
+    // The scans the move starts in the background end before the application does: quitting
+    // while they run is a separate fault.
+    Journey::settle(2000);
 }
 
 TEST(JourneysNavigation, TheSplitPanesMenuInAVaultOfManyNotesListsAFewAndSearchesTheRest)
