@@ -17,16 +17,16 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
         setErrorMessage(QStringLiteral("Folder names can't be empty or contain slashes."));
         return;
     }
-    // The vault lists no hidden entries: such a folder would be made and never shown.
-    if (folderName.startsWith(QLatin1Char('.'))) {
-        setErrorMessage(QStringLiteral("Folder names can't start with a dot: such folders are hidden, so the vault would not show it."));
-        return;
-    }
     const QString parentPath = trimmingCharacters(parent, u" /");
     const std::optional<QString> base = VaultPath::confinedFolder(m_vault->rootUrl(), parentPath);
     const std::optional<QString> location = base ? VaultPath::confined(*base, folderName) : std::nullopt;
     if (!location) {
         setErrorMessage(VaultError::nameOutsideVault(base ? folderName : parentPath).message());
+        return;
+    }
+    // The vault lists no hidden entries: such a folder would be made and never shown.
+    if (folderName.startsWith(QLatin1Char('.'))) {
+        setErrorMessage(QStringLiteral("Folder names can't start with a dot: such folders are hidden, so the vault would not show it."));
         return;
     }
     // A folder on the way that is a link out of the vault (and no granted linked folder).
