@@ -284,6 +284,33 @@ TEST(JourneysNavigation, TheLaunchersRecentVaultsShowInFullAndOpenOnAClick)
     EXPECT_EQ(QDir(journey.app().store().vault()->rootUrl()), QDir(journey.vaultPath()));
 }
 
+TEST(JourneysNavigation, TheStarterVaultLinkStandsAtTheCardsLeadingEdge)
+{
+    Journey journey;
+    journey.start();
+    ASSERT_TRUE(Journey::waitUntil([&] { return launcherContent(journey) && launcherContent(journey)->firstLaunchCard()->isVisible(); }))
+        << "no first-launch card";
+    Journey::settle(200);
+    LauncherContent *content = launcherContent(journey);
+    QWidget *card = content->firstLaunchCard();
+    Journey::settle(100);
+    QPushButton *starter = nullptr;
+    QLabel *title = nullptr;
+    for (QPushButton *button : card->findChildren<QPushButton *>())
+        if (button->text().startsWith(QStringLiteral("Try the starter vault")))
+            starter = button;
+    for (QLabel *label : card->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Point Tovel at a folder."))
+            title = label;
+    ASSERT_NE(starter, nullptr);
+    ASSERT_NE(title, nullptr);
+    // The link's words start where the card's title starts.
+    const int titleInk = leftmostInk(journey, title, card);
+    const int starterInk = leftmostInk(journey, starter, card);
+    EXPECT_NEAR(starterInk, titleInk, 3);
+    EXPECT_GE(starter->mapTo(card, QPoint(0, 0)).x() + starter->width(), starterInk);
+}
+
 TEST(JourneysNavigation, TheSwitchersChipRowScrollsSidewaysWithoutCuttingChips)
 {
     Journey journey;

@@ -215,7 +215,14 @@ QWidget *LauncherContent::makeFirstLaunchCard()
     starter->setFlat(true);
     starter->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; }").arg(accent.name()));
     connect(starter, &QPushButton::clicked, &m_store, &VaultStore::presentCreateStarterVaultPanel);
-    layout->addWidget(starter, 0, Qt::AlignLeft);
+    // In a row of its own with no alignment flag: a layout reads "left" in the widget's own
+    // direction, which for this right-to-left button would put it at the card's far edge.
+    starter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *starterRow = new QHBoxLayout;
+    starterRow->setContentsMargins(0, 0, 0, 0);
+    starterRow->addWidget(starter);
+    starterRow->addStretch();
+    layout->addLayout(starterRow);
     return card;
 }
 
