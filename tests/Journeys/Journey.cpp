@@ -224,6 +224,16 @@ void Journey::quit()
     settle(10);
 }
 
+void Journey::sendFromCommandLine(const QStringList &arguments)
+{
+    ASSERT_TRUE(m_app) << "nothing runs to deliver to";
+    const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
+    ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
+    for (const InstanceMessage &message : *messages)
+        m_app->handle(message);
+    settle();
+}
+
 TovelApp &Journey::app() const
 {
     return *m_app;

@@ -51,6 +51,9 @@ public:
     // go as the process would at exit.
     void quit();
     bool running() const { return bool(m_app); }
+    // A second `tovel ARGS` while this one runs: its requests reach the running application, as
+    // the instance channel hands them over.
+    void sendFromCommandLine(const QStringList &arguments);
     TovelApp &app() const;
     TovelMainWindow &mainWindow() const;
     // The launcher's window, when it is shown.
