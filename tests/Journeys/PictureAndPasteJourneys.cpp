@@ -5,7 +5,12 @@
 #include "Tovel/Editor/TovelNSTextView.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +56,13 @@ void openShowingPicture(Journey &journey, const QString &title)
     journey.openBySwitcher(title);
     ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText().contains(pictureCharacter); }))
         << "the picture is not drawn: " << journey.editorText().toStdString();
+}
+
+// Puts `data` on the clipboard as a file manager's copy or a screenshot tool does.
+void putOnClipboard(QMimeData *data)
+{
+    QGuiApplication::clipboard()->setMimeData(data);
+    Journey::settle();
 }
 
 } // namespace
@@ -104,5 +116,58 @@ TEST(JourneysPictureAndPaste, TextTypedBesideAnInlinePictureReachesTheFile)
         journey.startInVault();
         openShowingPicture(journey, QStringLiteral("Pictured"));
         EXPECT_TRUE(journey.editorText().contains(QLatin1String("XYZ"))) << journey.editorText().toStdString();
+    }
+}
+
+TEST(JourneysPictureAndPaste, TypingAfterAPastedFileOrPictureGoesAfterIt)
+{
+    struct Case {
+        const char *name;
+        std::function<QMimeData *(Journey &)> clipboard;
+        // The pasted block as the file holds it.
+        QString block;
+    };
+    const Case cases[] = {
+        {"picture file copied in a file manager",
+         [](Journey &journey) {
+             journey.writeFile(QStringLiteral("outside/photo.png"), smallPng());
+             auto *data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(journey.pathOf(QStringLiteral("outside/photo.png")))});
+             return data;
+         },
+         QStringLiteral("!\\[photo\\]\\([^)\\n]*photo\\.png\\)")},
+        {"document file copied in a file manager",
+         [](Journey &journey) {
+             journey.writeFile(QStringLiteral("outside/report.txt"), "figures\n");
+             auto *data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(journey.pathOf(QStringLiteral("outside/report.txt")))});
+             return data;
+         },
+         QStringLiteral("\\[report\\]\\([^)\\n]*report\\.txt\\)")},
+        {"screenshot bitmap",
+         [](Journey &) {
+             auto *data = new QMimeData;
+             QImage image(32, 20, QImage::Format_RGB32);
+             image.fill(Qt::darkGreen);
+             data->setImageData(image);
+             return data;
+         },
+         QStringLiteral("!\\[[^\\]\\n]*\\]\\([^)\\n]*\\.png\\)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Pasting.md"), "Intro\nOutro\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Pasting"));
+        clickOn(journey, 1);
+        journey.press(Qt::Key_End);
+        putOnClipboard(c.clipboard(journey));
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_V));
+        journey.type(QStringLiteral("after"));
+        const QRegularExpression expected(QStringLiteral("^Intro\\n") + c.block + QStringLiteral("\\n?after\\nOutro\\n$"));
+        EXPECT_TRUE(Journey::waitUntil([&] {
+            return expected.match(QString::fromUtf8(journey.readFile(QStringLiteral("Pasting.md")))).hasMatch();
+        })) << journey.readFile(QStringLiteral("Pasting.md")).toStdString();
     }
 }
