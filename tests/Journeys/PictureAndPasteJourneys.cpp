@@ -171,3 +171,40 @@ TEST(JourneysPictureAndPaste, TypingAfterAPastedFileOrPictureGoesAfterIt)
         })) << journey.readFile(QStringLiteral("Pasting.md")).toStdString();
     }
 }
+
+TEST(JourneysPictureAndPaste, AnAddressPastedOverSelectedSpacesReplacesThem)
+{
+    struct Case {
+        const char *name;
+        QByteArray note;
+        qsizetype from;
+        int selected;
+        QByteArray expected;
+    };
+    const QByteArray address = "https://example.com/page";
+    const Case cases[] = {
+        {"one space", "one two\n", 3, 1, "one" + address + "two\n"},
+        {"three spaces", "one   two\n", 3, 3, "one" + address + "two\n"},
+        // A word still becomes the link's text.
+        {"a word", "one two\n", 4, 3, "one [two](" + address + ")\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Linking.md"), c.note}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Linking"));
+        clickOn(journey, 0);
+        journey.press(Qt::Key_Home);
+        for (qsizetype i = 0; i < c.from; ++i)
+            journey.press(Qt::Key_Right);
+        for (int i = 0; i < c.selected; ++i)
+            journey.press(Qt::Key_Right, Qt::ShiftModifier);
+        auto *data = new QMimeData;
+        data->setText(QString::fromUtf8(address));
+        putOnClipboard(data);
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_V));
+        EXPECT_TRUE(journey.waitForFile(QStringLiteral("Linking.md"), c.expected))
+            << journey.readFile(QStringLiteral("Linking.md")).toStdString();
+    }
+}
