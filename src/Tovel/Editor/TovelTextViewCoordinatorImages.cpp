@@ -130,7 +130,7 @@ void TovelTextViewCoordinator::substituteImages()
     static const Regex pattern(TovelParser::imagePatternSource);
     if (!pattern.isValid())
         return;
-    const qsizetype remembered = textView->selectedRange().location;
+    qsizetype caret = textView->selectedRange().location;
     const QString text = storage.string();
     QList<Regex::Match> matches;
     pattern.forEachMatch(text, TextRange{0, text.size()}, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
@@ -156,9 +156,15 @@ void TovelTextViewCoordinator::substituteImages()
             attributes.insert(TextAttribute::paragraphStyle, *style);
         storage.replaceCharacters(range, QString(QChar(attachmentCharacter)), attributes);
         replaced = true;
+        // The caret stays beside the same text: after the picture when it was after its source
+        // (as after typing the closing parenthesis or pasting the picture), so typing goes on there.
+        if (caret >= range.end())
+            caret -= range.length - 1;
+        else if (caret > range.location)
+            caret = range.location + 1;
     }
     if (replaced)
-        textView->setSelectedRange({std::min(remembered, storage.length()), 0});
+        textView->setSelectedRange({std::min(caret, storage.length()), 0});
 }
 
 // -- Block pictures ---------------------------------------------------------------------------
