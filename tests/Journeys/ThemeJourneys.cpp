@@ -311,3 +311,87 @@ TEST(Journeys, EveryThemeKeepsTheTextOfEverySurfaceReadable)
         expectReadable(journey, &journey.mainWindow(), probes, QString::fromLatin1(look.name) + QStringLiteral("-reading"));
     }
 }
+namespace {
+
+QWidget *settingsWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == QLatin1String("Settings"))
+            return window;
+    }
+    return nullptr;
+}
+
+// The settings window's control with this accessible name or text, as a user finds it by eye.
+QAbstractButton *settingsButton(QWidget *settings, const QString &name)
+{
+    for (QAbstractButton *button : settings->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && (button->accessibleName() == name || button->text() == name))
+            return button;
+    }
+    return nullptr;
+}
+
+// The labels of the settings window's appearance pane that every theme must keep readable.
+QList<Probe> settingsProbes(QWidget *settings)
+{
+    QList<Probe> probes;
+    for (QLabel *label : settings->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->pixmap().toImage().width() > 0)
+            continue;
+        const QString text = label->text();
+        if (text == QLatin1String("Appearance") || text == QLatin1String("Theme"))
+            probes.append({QStringLiteral("settings label ") + text, label, label->contentsRect(), body});
+        else if (text.startsWith(QLatin1String("Overrides the system")))
+            probes.append({QStringLiteral("settings caption"), label, label->contentsRect(), secondary});
+    }
+    return probes;
+}
+
+} // namespace
+
+TEST(Journeys, ThemeAndAppearanceSwitchBackAndForthWithoutARestart)
+{
+    Journey journey;
+    writeShowcase(journey);
+    Preferences::standard().setValue(QStringLiteral("appearancePreference"), QStringLiteral("light"));
+    journey.startInVault();
+    journey.mainWindow().resize(1280, 1400);
+    journey.openBySidebar(QStringLiteral("Showcase.md"));
+    Journey::settle(300);
+    expectReadable(journey, &journey.mainWindow(), mainWindowProbes(journey), QStringLiteral("switch-start"));
+
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QWidget *settings = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (settings = settingsWindow()) != nullptr; })) << "Ctrl+, showed no settings window";
+    Journey::settle(200);
+
+    // Each step as a user takes it: a click on the control that shows the choice.
+    const QList<std::pair<QString, QString>> steps{
+        {QStringLiteral("Dark"), QStringLiteral("dark")},
+        {QStringLiteral("True Black"), QStringLiteral("black")},
+        {QStringLiteral("Default"), QStringLiteral("default-dark")},
+        {QStringLiteral("Light"), QStringLiteral("light")},
+        {QStringLiteral("True Black"), QStringLiteral("black-again")},
+        {QStringLiteral("Default"), QStringLiteral("default-light")},
+        {QStringLiteral("Paper"), QStringLiteral("paper")},
+        {QStringLiteral("Custom"), QStringLiteral("custom")},
+        {QStringLiteral("Start again from True Black"), QStringLiteral("custom-black")},
+        {QStringLiteral("Start again from Paper"), QStringLiteral("custom-paper")},
+        {QStringLiteral("Default"), QStringLiteral("default-end")},
+    };
+    for (const auto &[control, look] : steps) {
+        QAbstractButton *button = nullptr;
+        ASSERT_TRUE(Journey::waitUntil([&] { return (button = settingsButton(settings, control)) != nullptr; }))
+            << "the settings window shows no " << qPrintable(control);
+        journey.click(button);
+        Journey::settle(400);
+        expectReadable(journey, settings, settingsProbes(settings), QStringLiteral("settings-") + look);
+        expectReadable(journey, &journey.mainWindow(), mainWindowProbes(journey), QStringLiteral("switch-") + look);
+    }
+    // Closed as its title bar's close button closes it, so that Ctrl+Q reaches the main window.
+    // The window manager then hands the focus back to the main window.
+    settings->close();
+    journey.mainWindow().activateWindow();
+    EXPECT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }));
+}
