@@ -395,3 +395,38 @@ TEST(Journeys, ThemeAndAppearanceSwitchBackAndForthWithoutARestart)
     journey.mainWindow().activateWindow();
     EXPECT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }));
 }
+
+// Floating cards are windows of their own. Without a compositing manager (the offscreen platform
+// has none, nor has a bare X server) their clear pixels would show black, so they paint every
+// pixel in the theme's colour; a light theme must never show a dark corner.
+TEST(Journeys, FloatingCardsWithoutACompositorPaintEveryPixelInTheTheme)
+{
+    Journey journey;
+    writeShowcase(journey);
+    Preferences::standard().setValue(QStringLiteral("appearancePreference"), QStringLiteral("light"));
+    journey.startInVault();
+    journey.openBySidebar(QStringLiteral("Showcase.md"));
+
+    const TovelNote note(QStringLiteral("Other.md"), journey.pathOf(QStringLiteral("Other.md")), {}, QStringLiteral("Another note.\n"));
+    auto *preview = new NotePreviewWindow(note);
+    preview->showBeside(journey.editor()->titleField());
+    auto *hover = new WritingAidHoverPanel({QStringLiteral("Spelling"), WritingAidHoverCard::hint}, Qt::red, &journey.mainWindow());
+    hover->resize(hover->sizeHint());
+    hover->show();
+    Journey::settle(100);
+
+    for (QWidget *card : QList<QWidget *>{preview, hover}) {
+        SCOPED_TRACE(qPrintable(card->metaObject()->className()));
+        const QImage picture = journey.grab(card);
+        ASSERT_FALSE(picture.isNull());
+        for (const QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1)}) {
+            const QColor pixel = picture.pixelColor(corner);
+            EXPECT_EQ(pixel.alpha(), 255) << "a clear pixel at " << corner.x() << "," << corner.y();
+            EXPECT_GT(pixel.lightness(), 160) << qPrintable(pixel.name()) << " at " << corner.x() << "," << corner.y();
+        }
+    }
+    preview->close();
+    hover->close();
+    journey.mainWindow().activateWindow();
+    EXPECT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }));
+}
