@@ -150,6 +150,9 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     // to the text, so that typing after opening a note never renames it.
     m_titleField->setFocusPolicy(Qt::ClickFocus);
     tovelDocumentTitleStyle(m_titleField);
+    QPalette titlePalette = m_titleField->palette();
+    titlePalette.setColor(QPalette::Base, Qt::transparent);
+    m_titleField->setPalette(titlePalette);
     // Qt reports Return, and a focus loss after an edit, once each.
     connect(m_titleField, &QLineEdit::editingFinished, this, &EditorView::commitRename);
     headerRows->addWidget(m_pathLabel);

@@ -8,6 +8,7 @@
 #include "Shared/UIComponents/SplitColumnFit.h"
 #include "Tovel/PaneFocusReporter.h"
 #include "Tovel/SidebarSplitBridge.h"
+#include "Tovel/Theme/ThemeLook.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Window/CloseShortcutRouting.h"
 #include "TovelEditorKit/FocusEscape.h"
@@ -168,7 +169,7 @@ WorkingWindow::WorkingWindow(VaultStore &store, ContentViewFactory factory, QWid
 
     // Invisible helpers of the working window.
     m_chrome = new TovelWindowChrome(themeWindowColour(), this);
-    connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, m_chrome,
+    connect(&ThemeLook::shared(), &ThemeLook::changed, m_chrome,
             [chrome = m_chrome] { chrome->update(themeWindowColour()); });
     m_closeInstaller = new CloseShortcutInstaller(m_store, this);
     QPointer<VaultStore> guarded(&m_store);
