@@ -66,3 +66,36 @@ TEST(JourneysFaults, RenamingOnAFullDiskLeavesTheLinkingNotesWhole)
     dismissAlert(journey);
     journey.quit();
 }
+
+TEST(JourneysFaults, SteadyTypingReachesTheDiskWhileItLasts)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    // A key every 100 ms for 5 s, never pausing long enough for the autosave's debounce.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QList<std::pair<qint64, QString>> typedBy;
+    QString typed;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 5000; ++i) {
+        journey.type(QString(letters.at(i % letters.size())));
+        typed += letters.at(i % letters.size());
+        typedBy.append({clock.elapsed(), typed});
+        Journey::settle(100);
+    }
+    // Still typing: the file holds what was typed more than 2 s ago (with room for a slow save).
+    const qint64 now = clock.elapsed();
+    QString due;
+    for (const auto &[at, text] : typedBy) {
+        if (at < now - 2500)
+            due = text;
+    }
+    ASSERT_FALSE(due.isEmpty());
+    const QString onDisk = QString::fromUtf8(journey.readFile(QStringLiteral("Note.md")));
+    EXPECT_TRUE(onDisk.contains(due)) << "on disk: " << qPrintable(onDisk) << "\ntyped 2.5 s ago: " << qPrintable(due);
+    journey.quit();
+}
