@@ -99,3 +99,20 @@ TEST(JourneysFaults, SteadyTypingReachesTheDiskWhileItLasts)
     EXPECT_TRUE(onDisk.contains(due)) << "on disk: " << qPrintable(onDisk) << "\ntyped 2.5 s ago: " << qPrintable(due);
     journey.quit();
 }
+
+TEST(JourneysFaults, TheSessionEndingTheProgramSavesTheTypingAsQuitDoes)
+{
+    Journey journey;
+    // A long pause before the autosave: only the quit-time save can write the typing.
+    Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
+    journey.writeFiles({{QStringLiteral("Note.md"), "Before.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Typed just before the end"));
+    const QByteArray text = journey.editorText().toUtf8();
+    ASSERT_NE(journey.readFile(QStringLiteral("Note.md")), text);
+
+    journey.endBySignal(SIGTERM);
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), text);
+}
