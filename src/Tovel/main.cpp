@@ -2,6 +2,7 @@
 // its request (links, folders, the services) to it, prints any answer and exits.
 #include "Tovel/InstanceChannel.h"
 #include "Tovel/Intents/IntentCommand.h"
+#include "Tovel/QuitSignals.h"
 #include "Tovel/TovelApp.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovel"));
     QApplication::setApplicationVersion(QStringLiteral(TOVEL_VERSION));
+    // Logging out, a closed terminal or Ctrl+C quit as the Quit command does, saving the typing.
+    QuitSignals::install();
     TovelApp tovel(TovelApp::Environment{});
     channel.setHandler([&tovel](const InstanceMessage &message) { return tovel.handle(message); });
     channel.listen();

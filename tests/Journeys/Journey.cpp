@@ -3,6 +3,7 @@
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/InstanceMessage.h"
+#include "Tovel/QuitSignals.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Sidebar/OutlineTreeModel.h"
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,7 +183,9 @@ void Journey::start(const QStringList &arguments)
     ASSERT_FALSE(m_app) << "the application is running already";
     const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
     ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
-    // As the program's main does: the requests wait in the delegate until the window shows.
+    // As the program's main does: the session's signals quit, the requests wait in the delegate
+    // until the window shows.
+    QuitSignals::install();
     m_app = std::make_unique<TovelApp>(TovelApp::Environment{});
     for (const InstanceMessage &message : *messages) {
         if (message.type != InstanceMessage::reopen)
@@ -232,6 +237,25 @@ void Journey::sendFromCommandLine(const QStringList &arguments)
     for (const InstanceMessage &message : *messages)
         m_app->handle(message);
     settle();
+}
+
+void Journey::endBySignal(int signal)
+{
+    ASSERT_TRUE(m_app);
+    QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(20000);
+    QApplication::exec();
+    watchdog.stop();
+    EXPECT_FALSE(timedOut) << "the signal did not end the application";
+    m_app.reset();
+    settle(10);
 }
 
 TovelApp &Journey::app() const

@@ -50,6 +50,9 @@ public:
     // Quits through the menu key (Ctrl+Q) inside the running event loop, then lets the application
     // go as the process would at exit.
     void quit();
+    // Ends the application as the session does when it logs out or its terminal closes: the
+    // signal sent to this process inside the running event loop; then lets it go as quit() does.
+    void endBySignal(int signal);
     bool running() const { return bool(m_app); }
     // A second `tovel ARGS` while this one runs: its requests reach the running application, as
     // the instance channel hands them over.

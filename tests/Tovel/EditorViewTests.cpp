@@ -51,6 +51,34 @@ TEST_F(PaneTest, ABurstOfChangesWritesOnceWithTheLastText)
     EXPECT_FALSE(pane->hasPendingSave());
 }
 
+TEST_F(PaneTest, SteadyTypingIsWrittenWhileItLasts)
+{
+    // A change every 200 ms never lets the debounce run out: the typing is written all the same
+    // 2 s after its first unsaved change, then again 2 s after the next one.
+    open();
+    QString text = QStringLiteral("Hello");
+    for (int step = 1; step <= 20; ++step) {
+        text += QLatin1Char('a');
+        pane->setDraftBody(text);
+        queue.advance(200);
+        if (step % 10 == 0)
+            EXPECT_EQ(QString::fromUtf8(file()), text) << "after " << step * 200 << " ms";
+        else if (step < 10)
+            EXPECT_EQ(file(), "Hello");
+    }
+
+    // A longer autosave delay is kept: then that is the longest wait.
+    setDelay(5);
+    for (int step = 1; step <= 25; ++step) {
+        text += QLatin1Char('b');
+        pane->setDraftBody(text);
+        queue.advance(200);
+        if (step == 24)
+            EXPECT_FALSE(QString::fromUtf8(file()).endsWith(QLatin1Char('b')));
+    }
+    EXPECT_EQ(QString::fromUtf8(file()), text);
+}
+
 TEST_F(PaneTest, TypingThroughTheTextViewReachesTheFile)
 {
     open();

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -216,6 +217,7 @@ EditorView::~EditorView()
 
 void EditorView::saveNow()
 {
+    m_unsavedSince.reset();
     if (m_store && m_draftBody != m_note.body) {
         TovelNote copy = m_note;
         copy.body = m_draftBody;
@@ -282,12 +284,19 @@ void EditorView::scheduleSave(const QString &text)
     // The scheduler takes whole milliseconds; a huge delay waits the longest time a timer can,
     // rather than overflowing the conversion.
     constexpr double longestMs = double(std::numeric_limits<int>::max());
-    const qint64 delayMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
+    const qint64 debounceMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
+    // The debounce restarts with every change; the first unsaved change's deadline does not.
+    const QDateTime now = m_scheduler.clock().now();
+    if (!m_unsavedSince)
+        m_unsavedSince = now;
+    const qint64 deadlineMs = std::max(longestUnsavedMs, debounceMs) - m_unsavedSince->msecsTo(now);
+    const qint64 delayMs = std::clamp<qint64>(deadlineMs, 0, debounceMs);
     QPointer<EditorView> self(this);
     m_saveTask = m_scheduler.schedule(delayMs, [self, text] {
         if (!self)
             return;
         self->m_saveTask = 0;
+        self->m_unsavedSince.reset();
         // The note as stored now, not as it was when the typing began: the properties card may
         // have written its frontmatter in between.
         const TovelNote &note = self->m_note;
