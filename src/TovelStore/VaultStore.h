@@ -617,6 +617,16 @@ private:
     void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);
     // Closes the tab of a note id that no longer names a file and takes it out of both panes.
     void releaseNoteId(const QString &oldId);
+    // Old id to the id the note took next, for every rename and move since the vault opened.
+    void recordNoteIdMove(const QString &oldId, const QString &newId);
+    QHash<QString, QString> m_movedNoteIds;
+
+public:
+    // The id the note that had `id` has now, following its renames and moves since the vault
+    // opened; `id` itself when it never moved. A view of a note follows it with this.
+    QString currentNoteId(const QString &id) const;
+
+private:
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

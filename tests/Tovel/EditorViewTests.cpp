@@ -5,6 +5,7 @@
 #include "common/DiskVault.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,22 @@ TEST_F(PaneTest, TypingPutInAConflictCopyGivesWayToTheTextOnDisk)
     pane->setDraftBody("Theirs, and more");
     queue.advance(1000);
     EXPECT_EQ(file(), "Theirs, and more");
+}
+
+TEST_F(PaneTest, ARenamedNoteKeepsItsPaneAndTextView)
+{
+    open();
+    TovelNSTextView *view = pane->textView();
+    pane->setDraftBody("Hello, typed");
+    pane->titleField()->setText("Final");
+    pane->commitRename();
+    EXPECT_EQ(pane->note().id(), "Final.md");
+    EXPECT_EQ(pane->pathLabel()->text(), "Final.md");
+    EXPECT_EQ(pane->textView(), view);
+    pane->setDraftBody("Hello");
+    queue.advance(1000);
+    EXPECT_EQ(vault.read("Final.md"), "Hello");
+    EXPECT_FALSE(QFileInfo::exists(vault.path("Plan.md")));
 }
 
 TEST_F(PaneTest, RenameTrimsAndSavesFirst)

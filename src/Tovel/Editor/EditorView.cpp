@@ -338,15 +338,30 @@ void EditorView::noteStored(const TovelNote &stored)
     refresh();
 }
 
+// The note was renamed or moved: the pane goes on editing it under its new name, with its text
+// view, and so its caret and undo history, as they were.
+void EditorView::followMovedNote(const TovelNote &moved)
+{
+    noteStored(moved);
+    m_pathLabel->setText(m_note.relativePath);
+    m_titleField->setToolTip(m_note.relativePath);
+    if (TextRules::trimmedHorizontally(m_titleField->text()) != nameWithoutExtension(m_note))
+        m_titleField->setText(nameWithoutExtension(m_note));
+    m_propertiesCard->setNote(m_note);
+    refresh();
+}
+
 void EditorView::storeChanged(VaultStore::Prop prop)
 {
     using P = VaultStore::Prop;
     switch (prop) {
     case P::notesByID:
     case P::notes: {
-        const auto stored = m_store->notesByID().constFind(m_note.id());
-        if (stored != m_store->notesByID().constEnd())
+        const auto &notes = m_store->notesByID();
+        if (const auto stored = notes.constFind(m_note.id()); stored != notes.constEnd())
             noteStored(*stored);
+        else if (const auto moved = notes.constFind(m_store->currentNoteId(m_note.id())); moved != notes.constEnd())
+            followMovedNote(*moved);
         break;
     }
     case P::editorMode:

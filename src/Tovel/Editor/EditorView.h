@@ -99,6 +99,7 @@ private:
     void storeChanged(VaultStore::Prop prop);
     void preferenceChanged(const QString &key);
     void noteStored(const TovelNote &stored);
+    void followMovedNote(const TovelNote &moved);
     void refresh();
     void buildTextView();
     void applyLayout();
