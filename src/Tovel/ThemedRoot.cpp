@@ -14,8 +14,17 @@ ThemedRoot::ThemedRoot(Preferences &preferences, ContentFactory makeContent, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
     connect(&m_preferences, &Preferences::changed, this, [this](const QString &key) {
-        if (key == QLatin1String("TovelTheme") || key == QLatin1String("appearancePreference"))
-            scheduleRebuild();
+        if (key != QLatin1String("TovelTheme") && key != QLatin1String("appearancePreference"))
+            return;
+        // A new choice is shown at once, as it always was; the look is checked again on the next
+        // turn, in case the new colours are put in place only after this.
+        const QString now = identity(m_preferences);
+        if (now != m_identity) {
+            m_identity = now;
+            m_look = currentLook();
+            rebuild();
+        }
+        scheduleRebuild();
     });
     connect(&ThemeLook::shared(), &ThemeLook::changed, this, &ThemedRoot::scheduleRebuild);
 }
