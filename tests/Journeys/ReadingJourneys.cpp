@@ -1,0 +1,94 @@
+// The reading view and the text's own links as a user reaches them: Read with Ctrl+2, clicks where
+// the thing is drawn, keys to the focus widget.
+#include "Journey.h"
+
+#include "Shared/MarkdownReading/CalloutBlockView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelEditorKit/EditorAttributes.h"
+#include "Tovel/Reading/ReadingView.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "TovelStore/VaultStore.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextStorage.h"
+#include "TovelText/TextView.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+ReadingView *shownReadingView(Journey &journey)
+{
+    for (ReadingView *view : journey.mainWindow().findChildren<ReadingView *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// Where the character at `index` of a text view is drawn, in its viewport's coordinates.
+QPoint whereDrawn(const TextView &view, qsizetype index)
+{
+    const QRectF box = view.layoutManager()->boundingRectForGlyphRange({index, 1}, view.textContainer());
+    return view.viewportPoint(box.center() + view.textContainerOrigin()).toPoint();
+}
+
+// The shown text view inside `root` whose text holds `needle`.
+TextView *shownTextHolding(QWidget *root, const QString &needle)
+{
+    for (TextView *view : root->findChildren<TextView *>())
+        if (view->isVisible() && view->string().contains(needle))
+            return view;
+    return nullptr;
+}
+
+// The text the sidebar's tag filter chip names, or empty when no chip is shown.
+QString shownTagChip(Journey &journey)
+{
+    const QString prefix = QStringLiteral("Remove tag filter ");
+    for (QWidget *widget : journey.mainWindow().findChildren<QWidget *>())
+        if (widget->isVisible() && widget->accessibleName().startsWith(prefix))
+            return widget->accessibleName().mid(prefix.size());
+    return QString();
+}
+
+} // namespace
+
+// A nested tag names the whole path: clicking it, in the reading view or with Ctrl in the editor,
+// filters the sidebar by all of it and not by its last part.
+TEST(JourneysReading, ClickingANestedTagFiltersTheSidebarByTheWholeTag)
+{
+    struct Case {
+        const char *name;
+        bool read;
+    };
+    for (const Case &c : {Case{"Read", true}, Case{"Write", false}}) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Tagged.md"), "# Tagged\n\nFiled under #project/alpha today.\n"},
+                            {QStringLiteral("Other.md"), "Also #alpha here.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Tagged"));
+
+        TextView *text = nullptr;
+        if (c.read) {
+            journey.press(Qt::Key_2, Qt::ControlModifier);
+            ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+            ASSERT_TRUE(Journey::waitUntil([&] { return (text = shownTextHolding(shownReadingView(journey), QStringLiteral("#project/alpha"))); }))
+                << "the reading view draws no tag";
+        } else {
+            text = journey.textView();
+        }
+        ASSERT_NE(text, nullptr);
+        const qsizetype at = text->string().indexOf(QStringLiteral("#project/alpha")) + 3;
+        journey.click(text->viewport(), whereDrawn(*text, at), Qt::LeftButton,
+                      c.read ? Qt::NoModifier : Qt::ControlModifier);
+
+        ASSERT_TRUE(Journey::waitUntil([&] { return !shownTagChip(journey).isEmpty(); }, 3000)) << "no tag filter shows";
+        EXPECT_EQ(shownTagChip(journey), QStringLiteral("#project/alpha"));
+        EXPECT_EQ(journey.app().store().sidebarTagFilter().value_or(QString()), QStringLiteral("project/alpha"));
+        journey.quit();
+    }
+}
