@@ -92,3 +92,40 @@ TEST(JourneysReading, ClickingANestedTagFiltersTheSidebarByTheWholeTag)
         journey.quit();
     }
 }
+
+// A callout's kind is a word as users write them, hyphens, digits and underscores included: the
+// editor styles the header as a callout and Read draws a callout card, not a plain quote.
+TEST(JourneysReading, CalloutKindsWithHyphensAndUnderscoresAreCallouts)
+{
+    const QStringList kinds{QStringLiteral("my-tip"), QStringLiteral("warning-sign"), QStringLiteral("side_note2")};
+    QByteArray note = "# Kinds\n";
+    for (const QString &kind : kinds)
+        note += "\n> [!" + kind.toUtf8() + "] About " + kind.toUtf8() + "\n> Body of " + kind.toUtf8() + ".\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Kinds.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Kinds"));
+
+    TovelNSTextView *text = journey.textView();
+    ASSERT_NE(text, nullptr);
+    for (const QString &kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        const qsizetype header = text->string().indexOf(QStringLiteral("> [!") + kind);
+        ASSERT_GE(header, 0);
+        EXPECT_EQ(text->textStorage()->attribute(EditorAttribute::tovelCalloutKind, header).string().value_or(QString()), kind);
+    }
+
+    journey.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+    QStringList titles;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        titles.clear();
+        for (CalloutBlockView *card : shownReadingView(journey)->findChildren<CalloutBlockView *>())
+            if (card->isVisible())
+                titles.append(card->callout().title);
+        return titles.size() == kinds.size();
+    }, 3000)) << "callout cards shown: " << titles.join(u',').toStdString();
+    for (const QString &kind : kinds)
+        EXPECT_TRUE(titles.contains(QStringLiteral("About ") + kind)) << kind.toStdString();
+    journey.quit();
+}
