@@ -129,3 +129,40 @@ TEST(JourneysReading, CalloutKindsWithHyphensAndUnderscoresAreCallouts)
         EXPECT_TRUE(titles.contains(QStringLiteral("About ") + kind)) << kind.toStdString();
     journey.quit();
 }
+
+// In Read the page keys move the page: Page Down and Page Up by a screen, End to the bottom and
+// Home back to the top, sent to whatever has the keys after Ctrl+2.
+TEST(JourneysReading, PageKeysScrollTheReadingView)
+{
+    QByteArray note = "# Long\n";
+    for (int i = 1; i <= 150; ++i)
+        note += "\nParagraph " + QByteArray::number(i) + " of a long note, with [[Other]] to follow.\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Long.md"), note}, {QStringLiteral("Other.md"), "Other.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Long"));
+    journey.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+    QScrollBar *bar = shownReadingView(journey)->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(Journey::waitUntil([&] { return bar->maximum() > 3 * bar->pageStep(); })) << "the page never grew longer than the window";
+    Journey::settle(200);
+    ASSERT_EQ(bar->value(), 0);
+
+    journey.press(Qt::Key_PageDown);
+    Journey::settle();
+    const int onePage = bar->value();
+    EXPECT_GT(onePage, bar->pageStep() / 2) << "Page Down did not scroll a screen";
+    journey.press(Qt::Key_PageDown);
+    Journey::settle();
+    EXPECT_GT(bar->value(), onePage) << "a second Page Down did not go on";
+    journey.press(Qt::Key_PageUp);
+    Journey::settle();
+    EXPECT_EQ(bar->value(), onePage) << "Page Up did not come back a screen";
+
+    journey.press(Qt::Key_End);
+    EXPECT_TRUE(Journey::waitUntil([&] { return bar->value() == bar->maximum(); }, 3000)) << "End stopped at " << bar->value() << " of " << bar->maximum();
+    journey.press(Qt::Key_Home);
+    Journey::settle();
+    EXPECT_EQ(bar->value(), 0) << "Home did not reach the top";
+    journey.quit();
+}
