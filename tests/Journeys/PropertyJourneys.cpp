@@ -4,6 +4,7 @@
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/PropertiesCardView.h"
 
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -44,4 +45,31 @@ TEST(JourneysProperties, AnEmptyQuotedValueShowsEmptyAndStaysAsWritten)
     EXPECT_EQ(card->field(QStringLiteral("desc"))->text(), QString());
     journey.quit();
     EXPECT_EQ(journey.readFile(QStringLiteral("Props.md")), expected);
+}
+
+// A date-time written the short ways a person writes one shows that moment in its picker, not
+// today; text that names no moment still leaves the file alone.
+TEST(JourneysProperties, AShortDateTimeShowsItsOwnMomentInThePicker)
+{
+    Journey journey;
+    const QByteArray note = "---\nwhen: 2024-01-02 10:30\nstamped: 2024-01-02T10:30:15\n---\nBody text.\n";
+    journey.writeFiles({{QStringLiteral("Dated.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Dated"));
+    EditorView *editor = journey.editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Journey::waitUntil([&] { return editor->propertiesCard() && editor->propertiesCard()->isVisible(); }))
+        << "no properties card";
+    PropertiesCardView *card = editor->propertiesCard();
+    for (const QString &key : {QStringLiteral("when"), QStringLiteral("stamped")}) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(Journey::waitUntil([&] { return card->control(key) != nullptr; }));
+        auto *picker = qobject_cast<QDateTimeEdit *>(card->control(key));
+        ASSERT_NE(picker, nullptr) << "no date-time picker";
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_EQ(picker->text(), QStringLiteral("2024-01-02 10:30"));
+    }
+    Journey::settle(300);
+    EXPECT_EQ(journey.readFile(QStringLiteral("Dated.md")), note);
+    journey.quit();
 }
