@@ -565,6 +565,11 @@ private:
     QString writeConflictCopy(const TovelNote &note);
     QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);
     QString writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data);
+    // A vault file that leads out of the vault (a symbolic link to a file elsewhere) is never
+    // written through: what would have been written goes to a conflict copy inside the vault
+    // instead, and the user is told. Returns whether the copy was written.
+    bool leadsOutOfVault(const QString &fileUrl) const;
+    bool keepInVaultInstead(const QString &fileUrl, const QString &extension, const QByteArray &data);
     // Writes "<stem>.<extension>" in the folder, or "<stem> 2.<extension>", ... when the name holds
     // other bytes; never replaces a file. The path written; throws FileError.
     QString writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,

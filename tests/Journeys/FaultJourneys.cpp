@@ -16,6 +16,28 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The vault's Markdown files other than `except` whose text contains `words`.
+QStringList filesHolding(const Journey &journey, const QString &words, const QString &except)
+{
+    QStringList found;
+    QDirIterator it(journey.vaultPath(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName() != except && QString::fromUtf8(bytesOf(path)).contains(words))
+            found.append(QFileInfo(path).fileName());
+    }
+    return found;
+}
+
+} // namespace
 
 TEST(JourneysFaults, TypingOnAFullDiskKeepsTheNoteWholeAndSaysSo)
 {
@@ -63,6 +85,35 @@ TEST(JourneysFaults, RenamingOnAFullDiskLeavesTheLinkingNotesWhole)
     journey.press(Qt::Key_Return);
     EXPECT_TRUE(waitForAlert(QStringLiteral("No space left on device"))) << qPrintable(shownAlert());
     EXPECT_EQ(journey.readFile(QStringLiteral("Linking.md")), linking);
+    dismissAlert(journey);
+    journey.quit();
+}
+
+TEST(JourneysFaults, ANoteSwappedForALinkOutOfTheVaultIsNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("Elsewhere.md"));
+    const QByteArray text = "Inside text.\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), text}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    // Another program moves the note's file out of the vault (its bytes and date unchanged) and
+    // leaves a link to it in its place; the window takes the change in, then the user types.
+    ASSERT_TRUE(QFile::rename(journey.pathOf(QStringLiteral("Note.md")), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, journey.pathOf(QStringLiteral("Note.md"))));
+    Journey::settle(2000);
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" typed words"));
+    const QString typed = journey.editorText();
+    ASSERT_TRUE(typed.endsWith(QStringLiteral(" typed words")));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("outside the vault"))) << qPrintable(shownAlert());
+    EXPECT_EQ(bytesOf(elsewhere), text);
+    EXPECT_TRUE(QFileInfo(journey.pathOf(QStringLiteral("Note.md"))).isSymLink());
+    // The typing is kept inside the vault, in a copy beside the link.
+    EXPECT_FALSE(filesHolding(journey, typed, QStringLiteral("Note.md")).isEmpty());
     dismissAlert(journey);
     journey.quit();
 }
