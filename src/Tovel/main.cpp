@@ -1,6 +1,7 @@
 // The tovel program. The first process for this user becomes the application; a later one hands
 // its request (links, folders, the services) to it, prints any answer and exits.
 #include "Tovel/InstanceChannel.h"
+#include "Tovel/InstanceHandOver.h"
 #include "Tovel/Intents/IntentCommand.h"
 #include "Tovel/QuitSignals.h"
 #include "Tovel/TovelApp.h"
@@ -68,19 +69,7 @@ int main(int argc, char **argv)
     if (!channel.takeLock()) {
         // Another instance runs: hand the request over.
         QCoreApplication application(argc, argv);
-        const auto answers = InstanceChannel::send(InstanceChannel::defaultFolder(), *messages);
-        if (!answers) {
-            errors << "Tovel is running but does not answer.\n";
-            return 1;
-        }
-        int status = 0;
-        for (const QString &answer : *answers) {
-            if (!answer.isEmpty()) {
-                errors << answer << "\n";
-                status = 1;
-            }
-        }
-        return status;
+        return InstanceHandOver::handOver(*messages, InstanceChannel::defaultFolder(), errors);
     }
 
     QApplication application(argc, argv);
