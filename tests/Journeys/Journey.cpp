@@ -208,12 +208,15 @@ void Journey::start(const QStringList &arguments)
 
 void Journey::quit()
 {
-    ASSERT_TRUE(m_app);
     // Ctrl+Q ends the event loop, so it is pressed from inside one; the application saves on its
     // way out, as the process does before exiting.
-    QTimer::singleShot(0, [this] {
-        press(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    });
+    endInsideEventLoop([this] { press(QKeySequence(Qt::CTRL | Qt::Key_Q)); }, "Ctrl+Q did not quit");
+}
+
+void Journey::endInsideEventLoop(const std::function<void()> &ending, const char *failure)
+{
+    ASSERT_TRUE(m_app);
+    QTimer::singleShot(0, ending);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
@@ -224,7 +227,7 @@ void Journey::quit()
     watchdog.start(20000);
     QApplication::exec();
     watchdog.stop();
-    EXPECT_FALSE(timedOut) << "Ctrl+Q did not quit";
+    EXPECT_FALSE(timedOut) << failure;
     m_app.reset();
     settle(10);
 }
@@ -241,21 +244,7 @@ void Journey::sendFromCommandLine(const QStringList &arguments)
 
 void Journey::endBySignal(int signal)
 {
-    ASSERT_TRUE(m_app);
-    QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(20000);
-    QApplication::exec();
-    watchdog.stop();
-    EXPECT_FALSE(timedOut) << "the signal did not end the application";
-    m_app.reset();
-    settle(10);
+    endInsideEventLoop([signal] { ::kill(::getpid(), signal); }, "the signal did not end the application");
 }
 
 TovelApp &Journey::app() const

@@ -114,6 +114,8 @@ public:
     static double contrast(const QImage &image);
 
 private:
+    // Runs `ending` inside a real event loop and lets the application go once the loop ends.
+    void endInsideEventLoop(const std::function<void()> &ending, const char *failure);
     QTemporaryDir m_vault;
     std::unique_ptr<TovelApp> m_app;
 };

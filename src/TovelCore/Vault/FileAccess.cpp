@@ -198,15 +198,8 @@ bool createExclusively(const QString &path, const QByteArray &bytes)
     };
     {
         Descriptor file(fd);
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail(errno);
-            written += n;
-        }
+        if (const int error = writeFully(fd, bytes))
+            fail(error);
         if (::fsync(fd) != 0)
             fail(errno);
     }
