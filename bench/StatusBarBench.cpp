@@ -3,6 +3,7 @@
 #include "BoardGenerator.h"
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "TovelCore/Daily/ReadingTime.h"
+#include "TovelCore/Daily/TextCounts.h"
 #include "TovelCore/Daily/WordCount.h"
 #include "TovelCore/Support/TextRules.h"
 #include "TovelStore/VaultStore.h"
@@ -179,3 +180,40 @@ static void BM_StatusBarBoardReadAlone(benchmark::State &state)
         benchmark::DoNotOptimize(CanvasDocument::contentsOf(path).summary());
 }
 BENCHMARK(BM_StatusBarBoardReadAlone)->Unit(benchmark::kMillisecond);
+
+// The counts the bar shows after one typed character in the middle of a 5 MB note, kept from the
+// text before; the reference is a full count of the same text.
+static void BM_StatusBarCountsAfterAKeystroke5MB(benchmark::State &state)
+{
+    QString text = BenchSupport::longNote(1);
+    while (text.size() < 5 * 1024 * 1024)
+        text += BenchSupport::longNote(2000);
+    TextCounts counts;
+    counts.of(text);
+    const qsizetype middle = text.size() / 2;
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    bool typed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Typing and taking back, so that every run sees a changed text of the same size.
+        if (typed)
+            text.remove(middle, 1);
+        else
+            text.insert(middle, QLatin1Char('x'));
+        typed = !typed;
+        state.ResumeTiming();
+        timer.start();
+        benchmark::DoNotOptimize(counts.of(text));
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double keptUs = double(nanoseconds) / 1e3 / double(std::max<qint64>(state.iterations(), 1));
+    const double fullUs = meanMicroseconds(std::min<qint64>(state.iterations(), 20), [&text] {
+        benchmark::DoNotOptimize(TextCounts::counted(text, 0, text.size()));
+    });
+    state.counters["kept_us"] = keptUs;
+    state.counters["reference_us"] = fullUs;
+    state.counters["ratio"] = fullUs > 0 ? keptUs / fullUs : 0;
+    state.SetLabel(QStringLiteral("%1 K characters; ref: a full count").arg(text.size() / 1024).toStdString());
+}
+BENCHMARK(BM_StatusBarCountsAfterAKeystroke5MB)->Unit(benchmark::kMicrosecond);

@@ -114,7 +114,11 @@ void InstanceChannel::serve(QLocalSocket *socket, const std::shared_ptr<Instance
             socket->flush();
         }
         if (status == InstanceFrame::Reader::Status::tooLarge) {
-            socket->abort();
+            // Not read: the sender learns why, so that it keeps what it meant to hand over.
+            socket->write(answer(QStringLiteral("Tovel takes requests of at most %1 MB.")
+                                     .arg(InstanceFrame::maximumPayload / (1024 * 1024))));
+            socket->flush();
+            socket->disconnectFromServer();
             return;
         }
     }
@@ -140,14 +144,36 @@ std::optional<QStringList> InstanceChannel::send(const QString &folder, const QL
     for (const InstanceMessage &message : messages) {
         socket.write(InstanceFrame::wrap(message.encode()));
         socket.flush();
+        // The wait is for an instance that has gone quiet: a large request takes as long as the
+        // instance needs to read it, and the time starts again whenever some of it has gone.
+        clock.restart();
         QByteArray payload;
         for (;;) {
             const auto status = reader.next(payload);
             if (status == InstanceFrame::Reader::Status::frame)
                 break;
-            if (status == InstanceFrame::Reader::Status::tooLarge || clock.elapsed() >= timeoutMs
-                || !socket.waitForReadyRead(qMax<qint64>(1, timeoutMs - clock.elapsed())))
+            if (status == InstanceFrame::Reader::Status::tooLarge)
                 return std::nullopt;
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                return std::nullopt;
+            if (socket.bytesToWrite() > 0) {
+                if (socket.waitForBytesWritten(int(left))) {
+                    clock.restart();
+                    continue;
+                }
+                // Closed while writing: the instance may have answered why before it did.
+                reader.append(socket.readAll());
+                if (reader.next(payload) != InstanceFrame::Reader::Status::frame)
+                    return std::nullopt;
+                break;
+            }
+            if (!socket.waitForReadyRead(int(left))) {
+                reader.append(socket.readAll());
+                if (reader.next(payload) != InstanceFrame::Reader::Status::frame)
+                    return std::nullopt;
+                break;
+            }
             reader.append(socket.readAll());
         }
         answers.append(QJsonDocument::fromJson(payload).object().value(QStringLiteral("error")).toString());

@@ -16,7 +16,8 @@ class QLocalSocket;
 // user's runtime folder and listens on a local socket beside it; later processes hand their
 // requests over and exit. Only the same user is served: the folder is the user's alone, the socket
 // is user-only, and the peer's user id is checked on every connection. Frames longer than
-// `InstanceFrame::maximumPayload` are refused unread; malformed messages are dropped.
+// `InstanceFrame::maximumPayload` are refused unread with an answer saying so; malformed messages
+// are dropped.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +43,8 @@ public:
     QString socketPath() const;
 
     // Blocking, for a later process: sends each message in order over one connection and returns
-    // the answers (an empty text for success), or absent when no instance could be reached.
+    // the answers (an empty text for success), or absent when no instance could be reached or it
+    // took in nothing and answered nothing for `timeoutMs`.
     static std::optional<QStringList> send(const QString &folder, const QList<InstanceMessage> &messages, int timeoutMs = 5000);
 
 private:

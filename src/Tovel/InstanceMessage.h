@@ -40,7 +40,8 @@ struct InstanceMessage {
 // Length-prefixed frames: four bytes of big-endian length, then the payload.
 namespace InstanceFrame {
 
-constexpr qint64 maximumPayload = 1024 * 1024;
+// The largest request the running instance reads: a capture of a long text fits with room to spare.
+constexpr qint64 maximumPayload = 32 * 1024 * 1024;
 
 QByteArray wrap(const QByteArray &payload);
 
@@ -50,7 +51,7 @@ public:
     enum class Status { needMore, frame, tooLarge };
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     // `frame` fills `payload` with the next whole frame; `tooLarge` means the announced length
-    // exceeds the limit, and the connection is to be closed without reading it.
+    // exceeds the limit: the frame is not read, the sender is told and the connection closed.
     Status next(QByteArray &payload);
 
 private:

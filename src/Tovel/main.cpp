@@ -1,7 +1,9 @@
 // The tovel program. The first process for this user becomes the application; a later one hands
 // its request (links, folders, the services) to it, prints any answer and exits.
 #include "Tovel/InstanceChannel.h"
+#include "Tovel/InstanceHandOver.h"
 #include "Tovel/Intents/IntentCommand.h"
+#include "Tovel/QuitSignals.h"
 #include "Tovel/TovelApp.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -67,24 +69,14 @@ int main(int argc, char **argv)
     if (!channel.takeLock()) {
         // Another instance runs: hand the request over.
         QCoreApplication application(argc, argv);
-        const auto answers = InstanceChannel::send(InstanceChannel::defaultFolder(), *messages);
-        if (!answers) {
-            errors << "Tovel is running but does not answer.\n";
-            return 1;
-        }
-        int status = 0;
-        for (const QString &answer : *answers) {
-            if (!answer.isEmpty()) {
-                errors << answer << "\n";
-                status = 1;
-            }
-        }
-        return status;
+        return InstanceHandOver::handOver(*messages, InstanceChannel::defaultFolder(), errors);
     }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovel"));
     QApplication::setApplicationVersion(QStringLiteral(TOVEL_VERSION));
+    // Logging out, a closed terminal or Ctrl+C quit as the Quit command does, saving the typing.
+    QuitSignals::install();
     TovelApp tovel(TovelApp::Environment{});
     channel.setHandler([&tovel](const InstanceMessage &message) { return tovel.handle(message); });
     channel.listen();

@@ -1,13 +1,13 @@
 #include "TovelEditorKit/EditorCaretStyle.h"
 
 #include "TovelCore/Support/RawValues.h"
+#include "TovelEditorKit/VimText.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
 #include "TovelText/TextView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -68,19 +68,12 @@ bool isLineBreakUnit(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// The grapheme cluster that holds `index`.
+// The grapheme cluster that holds `index`, found near it: the caret is drawn at every blink, and
+// a finder over the whole note would cost a pass over all of it each time.
 TextRange clusterAt(const QString &text, qsizetype index)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(index);
-    qsizetype start = index;
-    if (!finder.isAtBoundary()) {
-        const qsizetype previous = finder.toPreviousBoundary();
-        start = previous >= 0 ? previous : index;
-        finder.setPosition(index);
-    }
-    const qsizetype next = finder.toNextBoundary();
-    const qsizetype end = next > index ? next : std::min(index + 1, text.size());
+    const qsizetype start = VimText::characterStart(text, index);
+    const qsizetype end = std::max(VimText::characterEnd(text, index), std::min(index + 1, text.size()));
     return {start, end - start};
 }
 

@@ -2,9 +2,8 @@
 
 #include "TovelCore/Support/Regex.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/VimText.h"
 #include "TovelText/AttributedString.h"
-
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -36,24 +35,16 @@ bool hidesAnything(qsizetype near, const AttributedString &storage)
     return isHidden(near, storage) || isHidden(near - 1, storage);
 }
 
+// Steps by user-perceived characters, looking only near the offset: a finder over the whole note
+// would cost a pass over all of it at every caret move.
 qsizetype nextGrapheme(const QString &text, qsizetype offset)
 {
-    if (offset >= text.size())
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(offset);
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? text.size() : next;
+    return VimText::characterEnd(text, offset);
 }
 
 qsizetype previousGrapheme(const QString &text, qsizetype offset)
 {
-    if (offset <= 0)
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(offset);
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? 0 : previous;
+    return VimText::characterBefore(text, offset);
 }
 
 std::optional<TextRange> blockPrefix(qsizetype offset, const AttributedString &storage)

@@ -193,7 +193,8 @@ private:
     std::optional<TextRange> sourceBackedRange(TextRange displayRange) const;
     void applyRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength,
                                  const QString &actionName);
-    void installRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange, qsizetype replacementLength);
+    void installRichSourceSnapshot(const MarkdownRichProjection &projection, TextRange selection, TextRange editRange,
+                                   qsizetype replacementLength);
     bool installReplacedObject(qsizetype displayLocation, const QString &source, std::optional<MarkdownRichProjection> replaced);
     // Puts `display` into the text view outside any edit bracket, keeping the undo history.
     void replaceDisplayKeepingHistory(const QString &display);

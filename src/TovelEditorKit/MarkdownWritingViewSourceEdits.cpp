@@ -59,10 +59,16 @@ QString replaced(const QString &text, TextRange range, const QString &replacemen
 
 // A whole source before and after; each direction installs its side as a snapshot. Pushing it
 // installs the new side.
+//
+// Each side is kept as the projection it was, not only as its source. The text view's own steps
+// (typing above all) replay at display positions, so undoing one is right only on the display it
+// was recorded on. A fresh projection of the same source can show another display: typing just
+// before a table can unmake it as a table, and a rebuild would then spell it out in full, moving
+// everything after it. Putting back the projection itself puts back that display exactly.
 class MarkdownWritingView::SnapshotStep : public QUndoCommand {
 public:
-    SnapshotStep(MarkdownWritingView *view, QString before, TextRange selectionBefore, QString after, TextRange selectionAfter,
-                 TextRange editRange, qsizetype replacementLength, const QString &name)
+    SnapshotStep(MarkdownWritingView *view, MarkdownRichProjection before, TextRange selectionBefore, MarkdownRichProjection after,
+                 TextRange selectionAfter, TextRange editRange, qsizetype replacementLength, const QString &name)
         : QUndoCommand(name), m_view(view), m_before(std::move(before)), m_after(std::move(after)),
           m_selectionBefore(selectionBefore), m_selectionAfter(selectionAfter), m_editRange(editRange),
           m_replacementLength(replacementLength)
@@ -82,32 +88,34 @@ public:
 
 private:
     QPointer<MarkdownWritingView> m_view;
-    QString m_before;
-    QString m_after;
+    MarkdownRichProjection m_before;
+    MarkdownRichProjection m_after;
     TextRange m_selectionBefore;
     TextRange m_selectionAfter;
     TextRange m_editRange;
     qsizetype m_replacementLength;
 };
 
-// One object's source before and after, at a display location that the replacement keeps.
+// One object's source before and after, at a display location that the replacement keeps. As
+// with a snapshot, each side is the projection it was, so that undoing puts back the very objects
+// the later steps saw, even where a fresh build of that source would find others.
 class MarkdownWritingView::ObjectStep : public QUndoCommand {
 public:
-    ObjectStep(MarkdownWritingView *view, qsizetype location, QString before, QString after, MarkdownRichProjection replaced,
-               const QString &name)
+    ObjectStep(MarkdownWritingView *view, qsizetype location, QString before, MarkdownRichProjection beforeProjection, QString after,
+               MarkdownRichProjection afterProjection, const QString &name)
         : QUndoCommand(name), m_view(view), m_location(location), m_before(std::move(before)), m_after(std::move(after)),
-          m_first(std::move(replaced))
+          m_beforeProjection(std::move(beforeProjection)), m_afterProjection(std::move(afterProjection))
     {
     }
     void undo() override
     {
         if (m_view)
-            m_view->installReplacedObject(m_location, m_before, std::nullopt);
+            m_view->installReplacedObject(m_location, m_before, m_beforeProjection);
     }
     void redo() override
     {
         if (m_view)
-            m_view->installReplacedObject(m_location, m_after, std::exchange(m_first, std::nullopt));
+            m_view->installReplacedObject(m_location, m_after, m_afterProjection);
     }
 
 private:
@@ -115,8 +123,8 @@ private:
     qsizetype m_location;
     QString m_before;
     QString m_after;
-    // The projection worked out before the push, used by the push's own redo.
-    std::optional<MarkdownRichProjection> m_first;
+    MarkdownRichProjection m_beforeProjection;
+    MarkdownRichProjection m_afterProjection;
 };
 
 // -- Hooks ----------------------------------------------------------------------------------------
@@ -268,25 +276,27 @@ void MarkdownWritingView::applyRichSourceSnapshot(const QString &source, TextRan
 {
     if (!m_richProjection)
         return;
+    MarkdownRichProjection after(source, m_richProjectionKinds);
     QUndoStack *stack = m_textView->undoStack();
     if (!stack || !m_textView->allowsUndo()) {
-        installRichSourceSnapshot(source, selection, editRange, replacementLength);
+        installRichSourceSnapshot(after, selection, editRange, replacementLength);
         return;
     }
     // The step's push installs the new source; typing after it starts a step of its own.
     m_textView->breakUndoCoalescing();
-    stack->push(new SnapshotStep(this, m_richProjection->source(), sourceSelectedRange(), source, selection, editRange,
+    stack->push(new SnapshotStep(this, *m_richProjection, sourceSelectedRange(), std::move(after), selection, editRange,
                                  replacementLength, actionName));
 }
 
-void MarkdownWritingView::installRichSourceSnapshot(const QString &source, TextRange selection, TextRange editRange,
+void MarkdownWritingView::installRichSourceSnapshot(const MarkdownRichProjection &projection, TextRange selection, TextRange editRange,
                                                     qsizetype replacementLength)
 {
     if (!m_richProjection)
         return;
     if (onTextEdit)
         onTextEdit(editRange, replacementLength);
-    m_richProjection.emplace(source, m_richProjectionKinds);
+    m_richProjection = projection;
+    const QString source = m_richProjection->source();
     const QString display = m_richProjection->display();
     m_suppressesChangeCallback = true;
     replaceDisplayKeepingHistory(display);
@@ -438,7 +448,8 @@ bool MarkdownWritingView::replaceRichObject(qsizetype displayLocation, const QSt
     if (!stack || !m_textView->allowsUndo())
         return installReplacedObject(displayLocation, source, std::move(replacedProjection));
     m_textView->breakUndoCoalescing();
-    stack->push(new ObjectStep(this, displayLocation, object->source, source, std::move(*replacedProjection), actionName));
+    stack->push(new ObjectStep(this, displayLocation, object->source, *m_richProjection, source, std::move(*replacedProjection),
+                               actionName));
     return true;
 }
 

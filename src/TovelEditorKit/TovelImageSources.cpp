@@ -15,8 +15,11 @@ QList<CarriedImage> collect(const AttributedString &storage, TextRange range)
         const std::optional<QString> source = value.string();
         if (!source)
             return;
-        for (qsizetype i = run.location; i < run.end(); ++i)
-            images.append({*source, storage.attribute(TextAttribute::attachment, i)});
+        const QString &text = storage.string();
+        for (qsizetype i = run.location; i < run.end(); ++i) {
+            if (text.at(i) == QChar(attachmentCharacter))
+                images.append({*source, storage.attribute(TextAttribute::attachment, i)});
+        }
     });
     return images;
 }
@@ -39,6 +42,28 @@ void reattach(AttributedString &storage, const QList<CarriedImage> &images, Text
         if (image.attachment.isValid() && !storage.attribute(TextAttribute::attachment, i).isValid())
             storage.addAttribute(TextAttribute::attachment, image.attachment, {i, 1});
     }
+}
+
+QString markdown(const AttributedString &storage, TextRange range)
+{
+    const QString &display = storage.string();
+    const TextRange clipped = range.clamped(display.size());
+    const QString shown = clipped.of(display);
+    if (!shown.contains(QChar(attachmentCharacter)))
+        return shown;
+    QString result;
+    result.reserve(shown.size());
+    storage.enumerateAttribute(EditorAttribute::tovelImageSource, clipped, [&](const AttributeValue &value, TextRange run, bool &) {
+        const std::optional<QString> source = value.string();
+        for (qsizetype i = run.location; i < run.end(); ++i) {
+            const QChar c = display.at(i);
+            if (source && c == QChar(attachmentCharacter))
+                result += *source;
+            else
+                result += c;
+        }
+    });
+    return result;
 }
 
 } // namespace TovelImageSources

@@ -20,10 +20,14 @@ struct CarriedImage {
 
 namespace TovelImageSources {
 
-// One entry per character carrying a source, in text order.
+// One entry per attachment character carrying a source, in text order. A source found on any
+// other character is a leftover of an edit and stands for no image.
 QList<CarriedImage> collect(const AttributedString &storage, TextRange range);
 // Drops the sources within the range, then hands the images out in order to its attachment
 // characters; a character keeps a picture it has already.
 void reattach(AttributedString &storage, const QList<CarriedImage> &images, TextRange range);
+// The Markdown the range stands for: every attachment character that carries a source gives that
+// source, every other character itself, so text typed beside a picture is never swallowed by it.
+QString markdown(const AttributedString &storage, TextRange range);
 
 } // namespace TovelImageSources

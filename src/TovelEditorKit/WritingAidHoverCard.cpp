@@ -1,6 +1,7 @@
 #include "TovelEditorKit/WritingAidHoverCard.h"
 
 #include "Shared/Themes/SystemColors.h"
+#include "Shared/UIComponents/WindowCompositing.h"
 #include "TovelEditorKit/WritingAidsController.h"
 #include "TovelText/Font.h"
 
@@ -40,7 +41,7 @@ WritingAidHoverPanel::WritingAidHoverPanel(const QStringList &lines, const QColo
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowCompositing::makeTranslucentIfComposited(this);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("writingAidHoverCard"));
 }
@@ -80,6 +81,10 @@ void WritingAidHoverPanel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF plate = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     QColor background = SystemColors::controlBackground().resolved();
+    // Where nothing shows through the window, its corners would come out black: the card fills
+    // the whole window, opaque.
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        painter.fillRect(rect(), background);
     background.setAlphaF(0.98f);
     painter.setPen(QPen(SystemColors::separator().resolved(), 0.5));
     painter.setBrush(background);

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Support/RunnableFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,7 +30,11 @@ bool SystemNoteExportServices::print(const QByteArray &, const QString &)
 std::optional<QString> SystemNoteExportServices::downloadsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty())
+        return std::nullopt;
+    // A fresh account, or one whose Downloads was removed: the export makes the folder rather
+    // than go nowhere.
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return std::nullopt;
     return folder;
 }

@@ -41,6 +41,10 @@ StoreServices StoreServices::withDefaults() const
         }
     };
     struct Owned {
+        // Services an earlier call made and this one passes on: whoever holds the result keeps them
+        // alive too (a worker that outlives its window still reaches its executor). Declared first,
+        // so it goes last: the services made here may use them.
+        std::shared_ptr<void> earlier;
         std::unique_ptr<TimerScheduler, SchedulerDeleter> scheduler;
         std::unique_ptr<ThreadPoolExecutor> executor;
         std::unique_ptr<SystemVaultBookmarks> bookmarks;
@@ -50,6 +54,7 @@ StoreServices StoreServices::withDefaults() const
         std::unique_ptr<SystemNoteExportServices> exporting;
     };
     auto owner = std::make_shared<Owned>();
+    owner->earlier = owned;
     StoreServices filled = *this;
     if (!filled.defaults)
         filled.defaults = &Preferences::standard();

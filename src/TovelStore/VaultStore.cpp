@@ -125,6 +125,7 @@ void VaultStore::resetPerVaultState()
     setFocusedPane(TovelPane::primary);
     liveDrafts.clear();
     m_conflictCopiedBodies.clear();
+    m_movedNoteIds.clear();
     m_editorPositions.clear();
     setPendingHighlightQuery(std::nullopt);
     setPendingHighlightOccurrence(std::nullopt);

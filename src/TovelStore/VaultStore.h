@@ -565,6 +565,11 @@ private:
     QString writeConflictCopy(const TovelNote &note);
     QString writeCanvasConflictCopy(const TovelNote &note, const QByteArray &data);
     QString writeConflictCopy(const QString &fileUrl, const QString &extension, const QByteArray &data);
+    // A vault file that leads out of the vault (a symbolic link to a file elsewhere) is never
+    // written through: what would have been written goes to a conflict copy inside the vault
+    // instead, and the user is told. Returns whether the copy was written.
+    bool leadsOutOfVault(const QString &fileUrl) const;
+    bool keepInVaultInstead(const QString &fileUrl, const QString &extension, const QByteArray &data);
     // Writes "<stem>.<extension>" in the folder, or "<stem> 2.<extension>", ... when the name holds
     // other bytes; never replaces a file. The path written; throws FileError.
     QString writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
@@ -617,6 +622,16 @@ private:
     void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);
     // Closes the tab of a note id that no longer names a file and takes it out of both panes.
     void releaseNoteId(const QString &oldId);
+    // Old id to the id the note took next, for every rename and move since the vault opened.
+    void recordNoteIdMove(const QString &oldId, const QString &newId);
+    QHash<QString, QString> m_movedNoteIds;
+
+public:
+    // The id the note that had `id` has now, following its renames and moves since the vault
+    // opened; `id` itself when it never moved. A view of a note follows it with this.
+    QString currentNoteId(const QString &id) const;
+
+private:
 
     // ---- Folders ----
     TOVEL_OBSERVED(std::optional<QString>, selectedFolderPath, setSelectedFolderPath);

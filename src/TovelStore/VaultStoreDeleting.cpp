@@ -104,6 +104,11 @@ void VaultStore::restore(const SnapshotStore::Snapshot &version, const TovelNote
     if (!hydrateStub(note.id()))
         return;
     const TovelNote current = m_notesByID.value(note.id(), note);
+    // The version stays in the history: a file that leads out of the vault is simply not written.
+    if (leadsOutOfVault(current.fileUrl)) {
+        setErrorMessage(QStringLiteral("Couldn't restore that version: the note's file leads to a file outside the vault."));
+        return;
+    }
     // A board's text is not held in the store, and a note another program changed since it was
     // read holds that program's text: then what the write replaces is what the file holds.
     const std::optional<QString> replaced = current.isCanvas() || fileChangedSinceLoad(current)

@@ -126,6 +126,29 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
     else
         retargetBoards(oldId, newId);
     rekeyHistory(oldId, newId);
+    recordNoteIdMove(oldId, newId);
+}
+
+void VaultStore::recordNoteIdMove(const QString &oldId, const QString &newId)
+{
+    if (oldId == newId)
+        return;
+    // The new id names a file again: whatever it once moved on to is history.
+    m_movedNoteIds.remove(newId);
+    m_movedNoteIds.insert(oldId, newId);
+}
+
+QString VaultStore::currentNoteId(const QString &id) const
+{
+    QString current = id;
+    // Each step leaves an id that names no file any more; a chain can't be longer than the table.
+    for (qsizetype steps = 0; steps < m_movedNoteIds.size(); ++steps) {
+        const auto next = m_movedNoteIds.constFind(current);
+        if (next == m_movedNoteIds.constEnd())
+            break;
+        current = *next;
+    }
+    return current;
 }
 
 bool VaultStore::isBoardFile(const QString &fileUrl)

@@ -82,8 +82,11 @@ void VaultStore::exportCurrentNoteToDownloads(TovelExporter::Format format)
     if (!note)
         return;
     const std::optional<QString> downloads = m_services.exporting->downloadsFolder();
-    if (!downloads)
+    if (!downloads) {
+        setErrorMessage(QStringLiteral("Couldn't export ") + note->title()
+                        + QStringLiteral(": there is no Downloads folder, and none could be made."));
         return;
+    }
     exportNote(*note, format, *downloads + u'/' + note->title() + u'.' + TovelExporter::pathExtension(format), true);
 }
 

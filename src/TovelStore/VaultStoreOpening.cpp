@@ -6,10 +6,10 @@
 #include "TovelCore/Url/VaultURL.h"
 #include "TovelCore/Vault/SnapshotStore.h"
 #include "TovelCore/Vault/StarterVault.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 #include <filesystem>
 
@@ -42,12 +42,7 @@ void writeUnlessPresent(const QString &folderUrl, const QString &fileName, const
     const QString path = folderUrl + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(path))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(file.errorString(), path);
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw FileError(file.errorString(), path);
+    FileAccess::writeAtomically(path, text.toUtf8());
 }
 
 } // namespace

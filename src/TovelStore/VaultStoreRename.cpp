@@ -125,6 +125,7 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         m_snapshots->rekey(oldId, newId);
     retargetBoards(oldId, newId);
     rekeyHistory(oldId, newId);
+    recordNoteIdMove(oldId, newId);
 
     // A note that links to itself is rewritten where it now is.
     for (QString &url : linkingUrls) {
@@ -151,18 +152,24 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         if (url != newUrl)
             reloading.append(url);
     }
-    if (!adoptChangedFiles({oldId}, reloading, true, true))
-        reloadNotes();
+    {
+        // Observers see the renamed note, its selection and its tabs together, never the moment
+        // the old id has gone and the new one is not selected yet: a pane showing the note
+        // follows it instead of closing.
+        const AnnouncementBatch batch(*this);
+        if (!adoptChangedFiles({oldId}, reloading, true, true))
+            reloadNotes();
 
-    if (hadTab) {
-        closeTab(oldId);
-        setSelectedNoteID(newId);
-    } else if (wasSelected) {
-        setSelectedNoteID(newId);
+        if (hadTab) {
+            closeTab(oldId);
+            setSelectedNoteID(newId);
+        } else if (wasSelected) {
+            setSelectedNoteID(newId);
+        }
+        if (wasInSplit)
+            openInSplit(newId);
+        rekeyRecentNote(oldId, newId);
     }
-    if (wasInSplit)
-        openInSplit(newId);
-    rekeyRecentNote(oldId, newId);
 
     setUndoableRename(RenameUndo{oldUrl, newUrl, oldTitle, title, oldId, outcome.previousContents});
     if (!evicted.isEmpty())
@@ -204,6 +211,7 @@ void VaultStore::undoRename()
             if (m_snapshots)
                 m_snapshots->rekey(newId, record.oldId);
             retargetBoards(newId, record.oldId);
+            recordNoteIdMove(newId, record.oldId);
         }
     }
 
@@ -220,8 +228,12 @@ void VaultStore::undoRename()
             failed.append(QFileInfo(url).completeBaseName());
         }
     }
-    reloadNotes();
-    setSelectedNoteID(record.oldId);
+    {
+        // As for the rename: the pane showing the note follows it back.
+        const AnnouncementBatch batch(*this);
+        reloadNotes();
+        setSelectedNoteID(record.oldId);
+    }
     if (!failed.isEmpty())
         setErrorMessage(QStringLiteral("Renamed back, but couldn't restore links in: ") + failed.join(QStringLiteral(", "))
                         + QLatin1Char('.'));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace {
 
@@ -18,6 +19,14 @@ QString nameOf(const QString &fileUrl) { return FileName::baseName(fileUrl); }
 QString failureMessage(const QString &fileUrl, const TovelError &error)
 {
     return QStringLiteral("Couldn't save ") + nameOf(fileUrl) + QStringLiteral(": ") + error.message();
+}
+
+QString outsideLinkMessage(const QString &fileUrl, const QString &copyUrl)
+{
+    const QChar quote = QLatin1Char('"');
+    return quote + nameOf(fileUrl) + quote
+        + QStringLiteral(" leads to a file outside the vault, so Tovel did not write to it. Your version was saved as ")
+        + quote + nameOf(copyUrl) + quote + QStringLiteral(" so nothing is lost.");
 }
 
 // Documents are read-only; a board has no text body, and writing its empty one would erase it
@@ -73,6 +82,14 @@ void VaultStore::save(const TovelNote &note)
     const auto draft = liveDrafts.constFind(note.id());
     if (draft != liveDrafts.constEnd() && held && note.body == stored->body && *draft != stored->body)
         merged.body = *draft;
+
+    if (leadsOutOfVault(merged.fileUrl)) {
+        // A later save of text already kept (the pane going away) makes no second copy.
+        if (!isInConflictCopy(merged.body, merged.id())
+            && keepInVaultInstead(merged.fileUrl, QStringLiteral("md"), merged.fileContents().toUtf8()))
+            bodyWentToConflictCopy(merged.id(), merged.body);
+        return;
+    }
 
     const std::optional<QString> replaced =
         held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl);
@@ -229,6 +246,33 @@ QString VaultStore::writeConflictCopy(const QString &fileUrl, const QString &ext
     return writeUnderFreeName(QFileInfo(fileUrl).absolutePath(), stem, extension, data);
 }
 
+bool VaultStore::leadsOutOfVault(const QString &fileUrl) const
+{
+    return m_vault && !writesInsideVault(fileUrl);
+}
+
+bool VaultStore::keepInVaultInstead(const QString &fileUrl, const QString &extension, const QByteArray &data)
+{
+    // Another program may have swapped the file for a link, or it always was one; as when a file
+    // changed behind the store's back, the text goes to a copy beside it (at the top of the vault
+    // when its folder leads out too).
+    const QFileInfo info(fileUrl);
+    const QString place =
+        writesInsideVault(info.absolutePath()) ? fileUrl : QDir(m_vault->rootUrl()).filePath(info.fileName());
+    QString copy;
+    try {
+        copy = writeConflictCopy(place, extension, data);
+    } catch (const TovelError &error) {
+        setErrorMessage(failureMessage(fileUrl, error));
+        return false;
+    }
+    // The listing takes the copy in once the caller has returned: this can run while a pane is
+    // being torn down, when views still watching the store must not rebuild.
+    QTimer::singleShot(0, this, [this] { reloadNotes(); });
+    setErrorMessage(outsideLinkMessage(fileUrl, copy));
+    return true;
+}
+
 QString VaultStore::writeUnderFreeName(const QString &folder, const QString &stem, const QString &extension,
                                        const QByteArray &data)
 {
@@ -281,6 +325,11 @@ bool VaultStore::saveCanvas(const CanvasDocument &document, const TovelNote &not
         data = document.serialised();
     } catch (const TovelError &error) {
         setErrorMessage(failureMessage(note.fileUrl, error));
+        return false;
+    }
+
+    if (leadsOutOfVault(note.fileUrl)) {
+        keepInVaultInstead(note.fileUrl, QStringLiteral("canvas"), data);
         return false;
     }
 

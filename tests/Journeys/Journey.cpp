@@ -3,6 +3,7 @@
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/InstanceMessage.h"
+#include "Tovel/QuitSignals.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Sidebar/OutlineTreeModel.h"
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,7 +183,9 @@ void Journey::start(const QStringList &arguments)
     ASSERT_FALSE(m_app) << "the application is running already";
     const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
     ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
-    // As the program's main does: the requests wait in the delegate until the window shows.
+    // As the program's main does: the session's signals quit, the requests wait in the delegate
+    // until the window shows.
+    QuitSignals::install();
     m_app = std::make_unique<TovelApp>(TovelApp::Environment{});
     for (const InstanceMessage &message : *messages) {
         if (message.type != InstanceMessage::reopen)
@@ -203,6 +208,8 @@ void Journey::start(const QStringList &arguments)
 
 void Journey::quit()
 {
+    // Ctrl+Q ends the event loop, so it is pressed from inside one; the application saves on its
+    // way out, as the process does before exiting.
     EXPECT_TRUE(quitsOn(QKeySequence(Qt::CTRL | Qt::Key_Q))) << "Ctrl+Q did not quit";
     if (m_app) {
         m_app.reset();
@@ -212,12 +219,15 @@ void Journey::quit()
 
 bool Journey::quitsOn(const QKeySequence &keys, int timeoutMs)
 {
+    return endInsideEventLoop([this, keys] { press(keys); }, timeoutMs);
+}
+
+bool Journey::endInsideEventLoop(const std::function<void()> &ending, int timeoutMs)
+{
     EXPECT_TRUE(m_app);
     if (!m_app)
         return false;
-    // A quitting key ends the event loop, so it is pressed from inside one; the application saves
-    // on its way out, as the process does before exiting.
-    QTimer::singleShot(0, [this, keys] { press(keys); });
+    QTimer::singleShot(0, ending);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
@@ -233,6 +243,25 @@ bool Journey::quitsOn(const QKeySequence &keys, int timeoutMs)
     m_app.reset();
     settle(10);
     return true;
+}
+
+void Journey::sendFromCommandLine(const QStringList &arguments)
+{
+    ASSERT_TRUE(m_app) << "nothing runs to deliver to";
+    const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
+    ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
+    for (const InstanceMessage &message : *messages)
+        m_app->handle(message);
+    settle();
+}
+
+void Journey::endBySignal(int signal)
+{
+    EXPECT_TRUE(endInsideEventLoop([signal] { ::kill(::getpid(), signal); }, 20000)) << "the signal did not end the application";
+    if (m_app) {
+        m_app.reset();
+        settle(10);
+    }
 }
 
 TovelApp &Journey::app() const

@@ -53,7 +53,13 @@ public:
     // Presses `keys` inside the running event loop and waits up to `timeoutMs` for the
     // application to quit on them; when it does, it is gone as after `quit()`.
     bool quitsOn(const QKeySequence &keys, int timeoutMs = 20000);
+    // Ends the application as the session does when it logs out or its terminal closes: the
+    // signal sent to this process inside the running event loop; then lets it go as quit() does.
+    void endBySignal(int signal);
     bool running() const { return bool(m_app); }
+    // A second `tovel ARGS` while this one runs: its requests reach the running application, as
+    // the instance channel hands them over.
+    void sendFromCommandLine(const QStringList &arguments);
     TovelApp &app() const;
     TovelMainWindow &mainWindow() const;
     // The launcher's window, when it is shown.
@@ -111,6 +117,8 @@ public:
     static double contrast(const QImage &image);
 
 private:
+    // Runs `ending` inside a real event loop and lets the application go once the loop ends.
+    bool endInsideEventLoop(const std::function<void()> &ending, int timeoutMs);
     QTemporaryDir m_vault;
     std::unique_ptr<TovelApp> m_app;
 };

@@ -1,7 +1,8 @@
-// A note's life in the store seen from the window: its properties edited in Read mode and another
-// program writing it while the user types.
+// A note's life in the store seen from the window: its properties edited in Read mode, another
+// program writing it while the user types, and a rename in the middle of an editing session.
 #include "Journey.h"
 
+#include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "Tovel/Properties/PropertyCardWidgets.h"
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -190,4 +194,39 @@ TEST(JourneysStore, AfterAConflictCopyTheNoteKeepsTheOtherProgramsText)
     journey.quit();
     EXPECT_EQ(journey.readFile(QStringLiteral("Shared.md")), "Theirs, written by another program.\nOurs after.");
     EXPECT_EQ(journey.readFile(copy), "Shared start.\nOurs first. Ours second. Ours third.");
+}
+
+// Renaming a note keeps its editing session: undo still reaches the typing made before the
+// rename, and the renamed file follows it.
+TEST(JourneysStore, UndoAfterARenameReachesTheTypingBeforeIt)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Draft.md"), "Kept line.\n"}, {QStringLiteral("Other.md"), "Links to [[Draft]].\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Draft"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Typed before the rename"));
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Draft.md"), "Kept line.\nTyped before the rename"));
+
+    const QPointer<EditorView> editor = journey.editor();
+    QLineEdit *title = editor->titleField();
+    journey.click(title, title->rect().center());
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == title; })) << "the title field took no focus";
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+    journey.type(QStringLiteral("Final"));
+    journey.press(Qt::Key_Return);
+    ASSERT_TRUE(Journey::waitUntil([&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Final.md"))); })) << "no rename";
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && journey.editor()->note().id() == QStringLiteral("Final.md"); }));
+    ASSERT_TRUE(editor && journey.editor() == editor) << "the renamed note got another editor";
+    EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Final"));
+
+    journey.clickIntoText();
+    // However the typing was grouped into undo steps, a few presses take all of it back.
+    for (int press = 0; press < 8 && journey.editorText() != QStringLiteral("Kept line.\n"); ++press)
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(journey.editorText(), QStringLiteral("Kept line.\n")) << "undo did not reach the typing before the rename";
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Final.md"), "Kept line.\n"))
+        << journey.readFile(QStringLiteral("Final.md")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Draft.md"))));
+    EXPECT_EQ(journey.readFile(QStringLiteral("Other.md")), "Links to [[Final]].\n");
 }

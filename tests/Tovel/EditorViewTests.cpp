@@ -5,6 +5,7 @@
 #include "common/DiskVault.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,34 @@ TEST_F(PaneTest, ABurstOfChangesWritesOnceWithTheLastText)
     queue.advance(1);
     EXPECT_EQ(file(), "Hello world");
     EXPECT_FALSE(pane->hasPendingSave());
+}
+
+TEST_F(PaneTest, SteadyTypingIsWrittenWhileItLasts)
+{
+    // A change every 200 ms never lets the debounce run out: the typing is written all the same
+    // 2 s after its first unsaved change, then again 2 s after the next one.
+    open();
+    QString text = QStringLiteral("Hello");
+    for (int step = 1; step <= 20; ++step) {
+        text += QLatin1Char('a');
+        pane->setDraftBody(text);
+        queue.advance(200);
+        if (step % 10 == 0)
+            EXPECT_EQ(QString::fromUtf8(file()), text) << "after " << step * 200 << " ms";
+        else if (step < 10)
+            EXPECT_EQ(file(), "Hello");
+    }
+
+    // A longer autosave delay is kept: then that is the longest wait.
+    setDelay(5);
+    for (int step = 1; step <= 25; ++step) {
+        text += QLatin1Char('b');
+        pane->setDraftBody(text);
+        queue.advance(200);
+        if (step == 24)
+            EXPECT_FALSE(QString::fromUtf8(file()).endsWith(QLatin1Char('b')));
+    }
+    EXPECT_EQ(QString::fromUtf8(file()), text);
 }
 
 TEST_F(PaneTest, TypingThroughTheTextViewReachesTheFile)
@@ -172,6 +201,22 @@ TEST_F(PaneTest, TypingPutInAConflictCopyGivesWayToTheTextOnDisk)
     pane->setDraftBody("Theirs, and more");
     queue.advance(1000);
     EXPECT_EQ(file(), "Theirs, and more");
+}
+
+TEST_F(PaneTest, ARenamedNoteKeepsItsPaneAndTextView)
+{
+    open();
+    TovelNSTextView *view = pane->textView();
+    pane->setDraftBody("Hello, typed");
+    pane->titleField()->setText("Final");
+    pane->commitRename();
+    EXPECT_EQ(pane->note().id(), "Final.md");
+    EXPECT_EQ(pane->pathLabel()->text(), "Final.md");
+    EXPECT_EQ(pane->textView(), view);
+    pane->setDraftBody("Hello");
+    queue.advance(1000);
+    EXPECT_EQ(vault.read("Final.md"), "Hello");
+    EXPECT_FALSE(QFileInfo::exists(vault.path("Plan.md")));
 }
 
 TEST_F(PaneTest, RenameTrimsAndSavesFirst)

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,10 +116,34 @@ TEST_F(CardTest, RowsInBlockOrderWithAControlPerKind)
     const auto *date = static_cast<QDateTimeEdit *>(card->control("due"));
     EXPECT_EQ(date->date(), QDate(2024, 1, 2));
     EXPECT_TRUE(date->calendarPopup());
-    // A date and time the strict format can't read shows the current moment.
+    // A date and time written the short way shows its own moment.
     const auto *moment = static_cast<QDateTimeEdit *>(card->control("when"));
-    EXPECT_LT(std::abs(moment->dateTime().secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(moment->dateTime(), QDateTime(QDate(2024, 1, 2), QTime(10, 30)));
     EXPECT_EQ(card->control("tags")->findChildren<QLabel *>().size(), 2);
+}
+
+TEST(PropertyDateFormats, WrittenMomentsReadEveryDateTimeForm)
+{
+    const QTimeZone here = QTimeZone::systemTimeZone();
+    const QDate day(2024, 1, 2);
+    const QList<std::pair<QString, std::optional<QDateTime>>> cases{
+        {QStringLiteral("2024-01-02 10:30"), QDateTime(day, QTime(10, 30), here)},
+        {QStringLiteral("2024-01-02T10:30:15"), QDateTime(day, QTime(10, 30, 15), here)},
+        {QStringLiteral("2024-01-02 10:30:15.25"), QDateTime(day, QTime(10, 30, 15, 250), here)},
+        {QStringLiteral("2024-01-02T10:30Z"), QDateTime(day, QTime(10, 30), QTimeZone::utc())},
+        {QStringLiteral("2024-01-02 10:30 +0130"), QDateTime(day, QTime(9, 0), QTimeZone::utc())},
+        {QStringLiteral("2024-01-02T10:30:00-05:00"), QDateTime(day, QTime(15, 30), QTimeZone::utc())},
+        {QStringLiteral("2024-02-30 10:30"), std::nullopt},
+        {QStringLiteral("2024-01-02 25:30"), std::nullopt},
+        {QStringLiteral("2024-01-02"), std::nullopt},
+        {QStringLiteral("soon"), std::nullopt},
+    };
+    for (const auto &[text, expected] : cases) {
+        const std::optional<QDateTime> read = PropertyDateFormats::writtenMoment(text);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << text.toStdString();
+        if (expected)
+            EXPECT_EQ(read->toUTC(), expected->toUTC()) << text.toStdString();
+    }
 }
 
 TEST_F(CardTest, TypingSwitchesTheControlAndWritesWhenTheFieldGoesAway)

@@ -627,13 +627,13 @@ TEST_F(ReadingTest, TagLinksFilterTheSidebarOrSearchWithAlt)
     Qt::KeyboardModifiers held = Qt::NoModifier;
     page.setKeyboardModifiers([&held] { return held; });
     page.handleExternalLink(QUrl(QStringLiteral("tovel://tag/project/alpha")));
-    EXPECT_EQ(vault.store->sidebarTagFilter(), "alpha");
+    EXPECT_EQ(vault.store->sidebarTagFilter(), "project/alpha");
     EXPECT_EQ(vault.store->overlay(), VaultStore::Overlay::none);
 
     held = Qt::AltModifier;
     page.handleExternalLink(QUrl(QStringLiteral("tovel://tag/beta")));
     EXPECT_EQ(vault.store->overlayQuery(), "tag:beta");
-    EXPECT_EQ(vault.store->sidebarTagFilter(), "alpha");
+    EXPECT_EQ(vault.store->sidebarTagFilter(), "project/alpha");
 }
 
 TEST_F(ReadingTest, LastPathComponentKeepsWhatDoesNotDecode)

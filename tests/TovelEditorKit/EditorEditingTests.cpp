@@ -189,3 +189,24 @@ TEST(ImageSourcesTest, CollectsAndReattachesByOrder)
     EXPECT_TRUE(storage.attribute(TextAttribute::attachment, 1).isValid());
     EXPECT_FALSE(storage.attribute(EditorAttribute::tovelImageSource, 2).isValid());
 }
+
+TEST(ImageSourcesTest, OnlyAttachmentCharactersStandForTheirSource)
+{
+    const QString obj{QChar(attachmentCharacter)};
+    AttributedString storage("a" + obj + "XYZ" + obj + obj);
+    // Typed text that took the picture's source along with its other attributes.
+    storage.addAttribute(EditorAttribute::tovelImageSource, "![p](p.png)", {1, 5});
+    storage.addAttribute(EditorAttribute::tovelImageSource, "![q](q.png)", {6, 1});
+
+    EXPECT_EQ(TovelImageSources::markdown(storage, {0, storage.length()}), "a![p](p.png)XYZ![p](p.png)![q](q.png)");
+    EXPECT_EQ(TovelImageSources::markdown(storage, {2, 2}), "XY");
+    EXPECT_EQ(TovelImageSources::markdown(storage, {0, 99}), TovelImageSources::markdown(storage, {0, storage.length()}));
+
+    const QList<CarriedImage> images = TovelImageSources::collect(storage, {0, storage.length()});
+    ASSERT_EQ(images.size(), 3);
+    EXPECT_EQ(images[1].source, "![p](p.png)");
+    EXPECT_EQ(images[2].source, "![q](q.png)");
+    TovelImageSources::reattach(storage, images, {0, storage.length()});
+    EXPECT_FALSE(storage.attribute(EditorAttribute::tovelImageSource, 2).isValid());
+    EXPECT_EQ(storage.attribute(EditorAttribute::tovelImageSource, 6).string(), "![q](q.png)");
+}

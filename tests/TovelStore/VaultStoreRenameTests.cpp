@@ -217,3 +217,28 @@ TEST(VaultStoreRename, UnreachableLinkingNotesAreNamedInOneSentence)
     EXPECT_EQ(vault.read(QStringLiteral("A.md")), QByteArray("[[Plan]]"));
     EXPECT_TRUE(vault.store->undoableRename());
 }
+
+// A view of the note follows it through a rename and its undo: whenever the note set is announced
+// the selected note is there, and the old id leads to where the note is now.
+TEST(VaultStoreRename, ObserversFindTheSelectedNoteThroughARenameAndItsUndo)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Notes.md"), "[[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+    vault.store->setSelectedNoteID(QStringLiteral("Plan.md"));
+    QStringList unselected;
+    QObject::connect(vault.store.get(), &VaultStore::changed, [&](VaultStore::Prop prop) {
+        if ((prop == VaultStore::Prop::notesByID || prop == VaultStore::Prop::selectedNoteID) && !vault.store->selectedNote())
+            unselected.append(vault.store->selectedNoteID().value_or(QStringLiteral("none")));
+    });
+
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Road map.md"));
+    EXPECT_EQ(vault.store->currentNoteId(QStringLiteral("Plan.md")), QStringLiteral("Road map.md"));
+    EXPECT_EQ(vault.store->currentNoteId(QStringLiteral("Notes.md")), QStringLiteral("Notes.md"));
+
+    vault.store->undoRename();
+    EXPECT_EQ(vault.store->selectedNoteID(), QStringLiteral("Plan.md"));
+    EXPECT_EQ(vault.store->currentNoteId(QStringLiteral("Plan.md")), QStringLiteral("Plan.md"));
+    EXPECT_EQ(vault.store->currentNoteId(QStringLiteral("Road map.md")), QStringLiteral("Plan.md"));
+    EXPECT_TRUE(unselected.isEmpty()) << qPrintable(unselected.join(QLatin1Char(',')));
+}

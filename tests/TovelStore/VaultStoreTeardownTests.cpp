@@ -84,3 +84,23 @@ TEST(VaultStoreTeardown, DestroyingTheStoreInAnyStateIsClean)
         QTest::qWait(VaultWatchBatcher::quietMs + 100);
     }
 }
+
+// The application fills in its services before handing them to the store, which fills them again:
+// the store's background work holds the store's copy, and that copy must keep the executor the
+// application made alive after the application has let go of it.
+TEST(VaultStoreTeardown, ServicesFilledTwiceKeepTheFirstServicesAlive)
+{
+    QTemporaryDir folder;
+    Preferences preferences{folder.filePath(QStringLiteral("prefs.json"))};
+    StoreServices services;
+    services.defaults = &preferences;
+    StoreServices application = services.withDefaults();
+    Executor *const executor = application.executor;
+    const std::weak_ptr<void> made = application.owned;
+    StoreServices store = application.withDefaults();
+    application = StoreServices();
+    EXPECT_EQ(store.executor, executor);
+    EXPECT_FALSE(made.expired());
+    store = StoreServices();
+    EXPECT_TRUE(made.expired());
+}

@@ -171,9 +171,10 @@ TEST(VaultStoreExport, DownloadsNeverReplaceAFileAndMarkdownFallsBackToTheBody)
 {
     TransferFixture f;
     f.selectPlan();
-    // No Downloads folder: silently nothing.
+    // No Downloads folder, and none can be made: the user is told, nothing is written.
     f.store->exportCurrentNoteToDownloads(TovelExporter::Format::pdf);
-    EXPECT_EQ(f.store->errorMessage(), std::nullopt);
+    EXPECT_TRUE(f.store->errorMessage().value_or(QString()).startsWith(QStringLiteral("Couldn't export Plan: ")));
+    f.store->setErrorMessage(std::nullopt);
 
     f.exporting.downloads = f.outside;
     writeFile(f.outside + QStringLiteral("/Plan.pdf"), "mine");

@@ -5,7 +5,9 @@
 #include "Shared/CanvasBoardKit/CanvasPalette.h"
 #include "TovelText/Color.h"
 #include "TovelCore/Support/PictureCap.h"
+#include "TovelCore/Vault/FileAccess.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -163,11 +164,10 @@ QImage CanvasBoardView::exportImage()
 
 bool CanvasBoardView::writeExport(const QString &path, bool asPDF, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    // Drawn into memory first, then written whole through the one checked atomic write.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     if (asPDF) {
         QPdfWriter pdf(&file);
         pdf.setResolution(72);
@@ -178,19 +178,19 @@ bool CanvasBoardView::writeExport(const QString &path, bool asPDF, QString *erro
         painter.end();
     } else {
         const QImage image = exportImage();
-        if (image.isNull()) {
-            file.cancelWriting();
+        if (image.isNull())
             return true;
-        }
         QImageWriter writer(&file, "png");
         if (!writer.write(image)) {
-            file.cancelWriting();
             *error = writer.errorString();
             return false;
         }
     }
-    if (!file.commit()) {
-        *error = file.errorString();
+    file.close();
+    try {
+        FileAccess::writeAtomically(path, bytes);
+    } catch (const FileError &failure) {
+        *error = failure.message();
         return false;
     }
     return true;

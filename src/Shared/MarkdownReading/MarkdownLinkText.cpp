@@ -2,6 +2,7 @@
 
 #include "MarkdownRenderer.h"
 
+#include "Shared/Themes/AppearanceFollower.h"
 #include "Shared/Themes/SystemColors.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextContainer.h"
@@ -35,6 +36,7 @@ MarkdownLinkText::MarkdownLinkText(QWidget *parent) : TextView(parent), m_coordi
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAllowsUndo(false);
     setDelegate(m_coordinator.get());
+    followApplicationAppearance(*layoutManager(), viewport());
     setTextContainerInset({0, 0});
     textContainer()->setLineFragmentPadding(0);
     textContainer()->setWidthTracksTextView(true);

@@ -3,9 +3,9 @@
 #include "Shared/MermaidReading/Mermaid.h"
 #include "Shared/MermaidReading/MermaidSVG.h"
 #include "TovelCore/Support/TextRules.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 
@@ -162,9 +162,11 @@ QString MermaidFences::pictures(const QString &markdown, const QString &folder, 
         if (!png || png->isEmpty())
             return std::nullopt;
         const QString name = QStringLiteral("mermaid-diagram-%1.png").arg(index);
-        QSaveFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
+        try {
+            FileAccess::writeAtomically(QDir(folder).filePath(name), *png);
+        } catch (const FileError &) {
             return std::nullopt;
+        }
         return QStringLiteral("![](") + name + QLatin1Char(')');
     });
 }

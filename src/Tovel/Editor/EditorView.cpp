@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -150,6 +151,9 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
     // to the text, so that typing after opening a note never renames it.
     m_titleField->setFocusPolicy(Qt::ClickFocus);
     tovelDocumentTitleStyle(m_titleField);
+    QPalette titlePalette = m_titleField->palette();
+    titlePalette.setColor(QPalette::Base, Qt::transparent);
+    m_titleField->setPalette(titlePalette);
     // Qt reports Return, and a focus loss after an edit, once each.
     connect(m_titleField, &QLineEdit::editingFinished, this, &EditorView::commitRename);
     headerRows->addWidget(m_pathLabel);
@@ -213,6 +217,7 @@ EditorView::~EditorView()
 
 void EditorView::saveNow()
 {
+    m_unsavedSince.reset();
     if (m_store && m_draftBody != m_note.body) {
         TovelNote copy = m_note;
         copy.body = m_draftBody;
@@ -279,12 +284,19 @@ void EditorView::scheduleSave(const QString &text)
     // The scheduler takes whole milliseconds; a huge delay waits the longest time a timer can,
     // rather than overflowing the conversion.
     constexpr double longestMs = double(std::numeric_limits<int>::max());
-    const qint64 delayMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
+    const qint64 debounceMs = qint64(std::llround(std::min(delay * 1000, longestMs)));
+    // The debounce restarts with every change; the first unsaved change's deadline does not.
+    const QDateTime now = m_scheduler.clock().now();
+    if (!m_unsavedSince)
+        m_unsavedSince = now;
+    const qint64 deadlineMs = std::max(longestUnsavedMs, debounceMs) - m_unsavedSince->msecsTo(now);
+    const qint64 delayMs = std::clamp<qint64>(deadlineMs, 0, debounceMs);
     QPointer<EditorView> self(this);
     m_saveTask = m_scheduler.schedule(delayMs, [self, text] {
         if (!self)
             return;
         self->m_saveTask = 0;
+        self->m_unsavedSince.reset();
         // The note as stored now, not as it was when the typing began: the properties card may
         // have written its frontmatter in between.
         const TovelNote &note = self->m_note;
@@ -326,15 +338,30 @@ void EditorView::noteStored(const TovelNote &stored)
     refresh();
 }
 
+// The note was renamed or moved: the pane goes on editing it under its new name, with its text
+// view, and so its caret and undo history, as they were.
+void EditorView::followMovedNote(const TovelNote &moved)
+{
+    noteStored(moved);
+    m_pathLabel->setText(m_note.relativePath);
+    m_titleField->setToolTip(m_note.relativePath);
+    if (TextRules::trimmedHorizontally(m_titleField->text()) != nameWithoutExtension(m_note))
+        m_titleField->setText(nameWithoutExtension(m_note));
+    m_propertiesCard->setNote(m_note);
+    refresh();
+}
+
 void EditorView::storeChanged(VaultStore::Prop prop)
 {
     using P = VaultStore::Prop;
     switch (prop) {
     case P::notesByID:
     case P::notes: {
-        const auto stored = m_store->notesByID().constFind(m_note.id());
-        if (stored != m_store->notesByID().constEnd())
+        const auto &notes = m_store->notesByID();
+        if (const auto stored = notes.constFind(m_note.id()); stored != notes.constEnd())
             noteStored(*stored);
+        else if (const auto moved = notes.constFind(m_store->currentNoteId(m_note.id())); moved != notes.constEnd())
+            followMovedNote(*moved);
         break;
     }
     case P::editorMode:

@@ -45,6 +45,10 @@ public:
     static inline const QString showPropertiesCardKey = QStringLiteral("TovelShowPropertiesCard");
     static inline const QString showFormattingBarKey = QStringLiteral("TovelShowFormattingBar");
     static constexpr double defaultAutosaveDelay = 0.5;
+    // Steady typing never pauses for the debounce: it is written all the same once its first
+    // unsaved change is this old (or the autosave delay, when that is longer), so that a kill
+    // in the middle of a long stretch of writing loses no more than this.
+    static constexpr qint64 longestUnsavedMs = 2000;
     static constexpr qreal horizontalMargin = 40;
 
     const TovelNote &note() const { return m_note; }
@@ -95,6 +99,7 @@ private:
     void storeChanged(VaultStore::Prop prop);
     void preferenceChanged(const QString &key);
     void noteStored(const TovelNote &stored);
+    void followMovedNote(const TovelNote &moved);
     void refresh();
     void buildTextView();
     void applyLayout();
@@ -107,6 +112,8 @@ private:
     TovelNote m_note;
     QString m_draftBody;
     Scheduler::TaskId m_saveTask = 0;
+    // When the oldest change not yet handed to the store was made; none while everything is saved.
+    std::optional<QDateTime> m_unsavedSince;
     bool m_refreshing = false;
 
     EditorFormattingState *m_formattingState = nullptr;

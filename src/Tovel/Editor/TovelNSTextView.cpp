@@ -1,5 +1,6 @@
 #include "Tovel/Editor/TovelNSTextView.h"
 
+#include "Shared/Themes/AppearanceFollower.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelEditorKit/EditorFolding.h"
 #include "Shared/UIComponents/Popover.h"
@@ -50,6 +51,7 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
         return controller;
     };
     installTableChrome();
+    followApplicationAppearance(*m_stack->layoutManager, viewport());
 }
 
 TovelNSTextView::~TovelNSTextView() = default;

@@ -7,6 +7,7 @@
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/EditorEditing.h"
 #include "TovelEditorKit/MarkdownRichText.h"
+#include "TovelEditorKit/TovelImageSources.h"
 #include "TovelText/Pasteboard.h"
 #include "TovelText/TextStorage.h"
 
@@ -44,19 +45,9 @@ MemoryPasteboard pasteboardOf(const QMimeData *data)
 
 QString TovelNSTextView::markdownIn(TextRange range) const
 {
-    const QString display = string();
-    range = range.clamped(display.size());
-    const QString shown = range.of(display);
-    if (!textStorage() || !shown.contains(QChar(0xFFFC)))
-        return shown;
-    // An inline image shows as one attachment character; its Markdown source rides on it.
-    QString markdown;
-    markdown.reserve(shown.size());
-    textStorage()->enumerateAttribute(EditorAttribute::tovelImageSource, range, [&](const AttributeValue &value, TextRange run, bool &) {
-        const std::optional<QString> source = value.string();
-        markdown += source ? *source : run.of(display);
-    });
-    return markdown;
+    if (!textStorage())
+        return range.clamped(string().size()).of(string());
+    return TovelImageSources::markdown(*textStorage(), range);
 }
 
 void TovelNSTextView::beep()

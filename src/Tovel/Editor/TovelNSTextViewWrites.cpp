@@ -55,8 +55,11 @@ void TovelNSTextView::insertAsBlock(const QString &text)
         framed.prepend(QLatin1Char('\n'));
     if (selection.end() < current.size() && current.at(selection.end()) != u'\n')
         framed.append(QLatin1Char('\n'));
-    if (guardedReplace(selection, framed))
-        didChangeText();
+    if (!guardedReplace(selection, framed))
+        return;
+    // Typing goes on after what was pasted, as after any paste.
+    setSelectedRange({selection.location + framed.size(), 0});
+    didChangeText();
 }
 
 void TovelNSTextView::applyBlockResult(const BlockFormatCommand::Result &result)

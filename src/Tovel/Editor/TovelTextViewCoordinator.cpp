@@ -18,37 +18,13 @@
 #include "TovelEditorKit/EditorFolding.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/EditorTypeface.h"
+#include "TovelEditorKit/TovelImageSources.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SystemFonts.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
 namespace {
-
-// What an inline image carries on its attachment character; a styling pass keeps it.
-const QStringList &carriedImageKeys()
-{
-    static const QStringList keys{EditorAttribute::tovelImageSource, TextAttribute::attachment};
-    return keys;
-}
-
-struct CarriedImage {
-    QString key;
-    AttributeValue value;
-    TextRange range;
-};
-
-QList<CarriedImage> carriedImages(const TextStorage &storage, TextRange range)
-{
-    QList<CarriedImage> images;
-    for (const QString &key : carriedImageKeys()) {
-        storage.enumerateAttribute(key, range, [&](const AttributeValue &value, TextRange run, bool &) {
-            if (value.isValid())
-                images.append({key, value, run});
-        });
-    }
-    return images;
-}
 
 TextRange clampedTo(TextRange range, qsizetype length)
 {
@@ -74,17 +50,7 @@ QString TovelTextViewCoordinator::currentMarkdown() const
     if (!textView || !textView->textStorage())
         return {};
     const TextStorage &storage = *textView->textStorage();
-    const QString &display = storage.string();
-    if (!display.contains(QChar(attachmentCharacter)))
-        return display;
-    QString markdown;
-    markdown.reserve(display.size());
-    storage.enumerateAttribute(EditorAttribute::tovelImageSource, {0, storage.length()},
-                               [&](const AttributeValue &value, TextRange run, bool &) {
-                                   const std::optional<QString> source = value.string();
-                                   markdown += source ? *source : run.of(display);
-                               });
-    return markdown;
+    return TovelImageSources::markdown(storage, {0, storage.length()});
 }
 
 void TovelTextViewCoordinator::textDidChange(TextView &)
@@ -106,6 +72,13 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
 
 void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
 {
+    // The view takes its typing attributes from the character before the caret; beside a picture
+    // that is the attachment character, whose picture and source belong to it alone.
+    if (textView) {
+        TextAttributes typing = textView->typingAttributes();
+        if (typing.remove(EditorAttribute::tovelImageSource) + typing.remove(TextAttribute::attachment) > 0)
+            textView->setTypingAttributes(typing);
+    }
     if (pendingSetextUnderline && textView) {
         const qsizetype caret = textView->selectedRange().location;
         if (!pendingSetextUnderline->touches(caret)) {
@@ -167,15 +140,14 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     ParagraphStyle paragraph;
     paragraph.lineSpacing = paragraphLineSpacing();
     const TextRange inStorage = clampedTo(scope, storage.length());
-    const QList<CarriedImage> images = inStorage.isEmpty() ? QList<CarriedImage>() : carriedImages(storage, inStorage);
+    const QList<CarriedImage> images = TovelImageSources::collect(storage, inStorage);
 
     storage.beginEditing();
     storage.setAttributes({{TextAttribute::font, body},
                            {TextAttribute::foregroundColor, SystemColors::label()},
                            {TextAttribute::paragraphStyle, paragraph}},
                           inStorage);
-    for (const CarriedImage &image : images)
-        storage.addAttribute(image.key, image.value, image.range);
+    TovelImageSources::reattach(storage, images, inStorage);
 
     const MarkdownNode tree = scope.length == text.size() ? TovelMarkdown::parse(text)
                                                           : TovelMarkdown::parse(scope.of(text)).shifted(scope.location);

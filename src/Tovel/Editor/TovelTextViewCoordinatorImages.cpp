@@ -28,6 +28,8 @@
 #include <QPalette>
 #include <QPainter>
 
+#include <array>
+
 using MarkdownHighlighter::PicturePointer;
 
 namespace {
@@ -130,7 +132,7 @@ void TovelTextViewCoordinator::substituteImages()
     static const Regex pattern(TovelParser::imagePatternSource);
     if (!pattern.isValid())
         return;
-    const qsizetype remembered = textView->selectedRange().location;
+    qsizetype caret = textView->selectedRange().location;
     const QString text = storage.string();
     QList<Regex::Match> matches;
     pattern.forEachMatch(text, TextRange{0, text.size()}, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
@@ -156,9 +158,15 @@ void TovelTextViewCoordinator::substituteImages()
             attributes.insert(TextAttribute::paragraphStyle, *style);
         storage.replaceCharacters(range, QString(QChar(attachmentCharacter)), attributes);
         replaced = true;
+        // The caret stays beside the same text: after the picture when it was after its source
+        // (as after typing the closing parenthesis or pasting the picture), so typing goes on there.
+        if (caret >= range.end())
+            caret -= range.length - 1;
+        else if (caret > range.location)
+            caret = range.location + 1;
     }
     if (replaced)
-        textView->setSelectedRange({std::min(remembered, storage.length()), 0});
+        textView->setSelectedRange({std::min(caret, storage.length()), 0});
 }
 
 // -- Block pictures ---------------------------------------------------------------------------
@@ -166,11 +174,26 @@ void TovelTextViewCoordinator::substituteImages()
 PicturePointer TovelTextViewCoordinator::mathImage(const QString &latex, bool display, const Preferences &defaults)
 {
     const qreal size = TovelEditorFont::body(defaults).pointSize() * (display ? 1.15 : 1);
-    QImage image = MarkdownMath::image(latex, size, SystemColors::label().resolved(), display);
-    if (image.isNull())
+    // A typeset formula is a bitmap in one colour, while the view around it may turn light or dark
+    // without restyling: the formula is set for each appearance it is drawn in, the first time it
+    // is drawn there.
+    const auto typeset = [latex, size, display](Appearance appearance) {
+        QImage image = MarkdownMath::image(latex, size, SystemColors::label().resolved(appearance), display);
+        image.setDevicePixelRatio(MarkdownMath::textImageScale);
+        return image;
+    };
+    const Appearance now = Color::currentAppearance() == Appearance::dark ? Appearance::dark : Appearance::light;
+    const QImage first = typeset(now);
+    if (first.isNull())
         return nullptr;
-    image.setDevicePixelRatio(MarkdownMath::textImageScale);
-    return BlockPicture::fromImage(image);
+    auto images = std::make_shared<std::array<QImage, 2>>();
+    (*images)[now == Appearance::dark] = first;
+    return BlockPicture::fromDrawing(first.deviceIndependentSize(), [images, typeset](QPainter &painter, const QRectF &rect, bool dark) {
+        QImage &image = (*images)[dark];
+        if (image.isNull())
+            image = typeset(dark ? Appearance::dark : Appearance::light);
+        painter.drawImage(rect, image.isNull() ? (*images)[!dark] : image);
+    });
 }
 
 PicturePointer TovelTextViewCoordinator::diagramImage(const QString &source, const TextView *view, const Preferences &defaults)
@@ -182,7 +205,16 @@ PicturePointer TovelTextViewCoordinator::diagramImage(const QString &source, con
     if (!picture || !picture->hasBitmap())
         return nullptr;
     const QImage bitmap = picture->bitmap;
-    return BlockPicture::fromDrawing(picture->size, [bitmap](QPainter &painter, const QRectF &rect, bool) {
+    // Drawn in the other appearance, the diagram takes that appearance's picture (the block keeps
+    // it cached), so that turning the view dark needs no restyling.
+    return BlockPicture::fromDrawing(picture->size, [bitmap, source, themeKey, dark](QPainter &painter, const QRectF &rect, bool drawnDark) {
+        if (drawnDark != dark) {
+            const std::optional<MermaidPicture> other = TovelMermaidBlock::picture(source, themeKey, drawnDark);
+            if (other && other->hasBitmap()) {
+                painter.drawImage(rect, other->bitmap);
+                return;
+            }
+        }
         painter.drawImage(rect, bitmap);
     });
 }

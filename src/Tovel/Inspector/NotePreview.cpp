@@ -4,6 +4,7 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/SymbolView.h"
 #include "Shared/UIComponents/VisualEffectBackground.h"
+#include "Shared/UIComponents/WindowCompositing.h"
 #include "Tovel/Inspector/InspectorWidgets.h"
 #include "Tovel/Inspector/NoteInspectorModel.h"
 #include "Tovel/Inspector/NotePreviewLines.h"
@@ -206,7 +207,7 @@ NotePreviewWindow::NotePreviewWindow(const TovelNote &note)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowCompositing::makeTranslucentIfComposited(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     m_popover = new NotePreviewPopover(note, this);
@@ -247,9 +248,14 @@ void NotePreviewWindow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(m_popover->geometry());
+    // Where nothing shows through the window, its clear pixels would come out black: the whole
+    // window is one plate of the theme's colour instead, and casts no shadow.
+    const bool opaque = !testAttribute(Qt::WA_TranslucentBackground);
+    if (opaque)
+        p.fillRect(rect(), ZanthTheme::windowBg().resolved());
     // A soft black shadow at 20 % opacity, 16 points wide, 5 points down.
     constexpr int steps = 8;
-    for (int i = steps; i >= 1; --i) {
+    for (int i = opaque ? 0 : steps; i >= 1; --i) {
         const qreal grow = 16.0 * i / steps;
         QPainterPath path;
         path.addRoundedRect(card.translated(0, 5).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), cornerRadius + grow / 2,

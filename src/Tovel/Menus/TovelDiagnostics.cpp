@@ -4,11 +4,11 @@
 #include "Tovel/TovelAppDelegate.h"
 #include "TovelCore/Support/Clock.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QSysInfo>
 #include <algorithm>
@@ -156,10 +156,10 @@ void save(VaultStore &store)
     const VaultPanels::Result result = store.services().panels->runSavePanel(panel);
     if (!result.isConfirmed())
         return;
-    QSaveFile file(*result.url);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        store.setErrorMessage(QStringLiteral("Couldn't save the diagnostics report: ") + file.errorString());
+    try {
+        FileAccess::writeAtomically(*result.url, text.toUtf8());
+    } catch (const FileError &error) {
+        store.setErrorMessage(QStringLiteral("Couldn't save the diagnostics report: ") + error.message());
     }
 }
 

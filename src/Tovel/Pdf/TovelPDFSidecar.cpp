@@ -1,6 +1,7 @@
 #include "Tovel/Pdf/TovelPDFSidecar.h"
 
 #include "TovelCore/Support/TovelError.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -188,17 +188,7 @@ QByteArray TovelPDFSidecar::encode() const
 void TovelPDFSidecar::save(const QString &pdfUrl) const
 {
     const QString path = sidecarUrl(pdfUrl);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(file.errorString(), path);
-    const QByteArray bytes = encode();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(reason, path);
-    }
-    if (!file.commit())
-        throw FileError(file.errorString(), path);
+    FileAccess::writeAtomically(path, encode());
 }
 
 QString TovelPDFSidecar::hash(const QByteArray &bytes)

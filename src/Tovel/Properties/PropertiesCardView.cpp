@@ -97,8 +97,11 @@ QString trimmedSpacesAndTabs(const QString &text)
 
 QDateTime pickerMoment(const QString &text, const DateFormat::Formatter &formatter)
 {
-    // Text the formatter can't read shows the current moment; nothing is written until a pick.
-    return formatter.parse(text).value_or(QDateTime::currentDateTime()).toLocalTime();
+    // A date-time written the short way ("2024-01-02 10:30") still names its moment; only text that
+    // names none shows the current moment, and nothing is written until a pick.
+    if (const std::optional<QDateTime> parsed = formatter.parse(text))
+        return parsed->toLocalTime();
+    return PropertyDateFormats::writtenMoment(text).value_or(QDateTime::currentDateTime()).toLocalTime();
 }
 
 } // namespace

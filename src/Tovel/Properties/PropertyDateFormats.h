@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
 namespace DateFormat {
 class Formatter;
 }
@@ -12,5 +16,10 @@ namespace PropertyDateFormats {
 const DateFormat::Formatter &date();
 // "yyyy-MM-dd'T'HH:mm:ssXXXXX"
 const DateFormat::Formatter &dateTime();
+
+// The moment a date-time value names in any form a row takes for a date-time: "2024-01-02 10:30",
+// "2024-01-02T10:30:15.5", "2024-01-02 10:30 +0100", "…Z". A value without a zone is a moment of
+// the current time zone. Nothing for text that names no real moment.
+std::optional<QDateTime> writtenMoment(const QString &text);
 
 } // namespace PropertyDateFormats

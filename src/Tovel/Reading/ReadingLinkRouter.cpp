@@ -1,6 +1,7 @@
 #include "Tovel/Reading/ReadingLinkRouter.h"
 
 #include "Tovel/Workspace/Workspace.h"
+#include "TovelCore/Url/UrlText.h"
 #include "TovelStore/VaultStore.h"
 
 #include <QGuiApplication>
@@ -35,7 +36,8 @@ void ReadingLinkRouter::handleExternalLink(const QUrl &url) const
     }
     if (scheme != u"tovel")
         return;
-    const QString name = lastPathComponent(url);
+    // A nested tag is one name across its slashes; a note is named by its last part.
+    const QString name = url.host() == u"tag" ? UrlText::wholePathPayload(url) : lastPathComponent(url);
     // A link without a name names nothing; it must not make an untitled note.
     if (name.isEmpty())
         return;

@@ -188,6 +188,7 @@ ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function
     // Shown once placed: shown earlier, it would lay every row out at a widget's default width.
     m_content->hide();
     m_scroll->viewport()->installEventFilter(this);
+    m_scroll->installEventFilter(this);
     m_content->installEventFilter(this);
 
     connect(&store, &VaultStore::changed, this, &ReadingView::storeChanged);
@@ -693,8 +694,55 @@ bool ReadingView::respondToCommand(const QString &command, const QVariant &)
     return false;
 }
 
+namespace {
+
+// Widgets that only show text: the page keys move the page rather than a caret they don't need.
+// Fields and pickers in the page keep their own Home and End.
+bool onlyShowsText(QObject *watched)
+{
+    if (qobject_cast<QLabel *>(watched))
+        return true;
+    auto *text = qobject_cast<TextView *>(watched);
+    return text && !text->isEditable();
+}
+
+} // namespace
+
+bool ReadingView::scrollByPageKey(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && !(modifiers == Qt::ControlModifier && (key.key() == Qt::Key_Home || key.key() == Qt::Key_End)))
+        return false;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    switch (key.key()) {
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        // Rows built or measured on the way down lengthen the page; follow it to its real end.
+        for (int tries = 0; tries < 64; ++tries) {
+            const int end = bar->maximum();
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            if (bar->maximum() == end)
+                break;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ReadingView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == m_scroll || (onlyShowsText(watched) && isAncestorOf(static_cast<QWidget *>(watched))))
+        && scrollByPageKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
         // The selectable texts claim their copy key for themselves; left unclaimed, it reaches the
         // Edit menu's Copy, which sends "copy:" here and then announces the copy to be upgraded.

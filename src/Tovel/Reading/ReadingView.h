@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 class MarkdownHeadingLinks;
 class PropertiesCardView;
 class QLabel;
@@ -104,6 +106,8 @@ private:
     void relayout(bool evenHidden = false);
     void scheduleRelayout();
     void focusChanged(QWidget *now);
+    // Page Down, Page Up, Home and End (Ctrl+Home, Ctrl+End) move the page; false for other keys.
+    bool scrollByPageKey(const QKeyEvent &key);
     // Eager rows wait with their text unmeasured until they come near the viewport, and the rest are
     // laid out a little at a time once the page is on screen, as a long text document does.
     // Realizes the waiting rows from the top of the column down to `extent` points, for `width`.

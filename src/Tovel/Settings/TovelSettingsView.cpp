@@ -1,5 +1,6 @@
 #include "Tovel/Settings/TovelSettingsView.h"
 
+#include "Shared/Themes/ApplicationAppearance.h"
 #include "Shared/Themes/FloatingAvailability.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/ZanthSettingsMetrics.h"
@@ -11,6 +12,7 @@
 #include "Tovel/Settings/CapturePane.h"
 #include "Tovel/Settings/VaultPane.h"
 #include "Tovel/Settings/WritingPane.h"
+#include "Tovel/Theme/ThemeLook.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -123,22 +125,33 @@ TovelSettingsView::TovelSettingsView(Preferences &defaults, QWidget *parent)
         }
         if (key != QLatin1String("TovelTheme") && key != QLatin1String("appearancePreference"))
             return;
-        const QString now = identity(m_defaults);
-        if (now == m_identity || m_rebuildPending)
-            return;
-        // Later, on the event loop: the change usually comes from a control inside the content,
-        // which must not be deleted while it is still handling its click.
-        m_rebuildPending = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_rebuildPending = false;
-            m_identity = identity(m_defaults);
-            rebuild();
-        }, Qt::QueuedConnection);
+        if (identity(m_defaults) != m_identity)
+            scheduleRebuild();
+    });
+    // A custom theme started again from a dark one keeps the theme's name but turns the window
+    // dark: what was made for the light appearance is made again.
+    connect(&ThemeLook::shared(), &ThemeLook::changed, this, [this] {
+        if (ApplicationAppearance::shared().effective() != m_appearance)
+            scheduleRebuild();
     });
     // The theme manager replaces colours without a preference change when the stored custom
     // theme is edited; the page and the sidebar pick them up on their next paint.
     connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, this,
             [this] { update(); });
+}
+
+void TovelSettingsView::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    // Later, on the event loop: the change usually comes from a control inside the content,
+    // which must not be deleted while it is still handling its click.
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rebuildPending = false;
+        m_identity = identity(m_defaults);
+        rebuild();
+    }, Qt::QueuedConnection);
 }
 
 QString TovelSettingsView::identity(const Preferences &defaults)
@@ -163,6 +176,7 @@ void TovelSettingsView::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
+    m_appearance = ApplicationAppearance::shared().effective();
     m_content = new QWidget(this);
     m_content->setObjectName(m_identity);
     auto *row = new QHBoxLayout(m_content);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Settings/SettingsCaption.h"
+#include "TovelText/Color.h"
 
 #include <QList>
 #include <QPointer>
@@ -67,6 +68,7 @@ protected:
 
 private:
     void rebuild();
+    void scheduleRebuild();
     void showStoredPane();
     QWidget *makeDetail(Pane pane);
     void sidebarPicked(const QString &item);
@@ -76,6 +78,8 @@ private:
     Pane m_shown;
     bool m_syncing = false;
     bool m_rebuildPending = false;
+    // The light or dark appearance the content was made in.
+    Appearance m_appearance = Appearance::light;
     QPointer<QWidget> m_content;
     ZanthSettingsSidebar *m_sidebar = nullptr;
     QLabel *m_title = nullptr;

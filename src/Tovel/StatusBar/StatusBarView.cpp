@@ -10,10 +10,8 @@
 #include "Tovel/StatusBar/StatusPlainButton.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "TovelCore/Daily/ReadingTime.h"
-#include "TovelCore/Daily/WordCount.h"
 #include "TovelCore/Daily/WritingGoal.h"
 #include "TovelCore/Support/Preferences.h"
-#include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Url/AppSignals.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
@@ -295,14 +293,14 @@ void StatusBarView::showStatistics(const TovelNote *note)
         return;
     }
 
-    const QString text = countedText();
-    const int words = WordCount::count(text);
+    const TextCounts::Counts counts = m_counts.of(countedText());
+    const int words = counts.words;
     m_words->setText(StatusBarText::words(words));
     const bool aids = m_preferences.boolean(writingAidsKey);
     m_words->setToolTip(aids ? m_readabilitySummary.value_or(QString()) : QString());
     m_words->setVisible(true);
 
-    m_characters->setText(StatusBarText::characters(TextRules::characterCount(text)));
+    m_characters->setText(StatusBarText::characters(counts.characters));
     m_characters->setVisible(true);
 
     const qint64 speed = readingSpeed();
@@ -353,7 +351,7 @@ void StatusBarView::tickSprint()
     if (!m_store || !m_store->sprint() || !m_sprintLabel->isVisibleTo(this))
         return;
     // The words are counted again at every tick: typing alone does not refresh the bar.
-    const int words = WordCount::count(countedText());
+    const int words = m_counts.of(countedText()).words;
     m_sprintLabel->setText(m_store->sprint()->label(words, m_scheduler.clock().now()));
     m_sprintTick = m_scheduler.schedule(sprintTickMs, [this] { tickSprint(); });
 }

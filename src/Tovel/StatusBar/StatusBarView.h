@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TovelCore/Daily/SelectionCount.h"
+#include "TovelCore/Daily/TextCounts.h"
 #include "TovelCore/Editing/BlockFormat.h"
 #include "TovelCore/Support/Scheduler.h"
 
@@ -85,6 +86,8 @@ private:
     std::optional<QString> m_readabilitySummary;
     std::optional<SelectionCount> m_selection;
     std::optional<QString> m_vimMode;
+    // The open note's words and characters, recounted only where an edit changed its text.
+    TextCounts m_counts;
 
     Scheduler::TaskId m_sprintTick = 0;
     Scheduler::TaskId m_noticeWait = 0;

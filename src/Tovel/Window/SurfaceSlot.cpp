@@ -70,6 +70,12 @@ void SurfaceSlot::clear()
     setVisible(false);
 }
 
+void SurfaceSlot::rename(const QString &identity)
+{
+    if (m_hasIdentity)
+        m_identity = identity;
+}
+
 void SurfaceSlot::dropView()
 {
     if (!m_view)

@@ -20,6 +20,8 @@ public:
     void show(const QString &identity, const Make &make);
     // Destroys the view, if any.
     void clear();
+    // The view shown stays under a new identity: the thing it shows was renamed, not replaced.
+    void rename(const QString &identity);
 
     // Gives the keyboard focus to the view: to the part it names as its focus, else to its first
     // part that takes the focus.

@@ -33,7 +33,9 @@ void TovelWindowChrome::applyLook(QWidget *view, const std::optional<QColor> &ba
     QWidget *window = view->window();
     if (window == view)
         return; // in no window on this turn; the next update tries again
-    QPalette palette = window->palette();
+    // Only the window role is the window's own: a copy of the whole palette would pin every other
+    // role (text, buttons, the menu bar's) to the appearance of this moment.
+    QPalette palette;
     palette.setColor(QPalette::Window, background.value_or(QGuiApplication::palette().color(QPalette::Window)));
     window->setPalette(palette);
 }

@@ -8,6 +8,7 @@
 #include "Shared/UIComponents/SplitColumnFit.h"
 #include "Tovel/PaneFocusReporter.h"
 #include "Tovel/SidebarSplitBridge.h"
+#include "Tovel/Theme/ThemeLook.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Window/CloseShortcutRouting.h"
 #include "TovelEditorKit/FocusEscape.h"
@@ -168,7 +169,7 @@ WorkingWindow::WorkingWindow(VaultStore &store, ContentViewFactory factory, QWid
 
     // Invisible helpers of the working window.
     m_chrome = new TovelWindowChrome(themeWindowColour(), this);
-    connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, m_chrome,
+    connect(&ThemeLook::shared(), &ThemeLook::changed, m_chrome,
             [chrome = m_chrome] { chrome->update(themeWindowColour()); });
     m_closeInstaller = new CloseShortcutInstaller(m_store, this);
     QPointer<VaultStore> guarded(&m_store);
@@ -299,15 +300,30 @@ QWidget *WorkingWindow::makeSurface(const TovelNote &note, const QString &identi
     return nullptr;
 }
 
+void WorkingWindow::followMovedNote(SurfaceSlot &slot, QString &shownId, const TovelNote &note, bool split)
+{
+    // The editor follows its note by itself; kept, it keeps the typing, the caret and the undo
+    // history, which a new editor would start without.
+    const auto identity = [split](const QString &id) { return split ? PaneChoice::splitIdentity(id) : id; };
+    if (!shownId.isEmpty() && shownId != note.id() && m_store.currentNoteId(shownId) == note.id()
+        && PaneChoice::surface(note, m_store.editorMode()) == PaneChoice::Surface::editor
+        && slot.identity() == surfaceKey(note, identity(shownId)))
+        slot.rename(surfaceKey(note, identity(note.id())));
+    shownId = note.id();
+}
+
 void WorkingWindow::refreshPanes()
 {
     const std::optional<TovelNote> selected = m_store.selectedNote();
     if (m_store.isExploring()) {
+        m_primaryNoteId.clear();
         m_primary->show(QStringLiteral("explore"), m_factory.explore);
     } else if (selected) {
+        followMovedNote(*m_primary, m_primaryNoteId, *selected, false);
         m_primary->show(surfaceKey(*selected, selected->id()),
                         [this, note = *selected](QWidget *parent) { return makeSurface(note, note.id(), parent); });
     } else {
+        m_primaryNoteId.clear();
         m_primary->show(QStringLiteral("empty"), [](QWidget *parent) -> QWidget * {
             auto *backdrop = new Backdrop(&ZanthTheme::canvasBg, parent);
             stack(backdrop)->addWidget(new EmptyStateView(
@@ -322,12 +338,14 @@ void WorkingWindow::refreshPanes()
                                                                                           m_store.selectedNoteID(), m_store.notesByID())
                                                               : std::nullopt;
     if (!second) {
+        m_secondNoteId.clear();
         m_header->clear();
         m_second->clear();
         m_paneDivider->hide();
         m_secondPane->hide();
         return;
     }
+    followMovedNote(*m_second, m_secondNoteId, *second, true);
     const QString identity = PaneChoice::splitIdentity(second->id());
     m_second->show(surfaceKey(*second, identity), [this, note = *second, identity](QWidget *parent) { return makeSurface(note, identity, parent); });
     if (m_store.isFocusing()) {

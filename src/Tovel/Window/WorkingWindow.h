@@ -65,6 +65,8 @@ private:
     QString surfaceKey(const TovelNote &note, const QString &identity) const;
     void refreshChrome();
     void refreshPanes();
+    // An editor whose note was renamed or moved since keeps its slot under the note's new id.
+    void followMovedNote(SurfaceSlot &slot, QString &shownId, const TovelNote &note, bool split);
     void refreshPanels();
     // The second pane arrives with a fade, except under Reduce Motion.
     void fadeInSecondPane();
@@ -88,6 +90,9 @@ private:
     SurfaceSlot *m_header = nullptr;
     QWidget *m_headerDivider = nullptr;
     SurfaceSlot *m_second = nullptr;
+    // The ids of the notes the two slots were last asked to show; empty for anything else.
+    QString m_primaryNoteId;
+    QString m_secondNoteId;
     SidePanelFrame *m_graph = nullptr;
     SidePanelFrame *m_inspector = nullptr;
     TovelWindowChrome *m_chrome = nullptr;

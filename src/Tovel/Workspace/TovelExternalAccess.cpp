@@ -4,13 +4,13 @@
 #include "Tovel/Workspace/Workspace.h"
 #include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace TovelExternalAccess {
 
@@ -120,11 +120,12 @@ Store load(const std::optional<QString> &location)
 
 void save(const Store &store, const std::optional<QString> &location)
 {
-    QSaveFile file(location.value_or(storeUrl()));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(store.encode());
-    file.commit();
+    const QString path = location.value_or(storeUrl());
+    try {
+        FileAccess::writeAtomically(path, store.encode());
+    } catch (const FileError &error) {
+        qWarning("Folder grants: cannot write %s: %s", qPrintable(path), error.what());
+    }
 }
 
 QString permissionMessage(const QString &folderName)

@@ -100,6 +100,12 @@ Location append(const QString &text, const QDateTime &now, const QString &root, 
         throw AppendError(AppendError::nothingToSave);
 
     const QString parent = QFileInfo(*path).absolutePath();
+    // A daily note swapped for a symbolic link to a file elsewhere is never written through; a
+    // link to another note of the vault, or a daily folder that is itself a linked folder, is.
+    if (!VaultPath::resolvesInside(root, *path, {parent})) {
+        throw LocationError(QStringLiteral("The daily note \u201C%1\u201D leads to a file outside the vault; nothing was written.")
+                                .arg(where.id));
+    }
     if (!QDir().mkpath(parent))
         throw FileError(QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(where.folder), parent);
 

@@ -43,10 +43,13 @@ MarkdownTable::Alignment alignmentOf(const QString &cell)
     return MarkdownTable::Alignment::none;
 }
 
+// A row's cells filled up to the column count. Cells past the last column stay: they hold text
+// the user typed there (after a row's closing pipe, say), which a rewrite must not drop. Empty
+// ones at the end hold nothing and go.
 QStringList fitted(QStringList cells, qsizetype count)
 {
-    if (cells.size() > count)
-        cells.resize(count);
+    while (cells.size() > count && cells.last().isEmpty())
+        cells.removeLast();
     while (cells.size() < count)
         cells.append(QString());
     return cells;
@@ -174,12 +177,13 @@ QStringList MarkdownTable::rendered() const
     }
     const auto contentLine = [&](const QStringList &cells) {
         QString line = QStringLiteral("| ");
-        const qsizetype count = std::min(cells.size(), widths.size());
-        for (qsizetype i = 0; i < count; ++i) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 line += QLatin1String(" | ");
             line += cells[i];
-            line += QString(std::max(0, widths[i] - displayWidth(cells[i])), u' ');
+            // Surplus cells are written as they are; only the table's columns line up.
+            if (i < widths.size())
+                line += QString(std::max(0, widths[i] - displayWidth(cells[i])), u' ');
         }
         return line + QStringLiteral(" |");
     };

@@ -13,9 +13,11 @@
 // Lines come from the note's text cut at line feeds, so a line of a CRLF file still ends in "\r";
 // everything here that looks at a line ignores one trailing "\r".
 //
-// parse() and every mutating operation keep one alignment and one cell per column in every row.
-// A table built memberwise is the caller's to keep so; rendering pairs cells with columns and
-// simply stops at the shorter of the two.
+// parse() and every mutating operation keep one alignment per column and at least one cell per
+// column in every row. A body row may hold more cells than there are columns: text written past
+// the header's last column is the user's and travels with its row (after the columns, unpadded)
+// through every rewrite. A table built memberwise is the caller's to keep so; rendering writes
+// every cell a row holds.
 class MarkdownTable {
 public:
     enum class Alignment { none, left, centre, right };

@@ -57,6 +57,10 @@ std::optional<QString> LinkPaste::markdownLink(const std::optional<QString> &pas
     if (std::any_of(selected.begin(), selected.end(), [](QChar c) { return isLineBreak(c) || c == u'[' || c == u']'; }))
         return std::nullopt;
     const QString lowered = FrontmatterCodec::trimmed(selected).toLower();
+    // Blanks alone are no text to link: "[ ](address)" shows nothing to click, so the address
+    // replaces them as any paste over a selection does.
+    if (lowered.isEmpty())
+        return std::nullopt;
     for (const char *prefix : {"http://", "https://", "mailto:", "www."}) {
         if (lowered.startsWith(QLatin1String(prefix)))
             return std::nullopt;

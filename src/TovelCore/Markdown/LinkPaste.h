@@ -9,9 +9,9 @@
 // Pasting a web address over selected text turns the selection into a Markdown link to it.
 namespace LinkPaste {
 
-// "[selected](address)", or absent when the paste should go ahead as usual: nothing selected,
-// the pasted text is not one web or mail address, the selection spans lines, holds "[" or "]",
-// is an address itself, or touches a Markdown link or image of its line.
+// "[selected](address)", or absent when the paste should go ahead as usual: nothing selected or
+// only blanks, the pasted text is not one web or mail address, the selection spans lines, holds
+// "[" or "]", is an address itself, or touches a Markdown link or image of its line.
 std::optional<QString> markdownLink(const std::optional<QString> &pasted, TextRange selection, const QString &text);
 
 // The link in place of the selection, with the caret after it.

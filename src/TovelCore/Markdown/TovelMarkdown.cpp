@@ -72,10 +72,12 @@ struct CalloutHeader {
     std::optional<bool> folded;
 };
 
-bool isAllLetters(const QString &name)
+// A kind is one word as users write them, "my-tip" and "warning_sign" included; a space or any
+// other mark leaves the quote a plain quote.
+bool isKindName(const QString &name)
 {
     for (char32_t c : name.toUcs4())
-        if (!QChar::isLetter(c))
+        if (!QChar::isLetterOrNumber(c) && c != U'-' && c != U'_')
             return false;
     return true;
 }
@@ -103,7 +105,7 @@ std::optional<CalloutHeader> calloutHeader(const MarkdownNode &quote)
     if (!line.startsWith(QLatin1String("[!")) || close < 0)
         return std::nullopt;
     const QString name = line.mid(2, close - 2);
-    if (name.isEmpty() || !isAllLetters(name))
+    if (name.isEmpty() || !isKindName(name))
         return std::nullopt;
     CalloutHeader header;
     qsizetype rest = close + 1;

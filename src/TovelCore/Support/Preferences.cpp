@@ -1,4 +1,5 @@
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -165,14 +165,11 @@ void Preferences::save() const
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("Preferences: cannot write %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
-        return;
+    try {
+        FileAccess::writeAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    } catch (const FileError &error) {
+        qWarning("Preferences: cannot write %s: %s", qPrintable(m_filePath), error.what());
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning("Preferences: cannot write %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
 }
 
 void Preferences::registerDefaults(const QVariantMap &defaults)

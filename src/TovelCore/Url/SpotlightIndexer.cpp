@@ -5,6 +5,7 @@
 #include "TovelCore/Support/TovelSupportDirectory.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelCore/Vault/TovelNote.h"
+#include "TovelCore/Vault/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <QtDebug>
 
@@ -86,15 +86,10 @@ bool writeItems(const QString &path, const QList<SpotlightIndexer::Item> &items,
     const QJsonObject root{{QStringLiteral("domainIdentifier"), SpotlightIndexer::domainIdentifier},
                            {QStringLiteral("items"), array}};
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        *error = file.errorString();
+    try {
+        FileAccess::writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Compact), true);
+    } catch (const FileError &failure) {
+        *error = failure.message();
         return false;
     }
     return true;

@@ -23,9 +23,11 @@ std::optional<TovelURL> TovelURL::fromUrl(const QUrl &url)
     if (host == QLatin1String("search"))
         return search(present ? payload : QString());
     if (host == QLatin1String("tag")) {
-        if (!present)
+        // A nested tag is one name across its slashes: "project/alpha", not "alpha".
+        const QString whole = UrlText::wholePathPayload(url);
+        if (whole.isEmpty())
             return std::nullopt;
-        return tag(TextRules::trimmedOf(payload, u'#'));
+        return tag(TextRules::trimmedOf(whole, u'#'));
     }
     if (host == QLatin1String("settings"))
         return settings();

@@ -93,4 +93,16 @@ QString payload(const QUrl &url)
     return percentDecodedOrSame(percentDecodedOrSame(lastEncodedPathComponent(url)));
 }
 
+QString wholePathPayload(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    qsizetype start = 0;
+    while (start < path.size() && path.at(start) == QLatin1Char('/'))
+        ++start;
+    qsizetype end = path.size();
+    while (end > start && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return percentDecodedOrSame(percentDecodedOrSame(path.mid(start, end - start)));
+}
+
 } // namespace UrlText

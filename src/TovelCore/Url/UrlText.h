@@ -27,4 +27,8 @@ QString lastEncodedPathComponent(const QUrl &url);
 // The last path component decoded once and then, where that works, once more: a route's payload.
 QString payload(const QUrl &url);
 
+// The whole path without its leading and trailing slashes, decoded as payload() decodes: the
+// payload of a route whose name may hold "/", as a nested tag does.
+QString wholePathPayload(const QUrl &url);
+
 } // namespace UrlText

@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QHashFunctions>
 #include <QStringDecoder>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,18 +96,85 @@ QByteArray readAll(const QString &path)
     return readContents(path, false).bytes;
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+// Writes every byte to `fd`, or answers the errno that stopped it.
+int writeFully(int fd, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(file.errorString(), path);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(reason, path);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        written += n;
     }
-    if (!file.commit())
-        throw FileError(file.errorString(), path);
+    return 0;
+}
+
+// Where a write to `path` lands: the file a symbolic link leads to, else the path itself (a
+// link that leads nowhere is replaced by the file).
+QByteArray writeTarget(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return encoded;
+    char *real = ::realpath(encoded.constData(), nullptr);
+    if (!real)
+        return encoded;
+    QByteArray target(real);
+    ::free(real);
+    return target;
+}
+
+} // namespace
+
+void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    const QByteArray target = writeTarget(path);
+    struct stat existing {};
+    const bool replacing = ::stat(target.constData(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
+        throw FileError::fromErrno(path, EISDIR);
+    // A file the user made read-only stays as it is: the rename below would not ask.
+    if (replacing && ::access(target.constData(), W_OK) != 0)
+        throw FileError::fromErrno(path, errno);
+
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    // Every write is checked here, the final flush included: a full disk that took none of the
+    // bytes must fail the save rather than put an empty file in the note's place.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = folder + "/.tovel-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            throw FileError::fromErrno(path, errno);
+    }
+    const auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        throw FileError::fromErrno(path, error);
+    };
+    const mode_t mode = ownerOnly ? mode_t(S_IRUSR | S_IWUSR) : replacing ? mode_t(existing.st_mode & 07777) : mode_t(0);
+    if ((ownerOnly || replacing) && ::fchmod(fd, mode) != 0)
+        fail(errno);
+    if (const int error = writeFully(fd, bytes))
+        fail(error);
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR)
+        fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        fail(errno);
 }
 
 bool createExclusively(const QString &path, const QByteArray &bytes)
@@ -131,15 +198,8 @@ bool createExclusively(const QString &path, const QByteArray &bytes)
     };
     {
         Descriptor file(fd);
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail(errno);
-            written += n;
-        }
+        if (const int error = writeFully(fd, bytes))
+            fail(error);
         if (::fsync(fd) != 0)
             fail(errno);
     }

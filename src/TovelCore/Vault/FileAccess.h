@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Vault/FileIdentity.h"
 
 #include <QByteArray>
@@ -34,8 +35,13 @@ QByteArray readAll(const QString &path);
 // cannot be read or is not UTF-8.
 std::optional<QString> readUtf8(const QString &path);
 
-// Writes `bytes` to `path` atomically. A symbolic link at `path` is followed: its target is replaced.
-void writeAtomically(const QString &path, const QByteArray &bytes);
+// Writes `bytes` to `path` atomically: a temporary file beside it takes every byte and is synced,
+// then replaces it, so a failure at any step (a full disk among them) throws and leaves the old
+// file as it was. A symbolic link at `path` is followed: its target is replaced. The file keeps the
+// old file's permissions (a new one gets the umask's); `ownerOnly` makes it readable and writable
+// by its owner alone. A read-only file is refused. Every file the application writes whole goes
+// through here.
+void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 // Writes `bytes` to a new file at `path`, never replacing anything there: the bytes go to a
 // temporary file first, which is then renamed into place only if the name is still free. Returns

@@ -159,7 +159,7 @@ public:
             m_key = std::move(key);
             QString value = inlineValueOf(line);
             m_listed = value.isEmpty();
-            m_value = m_listed ? QString() : std::move(value);
+            m_value = m_listed ? QString() : scalarValue(value);
         } else if (m_key && isContinuationLine(line)) {
             if (m_listed)
                 addListItem(line);
@@ -362,11 +362,20 @@ QString inlineValue(const QString &keyLine)
     return inlineValueOf(keyLine);
 }
 
+QString scalarValue(const QString &written)
+{
+    // An empty quoted string is YAML's way of writing an empty value on purpose; its quotes are
+    // not part of the value. Every other value keeps its quotes, as the flat map always has.
+    if (written == u"''" || written == u"\"\"")
+        return QString();
+    return written;
+}
+
 QString foldedValue(const FrontmatterSegment &segment)
 {
     QString value = inlineValue(segment.lines.first());
     if (!value.isEmpty())
-        return value;
+        return scalarValue(value);
     // "[a, b, c]", written straight from the lines: a list of thousands of items makes no string
     // per item on the way.
     qsizetype room = 2;

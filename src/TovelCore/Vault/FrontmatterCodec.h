@@ -113,6 +113,9 @@ QStringList listItems(const FrontmatterSegment &segment);
 QString foldedValue(const FrontmatterSegment &segment);
 // The text after the first ":" of a key line, trimmed.
 QString inlineValue(const QString &keyLine);
+// A value written after a key's colon as the flat map holds it: an empty quoted string ('' or "")
+// is the empty text, anything else stays as written.
+QString scalarValue(const QString &written);
 // "|", ">", with an optional chomping sign and indentation digits.
 bool isBlockScalarHeader(const QString &value);
 // Leading spaces and tabs, each counting 1.

@@ -82,7 +82,7 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
         if (!value.isEmpty() && isBlockScalarHeader(value)) {
             leaf(content.join(QLatin1Char(' ')), false);
         } else if (!value.isEmpty()) {
-            leaf(value, content.isEmpty());
+            leaf(scalarValue(value), content.isEmpty());
         } else if (content.isEmpty()) {
             leaf(QString(), true);
         } else if (const auto deeper = walk(group.children, path)) {

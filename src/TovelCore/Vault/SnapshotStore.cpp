@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <unicode/datefmt.h>
@@ -27,11 +26,12 @@ const QString versionSuffix = QStringLiteral(".md");
 
 bool writeUtf8(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        FileAccess::writeAtomically(path, text.toUtf8());
+    } catch (const FileError &) {
         return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    }
+    return true;
 }
 
 bool exists(const QString &path)

@@ -45,9 +45,12 @@ TEST(MarkdownTable, Parses)
     EXPECT_EQ(MarkdownTable::parse({"| a |", "| b |"}), std::nullopt);
     EXPECT_EQ(MarkdownTable::parse({"| a |"}), std::nullopt);
     EXPECT_EQ(MarkdownTable::parse({"|", "| - |"}), std::nullopt);
-    // Alignments follow the header's count; rows are filled or cut to it.
-    EXPECT_EQ(MarkdownTable::parse({"| a | b |\r", "| :-- | --: | :-: |\r", "| 1 |\r", "| 1 | 2 | 3 | 4 |"}),
-              MarkdownTable({"a", "b"}, {Alignment::left, Alignment::right}, {{"1", ""}, {"1", "2"}}));
+    // Alignments follow the header's count; short rows are filled to it, and long ones keep the
+    // text past the last column (but not empty cells at their end).
+    EXPECT_EQ(MarkdownTable::parse({"| a | b |\r", "| :-- | --: | :-: |\r", "| 1 |\r", "| 1 | 2 | 3 | 4 |", "| 1 | 2 |0",
+                                    "| 1 | 2 | | |"}),
+              MarkdownTable({"a", "b"}, {Alignment::left, Alignment::right},
+                            {{"1", ""}, {"1", "2", "3", "4"}, {"1", "2", "0"}, {"1", "2"}}));
     EXPECT_EQ(MarkdownTable::parse({"| a | b | c |", "| :-: |"}),
               MarkdownTable({"a", "b", "c"}, {Alignment::centre, Alignment::none, Alignment::none}, {}));
 }
@@ -73,8 +76,8 @@ TEST(MarkdownTable, Renders)
     // Wide characters take two columns of padding.
     EXPECT_EQ(MarkdownTable({QStringLiteral("\u4e2d\u6587"), "x"}, {Alignment::none, Alignment::none}, {{"ab", "y"}}).rendered(),
               QStringList({QStringLiteral("| \u4e2d\u6587 | x   |"), "| ---- | --- |", "| ab   | y   |"}));
-    // A row that is longer than the header is written only as far as the columns go.
-    EXPECT_EQ(MarkdownTable({"a"}, {Alignment::none}, {{"1", "2"}}).rendered(), QStringList({"| a   |", "| --- |", "| 1   |"}));
+    // A row that is longer than the header keeps its surplus cells, written after the columns.
+    EXPECT_EQ(MarkdownTable({"a"}, {Alignment::none}, {{"1", "2"}}).rendered(), QStringList({"| a   |", "| --- |", "| 1   | 2 |"}));
 }
 
 TEST(MarkdownTable, EditsStructure)

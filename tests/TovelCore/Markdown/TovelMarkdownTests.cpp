@@ -48,13 +48,17 @@ TEST(TovelMarkdown, CalloutsFromMarkedBlockQuotes)
         {u"> [!TIP]", u"tip", u"Tip", std::nullopt},
         {u"> [!note]-", u"note", u"Note", false},
         {u"> [!ÉTÉ]", u"été", u"Été", std::nullopt},
+        {u"> [!my-tip] Mind", u"my-tip", u"Mind", std::nullopt},
+        {u"> [!warning-sign]+", u"warning-sign", u"Warning-sign", true},
+        {u"> [!Side_Note]", u"side_note", u"Side_note", std::nullopt},
+        {u"> [!n1]", u"n1", u"N1", std::nullopt},
     };
     for (const Case &c : cases) {
         const MarkdownNode callout = TovelMarkdown::parse(u(c.markdown)).children.value(0);
         EXPECT_EQ(callout.kind, MarkdownNode::Kind(MarkdownNode::Callout{u(c.kind), u(c.title), c.folded})) << u(c.markdown).toStdString();
         EXPECT_TRUE(callout.children.isEmpty());
     }
-    for (const char16_t *plain : {u"> [!not a kind]", u"> [!]", u"> [!note", u"> [!n1]", u"> text [!note]", u"> *[!note]*"})
+    for (const char16_t *plain : {u"> [!not a kind]", u"> [!]", u"> [!note", u"> [!a.b]", u"> [!a/b]", u"> text [!note]", u"> *[!note]*"})
         EXPECT_TRUE(TovelMarkdown::parse(u(plain)).children.value(0).is(Type::blockQuote)) << u(plain).toStdString();
 }
 

@@ -3,8 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,4 +80,78 @@ TEST(FileAccessMove, MissingSourceThrows)
     QTemporaryDir dir;
     EXPECT_THROW(FileAccess::moveWithoutReplacing(dir.filePath(QStringLiteral("gone.md")), dir.filePath(QStringLiteral("x.md"))),
                  FileError);
+}
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(FileAccessWrite, ReplacesTheFileKeepingItsPermissionsAndItsLink)
+{
+    QTemporaryDir dir;
+    const QString note = dir.filePath(QStringLiteral("Note.md"));
+    write(note, "old");
+    QFile::setPermissions(note, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    FileAccess::writeAtomically(note, "new text");
+    EXPECT_EQ(FileAccess::readAll(note), "new text");
+    EXPECT_EQ(modeOf(note), mode_t(0640));
+
+    // Readable by its owner alone when asked, whatever it was.
+    const QString index = dir.filePath(QStringLiteral("index.json"));
+    FileAccess::writeAtomically(index, "{}", true);
+    EXPECT_EQ(modeOf(index), mode_t(0600));
+
+    // A link stays a link; the file it leads to takes the bytes.
+    const QString link = dir.filePath(QStringLiteral("Link.md"));
+    ASSERT_TRUE(QFile::link(note, link));
+    FileAccess::writeAtomically(link, "through the link");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FileAccess::readAll(note), "through the link");
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("Link.md"), QStringLiteral("Note.md"), QStringLiteral("index.json")}));
+}
+
+// A full disk: every write is checked, so the old file stays whole and the system's reason is
+// raised; nothing is left behind. Needs a small file system of its own (tmpfs, so the right to mount).
+TEST(FileAccessWrite, AFullDiskLeavesTheOldFileAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QByteArray where = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+    const QString note = dir.filePath(QStringLiteral("Note.md"));
+    write(note, "old text that must survive");
+    {
+        const int fd = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".filler"))).constData(), O_WRONLY | O_CREAT, 0600);
+        const QByteArray block(4096, 'f');
+        for (qsizetype piece = block.size(); piece > 0; piece /= 2) {
+            while (::write(fd, block.constData(), size_t(piece)) == piece) {
+            }
+        }
+        ::close(fd);
+    }
+    // Small and large writes alike: a buffered write once failed only at its final flush.
+    for (const qsizetype size : {qsizetype(10), qsizetype(9712), qsizetype(100000)}) {
+        SCOPED_TRACE(size);
+        try {
+            FileAccess::writeAtomically(note, QByteArray(size, 'n'));
+            ADD_FAILURE() << "the write reported success";
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.errorNumber(), ENOSPC);
+            EXPECT_EQ(error.message(), QStringLiteral("No space left on device"));
+        }
+        EXPECT_EQ(FileAccess::readAll(note), "old text that must survive");
+        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("Note.md")}));
+    }
 }

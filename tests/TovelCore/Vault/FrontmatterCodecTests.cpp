@@ -82,6 +82,26 @@ TEST(FrontmatterCodecSplit, FlattensTopLevelValues)
               (QStringList{s("title"), s("'my key'"), s("tags"), s("list"), s("flow"), s("meta"), s("a"), s("empty")}));
 }
 
+// YAML's empty quoted strings are empty values; any other quoted value keeps its quotes. The block
+// still comes back as written when another key changes.
+TEST(FrontmatterCodecSplit, AnEmptyQuotedStringIsAnEmptyValue)
+{
+    const QString raw = s("---\ndesc: ''\nalt: \"\"\nkeep: 'x'\nspaced: ' '\ntitle: A\nmeta:\n  by: ''\n---");
+    const auto split = FrontmatterCodec::split(raw + s("\nBody"));
+    const Values expected{{s("desc"), QString()}, {s("alt"), QString()}, {s("keep"), s("'x'")},
+                          {s("spaced"), s("' '")}, {s("title"), s("A")},  {s("meta"), QString()}};
+    EXPECT_EQ(split.frontmatter.values, expected);
+    EXPECT_TRUE(FrontmatterCodec::unrepresentableKeys(split.frontmatter.raw).contains(s("meta")));
+    ASSERT_EQ(FrontmatterCodec::nestedLeaves(s("meta"), split.frontmatter.raw).size(), 1);
+    EXPECT_EQ(FrontmatterCodec::nestedLeaves(s("meta"), split.frontmatter.raw).first().value, QString());
+    EXPECT_EQ(FrontmatterCodec::settingNestedValue(QString(), {s("meta"), s("by")}, split.frontmatter.raw), raw);
+
+    Values changed = expected;
+    changed.insert(s("title"), s("B"));
+    EXPECT_EQ(FrontmatterCodec::combine(changed, split.frontmatter.raw, split.body),
+              s("---\ndesc: ''\nalt: \"\"\nkeep: 'x'\nspaced: ' '\ntitle: B\nmeta:\n  by: ''\n---\nBody"));
+}
+
 TEST(FrontmatterCodecSplit, SegmentsKeepEveryInnerLine)
 {
     const QStringList inner{s("tags:"), s("  - a"), QString(), s("  - b"), s("- c"), s("# c"), s("x: 1"), s("   ")};
@@ -104,7 +124,7 @@ TEST(FrontmatterCodecSplit, FoldsValuesAsTheSegmentsDo)
     const char *const lines[] = {
         "tags:", "tags: [x]", "a: 1", "a:", "'q k': v", "key:value", "  - item", "- top", "-", "  -", "\t- tab",
         "  -  spaced  ", "  - \xE3\x80\x80wide\xE3\x80\x80", "  nested: 2", "", "   ", "# note", "-x", "  - a, b",
-        "\xE3\x80\x80- ideographic",
+        "\xE3\x80\x80- ideographic", "e: ''", "q: \"\"",
     };
     constexpr int count = int(std::size(lines));
     quint32 state = 7;

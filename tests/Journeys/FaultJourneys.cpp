@@ -1,0 +1,169 @@
+// Faults from outside the application lose nothing: a full disk, a note swapped for a link out of
+// the vault, steady typing cut off by a kill, the session ending the program by a signal.
+#include "Journey.h"
+#include "JourneyFaults.h"
+
+#include "Tovel/Editor/EditorView.h"
+#include "TovelCore/Support/Preferences.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The vault's Markdown files other than `except` whose text contains `words`.
+QStringList filesHolding(const Journey &journey, const QString &words, const QString &except)
+{
+    QStringList found;
+    QDirIterator it(journey.vaultPath(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName() != except && QString::fromUtf8(bytesOf(path)).contains(words))
+            found.append(QFileInfo(path).fileName());
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(JourneysFaults, TypingOnAFullDiskKeepsTheNoteWholeAndSaysSo)
+{
+    Journey journey;
+    SmallDisk disk(journey.vaultPath(), 2);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
+    const QByteArray note = realSizePage(9712).toUtf8();
+    journey.writeFiles({{QStringLiteral("Note.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    disk.fill();
+    journey.type(QStringLiteral("x"));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("No space left on device"))) << qPrintable(shownAlert());
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), note);
+    dismissAlert(journey);
+
+    // Once there is room again, the next keystroke writes everything typed.
+    disk.free();
+    journey.clickIntoText();
+    journey.type(QStringLiteral("y"));
+    EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral("xy")));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8()));
+    journey.quit();
+}
+
+TEST(JourneysFaults, RenamingOnAFullDiskLeavesTheLinkingNotesWhole)
+{
+    Journey journey;
+    SmallDisk disk(journey.vaultPath(), 2);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
+    const QByteArray linking = "Linking to [[Note]] and once more to [[Note]].\n";
+    journey.writeFiles({{QStringLiteral("Note.md"), "The note.\n"}, {QStringLiteral("Linking.md"), linking}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+
+    disk.fill();
+    QLineEdit *title = journey.editor()->titleField();
+    journey.click(title);
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+    journey.type(QStringLiteral("Renamed"));
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(waitForAlert(QStringLiteral("No space left on device"))) << qPrintable(shownAlert());
+    EXPECT_EQ(journey.readFile(QStringLiteral("Linking.md")), linking);
+    dismissAlert(journey);
+    journey.quit();
+}
+
+TEST(JourneysFaults, ANoteSwappedForALinkOutOfTheVaultIsNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("Elsewhere.md"));
+    const QByteArray text = "Inside text.\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), text}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    // Another program moves the note's file out of the vault (its bytes and date unchanged) and
+    // leaves a link to it in its place; the window takes the change in, then the user types.
+    ASSERT_TRUE(QFile::rename(journey.pathOf(QStringLiteral("Note.md")), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, journey.pathOf(QStringLiteral("Note.md"))));
+    Journey::settle(2000);
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" typed words"));
+    const QString typed = journey.editorText();
+    ASSERT_TRUE(typed.endsWith(QStringLiteral(" typed words")));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("outside the vault"))) << qPrintable(shownAlert());
+    EXPECT_EQ(bytesOf(elsewhere), text);
+    EXPECT_TRUE(QFileInfo(journey.pathOf(QStringLiteral("Note.md"))).isSymLink());
+    // The typing is kept inside the vault, in a copy beside the link.
+    EXPECT_FALSE(filesHolding(journey, typed, QStringLiteral("Note.md")).isEmpty());
+    dismissAlert(journey);
+    journey.quit();
+}
+
+TEST(JourneysFaults, SteadyTypingReachesTheDiskWhileItLasts)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    // A key every 100 ms for 5 s, never pausing long enough for the autosave's debounce.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QList<std::pair<qint64, QString>> typedBy;
+    QString typed;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 5000; ++i) {
+        journey.type(QString(letters.at(i % letters.size())));
+        typed += letters.at(i % letters.size());
+        typedBy.append({clock.elapsed(), typed});
+        Journey::settle(100);
+    }
+    // Still typing: the file holds what was typed more than 2 s ago (with room for a slow save).
+    const qint64 now = clock.elapsed();
+    QString due;
+    for (const auto &[at, text] : typedBy) {
+        if (at < now - 2500)
+            due = text;
+    }
+    ASSERT_FALSE(due.isEmpty());
+    const QString onDisk = QString::fromUtf8(journey.readFile(QStringLiteral("Note.md")));
+    EXPECT_TRUE(onDisk.contains(due)) << "on disk: " << qPrintable(onDisk) << "\ntyped 2.5 s ago: " << qPrintable(due);
+    journey.quit();
+}
+
+TEST(JourneysFaults, TheSessionEndingTheProgramSavesTheTypingAsQuitDoes)
+{
+    Journey journey;
+    // A long pause before the autosave: only the quit-time save can write the typing.
+    Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
+    journey.writeFiles({{QStringLiteral("Note.md"), "Before.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("Typed just before the end"));
+    const QByteArray text = journey.editorText().toUtf8();
+    ASSERT_NE(journey.readFile(QStringLiteral("Note.md")), text);
+
+    journey.endBySignal(SIGTERM);
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), text);
+}

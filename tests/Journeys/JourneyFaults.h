@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Journey;
+
+// A small file system of its own mounted over a folder (tmpfs, so the test needs the right to
+// mount), which the test can fill to the last byte as a full disk is, and free again.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, int megabytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    // False when the system refused the mount (the reason is in `failure`).
+    bool mounted() const { return m_mounted; }
+    QString failure() const { return m_failure; }
+    // Takes every free byte with a hidden file, as another program filling the disk would.
+    void fill();
+    // Gives the space back.
+    void free();
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_failure;
+};
+
+// The message of the alert the window shows (its title and text), or empty when none shows.
+QString shownAlert();
+// Waits until an alert whose text contains `words` shows; returns whether one did.
+bool waitForAlert(const QString &words, int timeoutMs = 10000);
+// Answers the shown alert with Return, as a user does, and waits until it is gone.
+void dismissAlert(Journey &journey);
