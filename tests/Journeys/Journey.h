@@ -117,7 +117,8 @@ public:
     static double contrast(const QImage &image);
 
 private:
-    // Runs `ending` inside a real event loop and lets the application go once the loop ends.
+    // Runs `ending` inside a real event loop; when the loop ends within `timeoutMs`, lets the
+    // application go and answers true.
     bool endInsideEventLoop(const std::function<void()> &ending, int timeoutMs);
     QTemporaryDir m_vault;
     std::unique_ptr<TovelApp> m_app;
