@@ -443,9 +443,6 @@ TEST(JourneysNavigation, MoveToInAVaultOfManyFoldersListsAFewAndSearchesTheRest)
     EXPECT_TRUE(Journey::waitUntil([&] { return journey.readFile(target + QStringLiteral("/Mover.md")) == "Moves\n"; }))
         << "the note did not reach " << qPrintable(target);
     EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Mover.md"))));
-    // The scans the move starts in the background end before the application does: quitting
-    // while they run is a separate fault.
-    Journey::settle(2000);
 }
 
 TEST(JourneysNavigation, TheSplitPanesMenuInAVaultOfManyNotesListsAFewAndSearchesTheRest)
