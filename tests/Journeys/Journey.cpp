@@ -222,6 +222,15 @@ bool Journey::quitsOn(const QKeySequence &keys, int timeoutMs)
     return endInsideEventLoop([this, keys] { press(keys); }, timeoutMs);
 }
 
+bool Journey::quitsOnWindowClose(QWidget *window, int timeoutMs)
+{
+    QPointer<QWidget> target = window;
+    return endInsideEventLoop([target] {
+        if (target && target->windowHandle())
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(target->windowHandle());
+    }, timeoutMs);
+}
+
 bool Journey::endInsideEventLoop(const std::function<void()> &ending, int timeoutMs)
 {
     EXPECT_TRUE(m_app);

@@ -53,6 +53,10 @@ public:
     // Presses `keys` inside the running event loop and waits up to `timeoutMs` for the
     // application to quit on them; when it does, it is gone as after `quit()`.
     bool quitsOn(const QKeySequence &keys, int timeoutMs = 20000);
+    // Closes `window` as its title bar's close button does (the window manager asks the window to
+    // close) and waits up to `timeoutMs` for the application to quit; when it does, it is gone as
+    // after `quit()`.
+    bool quitsOnWindowClose(QWidget *window, int timeoutMs = 20000);
     // Ends the application as the session does when it logs out or its terminal closes: the
     // signal sent to this process inside the running event loop; then lets it go as quit() does.
     void endBySignal(int signal);

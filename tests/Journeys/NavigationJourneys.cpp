@@ -97,20 +97,44 @@ TEST(JourneysNavigation, ARightClickOnASidebarRowOpensItsMenuAndOpenInSplitWorks
     EXPECT_EQ(editors, 2);
 }
 
-TEST(JourneysNavigation, ClosingTheLastTabsWindowQuitsAndKeepsTheText)
+TEST(JourneysNavigation, ClosingTheLastWindowQuitsAndKeepsTheTyping)
 {
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}) {
-        SCOPED_TRACE(keys.toString().toStdString());
+    // A process without a window is out of the user's reach, so closing the only window quits, and
+    // what was typed a moment before reaches the disk as it does on Ctrl+Q.
+    enum class Closing { closeKeyUntilItQuits, closeWindowKey, titleBarButton };
+    const std::pair<Closing, const char *> ways[] = {
+        {Closing::closeKeyUntilItQuits, "Ctrl+W until it quits"},
+        {Closing::closeWindowKey, "Ctrl+Shift+W"},
+        {Closing::titleBarButton, "the title bar's close button"},
+    };
+    for (const auto &[closing, name] : ways) {
+        SCOPED_TRACE(name);
         Journey journey;
-        journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}});
+        journey.writeFiles({{QStringLiteral("Alpha.md"), "Alpha\n"}, {QStringLiteral("Beta.md"), "Beta\n"}});
         journey.startInVault();
         journey.openBySwitcher(QStringLiteral("Alpha"));
         journey.clickIntoText();
-        journey.type(QStringLiteral("typed"));
-        // One tab: the key closes the window, the only one, and a process without a window is
-        // out of the user's reach.
-        EXPECT_TRUE(journey.quitsOn(keys, 5000)) << "the application ran on with its window closed";
-        EXPECT_EQ(journey.readFile(QStringLiteral("Alpha.md")), "Alpha\ntyped");
+        journey.type(QStringLiteral("typed in alpha"));
+        journey.openBySwitcher(QStringLiteral("Beta"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral("typed in beta"));
+        bool quit = false;
+        switch (closing) {
+        case Closing::closeKeyUntilItQuits:
+            // A tab at a time, then the window: a few presses at most.
+            for (int press = 0; press < 5 && !quit; ++press)
+                quit = journey.quitsOn(QKeySequence(Qt::CTRL | Qt::Key_W), 1500);
+            break;
+        case Closing::closeWindowKey:
+            quit = journey.quitsOn(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), 5000);
+            break;
+        case Closing::titleBarButton:
+            quit = journey.quitsOnWindowClose(&journey.mainWindow(), 5000);
+            break;
+        }
+        EXPECT_TRUE(quit) << "the application ran on with its window closed";
+        EXPECT_EQ(journey.readFile(QStringLiteral("Alpha.md")), "Alpha\ntyped in alpha");
+        EXPECT_EQ(journey.readFile(QStringLiteral("Beta.md")), "Beta\ntyped in beta");
     }
 }
 
