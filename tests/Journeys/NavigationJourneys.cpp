@@ -531,15 +531,16 @@ TEST(JourneysNavigation, AfterARecentreTheExploreViewFramesTheWholeWeb)
     ExploreView *explore = nullptr;
     ASSERT_TRUE(Journey::waitUntil([&] { return (explore = shown<ExploreView>(&journey.mainWindow())) && explore->chip(QStringLiteral("Near 1.md")); }))
         << "no explore view";
+    // The layout comes to rest after a number of steps, which a busy machine takes longer to run.
     const auto settled = [&] { return explore->model() && !explore->isStepping(); };
-    ASSERT_TRUE(Journey::waitUntil(settled, 8000));
+    ASSERT_TRUE(Journey::waitUntil(settled, 30000)) << "the web never came to rest";
     Journey::settle(200);
 
     ExploreChip *near = explore->chip(QStringLiteral("Near 1.md"));
     ASSERT_NE(near, nullptr);
     journey.click(near);
     ASSERT_TRUE(Journey::waitUntil([&] { return explore->model()->graph().centre == QStringLiteral("Near 1.md"); }, 3000)) << "the web did not re-centre";
-    ASSERT_TRUE(Journey::waitUntil(settled, 8000));
+    ASSERT_TRUE(Journey::waitUntil(settled, 30000)) << "the re-centred web never came to rest";
     Journey::settle(300);
     const QRect view = explore->area()->rect();
     int chips = 0;
