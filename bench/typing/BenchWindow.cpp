@@ -5,6 +5,7 @@
 #include "Tovel/InstanceMessage.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
+#include "TovelCore/Support/Preferences.h"
 #include "TovelStore/VaultStore.h"
 #include "VaultGenerator.h"
 
@@ -58,6 +59,9 @@ BenchWindow::BenchWindow(const QList<std::pair<QString, QString>> &files)
         file.write(text.toUtf8());
     }
     m_app = std::make_unique<TovelApp>(TovelApp::Environment{});
+    // A steady caret: a blink's repaint every half second would keep the window from falling
+    // quiet between keys. The caret's own cost is measured apart, with each blink.
+    m_app->store().defaults().setValue(QStringLiteral("TovelCaretBlink"), QStringLiteral("off"));
     const auto messages = InstanceMessage::fromArguments({vaultPath()}, QDir::currentPath(), [] { return QString(); });
     for (const InstanceMessage &message : messages.value_or(QList<InstanceMessage>())) {
         if (message.type != InstanceMessage::reopen)
@@ -142,7 +146,10 @@ double BenchWindow::runUntilIdle(int quietMs)
     double lastBusyEnd = start;
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < quietMs) {
+    // A window that never falls quiet (something repainting for ever) is cut off, not waited for.
+    QElapsedTimer overall;
+    overall.start();
+    while (quiet.elapsed() < quietMs && overall.elapsed() < 120000) {
         const double before = threadCpuMs();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);

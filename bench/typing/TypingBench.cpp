@@ -94,9 +94,10 @@ struct PlainReference {
     {
         edit.setPlainText(text);
         edit.resize(size);
+        // The keys are sent to it straight; focus would also have the application's menu state
+        // follow it, which a plain Qt program does not pay for.
+        edit.setFocusPolicy(Qt::NoFocus);
         edit.show();
-        edit.activateWindow();
-        edit.setFocus(Qt::OtherFocusReason);
         previousKeys = std::exchange(BenchWindow::keysTo, &edit);
         BenchWindow::runUntilIdle(200);
     }
@@ -389,7 +390,7 @@ void idleCaret(benchmark::State &state, const QString &shape, const QString &bli
         state.SetIterationTime(elapsed / 1e3);
     }
     defaults.setValue(QStringLiteral("TovelCaretShape"), QStringLiteral("bar"));
-    defaults.setValue(QStringLiteral("TovelCaretBlink"), QStringLiteral("standard"));
+    defaults.setValue(QStringLiteral("TovelCaretBlink"), QStringLiteral("off"));
     state.SetLabel((shape + QLatin1Char('/') + blink).toStdString());
 }
 
