@@ -56,14 +56,21 @@ QString benchNotesLabel(int noteCount)
 
 QString vault(int noteCount)
 {
+    return vault(noteCount, 0);
+}
+
+QString vault(int noteCount, int folderCount)
+{
     const QString base = qEnvironmentVariableIsSet("TOVEL_BENCH_VAULTS")
         ? qEnvironmentVariable("TOVEL_BENCH_VAULTS")
         : QCoreApplication::applicationDirPath() + QStringLiteral("/../vaults");
-    const QString folder = QDir::cleanPath(base + QStringLiteral("/notes-%1").arg(noteCount));
+    const QString name = folderCount > 0 ? QStringLiteral("/notes-%1-folders-%2").arg(noteCount).arg(folderCount)
+                                         : QStringLiteral("/notes-%1").arg(noteCount);
+    const QString folder = QDir::cleanPath(base + name);
     const QString marker = folder + QStringLiteral("/.complete");
     if (!QFileInfo::exists(marker)) {
         QDir(folder).removeRecursively();
-        VaultGenerator::generate(folder, noteCount);
+        VaultGenerator::generate(folder, noteCount, 42, folderCount);
         QFile file(marker);
         file.open(QIODevice::WriteOnly);
     }

@@ -12,6 +12,8 @@ namespace BenchSupport {
 // The folder of a generated vault of `noteCount` notes (seed 42), made on first use and kept under
 // build-bench/vaults so that later runs skip the generation.
 QString vault(int noteCount);
+// The same with `folderCount` folders, as deeply filed real vaults have.
+QString vault(int noteCount, int folderCount);
 // Every note of that vault, loaded once per size and kept for the rest of the run.
 const QList<TovelNote> &loadedNotes(int noteCount);
 

@@ -165,3 +165,79 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
     state.counters["ratio"] = rig.longest.wallMs / 16.0;
 }
 BENCHMARK(BM_StoreLongestMainThreadSlice)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same watch over the store's own everyday writes: a new note (the store's road and the menu
+// command's), a note from a template, the example template made in a new template folder, a
+// rename undone, a daily note for a new day and the sidebar sorted Z to A and back. Each counter
+// is the longest slice of its kind; the target is 16 ms at 15,000 notes and 32 ms at 50,000.
+static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
+{
+    const int noteCount = int(state.range(0));
+    MainThreadRig rig(noteCount);
+    Longest newNote;
+    Longest newFromTemplate;
+    Longest exampleTemplate;
+    Longest undoRename;
+    Longest dailyNote;
+    Longest sorting;
+    const QString templatePath = rig.path(QStringLiteral("Bench template.md"));
+    writeFile(templatePath, QByteArrayLiteral("# {{title}}\n\nMade on {{date}}.\n"));
+    rig.store->reloadFromDisk({templatePath});
+    rig.settle();
+    const TovelNote templateNote = rig.store->notesByID().value(QStringLiteral("Bench template.md"));
+    const QDateTime firstDay = QDateTime(QDate(2031, 1, 1), QTime(9, 0));
+    rig.longest = {};
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        newNote.include(rig.slice([&] { rig.store->createNote(QStringLiteral("Bench new %1").arg(round), QString()); }));
+        newNote.include(rig.settle());
+        newNote.include(rig.slice([&] {
+            // As the New Note command makes it: the file first, then the one file adopted.
+            const TovelNote made = rig.store->vault()->createNote(QStringLiteral("Untitled %1").arg(round), QString());
+            rig.store->recordSelfWrite(made.fileUrl);
+            rig.store->adoptChangedFiles({}, {made.fileUrl}, true, false);
+            rig.store->setSelectedNoteID(made.id());
+        }));
+        newNote.include(rig.settle());
+
+        newFromTemplate.include(rig.slice([&] {
+            rig.store->createNote(QStringLiteral("Bench templated %1").arg(round), templateNote, {});
+        }));
+        newFromTemplate.include(rig.settle());
+
+        rig.preferences->setValue(QStringLiteral("TovelTemplateFolder"), QStringLiteral("Bench templates %1").arg(round));
+        exampleTemplate.include(rig.slice([&] { rig.store->createExampleTemplate(); }));
+        exampleTemplate.include(rig.settle());
+
+        const QList<TovelNote> notes = rig.store->notes();
+        const TovelNote target = notes[(round * 7919) % notes.size()];
+        rig.store->renameNote(target, QStringLiteral("Bench renamed %1").arg(round));
+        rig.settle();
+        undoRename.include(rig.slice([&] { rig.store->undoRename(); }));
+        undoRename.include(rig.settle());
+
+        dailyNote.include(rig.slice([&] { rig.store->openDailyNote(firstDay.addDays(round)); }));
+        dailyNote.include(rig.settle());
+
+        sorting.include(rig.slice([&] { rig.store->setSortOrder(NoteSortOrder::nameDescending); }));
+        sorting.include(rig.settle());
+        sorting.include(rig.slice([&] { rig.store->setSortOrder(NoteSortOrder::nameAscending); }));
+        sorting.include(rig.settle());
+    }
+    const auto report = [&](const char *kind, const Longest &longest) {
+        state.counters[std::string(kind) + "_ms"] = longest.wallMs;
+        state.counters[std::string(kind) + "_cpu_ms"] = longest.cpuMs;
+    };
+    report("new_note", newNote);
+    report("from_template", newFromTemplate);
+    report("example_template", exampleTemplate);
+    report("undo_rename", undoRename);
+    report("daily_note", dailyNote);
+    report("sort", sorting);
+    report("longest", rig.longest);
+    const double target = noteCount > 15000 ? 32 : 16;
+    state.counters["target_ms"] = target;
+    state.counters["ratio"] = rig.longest.wallMs / target;
+}
+BENCHMARK(BM_StoreOwnActionsLongestMainThreadSlice)->Arg(15000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,8 @@
 #include "Tovel/QuickCapturePanel.h"
 
+#include "Tovel/InputLimits.h"
+#include "Tovel/Overlay/QueryFieldLimit.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,6 +33,7 @@ QuickCapturePanel::QuickCapturePanel()
     m_field->setFont(font);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_field->onCancel = [this] { hide(); };
+    new QueryFieldLimit(m_field, InputLimits::capturedLineCharacters, InputLimits::capturedLineLimitMessage());
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (onCommit)
             onCommit(m_field->text());

@@ -326,7 +326,11 @@ void TovelCommands::createNoteInCurrentVault()
         m_store.setErrorMessage(error.message());
         return;
     }
-    m_store.reloadNotes();
+    m_store.recordSelfWrite(note.fileUrl);
+    // The new file alone goes into the note set, in place: a vault of thousands of notes is not
+    // read again for it.
+    if (!m_store.adoptChangedFiles({}, {note.fileUrl}, true, false))
+        m_store.reloadNotes();
     m_store.setSelectedNoteID(note.id());
 }
 

@@ -83,7 +83,11 @@ void VaultStore::createNote(const QString &title, const std::optional<TovelNote>
         }
         setPendingCaretOffset(split.offset);
     }
-    reloadNotes();
+    const std::optional<TovelNote> written = m_vault->loadNote(created.fileUrl);
+    if (written)
+        noteWasCreated(*written);
+    else
+        reloadNotes();
     setSelectedNoteID(created.id());
     promoteTab(created.id());
 }
@@ -109,10 +113,9 @@ void VaultStore::createCanvas(const QString &title, const QString &inSubfolder)
 void VaultStore::noteWasCreated(const TovelNote &note)
 {
     recordSelfWrite(note.fileUrl);
-    QList<TovelNote> notes = m_notes;
-    notes.append(note);
-    setNotes(sorted(notes), true);
-    scheduleDerivedRebuild();
+    // Put in where it sorts, rather than sorting and rebuilding the whole set on the window's
+    // thread; the derived indexes follow after the quiet period, off it.
+    adoptNotes({}, {note}, true, false);
 }
 
 std::optional<TovelNote> VaultStore::noteAt(const QString &fileUrl) const

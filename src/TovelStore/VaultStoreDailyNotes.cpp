@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FolderListing.h"
+
 #include "TovelCore/Daily/QuickCapture.h"
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/FileName.h"
@@ -67,9 +69,10 @@ void VaultStore::openDailyNote(const QDateTime &date)
         setErrorMessage(error.message());
         return;
     }
-    noteWasCreated(note);
+    // A new folder is listed before the note goes in: the tree then gains its folder node with it.
     if (!location.folder.isEmpty() && !m_vaultFolderPaths.contains(location.folder))
-        refreshFolderPaths();
+        setVaultFolderPaths(visibleFolderPaths(FolderListing::withFolder(m_vaultFolderPaths, location.folder)));
+    noteWasCreated(note);
     setSelectedNoteID(note.id());
     promoteTab(note.id());
 }

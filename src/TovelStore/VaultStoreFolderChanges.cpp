@@ -8,6 +8,11 @@
 #include "TovelCore/Vault/VaultError.h"
 #include "TovelStore/TovelNewNoteDestination.h"
 
+#include <QCollatorSortKey>
+
+#include <numeric>
+#include <vector>
+
 void VaultStore::createFolder(const QString &name, const QString &parent)
 {
     if (!m_vault)
@@ -134,12 +139,27 @@ QStringList VaultStore::allMoveTargets()
         QStringList targets{QString()};
         for (const QString &path : m_vaultFolderPaths)
             targets.append(trimmingCharacters(path, u" /"));
-        std::stable_sort(targets.begin(), targets.end(), [](const QString &a, const QString &b) {
+        // Thousands of folders: one collation key each, rather than a full comparison for every
+        // step of the sort. Equal keys still ask the full comparison, so the order is the same.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(targets.size()));
+        for (const QString &target : std::as_const(targets))
+            keys.push_back(LocalizedCompare::standardSortKey(target));
+        std::vector<qsizetype> order(size_t(targets.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+            const QString &a = targets.at(x);
+            const QString &b = targets.at(y);
             if (a.isEmpty() || b.isEmpty())
                 return a.isEmpty() && !b.isEmpty();
-            return LocalizedCompare::standardLess(a, b);
+            const int byKey = keys[size_t(x)].compare(keys[size_t(y)]);
+            return (byKey != 0 ? byKey : LocalizedCompare::standardCompare(a, b)) < 0;
         });
-        m_moveTargetsCache = targets;
+        QStringList sortedTargets;
+        sortedTargets.reserve(targets.size());
+        for (const qsizetype position : order)
+            sortedTargets.append(targets.at(position));
+        m_moveTargetsCache = sortedTargets;
         m_moveTargetsCacheGeneration = m_notesGeneration;
     }
     return m_moveTargetsCache;

@@ -7,6 +7,8 @@
 #include "TovelCore/Support/NaturalSort.h"
 #include "TovelCore/Support/ParallelFor.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -185,7 +187,45 @@ void VaultStore::setSortOrder(NoteSortOrder order)
     m_sortOrder = order;
     emit changed(Prop::sortOrder);
     defaults().setValue(QStringLiteral("TovelSortOrder"), order.rawValue());
-    setNotes(sorted(m_notes), true);
+    if (m_notes.size() <= stagedLoadThreshold || !m_vault) {
+        setNotes(sorted(m_notes), true);
+        return;
+    }
+    // Sorting a large vault anew, with its lookup table and tree, takes longer than a frame: done
+    // off the window's thread and adopted in one assignment. A later order drops this one; a note
+    // set that moved meanwhile is sorted again here, as it stands.
+    const QList<TovelNote> notes = m_notes;
+    const QStringList folders = m_vaultFolderPaths;
+    const bool buildsTree = !m_sidebarTagFilter;
+    const qint64 generation = m_notesGeneration;
+    const quint64 epoch = m_vaultEpoch;
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=] {
+        auto sortedNotes = std::make_shared<QList<TovelNote>>(sortedBy(notes, order));
+        auto derived = std::make_shared<NoteSetDerived>(deriveNoteSet(*sortedNotes));
+        if (buildsTree)
+            derived->tree = TovelTreeBuilder::build(*sortedNotes, folders, order);
+        // The same notes in another order: the lookup table stays as it is.
+        derived->sameNotes = false;
+        derived->sameById = true;
+        executor->runOnMain(self, [self, order, generation, epoch, folders, sortedNotes, derived, executor, keepAlive] {
+            if (!self || self->m_sortOrder != order || self->m_vaultEpoch != epoch) {
+                releaseInBackground(executor, std::move(*derived));
+                return;
+            }
+            const bool treeStillFits = bool(derived->tree) == !self->m_sidebarTagFilter;
+            if (self->m_notesGeneration != generation || self->m_vaultFolderPaths != folders || !treeStillFits) {
+                releaseInBackground(executor, std::move(*derived));
+                self->setNotes(self->sorted(self->m_notes), true);
+                return;
+            }
+            RetiredNoteSet retired = self->retireNoteSet();
+            self->setNotes(*sortedNotes, std::move(*derived), true);
+            self->freeInBackground(std::move(retired));
+        });
+    });
 }
 
 QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const

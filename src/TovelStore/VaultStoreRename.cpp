@@ -9,6 +9,10 @@
 
 namespace {
 
+// Up to this many files whose links an undone rename put back are put into the note set one by
+// one, each in place; more are merged and sorted in one go, which costs one pass over the set.
+constexpr qsizetype undoneRenameFilesInPlace = 8;
+
 QString alreadyExists(const QString &title)
 {
     return VaultError::noteAlreadyExists(title).message();
@@ -81,6 +85,10 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         return;
     }
 
+    // An index still being built (after an undone rename or a save) may not know links written
+    // since: the notes that link here are looked up in a current one.
+    if (hasPendingDerivedRebuild() || isIndexing())
+        rebuildDerivedIndexes();
     QStringList linkingUrls;
     {
         const QStringList ids = m_index->backlinkIds(oldTitle);
@@ -216,9 +224,11 @@ void VaultStore::undoRename()
     }
 
     QStringList failed;
+    QStringList rewritten;
     for (auto entry = record.previousContents.cbegin(); entry != record.previousContents.cend(); ++entry) {
         // The renamed note's own links were rewritten at its new place; it is back at the old one.
         const QString url = movedBack && entry.key() == record.newUrl ? record.oldUrl : entry.key();
+        rewritten.append(url);
         const std::optional<QString> current = TextFileEncoding::text(url);
         if (current && *current != entry.value() && m_snapshots && m_vault)
             m_snapshots->snapshot(TovelNote::relativePathOf(url, m_vault->rootUrl()), *current);
@@ -231,7 +241,24 @@ void VaultStore::undoRename()
     {
         // As for the rename: the pane showing the note follows it back.
         const AnnouncementBatch batch(*this);
-        reloadNotes();
+        // The note and the few files whose links went back are put into the note set in place;
+        // reading the whole vault again would hold the window for as long as the vault is large.
+        bool adopted = m_vault && movedBack;
+        if (adopted)
+            adopted = adoptChangedFiles({TovelNote::relativePathOf(record.newUrl, m_vault->rootUrl())}, {record.oldUrl}, true, false);
+        QStringList others = rewritten;
+        others.removeAll(record.oldUrl);
+        others.removeDuplicates();
+        if (adopted && others.size() <= undoneRenameFilesInPlace) {
+            for (const QString &url : std::as_const(others))
+                adopted = adopted && adoptChangedFiles({}, {url}, true, false);
+        } else if (adopted) {
+            adopted = adoptChangedFiles({}, others, true, false);
+        }
+        if (adopted)
+            rebuildDerivedIndexesInBackground();
+        else
+            reloadNotes();
         setSelectedNoteID(record.oldId);
     }
     if (!failed.isEmpty())

@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FolderListing.h"
+
 #include "TovelCore/Daily/TemplatePropertyMerge.h"
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
@@ -93,7 +95,11 @@ void VaultStore::createExampleTemplate()
     }
     if (written)
         recordSelfWrite(file);
-    reloadNotes();
+    // The one new file is put into the note set in place: reading the whole vault again would
+    // hold the window for as long as the vault is large.
+    setVaultFolderPaths(visibleFolderPaths(FolderListing::withFolder(m_vaultFolderPaths, templateFolderName())));
+    if (!written || !adoptChangedFiles({}, {file}, true, false))
+        reloadNotes();
     setSelectedNoteID(templateFolderName() + u'/' + exampleTemplateName + QStringLiteral(".md"));
 }
 
@@ -116,11 +122,13 @@ void VaultStore::saveAsTemplate(const TovelNote &note, const QString &name)
             return;
         }
         recordSelfWrite(*file);
+        setVaultFolderPaths(visibleFolderPaths(FolderListing::withFolder(m_vaultFolderPaths, templateFolderName())));
+        if (!adoptChangedFiles({}, {*file}, true, false))
+            reloadNotes();
     } catch (const FileError &error) {
         setErrorMessage(QStringLiteral("Couldn't save the template: ") + error.message());
         return;
     }
-    reloadNotes();
 }
 
 QList<TemplateTokens::Prompt> VaultStore::templatePrompts(const TovelNote &templateNote) const

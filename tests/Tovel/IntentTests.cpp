@@ -334,12 +334,21 @@ TEST(IntentCommand, ExitStatusesAndJsonOfEachOutcome)
          {QStringList{QStringLiteral("search-notes"), QStringLiteral("--query"), QStringLiteral("c"), QStringLiteral("--limit"), QStringLiteral("0")},
           QStringList{QStringLiteral("search-notes"), QStringLiteral("--query"), QStringLiteral("c"), QStringLiteral("--limit"), QStringLiteral("201")},
           QStringList{QStringLiteral("search-notes"), QStringLiteral("--limit"), QStringLiteral("5")},
+          // Queries past the stated limit are refused, not matched for as long as they are long.
+          QStringList{QStringLiteral("search-notes"), QStringLiteral("--query"), QString(90000, QLatin1Char('c'))},
+          QStringList{QStringLiteral("note-matching"), QStringLiteral("--text"), QString(1001, QLatin1Char('c'))},
+          QStringList{QStringLiteral("append-to-daily-note"), QStringLiteral("--text"), QString(400000, QLatin1Char('c'))},
           QStringList{QStringLiteral("create-note"), QStringLiteral("--titel"), QStringLiteral("T")}, QStringList{QStringLiteral("no-such-intent")},
           QStringList{}}) {
         run = runCommand(arguments, f.preferences);
-        EXPECT_EQ(run.outcome.status, IntentCommand::usageStatus) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.outcome.status, IntentCommand::usageStatus) << arguments.join(u' ').left(80).toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+    run = runCommand({QStringLiteral("search-notes"), QStringLiteral("--query"), QString(90000, QLatin1Char('c'))}, f.preferences);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("--query takes at most 1000 characters"))) << run.errors.toStdString();
+    // At the limit the query is searched.
+    run = runCommand({QStringLiteral("search-notes"), QStringLiteral("--query"), QString(1000, QLatin1Char('c'))}, f.preferences);
+    EXPECT_EQ(run.outcome.status, 0) << run.errors.toStdString();
 
     // The open intents hand their request on; a relative folder is taken from the working folder.
     run = runCommand({QStringLiteral("open-vault"), QStringLiteral("--folder"), QStringLiteral("Second")}, f.preferences, f.folder.path());

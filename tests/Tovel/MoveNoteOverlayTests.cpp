@@ -1,3 +1,4 @@
+#include "Tovel/Overlay/MoveNoteList.h"
 #include "Tovel/Overlay/MoveNoteOverlay.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
 #include "Tovel/Overlay/SearchPalette.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,18 +45,26 @@ struct MovePanel : VaultOnDisk {
         runQueued();
     }
     QLineEdit *field() const { return panel->field(); }
+    // The rows' titles as the list view holds them.
     QStringList titles() const
     {
         QStringList list;
-        for (const MoveNoteRow *row : panel->rows())
-            list.append(row->title());
+        const QAbstractItemModel *model = panel->list()->model();
+        if (panel->list()->isVisible())
+            for (int row = 0; row < model->rowCount(); ++row)
+                list.append(model->index(row, 0).data().toString());
         return list;
     }
-    QString highlighted() const
+    QString highlighted() const { return titles().value(panel->highlightedIndex()); }
+    // Where the row of `destination` is drawn, in the list viewport's coordinates.
+    QRect rowRect(const QString &destination) const
     {
-        for (const MoveNoteRow *row : panel->rows())
-            if (row->isHighlighted())
-                return row->title();
+        const QAbstractItemModel *model = panel->list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(MoveDestinationModel::destinationRole).toString() == destination)
+                return panel->list()->visualRect(index);
+        }
         return {};
     }
     void key(Qt::Key key) { QTest::keyClick(field(), key); }
@@ -69,7 +79,7 @@ TEST(MoveNoteOverlay, WithoutASelectedNoteNothingMovesAndEscapeCloses)
     MovePanel m(std::nullopt);
     EXPECT_TRUE(m.field()->hasFocus());
     EXPECT_EQ(m.field()->placeholderText(), QStringLiteral("Move to folder"));
-    EXPECT_TRUE(m.panel->rows().isEmpty());
+    EXPECT_TRUE(m.titles().isEmpty());
     EXPECT_TRUE(m.panel->emptyText()->isVisible());
     EXPECT_EQ(m.panel->emptyText()->text(), QStringLiteral("No note is selected."));
     m.key(Qt::Key_Down);
@@ -116,7 +126,7 @@ TEST(MoveNoteOverlay, TheQueryKeepsMatchingFoldersInTheStoresOrder)
 
     m.field()->clear();
     m.type(QStringLiteral("zzz"));
-    EXPECT_TRUE(m.panel->rows().isEmpty());
+    EXPECT_TRUE(m.titles().isEmpty());
     EXPECT_EQ(m.panel->emptyText()->text(), QStringLiteral("No folder matches."));
     m.key(Qt::Key_Return);
     EXPECT_TRUE(m.open());
@@ -151,13 +161,10 @@ TEST(MoveNoteOverlay, ReturnMovesToTheHighlightedFolderAClickToItsOwn)
     }
     MovePanel m(plan);
     ASSERT_EQ(m.panel->highlightedIndex(), 0);
-    MoveNoteRow *laptop = nullptr;
-    for (MoveNoteRow *row : m.panel->rows())
-        if (row->destination() == QStringLiteral("Laptop"))
-            laptop = row;
-    ASSERT_NE(laptop, nullptr);
-    ASSERT_FALSE(laptop->isHighlighted());
-    QTest::mouseClick(laptop, Qt::LeftButton);
+    const QRect laptop = m.rowRect(QStringLiteral("Laptop"));
+    ASSERT_FALSE(laptop.isEmpty());
+    ASSERT_NE(m.highlighted(), QStringLiteral("Laptop"));
+    QTest::mouseClick(m.panel->list()->viewport(), Qt::LeftButton, {}, laptop.center());
     EXPECT_EQ(m.read(QStringLiteral("Laptop/Plan.md")), "plan");
     EXPECT_FALSE(FileAccess::exists(m.path(QStringLiteral("Plan.md"))));
     EXPECT_FALSE(m.open());
@@ -178,20 +185,14 @@ TEST(MoveNoteOverlay, AJournalEntryIsAskedAboutAndThePanelClosesAnyway)
 TEST(MoveNoteOverlay, ALongFolderPathStaysOnOneLineCutAtItsEnd)
 {
     MovePanel m(plan);
-    const MoveNoteRow *longRow = nullptr;
-    const MoveNoteRow *shortRow = nullptr;
-    for (const MoveNoteRow *row : m.panel->rows()) {
-        if (row->destination() == longFolder)
-            longRow = row;
-        if (row->destination() == QStringLiteral("Laptop"))
-            shortRow = row;
-    }
-    ASSERT_TRUE(longRow && shortRow);
-    const QString shown = longRow->shownTitle();
+    const QRect longRow = m.rowRect(longFolder);
+    const QRect shortRow = m.rowRect(QStringLiteral("Laptop"));
+    ASSERT_TRUE(!longRow.isEmpty() && !shortRow.isEmpty());
+    const QString shown = MoveNoteRowDelegate::shownTitle(longFolder, longRow.width());
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Archive/An uncommonly")));
-    EXPECT_EQ(longRow->height(), shortRow->height());
-    EXPECT_EQ(shortRow->shownTitle(), QStringLiteral("Laptop"));
+    EXPECT_EQ(longRow.height(), shortRow.height());
+    EXPECT_EQ(MoveNoteRowDelegate::shownTitle(QStringLiteral("Laptop"), shortRow.width()), QStringLiteral("Laptop"));
     EXPECT_EQ(m.panel->surface()->panelRect().width(), 460);
 }
 
@@ -199,11 +200,28 @@ TEST(MoveNoteOverlay, TheRowsLieOnThePanelsSurface)
 {
     MovePanel m(plan);
     const QRect panel = m.panel->surface()->panelRect();
-    const MoveNoteRow *second = m.panel->rows().value(1);
-    ASSERT_NE(second, nullptr);
+    QWidget *viewport = m.panel->list()->viewport();
+    const QRect second = m.panel->list()->visualRect(m.panel->list()->model()->index(1, 0));
+    ASSERT_FALSE(second.isEmpty());
     // The far end of a row that is not highlighted, away from its text.
-    const QPoint point = second->mapTo(m.panel.get(), QPoint(second->width() - 12, second->height() / 2));
+    const QPoint point = viewport->mapTo(m.panel.get(), QPoint(second.right() - 12, second.center().y()));
     ASSERT_TRUE(panel.contains(point));
     const QColor surface = SearchPalette(SearchPalette::tokens(false)).surface.color();
     EXPECT_EQ(m.panel->grab().toImage().pixelColor(point).rgb(), surface.rgb());
+}
+
+// Thousands of folders: the list holds them all, draws only what shows, and narrows them.
+TEST(MoveNoteOverlay, AVaultOfThousandsOfFoldersListsAndNarrowsThemAll)
+{
+    MovePanel m(plan);
+    for (int i = 0; i < 3000; ++i)
+        QDir().mkpath(m.path(QStringLiteral("Many/Folder %1").arg(i, 4, 10, QLatin1Char('0'))));
+    m.store->refreshFolderPaths();
+    runQueued();
+    EXPECT_GT(m.titles().size(), 3000);
+    EXPECT_LE(m.panel->list()->height(), MoveNoteOverlay::listMaximumHeight);
+    m.type(QStringLiteral("folder 2999"));
+    EXPECT_EQ(m.titles(), QStringList{QStringLiteral("Many/Folder 2999")});
+    m.key(Qt::Key_Return);
+    EXPECT_EQ(m.read(QStringLiteral("Many/Folder 2999/Plan.md")), "plan");
 }

@@ -5,6 +5,7 @@
 #include "Tovel/Intents/TovelNoteEntity.h"
 #include "Tovel/Intents/TovelShortcuts.h"
 #include "Tovel/Intents/WritingIntents.h"
+#include "Tovel/InputLimits.h"
 #include "TovelCore/Vault/TovelNote.h"
 
 #include <QDir>
@@ -89,6 +90,15 @@ QJsonArray json(const QList<TovelNoteEntity> &entities)
     return array;
 }
 
+// A query handed in by another program: refused past the limit rather than matched for minutes.
+QString boundedQuery(const Options &options, const QString &field)
+{
+    const QString query = options.required(field);
+    if (query.size() > InputLimits::queryCharacters)
+        throw UsageError{QStringLiteral("--%1 takes at most %2 characters").arg(field).arg(InputLimits::queryCharacters)};
+    return query;
+}
+
 int searchLimit(const Options &options)
 {
     const auto text = options.value(QStringLiteral("limit"));
@@ -109,7 +119,10 @@ Outcome perform(const QString &name, const QStringList &rest, const Preferences 
     const auto options = [&rest](QStringList allowed) { return Options(rest, allowed); };
     if (name == QLatin1String("append-to-daily-note")) {
         const Options given = options({QStringLiteral("text")});
-        WritingIntents::appendToDailyNote(given.required(QStringLiteral("text")), preferences);
+        const QString text = given.required(QStringLiteral("text"));
+        if (text.size() > InputLimits::capturedLineCharacters)
+            throw UsageError{QStringLiteral("--text takes at most %1 characters").arg(InputLimits::capturedLineCharacters)};
+        WritingIntents::appendToDailyNote(text, preferences);
         print(out, QJsonObject());
         return {};
     }
@@ -136,7 +149,7 @@ Outcome perform(const QString &name, const QStringList &rest, const Preferences 
     }
     if (name == QLatin1String("search-notes")) {
         const Options given = options({QStringLiteral("query"), QStringLiteral("limit")});
-        const QString query = given.required(QStringLiteral("query"));
+        const QString query = boundedQuery(given, QStringLiteral("query"));
         const int limit = searchLimit(given);
         print(out, json(SearchNotesIntent::perform(query, limit, TovelIntentVault::notes(preferences))));
         return {};
@@ -148,7 +161,7 @@ Outcome perform(const QString &name, const QStringList &rest, const Preferences 
     }
     if (name == QLatin1String("note-matching")) {
         const Options given = options({QStringLiteral("text")});
-        const QString text = given.required(QStringLiteral("text"));
+        const QString text = boundedQuery(given, QStringLiteral("text"));
         print(out, json(TovelNoteEntityQuery::entitiesMatching(text, TovelIntentVault::notes(preferences))));
         return {};
     }

@@ -1,5 +1,6 @@
 #include "Tovel/Overlay/CommandPaletteView.h"
 
+#include "Tovel/Overlay/QueryFieldLimit.h"
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Overlay/OverlayFocus.h"
@@ -260,6 +261,7 @@ CommandPaletteView::CommandPaletteView(VaultStore &store, Scheduler &scheduler, 
     m_symbol->setAlignment(Qt::AlignCenter);
     header->addWidget(m_symbol);
     m_field = new QLineEdit(m_header);
+    new QueryFieldLimit(m_field);
     m_field->setPlaceholderText(QStringLiteral("Select a command..."));
     m_field->setFrame(false);
     m_field->setFont(Font::systemFont(16).qfont());

@@ -1,11 +1,11 @@
 #include "Tovel/Overlay/MoveNoteOverlay.h"
 
-#include "Shared/Themes/SymbolIcon.h"
+#include "Tovel/Overlay/QueryFieldLimit.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Overlay/OverlayKeys.h"
 #include "Tovel/Overlay/OverlayPanelBackground.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
-#include "Tovel/Overlay/OverlayRowList.h"
+#include "Tovel/Overlay/MoveNoteList.h"
 #include "Tovel/Overlay/SearchPalette.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
@@ -14,30 +14,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr qreal rowInset = 6;        // outside the highlight, left and right
-constexpr qreal labelPaddingH = 10;  // inside the highlight
-constexpr qreal labelPaddingV = 8;
-constexpr qreal iconWidth = 18;
-constexpr qreal partSpacing = 10;
-constexpr qreal highlightRadius = 8;
-
 SearchPalette currentPalette()
 {
     return SearchPalette(SearchPalette::tokens(overlayIsDark()));
-}
-
-Font titleFont()
-{
-    return Font::systemFont(13.5, QFont::Medium);
 }
 
 // The hairline under the field.
@@ -51,65 +36,6 @@ protected:
 
 } // namespace
 
-MoveNoteRow::MoveNoteRow(const QString &destination, QWidget *parent) : QAbstractButton(parent), m_destination(destination)
-{
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void MoveNoteRow::setHighlighted(bool highlighted)
-{
-    if (m_highlighted == highlighted)
-        return;
-    m_highlighted = highlighted;
-    update();
-}
-
-QString MoveNoteRow::title() const
-{
-    return m_destination.isEmpty() ? QStringLiteral("Top of Vault") : m_destination;
-}
-
-QRectF MoveNoteRow::titleRect() const
-{
-    const qreal left = rowInset + labelPaddingH + iconWidth + partSpacing;
-    const qreal right = width() - rowInset - labelPaddingH;
-    return QRectF(left, labelPaddingV, std::max<qreal>(0, right - left), height() - 2 * labelPaddingV);
-}
-
-QString MoveNoteRow::shownTitle() const
-{
-    return titleFont().metrics().elidedText(title(), Qt::ElideRight, titleRect().width());
-}
-
-QSize MoveNoteRow::sizeHint() const
-{
-    const qreal line = std::max(titleFont().defaultLineHeight(), Font::systemFont(14).defaultLineHeight());
-    return QSize(int(MoveNoteOverlay::panelWidth), int(std::ceil(line + 2 * labelPaddingV)));
-}
-
-void MoveNoteRow::paintEvent(QPaintEvent *)
-{
-    const SearchPalette palette = currentPalette();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(rect()).adjusted(rowInset, 0, -rowInset, 0);
-    if (m_highlighted) {
-        QPainterPath path;
-        path.addRoundedRect(plate, highlightRadius, highlightRadius);
-        painter.fillPath(path, palette.highlight.color());
-    }
-    const QColor iconColor = (m_highlighted ? palette.onHighlight : palette.secondary).color();
-    const QColor titleColor = (m_highlighted ? palette.onHighlight : palette.primary).color();
-    const QRectF icon(plate.left() + labelPaddingH, 0, iconWidth, height());
-    const qreal iconSize = 14;
-    SymbolIcon::named(m_destination.isEmpty() ? QStringLiteral("tray") : QStringLiteral("folder"))
-        .paint(painter, QRectF(icon.center().x() - iconSize / 2, icon.center().y() - iconSize / 2, iconSize, iconSize), iconColor);
-    painter.setFont(titleFont().qfont());
-    painter.setPen(titleColor);
-    painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-}
-
 MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     auto *content = new QWidget;
@@ -119,6 +45,7 @@ MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(p
     column->setSpacing(0);
 
     m_field = new QLineEdit(content);
+    new QueryFieldLimit(m_field);
     m_field->setPlaceholderText(QStringLiteral("Move to folder"));
     m_field->setFrame(false);
     m_field->setFont(Font::systemFont(16).qfont());
@@ -135,11 +62,14 @@ MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(p
     m_empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_empty);
 
-    const OverlayRowList rows = makeOverlayRowList(content);
-    m_scroll = rows.scroll;
-    m_list = rows.list;
-    m_listLayout = rows.rows;
-    column->addWidget(m_scroll);
+    m_model = new MoveDestinationModel(this);
+    m_list = new MoveNoteListView(content);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new MoveNoteRowDelegate([this] { return m_highlightedIndex; }, m_list));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        commit(index.data(MoveDestinationModel::destinationRole).toString());
+    });
+    column->addWidget(m_list);
 
     m_surface = new OverlayPanelSurface(content, cornerRadius, this);
     auto *root = new QVBoxLayout(this);
@@ -152,7 +82,7 @@ MoveNoteOverlay::MoveNoteOverlay(VaultStore &store, QWidget *parent) : QWidget(p
         [this] { moveHighlight(1); });
     connect(m_field, &QLineEdit::textChanged, this, [this] {
         m_highlightedIndex = 0;
-        refresh();
+        applyQuery();
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { commit(std::nullopt); });
     connect(&m_store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
@@ -186,12 +116,9 @@ std::optional<TovelNote> MoveNoteOverlay::note() const
     return m_store.selectedNote();
 }
 
-QStringList MoveNoteOverlay::destinations() const
+const QStringList &MoveNoteOverlay::destinations() const
 {
-    const std::optional<TovelNote> selected = note();
-    if (!selected)
-        return {};
-    return filtered(m_store.moveDestinations(*selected), query());
+    return m_model->destinations();
 }
 
 QString MoveNoteOverlay::query() const
@@ -237,7 +164,7 @@ void MoveNoteOverlay::commit(std::optional<QString> destination)
     if (destination) {
         target = *destination;
     } else {
-        const QStringList list = destinations();
+        const QStringList &list = destinations();
         if (m_highlightedIndex < 0 || m_highlightedIndex >= list.size())
             return;
         target = list.at(m_highlightedIndex);
@@ -263,8 +190,7 @@ void MoveNoteOverlay::moveHighlight(int step)
 void MoveNoteOverlay::setHighlightedIndex(int index)
 {
     m_highlightedIndex = index;
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setHighlighted(i == index);
+    m_list->viewport()->update();
 }
 
 void MoveNoteOverlay::scheduleRefresh()
@@ -284,29 +210,20 @@ void MoveNoteOverlay::scheduleRefresh()
 
 void MoveNoteOverlay::refresh()
 {
-    const QStringList list = destinations();
-    for (MoveNoteRow *row : std::as_const(m_rows)) {
-        m_listLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-    for (int i = 0; i < list.size(); ++i) {
-        auto *row = new MoveNoteRow(list.at(i), m_list);
-        row->setHighlighted(i == m_highlightedIndex);
-        connect(row, &QAbstractButton::clicked, this, [this, destination = list.at(i)] { commit(destination); });
-        m_listLayout->insertWidget(i, row);
-        m_rows.append(row);
-    }
-    const bool empty = list.isEmpty();
+    const std::optional<TovelNote> selected = note();
+    m_all = selected ? m_store.moveDestinations(*selected) : QStringList();
+    applyQuery();
+}
+
+void MoveNoteOverlay::applyQuery()
+{
+    m_model->setDestinations(filtered(m_all, query()));
+    const bool empty = m_model->destinations().isEmpty();
     m_empty->setText(note() ? QStringLiteral("No folder matches.") : QStringLiteral("No note is selected."));
     m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
-    if (!empty) {
-        m_listLayout->activate();
-        const int wanted = m_list->sizeHint().height();
-        m_scroll->setFixedHeight(std::min(wanted, listMaximumHeight));
-    }
+    m_list->setVisible(!empty);
+    if (!empty)
+        m_list->setFixedHeight(m_list->fittingHeight(listMaximumHeight));
     if (QWidget *content = m_surface->content(); content->layout()) {
         content->layout()->activate();
         content->adjustSize();

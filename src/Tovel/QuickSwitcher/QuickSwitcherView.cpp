@@ -1,5 +1,6 @@
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 
+#include "Tovel/Overlay/QueryFieldLimit.h"
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/MenuTitle.h"
@@ -121,6 +122,7 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
     m_glass->setFixedSize(20, 20);
     row->addWidget(m_glass);
     m_field = new QLineEdit(m_fieldRow);
+    new QueryFieldLimit(m_field);
     m_field->setPlaceholderText(QStringLiteral("Search notes and text..."));
     m_field->setFrame(false);
     m_field->setFont(Font::systemFont(16).qfont());

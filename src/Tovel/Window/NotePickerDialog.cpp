@@ -1,19 +1,49 @@
 #include "Tovel/Window/NotePickerDialog.h"
 
+#include "Tovel/Overlay/QueryFieldLimit.h"
+
+#include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
+// The entries the typed words keep, as a model: a vault's worth of notes stays one list of
+// indexes, and the view asks only for the rows it shows.
+class NotePickerDialog::Model : public QAbstractListModel {
+public:
+    Model(QList<Entry> entries, QObject *parent) : QAbstractListModel(parent), m_entries(std::move(entries))
+    {
+        filter(QString());
+    }
 
-constexpr int idRole = Qt::UserRole + 1;
+    void filter(const QString &words)
+    {
+        beginResetModel();
+        m_shown.clear();
+        m_shown.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            if (words.isEmpty() || m_entries[i].second.contains(words, Qt::CaseInsensitive))
+                m_shown.append(i);
+        endResetModel();
+    }
 
-} // namespace
+    QString id(int row) const { return row >= 0 && row < m_shown.size() ? m_entries[m_shown[row]].first : QString(); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_shown.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_shown.size() || role != Qt::DisplayRole)
+            return {};
+        return m_entries[m_shown[index.row()]].second;
+    }
+
+private:
+    QList<Entry> m_entries;
+    QList<qsizetype> m_shown;
+};
 
 NotePickerDialog::NotePickerDialog(const QString &title, const QList<Entry> &notes, std::function<void(const QString &)> picked,
                                    QWidget *parent)
@@ -25,18 +55,10 @@ NotePickerDialog::NotePickerDialog(const QString &title, const QList<Entry> &not
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Find a note"));
     m_field->setClearButtonEnabled(true);
-    m_model = new QStandardItemModel(this);
-    for (const auto &[id, shown] : notes) {
-        auto *item = new QStandardItem(shown);
-        item->setData(id, idRole);
-        item->setEditable(false);
-        m_model->appendRow(item);
-    }
-    m_filter = new QSortFilterProxyModel(this);
-    m_filter->setSourceModel(m_model);
-    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    new QueryFieldLimit(m_field);
+    m_model = new Model(notes, this);
     m_list = new QListView(this);
-    m_list->setModel(m_filter);
+    m_list->setModel(m_model);
     // Tens of thousands of rows: one height for all keeps the list quick.
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -44,9 +66,9 @@ NotePickerDialog::NotePickerDialog(const QString &title, const QList<Entry> &not
     layout->addWidget(m_field);
     layout->addWidget(m_list, 1);
 
-    const auto highlightFirst = [this] { m_list->setCurrentIndex(m_filter->index(0, 0)); };
+    const auto highlightFirst = [this] { m_list->setCurrentIndex(m_model->index(0, 0)); };
     connect(m_field, &QLineEdit::textChanged, this, [this, highlightFirst](const QString &text) {
-        m_filter->setFilterFixedString(text.trimmed());
+        m_model->filter(text.trimmed());
         highlightFirst();
     });
     connect(m_list, &QListView::activated, this, [this] { pick(); });
@@ -61,14 +83,14 @@ bool NotePickerDialog::eventFilter(QObject *watched, QEvent *event)
     // The field keeps the keyboard; the arrows and Return work the list.
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int rows = m_filter->rowCount();
+        const int rows = m_model->rowCount();
         const int row = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
         switch (key->key()) {
         case Qt::Key_Down:
         case Qt::Key_Up:
             if (rows > 0) {
                 const int next = std::clamp(row + (key->key() == Qt::Key_Down ? 1 : -1), 0, rows - 1);
-                m_list->setCurrentIndex(m_filter->index(next, 0));
+                m_list->setCurrentIndex(m_model->index(next, 0));
             }
             return true;
         case Qt::Key_Return:
@@ -87,7 +109,7 @@ void NotePickerDialog::pick()
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return;
-    const QString id = current.data(idRole).toString();
+    const QString id = m_model->id(current.row());
     accept();
     if (m_picked)
         m_picked(id);

@@ -9,8 +9,6 @@
 
 class QLineEdit;
 class QListView;
-class QSortFilterProxyModel;
-class QStandardItemModel;
 
 // A searchable list of notes for menus too long to list them all: typing narrows the list to the
 // titles that contain the words, Up and Down move through it, Return picks the highlighted note.
@@ -30,9 +28,9 @@ protected:
 private:
     void pick();
 
+    class Model;
     QLineEdit *m_field;
     QListView *m_list;
-    QStandardItemModel *m_model;
-    QSortFilterProxyModel *m_filter;
+    Model *m_model;
     std::function<void(const QString &)> m_picked;
 };
