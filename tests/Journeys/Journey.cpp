@@ -361,6 +361,17 @@ void Journey::click(QWidget *widget)
     click(widget, widget->rect().center());
 }
 
+void Journey::wheel(QWidget *widget, QPoint position, int angleDeltaY)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << "turning the wheel over a widget that is not shown";
+    QWidget *top = widget->window();
+    const QPoint local = widget->mapTo(top, position);
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), local, widget->mapToGlobal(position), QPoint(),
+                                             QPoint(0, angleDeltaY));
+    deliver();
+}
+
 void Journey::openBySwitcher(const QString &title)
 {
     press(QKeySequence(Qt::CTRL | Qt::Key_O));

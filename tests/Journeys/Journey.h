@@ -88,6 +88,9 @@ public:
     void click(QWidget *widget, QPoint position, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void click(QWidget *widget);
+    // Turns the mouse wheel over `position` in `widget` by `angleDeltaY` eighths of a degree
+    // (positive: away from the user, scrolling up), as the window system reports it.
+    void wheel(QWidget *widget, QPoint position, int angleDeltaY);
 
     // --- roads to a note
     // Ctrl+O, the title typed into the switcher, Return; waits until the note is shown.
