@@ -48,6 +48,9 @@ void freshProfile()
         for (const QString &entry : support.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             QFileInfo(support.filePath(entry)).isDir() ? QDir(support.filePath(entry)).removeRecursively() : QFile::remove(support.filePath(entry));
     }
+    // A person looking at the screenshots picks the appearance every journey starts in.
+    if (const QString appearance = qEnvironmentVariable("TOVEL_JOURNEY_APPEARANCE"); !appearance.isEmpty())
+        preferences.setValue(QStringLiteral("appearancePreference"), appearance);
 }
 
 // The window the window system delivers keys to: the focus window, else the active one.
@@ -506,6 +509,16 @@ int Journey::responseMilliseconds(int timeoutMs)
     while (!answered && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     return int(timer.elapsed());
+}
+
+void Journey::lookAt(QWidget *widget, const QString &name) const
+{
+    const QString folder = qEnvironmentVariable("TOVEL_JOURNEY_SHOTS");
+    if (folder.isEmpty() || !widget)
+        return;
+    QDir().mkpath(folder);
+    const QString appearance = qEnvironmentVariable("TOVEL_JOURNEY_APPEARANCE", QStringLiteral("system"));
+    grab(widget->window()).save(QDir(folder).filePath(name + QLatin1Char('-') + appearance + QStringLiteral(".png")));
 }
 
 QImage Journey::grab(QWidget *widget, QRect region) const

@@ -119,6 +119,10 @@ public:
 
     // --- looking at the window
     QImage grab(QWidget *widget, QRect region = {}) const;
+    // Saves a picture of `widget`'s window as NAME-APPEARANCE.png in the folder named by
+    // TOVEL_JOURNEY_SHOTS, for a person to look at; does nothing when that is not set.
+    // TOVEL_JOURNEY_APPEARANCE ("light", "dark") sets the appearance every journey starts in.
+    void lookAt(QWidget *widget, const QString &name) const;
     // The contrast ratio (1 to 21) of the text in `image` against its background: the background
     // is the region's commonest colour, the text the colour that stands furthest from it.
     static double contrast(const QImage &image);

@@ -287,6 +287,7 @@ TEST(JourneysNavigation, TheLaunchersRecentVaultsShowInFullAndOpenOnAClick)
     ASSERT_TRUE(Journey::waitUntil([&] { return launcherContent(journey) && launcherContent(journey)->rows().size() >= 2; })) << "no recent vaults";
     Journey::settle(200);
     LauncherContent *content = launcherContent(journey);
+    journey.lookAt(content, QStringLiteral("launcher-recents"));
     QWidget *viewport = content->recentScroll()->viewport();
     RecentVaultRow *first = nullptr;
     for (RecentVaultRow *row : content->rows()) {
@@ -402,6 +403,7 @@ TEST(JourneysNavigation, ATemplateWithManyQuestionsAsksThemInASheetThatFitsTheWi
         return sheet != nullptr;
     })) << "the questions were not asked";
     Journey::settle(100);
+    journey.lookAt(sheet, QStringLiteral("template-sheet"));
     const QRect window = journey.mainWindow().frameGeometry();
     EXPECT_LE(sheet->height(), window.height()) << "the sheet is taller than the window";
     QPushButton *create = nullptr;
@@ -463,6 +465,7 @@ TEST(JourneysNavigation, MoveToInAVaultOfManyFoldersListsAFewAndSearchesTheRest)
     ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no move panel";
     journey.type(target);
     Journey::settle(200);
+    journey.lookAt(Journey::focusWidget(), QStringLiteral("move-panel"));
     journey.press(Qt::Key_Return);
     EXPECT_TRUE(Journey::waitUntil([&] { return journey.readFile(target + QStringLiteral("/Mover.md")) == "Moves\n"; }))
         << "the note did not reach " << qPrintable(target);
@@ -496,6 +499,8 @@ TEST(JourneysNavigation, TheSplitPanesMenuInAVaultOfManyNotesListsAFewAndSearche
     ASSERT_TRUE(chooseByKeys(journey, QStringLiteral("Other Note...")));
     ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no list to search";
     journey.type(QFileInfo(wanted).completeBaseName());
+    Journey::settle(100);
+    journey.lookAt(Journey::focusWidget(), QStringLiteral("note-picker"));
     Journey::settle(100);
     journey.press(Qt::Key_Return);
     EXPECT_TRUE(Journey::waitUntil([&] {
@@ -542,6 +547,7 @@ TEST(JourneysNavigation, AfterARecentreTheExploreViewFramesTheWholeWeb)
     ASSERT_TRUE(Journey::waitUntil([&] { return explore->model()->graph().centre == QStringLiteral("Near 1.md"); }, 3000)) << "the web did not re-centre";
     ASSERT_TRUE(Journey::waitUntil(settled, 30000)) << "the re-centred web never came to rest";
     Journey::settle(300);
+    journey.lookAt(explore, QStringLiteral("explore-recentred"));
     const QRect view = explore->area()->rect();
     int chips = 0;
     for (ExploreChip *chip : explore->chips()) {
