@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -382,8 +384,11 @@ void idleCaret(benchmark::State &state, const QString &shape, const QString &bli
         const double thread = BenchWindow::threadCpuMs();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < seconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // A real event loop sleeps between events; processEvents with a time limit returns at once
+        // when nothing is pending, and a loop around it would measure its own spinning.
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double elapsed = double(wall.elapsed());
         state.counters["process_core_pct"] = 100.0 * (processCpuMs() - process) / elapsed;
         state.counters["main_thread_core_pct"] = 100.0 * (BenchWindow::threadCpuMs() - thread) / elapsed;
