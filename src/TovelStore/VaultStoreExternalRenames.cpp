@@ -120,6 +120,9 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
     if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
         liveDrafts.insert(newId, *draft);
         liveDrafts.remove(oldId);
+        // A save that waited for the file to come back goes to the file under its new name.
+        if (m_savesToRetry.remove(oldId))
+            retryLater(newId);
     }
     if (boardsInBackground)
         retargetBoardsInBackground(oldId, newId);

@@ -91,6 +91,14 @@ void VaultStore::save(const TovelNote &note)
         return;
     }
 
+    // The file went since the note was read: another program deleted or renamed it. Writing now
+    // would bring it back beside the renamed one, or undo the delete.
+    if (held && !FileAccess::exists(merged.fileUrl)) {
+        keepTypingOfVanishedFile(*stored, merged.body);
+        return;
+    }
+    m_fileMissingSince.remove(merged.id());
+
     const std::optional<QString> replaced =
         held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl);
     const auto failure = [&](const TovelError &error) { return failureMessage(merged.fileUrl, error); };
