@@ -109,10 +109,17 @@ void VaultStore::save(const TovelNote &note)
         // Another writer holds the file: what the caller wanted written stays as unsaved typing,
         // so the next save (the editor's autosave) writes it.
         if (held && merged.body != stored->body)
-            liveDrafts.insert(merged.id(), merged.body);
+            registerLiveDraft(merged.body, merged.id());
+        retryLater(merged.id());
+        return;
+    case NoteWrite::failed:
+        // The cause (a full or read-only disk, a folder that moved) may pass: the typing stays
+        // unsaved, kept outside the vault, and the save is tried again.
+        if (held && merged.body != stored->body)
+            registerLiveDraft(merged.body, merged.id());
+        retryLater(merged.id());
         return;
     case NoteWrite::conflict:
-    case NoteWrite::failed:
         return;
     }
     promoteTab(merged.id());
@@ -127,7 +134,8 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
     try {
         lock.emplace(note.fileUrl, writeLockWaitMs);
     } catch (const TovelError &error) {
-        setErrorMessage(failure(error));
+        if (!m_retryingSaves)
+            setErrorMessage(failure(error));
         return NoteWrite::busy;
     }
 
@@ -150,7 +158,9 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
     try {
         note.save();
     } catch (const TovelError &error) {
-        setErrorMessage(failure(error));
+        // A retry that fails again says nothing new: the user was told when it first failed.
+        if (!m_retryingSaves)
+            setErrorMessage(failure(error));
         return NoteWrite::failed;
     }
     return NoteWrite::written;
@@ -220,6 +230,8 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
     *same = std::move(copy);
     setNotes(notes, false);
     scheduleDerivedRebuild();
+    if (!hasUnsavedDraft(note.id()))
+        forgetKeptTyping(note.id());
 }
 
 // MARK: - Conflict copies
@@ -227,8 +239,10 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
 void VaultStore::bodyWentToConflictCopy(const QString &id, const QString &body)
 {
     m_conflictCopiedBodies.insert(id, body);
-    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body)
+    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body) {
         liveDrafts.erase(draft);
+        forgetKeptTyping(id);
+    }
 }
 
 bool VaultStore::isInConflictCopy(const QString &body, const QString &id) const
@@ -409,10 +423,16 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 void VaultStore::registerLiveDraft(const QString &text, const QString &id)
 {
     const auto stored = m_notesByID.constFind(id);
-    if (stored != m_notesByID.constEnd() && stored->body == text)
-        liveDrafts.remove(id);
-    else
-        liveDrafts.insert(id, text);
+    if (stored != m_notesByID.constEnd() && stored->body == text) {
+        if (liveDrafts.remove(id))
+            forgetKeptTyping(id);
+        return;
+    }
+    const auto draft = liveDrafts.constFind(id);
+    if (draft != liveDrafts.constEnd() && *draft == text)
+        return;
+    liveDrafts.insert(id, text);
+    keepTyping(id);
 }
 
 std::optional<QString> VaultStore::liveDraft(const QString &id) const

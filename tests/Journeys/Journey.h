@@ -60,6 +60,10 @@ public:
     // Ends the application as the session does when it logs out or its terminal closes: the
     // signal sent to this process inside the running event loop; then lets it go as quit() does.
     void endBySignal(int signal);
+    // Ends the application as kill -9 does: what is on disk at this moment (the vault and the
+    // support folder) is all that stays. The application goes by its usual road, and then both
+    // folders are put back as they were.
+    void abandon();
     bool running() const { return bool(m_app); }
     // A second `tovel ARGS` while this one runs: its requests reach the running application, as
     // the instance channel hands them over.

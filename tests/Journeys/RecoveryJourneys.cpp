@@ -1,10 +1,17 @@
-// What the user typed survives other programs: a note deleted or renamed behind the editor's back.
+// What the user typed survives other programs and failing disks: a note deleted or renamed behind
+// the editor's back, a vault that turns read-only, a program killed before its last save.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
+#include "Tovel/Editor/EditorView.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TovelSupportDirectory.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,3 +77,88 @@ TEST(JourneysRecovery, AnOutsideDeleteOrRenameWithinTheAutosaveWindowIsNotUndone
     }
 }
 
+namespace {
+
+// The typed texts the application keeps outside the vault until they reach their notes.
+QStringList keptTyping()
+{
+    QStringList texts;
+    const QString folder = TovelSupportDirectory::tovelFolderPath().value_or(QString()) + QStringLiteral("/Unsaved typing");
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(file.filePath());
+        if (in.open(QIODevice::ReadOnly))
+            texts.append(QString::fromUtf8(in.readAll()));
+    }
+    return texts;
+}
+
+bool anyHolds(const QStringList &texts, const QString &words)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &text) { return text.contains(words); });
+}
+
+} // namespace
+
+// The vault turns read-only while the user types: the save fails and says so, the typing is kept
+// outside the vault meanwhile, and once the disk takes writes again the typing reaches the note
+// without another keystroke.
+TEST(JourneysRecovery, AFailedSaveReachesTheFileOnceTheDiskTakesWritesAgain)
+{
+    Journey journey;
+    SmallDisk disk(journey.vaultPath(), 4);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    ASSERT_TRUE(disk.setReadOnly(true));
+    journey.type(QStringLiteral(" typed while read-only"));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Read-only file system"))) << qPrintable(shownAlert());
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+    EXPECT_TRUE(anyHolds(keptTyping(), QStringLiteral("typed while read-only")));
+
+    ASSERT_TRUE(disk.setReadOnly(false));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8(), 20000))
+        << qPrintable(QString::fromUtf8(journey.readFile(QStringLiteral("Note.md"))));
+    EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral(" typed while read-only")));
+    // On disk now: nothing is kept outside the vault any more.
+    EXPECT_TRUE(Journey::waitUntil([] { return keptTyping().isEmpty(); }, 2000));
+    dismissAlert(journey);
+    journey.quit();
+}
+
+// The program is killed before its autosave: the next start offers the typing as a recovered note
+// beside the note and says so; the note itself keeps what its file held.
+TEST(JourneysRecovery, TypingCutOffByAKillIsOfferedAtTheNextStart)
+{
+    Journey journey;
+    // A long pause before the autosave: nothing but the kept typing holds the words.
+    Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" typed before the kill"));
+    const QString typed = journey.editorText();
+    // Typing is kept at most half a second after it is typed.
+    Journey::settle(700);
+    journey.abandon();
+    ASSERT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+
+    journey.startInVault();
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Note (recovered)"))) << qPrintable(shownAlert());
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Note (recovered).md"))), typed);
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+    EXPECT_TRUE(keptTyping().isEmpty());
+    dismissAlert(journey);
+    journey.quit();
+
+    // Offered once: the next start finds nothing more to offer.
+    journey.startInVault();
+    Journey::settle(300);
+    EXPECT_EQ(shownAlert(), QString());
+    EXPECT_EQ(markdownFiles(journey), (QStringList{QStringLiteral("Note (recovered).md"), QStringLiteral("Note.md")}));
+    journey.quit();
+}
