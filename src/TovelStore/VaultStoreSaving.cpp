@@ -69,6 +69,9 @@ void VaultStore::save(const TovelNote &note)
     // A late save of a note deleted or moved away must not bring its file back.
     if (!held && !FileAccess::exists(note.fileUrl))
         return;
+    // What could not be read is never written over: its text was never known.
+    if (note.unreadableReason || (held && stored->unreadableReason))
+        return;
     // A stub was never read: what the caller built from it lacks the note's text, and writing it
     // would empty the file. The note is read now so that the next save starts from its text.
     if (m_stubNoteIDs.contains(note.id())) {

@@ -1,18 +1,23 @@
 // What the user typed survives other programs and failing disks: a note deleted or renamed behind
-// the editor's back, a vault that turns read-only, a program killed before its last save.
+// the editor's back, a vault that turns read-only, a program killed before its last save; and a
+// note that can't be read is shown with the reason, never written over.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
 #include "Tovel/Editor/EditorView.h"
+#include "Tovel/Sidebar/TovelOutlineSidebar.h"
+#include "Tovel/TovelMainWindow.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,4 +166,61 @@ TEST(JourneysRecovery, TypingCutOffByAKillIsOfferedAtTheNextStart)
     EXPECT_EQ(shownAlert(), QString());
     EXPECT_EQ(markdownFiles(journey), (QStringList{QStringLiteral("Note (recovered).md"), QStringLiteral("Note.md")}));
     journey.quit();
+}
+
+// A note whose file is no text (not valid UTF-8) and one that is no regular file (a pipe: the
+// store cannot read it, root's rights or not) stay in the sidebar with the reason, and opening
+// one shows the reason instead of an empty note that a keystroke would write over the file.
+TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
+{
+    Journey journey;
+    const QByteArray latin = "Caf\xe9 au lait, in Latin-1.\n";
+    journey.writeFiles({{QStringLiteral("Good.md"), "Readable.\n"}, {QStringLiteral("Latin.md"), latin}});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journey.pathOf(QStringLiteral("Pipe.md"))).constData(), 0644), 0);
+    journey.startInVault();
+
+    auto *tree = journey.mainWindow().findChild<TovelOutlineSidebar *>();
+    ASSERT_NE(tree, nullptr);
+    const auto rowReason = [&](const QString &title) -> std::optional<QString> {
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == title && tree->visualRect(index).isValid())
+                return index.data(Qt::ToolTipRole).toString();
+        }
+        return std::nullopt;
+    };
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("Good"), QString()},
+        {QStringLiteral("Latin"), QStringLiteral("valid UTF-8")},
+        {QStringLiteral("Pipe"), QStringLiteral("Not a regular file")},
+    };
+    for (const auto &[title, reason] : rows) {
+        SCOPED_TRACE(qPrintable(title));
+        const std::optional<QString> shown = rowReason(title);
+        ASSERT_TRUE(shown.has_value()) << "no sidebar row";
+        if (reason.isEmpty())
+            EXPECT_EQ(*shown, QString());
+        else
+            EXPECT_TRUE(shown->contains(reason)) << qPrintable(*shown);
+    }
+
+    // Opened, the note says why it can't be shown; keys typed there change nothing on disk.
+    QModelIndex latinRow;
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        if (tree->model()->index(row, 0).data(Qt::DisplayRole).toString() == QStringLiteral("Latin"))
+            latinRow = tree->model()->index(row, 0);
+    }
+    journey.click(tree->viewport(), tree->visualRect(latinRow).center());
+    const auto reasonShown = [&] {
+        for (const QLabel *label : journey.mainWindow().findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(QStringLiteral("valid UTF-8")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Journey::waitUntil(reasonShown, 5000));
+    journey.type(QStringLiteral("typed"));
+    Journey::settle(1000);
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Latin.md")), latin);
 }
