@@ -111,6 +111,13 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     };
     SettingsOpener::setMainWindow(m_mainWindow.get());
     SettingsOpener::setShowSettingsWindow([this] { m_settings->bringForward(); });
+    // Coming back to the window is when a user has mended what stopped a save (freed the disk,
+    // made the folder writable): the saves waiting for that are tried at once.
+    VaultStore *store = m_store.get();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, store, [store](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && !store->unsavedTypingToRetry().isEmpty())
+            store->retryUnsavedTyping();
+    });
 }
 
 TovelApp::~TovelApp()

@@ -28,6 +28,11 @@ VaultStore::~VaultStore()
     // while the services are still whole; the services go last. Writes still queued in the
     // background are finished first: nothing the user changed is lost.
     m_fileJobs.reset();
+    // Typing still waiting to be kept is kept now: the program may be going away for good.
+    m_services.scheduler->cancel(std::exchange(m_keepTypingTask, 0));
+    m_services.scheduler->cancel(std::exchange(m_retryTask, 0));
+    flushKeptTyping();
+    m_services.scheduler->cancel(std::exchange(m_keepTypingTask, 0));
     if (m_watcher)
         m_watcher->stop();
     m_watcher.reset();
@@ -123,6 +128,14 @@ void VaultStore::resetPerVaultState()
         m_histories.insert(pane, NavigationHistory());
     bump(m_historyRevision, Prop::historyRevision);
     setFocusedPane(TovelPane::primary);
+    // The vault being left keeps its unsaved typing outside it, offered when it opens again.
+    m_services.scheduler->cancel(std::exchange(m_keepTypingTask, 0));
+    flushKeptTyping();
+    m_services.scheduler->cancel(std::exchange(m_keepTypingTask, 0));
+    m_services.scheduler->cancel(std::exchange(m_retryTask, 0));
+    m_savesToRetry.clear();
+    m_fileMissingSince.clear();
+    m_retryDelayMs = firstRetryMs;
     liveDrafts.clear();
     m_conflictCopiedBodies.clear();
     m_movedNoteIds.clear();

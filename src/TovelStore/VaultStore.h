@@ -543,6 +543,21 @@ public:
     bool isInConflictCopy(const QString &body, const QString &id) const;
     // Whether the board's file is still the one the store wrote last.
     bool canvasIsOurOwnLastWrite(const TovelNote &note) const;
+    // Tries again the saves that did not reach the disk (a full or read-only disk, a folder that
+    // moved, a file another program held or removed), as the retry timer does; the window calls
+    // it when it becomes active again, since the user may have mended the cause meanwhile.
+    void retryUnsavedTyping();
+    // Notes whose typing waits for a save to be tried again.
+    const QSet<QString> &unsavedTypingToRetry() const { return m_savesToRetry; }
+    // The first retry waits this long; each failed one doubles the wait, up to the longest.
+    static constexpr qint64 firstRetryMs = 1000;
+    static constexpr qint64 longestRetryMs = 30000;
+    // A note whose file is missing at save time waits this long for the watcher to tell whether
+    // it was renamed; then its typing goes to a recovered note.
+    static constexpr qint64 vanishedFileGraceMs = 3000;
+    // Kept typing is written at once on the first change, then at most this often.
+    static constexpr qint64 keptTypingIntervalMs = 500;
+
     // Dates this close together are the same modification.
     static constexpr qint64 modificationMarginMs = 1000;
     // How long a write of a note waits for another writer of the same file before it gives up.
@@ -585,6 +600,39 @@ private:
 
     std::shared_ptr<SnapshotStore> m_snapshots;
     QHash<QString, QDateTime> m_lastCanvasWrite;
+
+    // What to do with typing whose save did not reach the disk.
+    void retryLater(const QString &id);
+    void scheduleRetry();
+    // The note's file is gone although the store holds the note: nothing is written (that would
+    // undo another program's delete or rename); the watcher's report decides, or, when none comes
+    // within the grace period, the vault is looked at again.
+    void keepTypingOfVanishedFile(const TovelNote &note, const QString &body);
+    QSet<QString> m_savesToRetry;
+    QHash<QString, QDateTime> m_fileMissingSince;
+    quint64 m_retryTask = 0;
+    qint64 m_retryDelayMs = firstRetryMs;
+    // Set while retrying: the failure was reported when it first happened.
+    bool m_retryingSaves = false;
+
+    // Unsaved typing is kept outside the vault until it is on disk.
+    void keepTyping(const QString &id);
+    void keepTypingSoon(const QString &id);
+    void writeKeptTyping(const QString &id);
+    // Nothing of the note's typing needs keeping any more: it is on disk, or kept in a file of
+    // the vault, or kept under another name.
+    void forgetKeptTyping(const QString &id);
+    void flushKeptTyping();
+    QSet<QString> m_typingToKeep;
+    quint64 m_keepTypingTask = 0;
+
+public:
+    // Typing kept from an earlier session of the open vault that never reached its note (the
+    // program was killed, the disk or the vault went away) is offered as a recovered note beside
+    // it, and the user is told. Typing whose note's file holds it after all is simply forgotten.
+    void offerKeptTyping();
+
+private:
 
     // ---- Outside renames ----
 public:

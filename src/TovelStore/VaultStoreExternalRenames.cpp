@@ -120,6 +120,12 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
     if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
         liveDrafts.insert(newId, *draft);
         liveDrafts.remove(oldId);
+        // Kept under the new name once the store holds the note by it.
+        forgetKeptTyping(oldId);
+        keepTypingSoon(newId);
+        // A save that waited for the file to come back goes to the file under its new name.
+        if (m_savesToRetry.remove(oldId))
+            retryLater(newId);
     }
     if (boardsInBackground)
         retargetBoardsInBackground(oldId, newId);

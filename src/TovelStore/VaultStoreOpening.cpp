@@ -117,6 +117,7 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
         });
         watcher->start(folder);
         store->setWatcher(std::move(watcher));
+        store->offerKeptTyping();
     });
     if (resolved.isStale) {
         if (const auto fresh = bookmarks.makeBookmark(folder))

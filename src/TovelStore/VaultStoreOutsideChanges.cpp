@@ -375,6 +375,7 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
                                                    recovered.fileContents().toUtf8());
             written.append(url);
             liveDrafts.remove(note.id());
+            forgetKeptTyping(note.id());
             message = quote + title + quote
                 + QStringLiteral(" was deleted or moved by another app while you were typing in it. Your typing was "
                                  "saved as ")

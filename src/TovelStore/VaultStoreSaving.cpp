@@ -69,6 +69,9 @@ void VaultStore::save(const TovelNote &note)
     // A late save of a note deleted or moved away must not bring its file back.
     if (!held && !FileAccess::exists(note.fileUrl))
         return;
+    // What could not be read is never written over: its text was never known.
+    if (note.unreadableReason || (held && stored->unreadableReason))
+        return;
     // A stub was never read: what the caller built from it lacks the note's text, and writing it
     // would empty the file. The note is read now so that the next save starts from its text.
     if (m_stubNoteIDs.contains(note.id())) {
@@ -91,6 +94,14 @@ void VaultStore::save(const TovelNote &note)
         return;
     }
 
+    // The file went since the note was read: another program deleted or renamed it. Writing now
+    // would bring it back beside the renamed one, or undo the delete.
+    if (held && !FileAccess::exists(merged.fileUrl)) {
+        keepTypingOfVanishedFile(*stored, merged.body);
+        return;
+    }
+    m_fileMissingSince.remove(merged.id());
+
     const std::optional<QString> replaced =
         held ? std::optional<QString>(stored->fileContents()) : currentText(merged.fileUrl);
     const auto failure = [&](const TovelError &error) { return failureMessage(merged.fileUrl, error); };
@@ -101,10 +112,17 @@ void VaultStore::save(const TovelNote &note)
         // Another writer holds the file: what the caller wanted written stays as unsaved typing,
         // so the next save (the editor's autosave) writes it.
         if (held && merged.body != stored->body)
-            liveDrafts.insert(merged.id(), merged.body);
+            registerLiveDraft(merged.body, merged.id());
+        retryLater(merged.id());
+        return;
+    case NoteWrite::failed:
+        // The cause (a full or read-only disk, a folder that moved) may pass: the typing stays
+        // unsaved, kept outside the vault, and the save is tried again.
+        if (held && merged.body != stored->body)
+            registerLiveDraft(merged.body, merged.id());
+        retryLater(merged.id());
         return;
     case NoteWrite::conflict:
-    case NoteWrite::failed:
         return;
     }
     promoteTab(merged.id());
@@ -119,7 +137,8 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
     try {
         lock.emplace(note.fileUrl, writeLockWaitMs);
     } catch (const TovelError &error) {
-        setErrorMessage(failure(error));
+        if (!m_retryingSaves)
+            setErrorMessage(failure(error));
         return NoteWrite::busy;
     }
 
@@ -142,7 +161,9 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
     try {
         note.save();
     } catch (const TovelError &error) {
-        setErrorMessage(failure(error));
+        // A retry that fails again says nothing new: the user was told when it first failed.
+        if (!m_retryingSaves)
+            setErrorMessage(failure(error));
         return NoteWrite::failed;
     }
     return NoteWrite::written;
@@ -212,6 +233,8 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
     *same = std::move(copy);
     setNotes(notes, false);
     scheduleDerivedRebuild();
+    if (!hasUnsavedDraft(note.id()))
+        forgetKeptTyping(note.id());
 }
 
 // MARK: - Conflict copies
@@ -219,8 +242,10 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
 void VaultStore::bodyWentToConflictCopy(const QString &id, const QString &body)
 {
     m_conflictCopiedBodies.insert(id, body);
-    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body)
+    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body) {
         liveDrafts.erase(draft);
+        forgetKeptTyping(id);
+    }
 }
 
 bool VaultStore::isInConflictCopy(const QString &body, const QString &id) const
@@ -401,10 +426,16 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 void VaultStore::registerLiveDraft(const QString &text, const QString &id)
 {
     const auto stored = m_notesByID.constFind(id);
-    if (stored != m_notesByID.constEnd() && stored->body == text)
-        liveDrafts.remove(id);
-    else
-        liveDrafts.insert(id, text);
+    if (stored != m_notesByID.constEnd() && stored->body == text) {
+        if (liveDrafts.remove(id))
+            forgetKeptTyping(id);
+        return;
+    }
+    const auto draft = liveDrafts.constFind(id);
+    if (draft != liveDrafts.constEnd() && *draft == text)
+        return;
+    liveDrafts.insert(id, text);
+    keepTyping(id);
 }
 
 std::optional<QString> VaultStore::liveDraft(const QString &id) const

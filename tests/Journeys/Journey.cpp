@@ -18,6 +18,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -257,6 +259,57 @@ bool Journey::endInsideEventLoop(const std::function<void()> &ending, int timeou
     return true;
 }
 
+namespace {
+
+// Copies the folder's files and folders (hidden ones too) into `to`, which exists.
+void copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir().mkpath(target);
+            copyTree(entry.filePath(), target);
+        } else {
+            QFile::copy(entry.filePath(), target);
+        }
+    }
+}
+
+// Empties the folder, keeping the folder itself (it may be a mount point).
+void emptyFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+} // namespace
+
+void Journey::abandon()
+{
+    ASSERT_TRUE(m_app);
+    QTemporaryDir left;
+    const QString support = TovelSupportDirectory::tovelFolderPath().value_or(QString());
+    QDir().mkpath(left.filePath(QStringLiteral("vault")));
+    QDir().mkpath(left.filePath(QStringLiteral("support")));
+    copyTree(vaultPath(), left.filePath(QStringLiteral("vault")));
+    if (!support.isEmpty())
+        copyTree(support, left.filePath(QStringLiteral("support")));
+    quit();
+    emptyFolder(vaultPath());
+    copyTree(left.filePath(QStringLiteral("vault")), vaultPath());
+    if (!support.isEmpty()) {
+        QDir().mkpath(support);
+        emptyFolder(support);
+        copyTree(left.filePath(QStringLiteral("support")), support);
+    }
+}
+
 void Journey::sendFromCommandLine(const QStringList &arguments)
 {
     ASSERT_TRUE(m_app) << "nothing runs to deliver to";
@@ -339,6 +392,12 @@ void Journey::typeAhead(const QString &text)
     for (const QChar c : text)
         postCharacter(c);
     deliver();
+}
+
+void Journey::typeQueued(const QString &text)
+{
+    for (const QChar c : text)
+        postCharacter(c);
 }
 
 void Journey::pressAhead(const QKeySequence &keys)

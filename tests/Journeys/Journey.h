@@ -60,6 +60,10 @@ public:
     // Ends the application as the session does when it logs out or its terminal closes: the
     // signal sent to this process inside the running event loop; then lets it go as quit() does.
     void endBySignal(int signal);
+    // Ends the application as kill -9 does: what is on disk at this moment (the vault and the
+    // support folder) is all that stays. The application goes by its usual road, and then both
+    // folders are put back as they were.
+    void abandon();
     bool running() const { return bool(m_app); }
     // A second `tovel ARGS` while this one runs: its requests reach the running application, as
     // the instance channel hands them over.
@@ -81,6 +85,9 @@ public:
     void type(const QString &text);
     // Text typed faster than the window answers: every key is queued before any is processed.
     void typeAhead(const QString &text);
+    // Text typed and left undelivered: the window takes the keys on its next turn, after the
+    // timers that are due then (an autosave, say), as keys typed while the window is busy are.
+    void typeQueued(const QString &text);
     // A chord queued and left undelivered: the next `typeAhead` (or `press`) delivers it together
     // with its own keys, as when the user types on before the window has answered the shortcut.
     void pressAhead(const QKeySequence &keys);

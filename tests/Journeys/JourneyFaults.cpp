@@ -24,8 +24,8 @@ const QString fillerName = QStringLiteral("/.filler");
 
 SmallDisk::SmallDisk(const QString &folder, int megabytes) : m_folder(folder)
 {
-    const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0)
+    m_options = "size=" + QByteArray::number(megabytes) + "m";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, m_options.constData()) == 0)
         m_mounted = true;
     else
         m_failure = QString::fromLocal8Bit(std::strerror(errno));
@@ -54,6 +54,12 @@ void SmallDisk::fill()
 void SmallDisk::free()
 {
     QFile::remove(m_folder + fillerName);
+}
+
+bool SmallDisk::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", flags, m_options.constData()) == 0;
 }
 
 QDialog *alertDialog()

@@ -21,9 +21,13 @@ public:
     void fill();
     // Gives the space back.
     void free();
+    // Makes the file system refuse every write, or take them again (mounted anew, as a disk
+    // that turned read-only does; root's rights do not pass this). False when it was refused.
+    bool setReadOnly(bool readOnly);
 
 private:
     QString m_folder;
+    QByteArray m_options;
     bool m_mounted = false;
     QString m_failure;
 };

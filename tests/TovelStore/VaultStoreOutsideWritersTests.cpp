@@ -197,8 +197,8 @@ TEST(VaultStoreOutsideWriters, AHeldWriteLockFailsTheSaveSoonAndKeepsTheText)
     EXPECT_EQ(vault.read(id), "mine");
 }
 
-// Bytes cut inside a character are no UTF-8 text: the note is not read as text at all, so no
-// save can drop the cut bytes.
+// Bytes cut inside a character are no UTF-8 text: the note is listed with the reason but not read
+// as text at all, so no save can drop the cut bytes.
 TEST(VaultStoreOutsideWriters, AFileCutInsideACharacterIsNeverShortenedBySaving)
 {
     const std::vector<std::pair<const char *, QByteArray>> files{
@@ -210,7 +210,12 @@ TEST(VaultStoreOutsideWriters, AFileCutInsideACharacterIsNeverShortenedBySaving)
         SCOPED_TRACE(name);
         const QByteArray cut = "[[Other]]\n" + bytes;
         VaultOnDisk vault({{QStringLiteral("Cut.md"), cut}, {QStringLiteral("Other.md"), "other"}});
-        EXPECT_FALSE(vault.store->notesByID().contains(QStringLiteral("Cut.md")));
+        ASSERT_TRUE(vault.note(QStringLiteral("Cut.md")).unreadableReason.has_value());
+        EXPECT_EQ(vault.note(QStringLiteral("Cut.md")).body, QString());
+        TovelNote typed = vault.note(QStringLiteral("Cut.md"));
+        typed.body = QStringLiteral("typed over");
+        vault.store->save(typed);
+        EXPECT_EQ(vault.read(QStringLiteral("Cut.md")), cut);
         // Renaming the note it links to doesn't rewrite it either.
         vault.store->rebuildDerivedIndexes();
         vault.store->renameNote(vault.note(QStringLiteral("Other.md")), QStringLiteral("Renamed"));

@@ -144,8 +144,10 @@ TEST(VaultStoreSaving, ANoteTheStoreDoesNotListIsWrittenThenEverythingReloads)
 
 TEST(VaultStoreSaving, AFailedWriteReportsAndStillKeepsTheVersion)
 {
+    // The file's place is taken by a folder: it is there, and nothing can be written to it.
     VaultOnDisk vault({{QStringLiteral("Sub/Plan.md"), "old"}});
-    QDir(vault.path(QStringLiteral("Sub"))).removeRecursively();
+    ASSERT_TRUE(QFile::remove(vault.path(QStringLiteral("Sub/Plan.md"))));
+    ASSERT_TRUE(QDir().mkpath(vault.path(QStringLiteral("Sub/Plan.md"))));
     TovelNote edited = vault.note(QStringLiteral("Sub/Plan.md"));
     edited.body = QStringLiteral("new");
     vault.store->save(edited);

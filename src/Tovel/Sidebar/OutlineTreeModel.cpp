@@ -105,6 +105,12 @@ QVariant OutlineTreeModel::data(const QModelIndex &index, int role) const
         return i->isFolder ? i->node.name() : i->node.noteValue() ? i->node.noteValue()->title() : QString();
     case Qt::SizeHintRole:
         return QSize(0, rowHeight);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        // A note that could not be read says why, also where the row is too narrow to show it.
+        if (!i->isFolder && i->node.noteValue() && i->node.noteValue()->unreadableReason)
+            return *i->node.noteValue()->unreadableReason;
+        return {};
     default:
         return {};
     }

@@ -59,6 +59,13 @@ SidebarRowLook look(VaultStore &store, const TovelTreeNode &node, bool selected)
     look.symbol = noteSymbol(note);
     look.titleColor = selected ? selectedInk() : SystemColors::label();
     look.iconColor = look.titleColor;
+    if (note.unreadableReason) {
+        look.symbol = QStringLiteral("exclamationmark.triangle");
+        look.detail = *note.unreadableReason;
+        look.detailColor = selected ? selectedInk() : SystemColors::secondaryLabel();
+        look.iconColor = look.detailColor;
+        return look;
+    }
     if (const std::optional<int> goal = WritingGoals::target(note.frontmatter))
         look.goal = WritingGoalProgress(std::max(0, store.wordCountOfNote(note.id())), *goal);
     return look;
@@ -107,8 +114,16 @@ void Painter::paint(QPainter &painter, const QRect &rect, const SidebarRowLook &
     painter.setPen(look.titleColor.resolved());
     const qreal textLeft = icon.right() + iconSpacing;
     const QRectF text(textLeft, rect.top(), std::max<qreal>(0, right - textLeft), rect.height());
-    const QString elided = QFontMetricsF(font).elidedText(look.title, Qt::ElideRight, text.width());
+    const QFontMetricsF metrics(font);
+    const QString elided = metrics.elidedText(look.title, Qt::ElideRight, text.width());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+    if (look.detail.isEmpty())
+        return;
+    const qreal detailLeft = text.left() + metrics.horizontalAdvance(elided) + iconSpacing;
+    const QRectF detail(detailLeft, rect.top(), std::max<qreal>(0, text.right() - detailLeft), rect.height());
+    painter.setPen(look.detailColor.resolved());
+    painter.drawText(detail, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(look.detail, Qt::ElideRight, detail.width()));
 }
 
 } // namespace SidebarRow

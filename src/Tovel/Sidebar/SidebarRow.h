@@ -21,6 +21,9 @@ struct SidebarRowLook {
     Color titleColor;
     Color iconColor;
     std::optional<WritingGoalProgress> goal;
+    // Drawn after the title in the secondary colour: why a note's file could not be read.
+    QString detail;
+    Color detailColor;
 };
 
 namespace SidebarRow {

@@ -269,11 +269,23 @@ void WorkingWindow::refreshChrome()
 
 QString WorkingWindow::surfaceKey(const TovelNote &note, const QString &identity) const
 {
-    return QString::fromLatin1(surfaceKindName(PaneChoice::surface(note, m_store.editorMode()))) + QLatin1Char('\n') + identity;
+    // A note that can't be read shows why, whatever the mode; read again later, it gets its view.
+    const QString kind = note.unreadableReason ? QStringLiteral("unreadable")
+                                               : QString::fromLatin1(surfaceKindName(PaneChoice::surface(note, m_store.editorMode())));
+    return kind + QLatin1Char('\n') + identity;
 }
 
 QWidget *WorkingWindow::makeSurface(const TovelNote &note, const QString &identity, QWidget *parent) const
 {
+    if (note.unreadableReason) {
+        // No editor: it would show an empty note, and the first keystroke would write that over
+        // the file.
+        auto *backdrop = new Backdrop(&ZanthTheme::canvasBg, parent);
+        stack(backdrop)->addWidget(new EmptyStateView(QStringLiteral("exclamationmark.triangle"),
+                                                      QStringLiteral("Couldn't read ") + note.title(),
+                                                      *note.unreadableReason, backdrop));
+        return backdrop;
+    }
     NoteSurfaceRequest request{note, identity, std::nullopt, {}};
     switch (PaneChoice::surface(note, m_store.editorMode())) {
     case PaneChoice::Surface::canvas:

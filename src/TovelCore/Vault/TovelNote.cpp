@@ -97,7 +97,7 @@ bool operator==(const TovelNote &a, const TovelNote &b)
     return a.relativePath == b.relativePath && a.fileUrl == b.fileUrl && a.frontmatter == b.frontmatter
         && a.body == b.body && a.frontmatterRaw == b.frontmatterRaw
         && a.loadedModificationDate == b.loadedModificationDate && a.fileIdentity == b.fileIdentity
-        && a.canvasDigest == b.canvasDigest && a.encoding == b.encoding;
+        && a.canvasDigest == b.canvasDigest && a.encoding == b.encoding && a.unreadableReason == b.unreadableReason;
 }
 
 void TovelNote::save() const

@@ -40,6 +40,10 @@ struct TovelNote {
     // tell. Absent for notes not read from a file. Bookkeeping of the read, like a cache: it takes
     // no part in comparing notes.
     std::optional<quint64> loadedContentHash;
+    // Why the file could not be read as a note (it is no regular file, it can't be opened, it
+    // isn't text in an encoding the note could be read in). Such a note is listed so that the user
+    // sees it, with no text; nothing is ever written over its file.
+    std::optional<QString> unreadableReason;
 
     TovelNote() = default;
     TovelNote(QString relativePath, QString fileUrl, QHash<QString, QString> frontmatter, QString body,

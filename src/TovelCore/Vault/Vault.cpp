@@ -130,7 +130,22 @@ QString relativePath(const QString &path, const QStringList &prefixes, const QSt
     return TovelNote::relativePathOf(path, root);
 }
 
-std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixes, const QString &root)
+// A Markdown file listed in the vault that can't be read as a note: kept with the reason, so that
+// it shows instead of vanishing without a word.
+TovelNote unreadableNote(const QString &path, const QString &id, const QString &reason)
+{
+    struct stat info {};
+    const bool stated = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    TovelNote note(id, path, {}, QString(), stated ? FileAccess::modificationDate(&info) : std::nullopt, std::nullopt,
+                   stated ? std::optional(FileIdentity::fromStat(&info)) : std::nullopt);
+    note.unreadableReason = reason;
+    return note;
+}
+
+// `listUnreadable`: a Markdown file that can't be read comes back as an unreadable note rather
+// than not at all (the listing of the vault wants it; a single read of a known note does not).
+std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixes, const QString &root,
+                                 bool listUnreadable = false)
 {
     const QString id = relativePath(path, prefixes, root);
     if (!isMarkdownPath(path))
@@ -143,14 +158,20 @@ std::optional<TovelNote> loadOne(const QString &path, const QStringList &prefixe
         const quint64 hash = FileAccess::contentHash(buffer);
         if (buffer.capacity() > 1024 * 1024)
             buffer = QByteArray(); // don't keep a large file's memory for the thread's life
-        if (!decoded)
+        if (!decoded) {
+            if (listUnreadable)
+                return unreadableNote(path, id, QStringLiteral("It isn't valid UTF-8 text."));
             return std::nullopt;
+        }
         FrontmatterCodec::Split split = FrontmatterCodec::split(decoded->text);
         TovelNote note(id, path, std::move(split.frontmatter.values), std::move(split.body), contents.modified,
                        std::move(split.frontmatter.raw), contents.identity, std::nullopt, decoded->encoding);
         note.loadedContentHash = hash;
         return note;
-    } catch (const TovelError &) {
+    } catch (const TovelError &error) {
+        // A folder named like a note is listed as the folder it is.
+        if (listUnreadable && !QFileInfo(path).isDir())
+            return unreadableNote(path, id, error.message());
         return std::nullopt;
     }
 }
@@ -296,7 +317,7 @@ QList<TovelNote> Vault::loadAllNotes() const
     std::vector<std::optional<TovelNote>> read(size_t(files.size()));
     parallelFor(files.size(), maximumLoadWorkers, [&](qsizetype i) {
         try {
-            read[size_t(i)] = loadOne(files[i], prefixes, root);
+            read[size_t(i)] = loadOne(files[i], prefixes, root, true);
         } catch (...) {
             // A file that can't be loaded (even for want of memory) is left out, like any other.
         }
@@ -318,7 +339,7 @@ QList<TovelNote> Vault::loadAllNotesSerially() const
     const QStringList prefixes = relativePathPrefixes();
     QList<TovelNote> notes;
     for (const QString &file : listNoteURLs()) {
-        if (auto note = loadOne(file, prefixes, m_rootUrl))
+        if (auto note = loadOne(file, prefixes, m_rootUrl, true))
             notes.append(std::move(*note));
     }
     return notes;

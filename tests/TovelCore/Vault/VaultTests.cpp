@@ -65,11 +65,16 @@ TEST(Vault, ListingSkipsHiddenEntriesBundlesAndPackages)
     EXPECT_EQ(listing.noteURLs, vault.listNoteURLs());
     EXPECT_EQ(listing.folderPaths, vault.listFolderPaths());
 
-    // The folder "Odd.md" and the FIFO are listed but don't load; loading never blocks on the FIFO.
-    QStringList loaded = ids(vault.loadAllNotes());
+    // The folder "Odd.md" is a folder, not a note. The FIFO can't be read as a note: it loads as
+    // one that says why, so that it shows; loading never blocks on it.
+    const QList<TovelNote> all = vault.loadAllNotes();
+    QStringList loaded = ids(all);
     std::sort(loaded.begin(), loaded.end());
     EXPECT_EQ(loaded, (QStringList{QStringLiteral("Board.canvas"), QStringLiteral("Deck.pptx"), QStringLiteral("Notes.MD"),
-                                   QStringLiteral("Report.PDF"), QStringLiteral("Sub/Deep/b.md"), QStringLiteral("a.md")}));
+                                   QStringLiteral("Report.PDF"), QStringLiteral("Sub/Deep/b.md"), QStringLiteral("a.md"),
+                                   QStringLiteral("pipe.md")}));
+    for (const TovelNote &note : all)
+        EXPECT_EQ(note.unreadableReason.has_value(), note.id() == QStringLiteral("pipe.md")) << qPrintable(note.id());
     EXPECT_FALSE(vault.loadNote(fifo));
     EXPECT_FALSE(vault.loadNote(root + QStringLiteral("/Odd.md")));
 

@@ -1,0 +1,306 @@
+// What the user typed survives other programs and failing disks: a note deleted or renamed behind
+// the editor's back, a vault that turns read-only, a program killed before its last save; and a
+// note that can't be read is shown with the reason, never written over; keys typed around an alert
+// or an autosave reach where the user meant them.
+#include "Journey.h"
+#include "JourneyFaults.h"
+
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/Sidebar/TovelOutlineSidebar.h"
+#include "Tovel/TovelMainWindow.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TovelSupportDirectory.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList markdownFiles(const Journey &journey)
+{
+    return QDir(journey.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+// Another program deletes or renames the open note just before the autosave is due. The autosave
+// must not bring the file back: a rename is followed (the editor shows the renamed note and the
+// typing lands in its file); a delete leaves the typing in a recovered note and says so.
+TEST(JourneysRecovery, AnOutsideDeleteOrRenameWithinTheAutosaveWindowIsNotUndone)
+{
+    struct Case {
+        const char *name;
+        QString renamedTo; // empty: deleted
+        QStringList filesAfter;
+        QString typingIn;
+        QString alert;
+    };
+    const QList<Case> cases = {
+        {"renamed", QStringLiteral("Renamed.md"), {QStringLiteral("Renamed.md")}, QStringLiteral("Renamed.md"), {}},
+        {"deleted", {}, {QStringLiteral("Note (recovered).md")}, QStringLiteral("Note (recovered).md"),
+         QStringLiteral("deleted or moved by another app")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Note"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral(" typed"));
+        // The autosave is due half a second after the last key; the other program acts before.
+        Journey::settle(250);
+        const QString note = journey.pathOf(QStringLiteral("Note.md"));
+        if (c.renamedTo.isEmpty())
+            ASSERT_TRUE(QFile::remove(note));
+        else
+            ASSERT_TRUE(QFile::rename(note, journey.pathOf(c.renamedTo)));
+        Journey::settle(3000);
+
+        EXPECT_EQ(markdownFiles(journey), c.filesAfter);
+        EXPECT_TRUE(QString::fromUtf8(journey.readFile(c.typingIn)).contains(QStringLiteral("typed")))
+            << qPrintable(QString::fromUtf8(journey.readFile(c.typingIn)));
+        if (!c.alert.isEmpty()) {
+            EXPECT_TRUE(waitForAlert(c.alert)) << qPrintable(shownAlert());
+            dismissAlert(journey);
+        } else {
+            // The editor goes on with the renamed note: what is typed next lands in its file.
+            EXPECT_EQ(journey.selectedNote(), c.renamedTo);
+            EXPECT_EQ(shownAlert(), QString());
+            journey.clickIntoText();
+            journey.type(QStringLiteral(" more"));
+            EXPECT_TRUE(journey.waitForFile(c.renamedTo, journey.editorText().toUtf8()));
+            EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral(" typed more")));
+        }
+        journey.quit();
+        EXPECT_EQ(markdownFiles(journey), c.filesAfter);
+    }
+}
+
+namespace {
+
+// The typed texts the application keeps outside the vault until they reach their notes.
+QStringList keptTyping()
+{
+    QStringList texts;
+    const QString folder = TovelSupportDirectory::tovelFolderPath().value_or(QString()) + QStringLiteral("/Unsaved typing");
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(file.filePath());
+        if (in.open(QIODevice::ReadOnly))
+            texts.append(QString::fromUtf8(in.readAll()));
+    }
+    return texts;
+}
+
+bool anyHolds(const QStringList &texts, const QString &words)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &text) { return text.contains(words); });
+}
+
+} // namespace
+
+// The vault turns read-only while the user types: the save fails and says so, the typing is kept
+// outside the vault meanwhile, and once the disk takes writes again the typing reaches the note
+// without another keystroke.
+TEST(JourneysRecovery, AFailedSaveReachesTheFileOnceTheDiskTakesWritesAgain)
+{
+    Journey journey;
+    SmallDisk disk(journey.vaultPath(), 4);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+
+    ASSERT_TRUE(disk.setReadOnly(true));
+    journey.type(QStringLiteral(" typed while read-only"));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Read-only file system"))) << qPrintable(shownAlert());
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+    EXPECT_TRUE(anyHolds(keptTyping(), QStringLiteral("typed while read-only")));
+
+    ASSERT_TRUE(disk.setReadOnly(false));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8(), 20000))
+        << qPrintable(QString::fromUtf8(journey.readFile(QStringLiteral("Note.md"))));
+    EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral(" typed while read-only")));
+    // On disk now: nothing is kept outside the vault any more.
+    EXPECT_TRUE(Journey::waitUntil([] { return keptTyping().isEmpty(); }, 2000));
+    dismissAlert(journey);
+    journey.quit();
+}
+
+// The program is killed before its autosave: the next start offers the typing as a recovered note
+// beside the note and says so; the note itself keeps what its file held.
+TEST(JourneysRecovery, TypingCutOffByAKillIsOfferedAtTheNextStart)
+{
+    Journey journey;
+    // A long pause before the autosave: nothing but the kept typing holds the words.
+    Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" typed before the kill"));
+    const QString typed = journey.editorText();
+    // Typing is kept at most half a second after it is typed.
+    Journey::settle(700);
+    journey.abandon();
+    ASSERT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+
+    journey.startInVault();
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Note (recovered)"))) << qPrintable(shownAlert());
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Note (recovered).md"))), typed);
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n");
+    EXPECT_TRUE(keptTyping().isEmpty());
+    dismissAlert(journey);
+    journey.quit();
+
+    // Offered once: the next start finds nothing more to offer.
+    journey.startInVault();
+    Journey::settle(300);
+    EXPECT_EQ(shownAlert(), QString());
+    EXPECT_EQ(markdownFiles(journey), (QStringList{QStringLiteral("Note (recovered).md"), QStringLiteral("Note.md")}));
+    journey.quit();
+}
+
+// A note whose file is no text (not valid UTF-8) and one that is no regular file (a pipe: the
+// store cannot read it, root's rights or not) stay in the sidebar with the reason, and opening
+// one shows the reason instead of an empty note that a keystroke would write over the file.
+TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
+{
+    Journey journey;
+    const QByteArray latin = "Caf\xe9 au lait, in Latin-1.\n";
+    journey.writeFiles({{QStringLiteral("Good.md"), "Readable.\n"}, {QStringLiteral("Latin.md"), latin}});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journey.pathOf(QStringLiteral("Pipe.md"))).constData(), 0644), 0);
+    journey.startInVault();
+
+    auto *tree = journey.mainWindow().findChild<TovelOutlineSidebar *>();
+    ASSERT_NE(tree, nullptr);
+    const auto rowReason = [&](const QString &title) -> std::optional<QString> {
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == title && tree->visualRect(index).isValid())
+                return index.data(Qt::ToolTipRole).toString();
+        }
+        return std::nullopt;
+    };
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("Good"), QString()},
+        {QStringLiteral("Latin"), QStringLiteral("valid UTF-8")},
+        {QStringLiteral("Pipe"), QStringLiteral("Not a regular file")},
+    };
+    for (const auto &[title, reason] : rows) {
+        SCOPED_TRACE(qPrintable(title));
+        const std::optional<QString> shown = rowReason(title);
+        ASSERT_TRUE(shown.has_value()) << "no sidebar row";
+        if (reason.isEmpty())
+            EXPECT_EQ(*shown, QString());
+        else
+            EXPECT_TRUE(shown->contains(reason)) << qPrintable(*shown);
+    }
+
+    // Opened, the note says why it can't be shown; keys typed there change nothing on disk.
+    QModelIndex latinRow;
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        if (tree->model()->index(row, 0).data(Qt::DisplayRole).toString() == QStringLiteral("Latin"))
+            latinRow = tree->model()->index(row, 0);
+    }
+    journey.click(tree->viewport(), tree->visualRect(latinRow).center());
+    const auto reasonShown = [&] {
+        for (const QLabel *label : journey.mainWindow().findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(QStringLiteral("valid UTF-8")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Journey::waitUntil(reasonShown, 5000));
+    journey.type(QStringLiteral("typed"));
+    Journey::settle(1000);
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Latin.md")), latin);
+}
+
+// Keys typed just as the conflict alert shows are not lost behind it: those typed before it shows
+// reach the note, and the alert then takes the keys (Return answers it), after which they go to
+// the note again.
+TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" mine"));
+    // Another program writes the note before the autosave: the save keeps both texts and says so.
+    journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    QFile theirs(journey.pathOf(QStringLiteral("Note.md")));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(theirs.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    theirs.close();
+
+    // The window is busy as the autosave falls due; the user types on, and the keys wait in the
+    // queue while the save finds the conflict.
+    QThread::msleep(900);
+    journey.typeQueued(QStringLiteral("xy"));
+    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
+    Journey::settle(200);
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("xy"))) << "the keys went nowhere: " << qPrintable(journey.editorText());
+
+    journey.type(QStringLiteral("\n"));
+    EXPECT_TRUE(Journey::waitUntil([] { return shownAlert().isEmpty(); }, 3000)) << "the alert did not take Return";
+    journey.mainWindow().activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && Journey::focusWidget() == (QWidget *)journey.textView(); }, 3000))
+        << "the note did not get the keys back";
+    journey.type(QStringLiteral("after"));
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("after"))) << qPrintable(journey.editorText());
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8()));
+    journey.quit();
+}
+
+// A click on the note's name around an autosave (as it falls due, or just after it), a new name
+// typed a key at a time and Return rename the file: the keys stay in the name field.
+TEST(JourneysRecovery, TheTitleFieldTakesARenameAroundAnAutosave)
+{
+    struct Case {
+        const char *name;
+        bool waitForSave; // false: the click comes while the autosave is still due
+    };
+    for (const Case &c : {Case{"as the autosave falls due", false}, Case{"right after the autosave", true}}) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Note"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral(" typed"));
+        const QByteArray typed = journey.editorText().toUtf8();
+        if (c.waitForSave)
+            ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), typed));
+
+        QLineEdit *title = journey.editor()->titleField();
+        journey.click(title);
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+        // The name typed over the next two seconds, while the save and what follows it settle.
+        for (const QChar ch : QStringLiteral("Renamed")) {
+            journey.type(QString(ch));
+            Journey::settle(250);
+        }
+        journey.press(Qt::Key_Return);
+        EXPECT_TRUE(Journey::waitUntil([&] { return QFile::exists(journey.pathOf(QStringLiteral("Renamed.md"))); }, 5000))
+            << "the name field shows " << qPrintable(journey.editor() ? journey.editor()->titleField()->text() : QString())
+            << ", the note " << qPrintable(journey.editorText());
+        EXPECT_FALSE(QFile::exists(journey.pathOf(QStringLiteral("Note.md"))));
+        EXPECT_EQ(journey.readFile(QStringLiteral("Renamed.md")), typed);
+        journey.quit();
+    }
+}
