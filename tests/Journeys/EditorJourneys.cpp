@@ -1,0 +1,35 @@
+// The editor as a user writes in it: notes opened through the switcher, keys to the focus widget,
+// what the text view draws and what the autosave writes.
+#include "Journey.h"
+#include "JourneyEditing.h"
+
+#include "Tovel/Editor/TovelNSTextView.h"
+
+#include <gtest/gtest.h>
+
+// A link to a heading of the same note has no target before its "#": the heading is all it has
+// to show, so live preview keeps it as the link's text.
+TEST(JourneysEditor, LinksToAHeadingOfTheSameNoteShowTheHeading)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Guide.md"),
+                         "# Guide\n\nOpening words.\n\nSee [[#Setup]] first.\n\nThen ![[#Usage]] follows.\n\n"
+                         "Or [[#Setup|the set-up]] again.\n\n## Setup\n\nSteps.\n\n## Usage\n\nUse.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Guide"));
+    TovelNSTextView *text = journey.textView();
+    ASSERT_NE(text, nullptr);
+    const struct {
+        const char *link;
+        const char *shown;
+    } cases[] = {{"[[#Setup]]", "Setup"}, {"![[#Usage]]", "Usage"}, {"[[#Setup|the set-up]]", "the set-up"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = QString::fromUtf8(c.link);
+        const qsizetype at = text->string().indexOf(link);
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(Journey::waitUntil([&] { return shownText(*text, {at, link.size()}) == QString::fromUtf8(c.shown); }, 3000))
+            << "drawn: " << shownText(*text, {at, link.size()}).toStdString();
+    }
+    journey.quit();
+}
