@@ -33,3 +33,21 @@ TEST(JourneysEditor, LinksToAHeadingOfTheSameNoteShowTheHeading)
     }
     journey.quit();
 }
+
+// With the default settings pairing and smart punctuation are both on: a typed pair of double
+// quotes comes out curly, its closing half stepped over, and Backspace in an empty pair takes both.
+TEST(JourneysEditor, TypedQuotesPairCurlyWithTheDefaultSettings)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Quotes.md"), "# Quotes\n\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Quotes"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("She said \"word\" and \""));
+    journey.press(Qt::Key_Backspace);
+    journey.type(QStringLiteral("left. Code `\"x\"` stays"));
+    const QString expected = QStringLiteral("# Quotes\n\nShe said “word” and left. Code `\"x\"` stays");
+    EXPECT_EQ(journey.editorText(), expected);
+    journey.quit();
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Quotes.md"))), expected);
+}
