@@ -4,6 +4,8 @@
 #include "JourneyEditing.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelEditorKit/EditorAttributes.h"
+#include "TovelText/SpellingUnderline.h"
 
 #include <gtest/gtest.h>
 
@@ -50,4 +52,36 @@ TEST(JourneysEditor, TypedQuotesPairCurlyWithTheDefaultSettings)
     EXPECT_EQ(journey.editorText(), expected);
     journey.quit();
     EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Quotes.md"))), expected);
+}
+
+// The spell checker and the writing aids underline side by side: turning the aids on keeps the
+// misspelling squiggles, and turning them off again takes only the aids' own marks away.
+TEST(JourneysEditor, WritingAidsLeaveTheSpellingSquigglesAlone)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Aids.md"), "# Aids\n\nThis is teh really very basically good plan.\n\nAnother line.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Aids"));
+    TovelNSTextView *text = journey.textView();
+    ASSERT_NE(text, nullptr);
+    LayoutManager *layout = text->layoutManager();
+    const qsizetype typo = text->string().indexOf(QStringLiteral("teh")) + 1;
+    const auto squiggled = [&] { return layout->temporaryAttribute(TextAttribute::spellingUnderlineStyle, typo).isValid(); };
+    const auto aidsMarked = [&] {
+        for (qsizetype at = 0; at < text->string().size(); ++at)
+            if (layout->temporaryAttribute(EditorAttribute::writingAidMark, at).isValid())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Journey::waitUntil(squiggled, 5000)) << "no misspelling is underlined (is a dictionary installed?)";
+
+    const QKeySequence aidsKey(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D);
+    journey.press(aidsKey);
+    ASSERT_TRUE(Journey::waitUntil(aidsMarked, 5000)) << "the writing aids marked nothing";
+    EXPECT_TRUE(squiggled()) << "the aids took the misspelling's squiggle";
+
+    journey.press(aidsKey);
+    ASSERT_TRUE(Journey::waitUntil([&] { return !aidsMarked(); }, 5000)) << "turning the aids off left their marks";
+    EXPECT_TRUE(squiggled()) << "turning the aids off wiped the misspelling's squiggle";
+    journey.quit();
 }
