@@ -2,15 +2,75 @@
 // page.
 #include "Journey.h"
 
+#include "Tovel/Reading/ReadingView.h"
 #include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+namespace {
+
+ReadingView *shownReadingView(Journey &journey)
+{
+    for (ReadingView *view : journey.mainWindow().findChildren<ReadingView *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// The shown label of the reading view whose text holds `needle`.
+QLabel *shownLabelHolding(QWidget *root, const QString &needle)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(needle))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+// A word wider than the reading column (a hash, a long address) breaks over lines as it does in
+// text with links, instead of running out of the column and being cut off.
+TEST(JourneysPages, ReadTheWholeOfAWordWiderThanTheColumn)
+{
+    QString hash;
+    for (int i = 0; i < 160; ++i)
+        hash.append(QChar(u"0123456789abcdef"[(i * 7) % 16]));
+    const struct {
+        const char *name;
+        QString paragraph;
+    } cases[] = {
+        {"plain prose", hash},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Digest.md"), ("# Digest\n\n" + c.paragraph + "\n").toUtf8()}, {QStringLiteral("Other.md"), "Other.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Digest"));
+        journey.press(Qt::Key_2, Qt::ControlModifier);
+        ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+        QLabel *label = nullptr;
+        ASSERT_TRUE(Journey::waitUntil([&] { return (label = shownLabelHolding(shownReadingView(journey), hash.left(40))); }))
+            << "the reading view shows no paragraph with the hash";
+        Journey::settle(200);
+        const int lineHeight = label->fontMetrics().lineSpacing();
+        const int hashWidth = label->fontMetrics().horizontalAdvance(hash);
+        ASSERT_GT(hashWidth, label->width()) << "the window is wide enough for the hash on one line";
+        // Laid out in full, the hash needs as many lines as it is wider than the column.
+        EXPECT_GE(label->height(), (hashWidth / label->width() + 1) * lineHeight * 9 / 10)
+            << "the paragraph is " << label->height() << " high for lines of " << lineHeight;
+        journey.quit();
+    }
+}
 
 // Bold, italic and code print at the size of the words around them on an exported page.
 TEST(JourneysPages, StyledWordsPrintAtTheBodySize)

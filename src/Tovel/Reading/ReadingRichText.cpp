@@ -258,7 +258,8 @@ std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const
     document->setDefaultFont(labelFont);
     QTextOption option = own ? own->defaultTextOption() : QTextOption();
     option.setAlignment(alignment());
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    // As QLabel lays out text with links: a word wider than the column breaks rather than being cut.
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     document->setDefaultTextOption(option);
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setMargin(0);
