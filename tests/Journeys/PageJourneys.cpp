@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,26 @@ QLabel *shownLabelHolding(QWidget *root, const QString &needle)
         if (label->isVisible() && label->text().contains(needle))
             return label;
     return nullptr;
+}
+
+// The lowest row of `image` that holds anything but its most common colour: the bottom of the
+// text drawn in it.
+int lowestInkRow(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            std::tie(background, most) = std::pair(it.key(), it.value());
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                return y;
+    return -1;
 }
 
 } // namespace
@@ -68,6 +92,15 @@ TEST(JourneysPages, ReadTheWholeOfAWordWiderThanTheColumn)
         // Laid out in full, the hash needs as many lines as it is wider than the column.
         EXPECT_GE(label->height(), (hashWidth / label->width() + 1) * lineHeight * 9 / 10)
             << "the paragraph is " << label->height() << " high for lines of " << lineHeight;
+        // Clicked into, to select from it, the paragraph keeps its lines: the hash still reaches
+        // down to the last of them rather than running out of the first.
+        const int drawnTo = lowestInkRow(journey.grab(label));
+        EXPECT_GT(drawnTo, label->height() - 2 * lineHeight) << "the paragraph draws down to " << drawnTo;
+        journey.click(label, QPoint(label->width() / 2, lineHeight / 2));
+        ASSERT_TRUE(Journey::waitUntil([&] { return label->hasFocus(); })) << "the click gave the paragraph no focus";
+        Journey::settle(100);
+        const int focusedTo = lowestInkRow(journey.grab(label));
+        EXPECT_GT(focusedTo, label->height() - 2 * lineHeight) << "clicked into, the paragraph draws only down to " << focusedTo;
         journey.quit();
     }
 }
