@@ -4,10 +4,67 @@
 #include "JourneyEditing.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/TovelMainWindow.h"
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelText/SpellingUnderline.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Opens a menu of the main window's menu bar by clicking its title; the menu as it shows.
+QMenu *openMenu(Journey &journey, const QString &title)
+{
+    auto *bar = qobject_cast<QMenuBar *>(journey.mainWindow().menuWidget());
+    if (!bar)
+        return nullptr;
+    for (QAction *action : bar->actions()) {
+        if (QString(action->text()).remove(u'&') == title && action->menu()) {
+            journey.click(bar, bar->actionGeometry(action).center());
+            QMenu *menu = action->menu();
+            return Journey::waitUntil([menu] { return menu->isVisible(); }, 3000) ? menu : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Closes `menu` with Escape, and leaves the menu bar with Escape again where it kept the keys,
+// as a user does to get back to the text.
+bool closeMenu(Journey &journey, QMenu *menu)
+{
+    journey.press(Qt::Key_Escape);
+    if (!Journey::waitUntil([menu] { return !menu->isVisible(); }, 3000))
+        return false;
+    if (qobject_cast<QMenuBar *>(Journey::focusWidget()))
+        journey.press(Qt::Key_Escape);
+    return Journey::waitUntil([] { return !qobject_cast<QMenuBar *>(Journey::focusWidget()); }, 3000);
+}
+
+// The menu's items as they read, separators left out.
+QStringList itemTitles(const QMenu &menu)
+{
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        if (!action->isSeparator() && action->isVisible())
+            titles.append(QString(action->text()).remove(u'&'));
+    return titles;
+}
+
+// The shown widget of `type` whose accessible name is `name`.
+template <typename Type>
+Type *shownNamed(QWidget *root, const QString &name)
+{
+    for (Type *widget : root->findChildren<Type *>())
+        if (widget->isVisible() && widget->accessibleName() == name)
+            return widget;
+    return nullptr;
+}
+
+} // namespace
 
 // A link to a heading of the same note has no target before its "#": the heading is all it has
 // to show, so live preview keeps it as the link's text.
@@ -52,6 +109,54 @@ TEST(JourneysEditor, TypedQuotesPairCurlyWithTheDefaultSettings)
     EXPECT_EQ(journey.editorText(), expected);
     journey.quit();
     EXPECT_EQ(QString::fromUtf8(journey.readFile(QStringLiteral("Quotes.md"))), expected);
+}
+
+// The Edit menu names the step its Undo and Redo would take, as the editor named it, and choosing
+// the item takes that step.
+TEST(JourneysEditor, TheEditMenuNamesTheStepUndoWouldTake)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Pets.md"), "# Pets\n\nA cat and a cat.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Pets"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral("More."));
+
+    QMenu *edit = openMenu(journey, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr) << "no Edit menu opened";
+    EXPECT_TRUE(itemTitles(*edit).contains(QStringLiteral("Undo Typing"))) << itemTitles(*edit).join(u',').toStdString();
+    ASSERT_TRUE(closeMenu(journey, edit)) << "Escape left the menus with the keys";
+
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "the find field has no focus: " << (Journey::focusWidget() ? Journey::focusWidget()->metaObject()->className() : "none");
+    journey.type(QStringLiteral("cat"));
+    QLineEdit *replacement = shownNamed<QLineEdit>(&journey.mainWindow(), QStringLiteral("Replace"));
+    ASSERT_NE(replacement, nullptr) << "no replace field shows";
+    journey.click(replacement, replacement->rect().center());
+    journey.type(QStringLiteral("dog"));
+    QWidget *all = shownNamed<QWidget>(&journey.mainWindow(), QStringLiteral("All"));
+    ASSERT_NE(all, nullptr) << "no Replace All button shows";
+    journey.click(all, all->rect().center());
+    const QString replaced = QStringLiteral("# Pets\n\nA dog and a dog.\nMore.");
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == replaced; }, 3000)) << journey.editorText().toStdString();
+    // Escape closes the bar and gives the keys back to the text.
+    journey.press(Qt::Key_Escape);
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == journey.textView(); }, 3000)) << "the text did not get the keys back";
+
+    edit = openMenu(journey, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    QAction *undo = edit->actions().value(0);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(QString(undo->text()).remove(u'&'), QStringLiteral("Undo Replace All"));
+    journey.click(edit, edit->actionGeometry(undo).center());
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("# Pets\n\nA cat and a cat.\nMore."); }, 3000))
+        << "choosing the item did not undo: " << journey.editorText().toStdString();
+
+    edit = openMenu(journey, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(itemTitles(*edit).contains(QStringLiteral("Redo Replace All"))) << itemTitles(*edit).join(u',').toStdString();
+    ASSERT_TRUE(closeMenu(journey, edit));
+    journey.quit();
 }
 
 // The spell checker and the writing aids underline side by side: turning the aids on keeps the
