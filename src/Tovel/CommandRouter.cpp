@@ -1,10 +1,12 @@
 #include "Tovel/CommandRouter.h"
 
 #include "Tovel/CommandValidation.h"
+#include "TovelText/TextView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QUndoStack>
 #include <QWidget>
 
 namespace {
@@ -66,6 +68,21 @@ bool validate(const QString &command)
             return *said;
     }
     return true;
+}
+
+QString undoActionName(bool redo)
+{
+    QWidget *start = QApplication::focusWidget();
+    if (!start)
+        start = QApplication::activeWindow();
+    for (QWidget *widget = start; widget; widget = widget->parentWidget()) {
+        // A text view keeps its own steps, whatever answers the command on its behalf.
+        if (const auto *text = qobject_cast<const TextView *>(widget)) {
+            const QUndoStack *stack = text->undoStack();
+            return !stack ? QString() : redo ? stack->redoText() : stack->undoText();
+        }
+    }
+    return QString();
 }
 
 bool send(const QString &command, const QVariant &payload)

@@ -223,7 +223,13 @@ void TovelCommands::buildEditMenu()
             m_actions.value(QString::fromLatin1(command))
                 ->setEnabled(!shown || CommandRouter::validate(QString::fromLatin1(command) + u':'));
     };
-    connect(edit, &QMenu::aboutToShow, this, [validateClipboardItems] { validateClipboardItems(true); });
+    connect(edit, &QMenu::aboutToShow, this, [this, validateClipboardItems] {
+        validateClipboardItems(true);
+        // Named after the step they would take, as the focus has named it.
+        const auto titled = [](const QString &verb, const QString &name) { return name.isEmpty() ? verb : verb + u' ' + name; };
+        m_actions.value(QStringLiteral("undo"))->setText(titled(QStringLiteral("Undo"), CommandRouter::undoActionName(false)));
+        m_actions.value(QStringLiteral("redo"))->setText(titled(QStringLiteral("Redo"), CommandRouter::undoActionName(true)));
+    });
     connect(edit, &QMenu::aboutToHide, this, [validateClipboardItems] { validateClipboardItems(false); });
 }
 

@@ -171,8 +171,11 @@ void styleWikilink(const MarkdownNode::Wikilink &wikilink, const NodeScope &scop
     const QString text = pass.source.mid(inner.location, inner.length);
     if (const qsizetype bar = text.indexOf(u'|'); bar >= 0)
         scope.hide({inner.location, bar + 1});
-    else if (const qsizetype hash = text.indexOf(u'#'); hash >= 0)
+    else if (const qsizetype hash = text.indexOf(u'#'); hash > 0)
         scope.hide(TextRange::fromBounds(inner.location + hash, inner.end()));
+    else if (hash == 0 && text.size() > 1)
+        // A link to a heading of this same note has no target to show: its heading is its text.
+        scope.hide({inner.location, 1});
 
     if (options.linkAttributesAreSafe) {
         if (const std::optional<QUrl> url = address(QStringLiteral("tovel://note/"), wikilink.target))

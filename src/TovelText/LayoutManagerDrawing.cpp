@@ -2,6 +2,7 @@
 #include "TovelText/LayoutManagerPrivate.h"
 
 #include "TovelCore/Support/TextLines.h"
+#include "TovelText/SpellingUnderline.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
@@ -135,6 +136,19 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter &painter, TextRange glyphRa
                         drawStrikethroughForGlyphRange(painter, piece, int(*style), baseline, lineRect, lineGlyphs, origin);
                 });
             }
+            // Misspellings last: the squiggle stays visible under any other underline.
+            m_temporary.enumerateAttribute(TextAttribute::spellingUnderlineStyle, *visible, [&](const AttributeValue &value, TextRange piece, bool &) {
+                const double *style = value.get<double>();
+                const TextRange word = withoutTrailingLineSeparators(piece);
+                const QRectF box = style && int(*style) != UnderlineStyle::none ? boundingRectForGlyphRange(word, m_textContainer) : QRectF();
+                if (box.width() <= 0)
+                    return;
+                const QFontMetricsF metrics = fontAt(word.location).metrics();
+                const AttributeValue colour = m_temporary.attribute(TextAttribute::spellingUnderlineColor, word.location);
+                const qreal y = origin.y() + lineRect.y() + baseline + metrics.underlinePos();
+                drawDecorationLine(painter, int(*style), origin.x() + box.left(), origin.x() + box.right(), y, metrics.lineWidth(),
+                                   resolvedColor(colour.get<Color>() ? *colour.get<Color>() : m_defaultForegroundColor));
+            });
         }
     }
 }

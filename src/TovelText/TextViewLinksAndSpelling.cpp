@@ -4,6 +4,7 @@
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SpellChecker.h"
+#include "TovelText/SpellingUnderline.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
@@ -87,8 +88,8 @@ void TextView::setContinuousSpellCheckingEnabled(bool enabled)
         for (const QMetaObject::Connection &connection : std::exchange(m_spellingConnections, {}))
             disconnect(connection);
         m_uncheckedSpelling.reset();
-        manager->removeTemporaryAttribute(TextAttribute::underlineStyle, {0, storage->length()});
-        manager->removeTemporaryAttribute(TextAttribute::underlineColor, {0, storage->length()});
+        manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineStyle, {0, storage->length()});
+        manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineColor, {0, storage->length()});
     }
 }
 
@@ -100,11 +101,11 @@ void TextView::checkSpelling(TextRange range)
         return;
     const QString &text = storage->string();
     const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
-    manager->removeTemporaryAttribute(TextAttribute::underlineStyle, paragraphs);
-    manager->removeTemporaryAttribute(TextAttribute::underlineColor, paragraphs);
+    manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineStyle, paragraphs);
+    manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineColor, paragraphs);
     for (const TextRange &word : spellChecker()->misspelledWords(text, paragraphs)) {
-        manager->addTemporaryAttributes({{TextAttribute::underlineStyle, misspellingStyle},
-                                         {TextAttribute::underlineColor, misspellingColor()}},
+        manager->addTemporaryAttributes({{TextAttribute::spellingUnderlineStyle, misspellingStyle},
+                                         {TextAttribute::spellingUnderlineColor, misspellingColor()}},
                                         word);
     }
 }

@@ -25,6 +25,10 @@ TEST(MarkdownHighlighterInlines, MarksAreHiddenAroundStyledText)
         {"a [[Note#Part]] c", "a Note c"},
         {"a [[Note|shown]] c", "a shown c"},
         {"![[Note]]", "Note"},
+        {"a [[#Intro]] c", "a Intro c"},
+        {"a ![[#Intro]] c", "a Intro c"},
+        {"a [[#Intro|shown]] c", "a shown c"},
+        {"a [[#]] c", "a # c"},
         {"a #tag c", "a #tag c"},
     };
     for (const Case &c : cases) {

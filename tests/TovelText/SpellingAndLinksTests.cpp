@@ -1,4 +1,5 @@
 #include "TovelText/LayoutManager.h"
+#include "TovelText/SpellingUnderline.h"
 #include "TovelText/SpellChecker.h"
 #include "TovelText/TextStorage.h"
 #include "TovelText/TextView.h"
@@ -27,7 +28,7 @@ QList<TextRange> underlined(TextView &view)
 {
     QList<TextRange> ranges;
     view.layoutManager()->temporaryAttributeRuns().enumerateAttribute(
-        TextAttribute::underlineStyle, {0, view.string().size()}, [&](const AttributeValue &value, TextRange run, bool &) {
+        TextAttribute::spellingUnderlineStyle, {0, view.string().size()}, [&](const AttributeValue &value, TextRange run, bool &) {
             if (value.number() == double(UnderlineStyle::single | UnderlineStyle::patternWave))
                 ranges.append(run);
         });
@@ -65,7 +66,7 @@ TEST(TextViewSpelling, MarksMisspeltWordsOutsideStorageAndUndo)
     view.setString(QStringLiteral("teh first\n\nsecond wrold\n"));
     view.setContinuousSpellCheckingEnabled(true);
     EXPECT_EQ(underlined(view), (QList<TextRange>{{0, 3}, {18, 5}}));
-    EXPECT_FALSE(view.textStorage()->attribute(TextAttribute::underlineStyle, 0).isValid()) << "not in the storage";
+    EXPECT_FALSE(view.textStorage()->attribute(TextAttribute::spellingUnderlineStyle, 0).isValid()) << "not in the storage";
 
     // Typing checks the edited paragraph only, and moves the marks after it along.
     checker->asked.clear();

@@ -78,8 +78,10 @@ AttributedString body(const AttributedString &text)
     QList<std::pair<TextRange, TextAttributes>> changes;
     result.enumerateAttributes(whole, [&](const TextAttributes &attributes, TextRange range, bool &) {
         TextAttributes changed = attributes;
-        if (!attributes.value(TextAttribute::font).font())
-            changed.insert(TextAttribute::font, bodyFont);
+        // A run's own font (bold, italic, code) keeps its face but prints at the body size: the
+        // reading view's sizes are for the screen and would stand out of an 11-point page.
+        const std::optional<Font> own = attributes.value(TextAttribute::font).font();
+        changed.insert(TextAttribute::font, own ? own->withSize(bodyFont.pointSize()) : bodyFont);
         changed.insert(TextAttribute::foregroundColor, black());
         changed.insert(TextAttribute::paragraphStyle, spaced(3, attributes.value(TextAttribute::paragraphStyle).paragraphStyle()));
         changes.append({range, changed});

@@ -71,7 +71,7 @@ bool TovelNSTextView::respondToCommand(const QString &command, const QVariant &p
     static const QSet<QString> standard{
         QStringLiteral("cut:"),      QStringLiteral("copy:"),          QStringLiteral("paste:"),
         QStringLiteral("pasteAsPlainText:"), QStringLiteral("selectAll:"), QStringLiteral("checkSpelling:"),
-        QStringLiteral("toggleContinuousSpellChecking:"),
+        QStringLiteral("toggleContinuousSpellChecking:"), QStringLiteral("undo:"), QStringLiteral("redo:"),
     };
     if (const auto itemAction = itemActions.constFind(command); itemAction != itemActions.cend()) {
         (this->*itemAction.value())(payload);

@@ -4,7 +4,7 @@
 
 #include "Tovel/Theme/TovelCaret.h"
 #include "Tovel/TovelEditorFont.h"
-#include "TovelCore/Editing/DelimiterPairing.h"
+#include "TovelCore/Editing/SmartQuotePairing.h"
 #include "TovelEditorKit/CaretMetrics.h"
 #include "TovelEditorKit/HiddenMarkCaret.h"
 #include "TovelEditorKit/HiddenMarkEditing.h"
@@ -31,7 +31,7 @@ void TovelNSTextView::deleteBackward()
 {
     const TextRange selection = selectedRange();
     if (autoPairsDelimiters) {
-        if (const std::optional<EditorEdit> edit = DelimiterPairing::backspace(string(), selection);
+        if (const std::optional<EditorEdit> edit = SmartQuotePairing::backspace(string(), selection);
             edit && EditorEditing::apply(*this, *edit, std::nullopt, false))
             return;
     }

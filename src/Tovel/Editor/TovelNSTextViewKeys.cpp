@@ -8,6 +8,7 @@
 #include "TovelCore/Editing/FootnoteEditing.h"
 #include "TovelCore/Editing/MarkdownTableEditing.h"
 #include "TovelCore/Editing/ParagraphEditing.h"
+#include "TovelCore/Editing/SmartQuotePairing.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Vault/TextFileEncoding.h"
 #include "TovelEditorKit/EditorFolding.h"
@@ -135,7 +136,12 @@ void TovelNSTextView::insertText(const QString &text, std::optional<TextRange> r
             return;
         }
         if (autoPairsDelimiters) {
-            if (const std::optional<DelimiterPairing::Outcome> outcome = DelimiterPairing::typed(text, string(), selection)) {
+            // Asked first, so that a pair of quotes comes out as the substitution would have
+            // typed its halves.
+            const bool enabled = MarkdownSmartPunctuation::enabled(MarkdownSmartPunctuation::tovelDefaultsKey, defaults());
+            MarkdownSmartPunctuation::prepare(*this, text, selection.location, enabled);
+            const bool curly = automaticQuoteSubstitutionEnabled();
+            if (const std::optional<DelimiterPairing::Outcome> outcome = SmartQuotePairing::typed(text, string(), selection, curly)) {
                 if (outcome->kind == DelimiterPairing::Outcome::Kind::moveCaret) {
                     setSelectedRange({outcome->caret, 0});
                     return;

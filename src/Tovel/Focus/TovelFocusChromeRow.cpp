@@ -5,6 +5,7 @@
 #include "Shared/UIComponents/Popover.h"
 #include "TovelCore/Daily/WordCount.h"
 #include "TovelCore/Support/Preferences.h"
+#include "Tovel/Settings/SettingsForm.h"
 #include "TovelEditorKit/FocusChromeRow.h"
 #include "TovelEditorKit/FocusExitButton.h"
 #include "TovelEditorKit/FocusWordCount.h"
@@ -32,6 +33,21 @@ constexpr int popoverPadding = 14;
 
 // The settings window's panes: the type settings live in Appearance.
 const QString settingsNote = QStringLiteral("Type, size and the page are in Settings > Appearance.");
+
+// The rule between the count and the settings button, painted as part of the row: a child that
+// fills its own background is opaque, and the window paints opaque children on their own,
+// outside the opacity the faded row draws everything else with.
+class FocusRowDivider : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ZanthTheme::dividerColor().resolved());
+    }
+};
 
 } // namespace
 
@@ -79,12 +95,8 @@ TovelFocusChromeRow::TovelFocusChromeRow(VaultStore &store, Preferences &prefere
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(10);
     m_count = new FocusWordCount(0, store.focusBaselineWords(), ZanthTheme::textSecondary(), bar);
-    m_divider = new QFrame(bar);
+    m_divider = new FocusRowDivider(bar);
     m_divider->setFixedSize(1, 14);
-    m_divider->setAutoFillBackground(true);
-    QPalette dividerPalette = m_divider->palette();
-    dividerPalette.setColor(QPalette::Window, ZanthTheme::dividerColor().resolved());
-    m_divider->setPalette(dividerPalette);
     m_settings = new FocusSettingsButton(bar);
     barLayout->addWidget(m_count, 0, Qt::AlignVCenter);
     barLayout->addWidget(m_divider, 0, Qt::AlignVCenter);
@@ -207,7 +219,7 @@ QWidget *TovelFocusChromeRow::makeSettings()
 
 QCheckBox *TovelFocusChromeRow::boundSwitch(const QString &title, const QString &key, bool fallback, QWidget *parent)
 {
-    auto *toggle = new QCheckBox(title, parent);
+    auto *toggle = new SettingsSwitch(title, parent);
     Preferences *preferences = &m_preferences;
     toggle->setChecked(preferences->boolValue(key).value_or(fallback));
     connect(toggle, &QCheckBox::toggled, toggle, [preferences, key](bool on) { preferences->setValue(key, on); });

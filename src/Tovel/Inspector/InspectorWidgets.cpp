@@ -2,6 +2,7 @@
 
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Panels/FittedLabel.h"
 #include "TovelText/SystemFonts.h"
 
 #include <QPainter>
@@ -30,6 +31,15 @@ QLabel *label(const QString &text, const QFont &font, std::function<Color()> rol
         if (lines > 1)
             l->setMaximumHeight(int(std::ceil(QFontMetricsF(font).lineSpacing() * lines)));
     }
+    return l;
+}
+
+QLabel *fittedLabel(const QString &text, const QFont &font, std::function<Color()> role, int lines, QWidget *parent)
+{
+    auto *l = new FittedLabel(text, lines, parent);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    bindForeground(l, std::move(role));
     return l;
 }
 
@@ -74,9 +84,8 @@ Color warning()
 } // namespace InspectorWidgets
 
 CapsuleChip::CapsuleChip(const QString &text, const QFont &font, int horizontalInset, int verticalInset, QWidget *parent)
-    : QLabel(text, parent)
+    : FittedLabel(text, 1, parent)
 {
-    setTextFormat(Qt::PlainText);
     setFont(font);
     setContentsMargins(horizontalInset, verticalInset, horizontalInset, verticalInset);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -93,5 +102,5 @@ void CapsuleChip::paintEvent(QPaintEvent *event)
         capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
         p.fillPath(capsule, ZanthTheme::tovelAccent().withAlpha(0.12).resolved());
     }
-    QLabel::paintEvent(event);
+    FittedLabel::paintEvent(event);
 }

@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 
 using InspectorWidgets::systemFont;
-using InspectorWidgets::label;
+using InspectorWidgets::fittedLabel;
 
 namespace {
 
@@ -55,9 +55,29 @@ protected:
     }
 };
 
+// A link value: one line in the accent colour, cut with an ellipsis where the panel ends.
+class LinkValueButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)), QPushButton::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(ZanthTheme::tovelAccent().resolved());
+        painter.drawText(rect(), int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 QWidget *emptyText(const QString &text, QWidget *parent)
 {
-    QLabel *l = label(text, ZanthTheme::captionFont().qfont(), ZanthTheme::textSecondary, 0, parent);
+    QLabel *l = fittedLabel(text, ZanthTheme::captionFont().qfont(), ZanthTheme::textSecondary, 0, parent);
     l->setObjectName(QStringLiteral("emptyState"));
     return l;
 }
@@ -188,8 +208,8 @@ QWidget *NoteInspectorView::ambiguityNotice(QWidget *parent) const
     row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), 11, InspectorWidgets::warning, box), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(NoteInspectorModel::sharedTitleText(count), systemFont(11, QFont::Medium), ZanthTheme::textPrimary, 0, box));
-    texts->addWidget(label(QStringLiteral("Links resolve to the nearest one by folder."), systemFont(10.5), ZanthTheme::textSecondary, 0, box));
+    texts->addWidget(fittedLabel(NoteInspectorModel::sharedTitleText(count), systemFont(11, QFont::Medium), ZanthTheme::textPrimary, 0, box));
+    texts->addWidget(fittedLabel(QStringLiteral("Links resolve to the nearest one by folder."), systemFont(10.5), ZanthTheme::textSecondary, 0, box));
     row->addLayout(texts, 1);
     return box;
 }
@@ -350,7 +370,7 @@ QWidget *NoteInspectorView::propertyRow(const QString &key, const std::optional<
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(5);
     keyRow->addWidget(new SymbolView(kind.symbol(), 11, ZanthTheme::textSecondary, keyLabel), 0, Qt::AlignVCenter);
-    keyRow->addWidget(label(key, systemFont(11.5), ZanthTheme::textSecondary, 1, keyLabel), 1, Qt::AlignVCenter);
+    keyRow->addWidget(fittedLabel(key, systemFont(11.5), ZanthTheme::textSecondary, 1, keyLabel), 1, Qt::AlignVCenter);
     layout->addWidget(keyLabel, 0, Qt::AlignTop);
 
     QWidget *shown;
@@ -366,12 +386,12 @@ QWidget *NoteInspectorView::propertyRow(const QString &key, const std::optional<
             items->setContentsMargins(0, 0, 0, 0);
             items->setSpacing(5);
             if (!child.key.isEmpty())
-                items->addWidget(label(child.key, systemFont(11), ZanthTheme::textSecondary, 1, line), 0, Qt::AlignVCenter);
-            QLabel *childValue = label(child.value, systemFont(12, QFont::Normal, child.key.isEmpty()), ZanthTheme::textPrimary, 1, line);
+                items->addWidget(fittedLabel(child.key, systemFont(11), ZanthTheme::textSecondary, 1, line), 0, Qt::AlignVCenter);
+            QLabel *childValue = fittedLabel(child.value, systemFont(12, QFont::Normal, child.key.isEmpty()), ZanthTheme::textPrimary, 1, line);
             childValue->setObjectName(QStringLiteral("childValue"));
             items->addWidget(childValue, 1, Qt::AlignVCenter);
             if (child.hasDeeperContent)
-                items->addWidget(label(QStringLiteral("more"), systemFont(9.5), ZanthTheme::textSecondary, 1, line), 0, Qt::AlignVCenter);
+                items->addWidget(fittedLabel(QStringLiteral("more"), systemFont(9.5), ZanthTheme::textSecondary, 1, line), 0, Qt::AlignVCenter);
             children->addWidget(line);
         }
     } else {
@@ -410,7 +430,7 @@ QWidget *NoteInspectorView::propertyValue(const QString &value, QWidget *parent)
         return grid;
     }
     case PropertyKind::link: {
-        auto *button = new QPushButton(QStringLiteral("[[") + kind.value + QStringLiteral("]]"), parent);
+        auto *button = new LinkValueButton(QStringLiteral("[[") + kind.value + QStringLiteral("]]"), parent);
         button->setObjectName(QStringLiteral("linkValue"));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -431,7 +451,7 @@ QWidget *NoteInspectorView::propertyValue(const QString &value, QWidget *parent)
     case PropertyKind::text:
         break;
     }
-    return label(kind.value, systemFont(12.5), ZanthTheme::textPrimary, 2, parent);
+    return fittedLabel(kind.value, systemFont(12.5), ZanthTheme::textPrimary, 2, parent);
 }
 
 void NoteInspectorView::outlineTab(QWidget *parent, QVBoxLayout *column)

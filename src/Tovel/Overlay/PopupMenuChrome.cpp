@@ -71,7 +71,9 @@ protected:
     }
 };
 
-// A hint's label on one line, cut in its middle when the footer is too narrow.
+// A hint's label on one line, cut in its middle when the footer is too narrow. An attributed
+// label is measured as it is drawn, in the fonts of its formats (a heading sample is larger
+// than the label's own font).
 class PopupMenuChrome::HintLabel : public QWidget {
 public:
     HintLabel(const PopupHint &hint, QWidget *parent) : QWidget(parent), m_hint(hint)
@@ -81,10 +83,16 @@ public:
     }
 
     QString text() const { return m_hint.attributed ? m_hint.attributed->text : m_hint.label; }
-    QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideMiddle, width()); }
+    QString shownText() const
+    {
+        if (m_hint.attributed && attributedSize().width() <= width())
+            return m_hint.attributed->text;
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
+    }
     QSize sizeHint() const override
     {
-        return QSize(fontMetrics().horizontalAdvance(text()) + 1, fontMetrics().height());
+        const QSize plain(fontMetrics().horizontalAdvance(text()) + 1, fontMetrics().height());
+        return m_hint.attributed ? attributedSize().expandedTo(QSize(0, plain.height())) : plain;
     }
     QSize minimumSizeHint() const override { return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)), fontMetrics().height()); }
 
@@ -108,6 +116,18 @@ protected:
     }
 
 private:
+    // The attributed text on one line, as wide and as high as its formats make it.
+    QSize attributedSize() const
+    {
+        QTextLayout layout(m_hint.attributed->text, font());
+        layout.setFormats(m_hint.attributed->formats);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setNumColumns(int(m_hint.attributed->text.size()));
+        layout.endLayout();
+        return QSize(int(std::ceil(line.naturalTextWidth())) + 1, int(std::ceil(line.height())));
+    }
+
     PopupHint m_hint;
 };
 
@@ -125,9 +145,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        constexpr int padding = 8;
-        constexpr int spacing = 10;
-        constexpr int keyGap = 4;
+        // The gaps close up before any text is cut: whole hints read better than airy ones.
+        struct Gaps {
+            int padding;
+            int spacing;
+            int keyGap;
+        };
+        const auto needed = [this](const Gaps &gaps) {
+            int total = 2 * gaps.padding + (m_trailing ? m_trailing->sizeHint().width() + gaps.spacing : 0);
+            for (const auto &[key, label] : m_groups)
+                total += key->sizeHint().width() + gaps.keyGap + label->sizeHint().width();
+            return total + gaps.spacing * std::max<int>(0, int(m_groups.size()) - 1);
+        };
+        Gaps gaps{8, 10, 4};
+        for (const Gaps &tighter : {Gaps{8, 10, 4}, Gaps{6, 7, 3}, Gaps{4, 5, 2}}) {
+            gaps = tighter;
+            if (needed(gaps) <= width())
+                break;
+        }
+        const int padding = gaps.padding;
+        const int spacing = gaps.spacing;
+        const int keyGap = gaps.keyGap;
         int available = width() - 2 * padding;
         if (m_trailing)
             available -= m_trailing->sizeHint().width() + spacing;
@@ -145,7 +183,7 @@ protected:
             key->setGeometry(x, (height() - keySize.height()) / 2, keySize.width(), keySize.height());
             x += keySize.width() + keyGap;
             const int w = std::min(natural[i], cap);
-            const int h = label->sizeHint().height();
+            const int h = std::min(label->sizeHint().height(), height());
             label->setGeometry(x, (height() - h) / 2, w, h);
             x += w + spacing;
         }

@@ -5,6 +5,7 @@
 #include "Shared/Themes/ZanthMotion.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/SymbolView.h"
+#include "Tovel/Panels/FittedLabel.h"
 #include "TovelText/SystemFonts.h"
 
 #include <QHBoxLayout>
@@ -22,10 +23,10 @@ constexpr qreal verticalPadding = 7;
 constexpr qreal symbolBoxWidth = 16;
 constexpr qreal symbolSize = 13;
 
-QLabel *plainLabel(const QString &text, const QFont &font, std::function<Color()> role, QWidget *parent)
+// Keeps to the row's width: one line elides, more wrap (a word wider than the row breaks).
+QLabel *plainLabel(const QString &text, const QFont &font, std::function<Color()> role, QWidget *parent, int lines = 1)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new FittedLabel(text, lines, parent);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     bindForeground(label, std::move(role));
@@ -62,19 +63,17 @@ TovelPanelRow::TovelPanelRow(std::optional<QString> symbol, const QString &title
     texts->addWidget(m_title);
     if (context) {
         const QFont font = SystemFonts::font(11).qfont();
-        m_context = plainLabel(*context, font, ZanthTheme::textSecondary, this);
-        m_context->setWordWrap(true);
+        m_context = plainLabel(*context, font, ZanthTheme::textSecondary, this, 2);
         m_context->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        // At most two lines.
-        m_context->setMaximumHeight(int(std::ceil(QFontMetricsF(font).lineSpacing() * 2)));
         texts->addWidget(m_context);
     }
     row->addLayout(texts, 0);
     row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (trailing) {
         m_trailing = plainLabel(*trailing, SystemFonts::font(11).qfont(), ZanthTheme::textSecondary, this);
-        // Never truncated: it keeps its ideal width.
+        // Never truncated: it keeps its ideal width, and the title gives way.
         m_trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        m_trailing->setMinimumWidth(m_trailing->sizeHint().width());
         row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     }
     row->setAlignment(texts, Qt::AlignVCenter);

@@ -237,7 +237,46 @@ bool ReadingRichLabel::event(QEvent *event)
 {
     if (m_textHeld && (event->type() == QEvent::Show || event->type() == QEvent::Paint))
         releaseText();
-    return QLabel::event(event);
+    const bool handled = QLabel::event(event);
+    // A click or key handed to QLabel's own document may have laid it out anew.
+    if (event->type() != QEvent::Paint && breakWideWordsInOwnLayout())
+        update();
+    return handled;
+}
+
+ReadingRichLabel::OwnLayout ReadingRichLabel::ownLayout() const
+{
+    return {current(), int(alignment()), wordWrap(), layoutDirection()};
+}
+
+bool ReadingRichLabel::breakWideWordsInOwnLayout() const
+{
+    QTextDocument *own = m_textHeld ? nullptr : findChild<QTextDocument *>();
+    if (!own || !wordWrap())
+        return false;
+    QTextOption option = own->defaultTextOption();
+    if (option.wrapMode() != QTextOption::WordWrap)
+        return false;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    own->setDefaultTextOption(option);
+    m_ownLayoutBreaks = ownLayout();
+    return true;
+}
+
+void ReadingRichLabel::settleOwnLayout() const
+{
+    if (!wordWrap() || m_ownLayoutBreaks == ownLayout())
+        return;
+    // QLabel lays out what changed when it is first asked a size.
+    QLabel::heightForWidth(width());
+    breakWideWordsInOwnLayout();
+    m_ownLayoutBreaks = ownLayout();
+}
+
+int ReadingRichLabel::plainHeightForWidth(int width) const
+{
+    const int height = QLabel::heightForWidth(width);
+    return breakWideWordsInOwnLayout() ? QLabel::heightForWidth(width) : height;
 }
 
 bool ReadingRichLabel::measuresFromMarkup() const
@@ -258,7 +297,8 @@ std::unique_ptr<QTextDocument> ReadingRichLabel::markupDocument() const
     document->setDefaultFont(labelFont);
     QTextOption option = own ? own->defaultTextOption() : QTextOption();
     option.setAlignment(alignment());
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    // A word wider than the column breaks rather than being cut, as in the label's own layout.
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     document->setDefaultTextOption(option);
     QTextFrameFormat frame = document->rootFrame()->frameFormat();
     frame.setMargin(0);
@@ -317,6 +357,7 @@ void ReadingRichLabel::paintEvent(QPaintEvent *event)
     // as QLabel draws its document, unless the label shows a selection or a cursor, or is placed
     // in a way QLabel measures itself.
     if (m_textHeld || !measuresFromMarkup() || !wordWrap() || !(alignment() & Qt::AlignTop) || hasFocus() || hasSelectedText()) {
+        settleOwnLayout();
         QLabel::paintEvent(event);
         return;
     }
@@ -361,7 +402,7 @@ int ReadingRichLabel::heightForWidth(int width) const
         const_cast<ReadingRichLabel *>(this)->releaseText();
         fromMarkup = markupHeightForWidth(width);
     }
-    const int height = fromMarkup ? *fromMarkup : QLabel::heightForWidth(width);
+    const int height = fromMarkup ? *fromMarkup : plainHeightForWidth(width);
     m_heights.prepend({width, height});
     if (m_heights.size() > 4)
         m_heights.removeLast();

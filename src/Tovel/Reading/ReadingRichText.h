@@ -82,7 +82,7 @@ public:
     QSize minimumSizeHint() const override;
 
     // The height QLabel itself gives for the width, reading the HTML.
-    int plainHeightForWidth(int width) const { return QLabel::heightForWidth(width); }
+    int plainHeightForWidth(int width) const;
 
 protected:
     bool event(QEvent *event) override;
@@ -111,6 +111,24 @@ private:
         bool operator==(const Measured &) const = default;
     };
     Measured current() const;
+
+    // QLabel lays its own document out wrapping at word boundaries only, and says so again each
+    // time its text or layout changes: a word wider than the column would run out of it where the
+    // label draws or selects through that document. Once QLabel has laid it out, it is told to
+    // break such words, as the markup breaks them; true when it had to be told.
+    bool breakWideWordsInOwnLayout() const;
+    // Before QLabel draws its own document: lays it out first where it is due to, so that it is
+    // drawn breaking wide words.
+    void settleOwnLayout() const;
+    struct OwnLayout {
+        Measured measured;
+        int alignment = 0;
+        bool wordWrap = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const OwnLayout &) const = default;
+    };
+    OwnLayout ownLayout() const;
+    mutable std::optional<OwnLayout> m_ownLayoutBreaks;
 
     // The markup the text was made from, while it still is the label's text and its runs go into a
     // document unchanged.
