@@ -103,15 +103,31 @@ void TovelTextViewCoordinator::applyHighlighting()
     if (lastHighlightedText && *lastHighlightedText == text && sameMode)
         return;
     const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
-    const std::optional<TextRange> narrowed = IncrementalHighlightScope::range(previous, text);
-    const TextRange scope = narrowed.value_or(TextRange{0, text.size()});
-    if (plainSource)
+    if (plainSource) {
+        // Source is styled alike throughout: the changed lines are all there is to restyle.
+        m_restyle.forget();
+        TextRange scope{0, text.size()};
+        if (previous) {
+            if (const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text)) {
+                const qsizetype start = changed->location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed->location - 1) + 1;
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed->end());
+                scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
+            }
+        }
         styleSource(storage, scope);
-    else
-        styleLive(storage, text, scope);
-    // A whole-note pass leaves the census of this text, so the next keystroke need not rescan it.
-    if (!narrowed)
-        IncrementalHighlightScope::prime(textView->string());
+    } else {
+        std::optional<QList<IncrementalRestyle::Piece>> pieces;
+        if (previous && m_restyle.knows(*previous))
+            pieces = m_restyle.plan(text);
+        if (pieces) {
+            for (const IncrementalRestyle::Piece &piece : *pieces)
+                styleLive(storage, text, piece.range, piece.tree);
+        } else {
+            const MarkdownNode tree = TovelMarkdown::parse(text);
+            styleLive(storage, text, TextRange{0, text.size()}, tree);
+            m_restyle.learn(text, tree);
+        }
+    }
     lastHighlightedRendered = renderMarkdown;
 }
 
@@ -134,7 +150,7 @@ void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope
     lastHighlightedText = textView->string();
 }
 
-void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope)
+void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree)
 {
     const Font body = TovelEditorFont::body(m_defaults);
     ParagraphStyle paragraph;
@@ -149,8 +165,6 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
                           inStorage);
     TovelImageSources::reattach(storage, images, inStorage);
 
-    const MarkdownNode tree = scope.length == text.size() ? TovelMarkdown::parse(text)
-                                                          : TovelMarkdown::parse(scope.of(text)).shifted(scope.location);
     pendingSetextUnderline.reset();
 
     const Color accent = TovelThemeManager::accentNSColor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Editor/TovelTextView.h"
+#include "TovelCore/Markdown/IncrementalRestyle.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelText/TextViewDelegate.h"
@@ -107,8 +108,11 @@ private:
     };
     QHash<QString, CachedImage> m_imageCache;
 
-    void styleLive(TextStorage &storage, const QString &text, TextRange scope);
+    void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
     void styleSource(TextStorage &storage, TextRange scope);
+
+    // The blocks of the live text, so that an edit restyles only what it can change.
+    IncrementalRestyle m_restyle;
 
     Preferences &m_defaults;
 };
