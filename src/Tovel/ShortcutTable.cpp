@@ -110,6 +110,8 @@ const QList<Binding> &alternates()
     // key ("+" for Shift and "=", "}" for Shift and "]"); both forms fire the command.
     static const QList<Binding> table{
         {QStringLiteral("zoomIn"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+        // On most keyboards "+" shares its key with "=": the unshifted key enlarges as well.
+        {QStringLiteral("zoomIn"), K(Qt::CTRL | Qt::Key_Equal)},
         {QStringLiteral("unfoldAll"), K(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BraceRight)},
     };
     return table;

@@ -18,6 +18,7 @@
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Workspace/TovelExternalAccess.h"
 #include "Tovel/X11GlobalHotKey.h"
+#include "Tovel/Window/LastWindowQuit.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelStore/VaultStore.h"
 
@@ -96,6 +97,12 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     m_commands->shell().windows = env.windows;
     m_commands->shell().openMainWindow = [this] { m_mainWindow->show(); };
     m_welcome->prepare = [this](QWidget *window) { m_commands->attachShortcuts(window); };
+    // The window keys work in the settings window as in any other.
+    for (const char *command : {"close", "closeWindow", "quit"})
+        m_settings->addAction(m_commands->action(QString::fromLatin1(command)));
+    m_lastWindowQuit = std::make_unique<LastWindowQuit>();
+    m_lastWindowQuit->watch(m_mainWindow.get());
+    m_lastWindowQuit->watch(m_settings.get());
     m_mainWindow->onAppear = [this] {
         // A content shown again after a close is a new content, and the start-up runs again.
         if (m_startupRuns > 0)

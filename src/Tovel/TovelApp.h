@@ -12,6 +12,7 @@
 class AppWindows;
 class ContentView;
 class GlobalHotKey;
+class LastWindowQuit;
 class QuickCaptureController;
 class ThemedRoot;
 class TovelCommands;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<TovelMainWindow> m_mainWindow;
     std::unique_ptr<TovelSettingsWindow> m_settings;
     std::unique_ptr<TovelCommands> m_commands;
+    std::unique_ptr<LastWindowQuit> m_lastWindowQuit;
     ThemedRoot *m_root = nullptr;
     int m_startupRuns = 0;
 };

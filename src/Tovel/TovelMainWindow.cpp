@@ -27,7 +27,9 @@ void TovelMainWindow::showEvent(QShowEvent *event)
 
 void TovelMainWindow::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
-    hide();
+    // Accepted, so that the window only hides: quitting closes every window and gives up at the
+    // first that refuses, so a refusal here would keep the application running whenever another
+    // window (the settings) is open.
+    event->accept();
     m_appearPending = true;
 }

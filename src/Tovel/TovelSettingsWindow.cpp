@@ -4,6 +4,7 @@
 #include "Tovel/Settings/TovelSettingsView.h"
 #include "TovelCore/Support/Preferences.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TovelSettingsWindow::TovelSettingsWindow(QWidget *parent) : TovelSettingsWindow(Preferences::standard(), parent) {}
@@ -33,4 +34,14 @@ void TovelSettingsWindow::bringForward()
     setFixedSize(TovelSettingsView::windowSize());
     view();
     WindowOps::makeKeyAndOrderFront(this);
+}
+
+void TovelSettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A window of preferences has nothing to cancel: Escape leaves it, as its close button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -20,6 +20,9 @@ public:
     // The content, made on first use.
     TovelSettingsView &view();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Preferences &m_defaults;
     TovelSettingsView *m_view = nullptr;

@@ -1,6 +1,7 @@
 // The pointer over painted writing aids (the hover card) and their context-menu items.
 #include "TovelEditorKit/WritingAidsController.h"
 
+#include "Shared/UIComponents/MenuTitle.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/WritingAidHoverCard.h"
@@ -9,12 +10,6 @@
 #include <QAction>
 
 namespace {
-
-// Text taken from the note must show as written: Qt would read a lone "&" as a mnemonic.
-QString menuText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 QString hoverTitle(WritingAidCategory category)
 {
@@ -148,7 +143,7 @@ QList<QAction *> WritingAidsController::menuItems(QPointF viewportPoint, QWidget
 QList<QAction *> WritingAidsController::menuItems(const WritingAidMark &mark, QWidget *parent)
 {
     QList<QAction *> items;
-    auto *reason = new QAction(menuText(mark.reason), parent);
+    auto *reason = new QAction(MenuTitle::literal(mark.reason), parent);
     reason->setEnabled(false);
     items.append(reason);
 
@@ -160,7 +155,7 @@ QList<QAction *> WritingAidsController::menuItems(const WritingAidMark &mark, QW
     };
     item(QStringLiteral("Ignore Here"), &WritingAidsController::ignoreHere);
     if (!WritingAidCategories::isSentenceLevel(mark.category) && !mark.key.isEmpty())
-        item(QStringLiteral("Always Ignore “") + menuText(mark.key) + QStringLiteral("”"), &WritingAidsController::alwaysIgnore);
+        item(QStringLiteral("Always Ignore “") + MenuTitle::literal(mark.key) + QStringLiteral("”"), &WritingAidsController::alwaysIgnore);
     if (mark.category != WritingAidCategory::custom) {
         item(mark.key == rhythmMarkKey ? QStringLiteral("Turn Off Sentence Rhythm")
                                        : QStringLiteral("Turn Off ") + WritingAidCategories::title(mark.category),

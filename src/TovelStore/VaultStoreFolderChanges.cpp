@@ -24,6 +24,11 @@ void VaultStore::createFolder(const QString &name, const QString &parent)
         setErrorMessage(VaultError::nameOutsideVault(base ? folderName : parentPath).message());
         return;
     }
+    // The vault lists no hidden entries: such a folder would be made and never shown.
+    if (folderName.startsWith(QLatin1Char('.'))) {
+        setErrorMessage(QStringLiteral("Folder names can't start with a dot: such folders are hidden, so the vault would not show it."));
+        return;
+    }
     // A folder on the way that is a link out of the vault (and no granted linked folder).
     if (!writesInsideVault(*location)) {
         setErrorMessage(VaultError::nameOutsideVault(parentPath.isEmpty() ? folderName : parentPath).message());

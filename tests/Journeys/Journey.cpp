@@ -210,12 +210,32 @@ void Journey::quit()
 {
     // Ctrl+Q ends the event loop, so it is pressed from inside one; the application saves on its
     // way out, as the process does before exiting.
-    endInsideEventLoop([this] { press(QKeySequence(Qt::CTRL | Qt::Key_Q)); }, "Ctrl+Q did not quit");
+    EXPECT_TRUE(quitsOn(QKeySequence(Qt::CTRL | Qt::Key_Q))) << "Ctrl+Q did not quit";
+    if (m_app) {
+        m_app.reset();
+        settle(10);
+    }
 }
 
-void Journey::endInsideEventLoop(const std::function<void()> &ending, const char *failure)
+bool Journey::quitsOn(const QKeySequence &keys, int timeoutMs)
 {
-    ASSERT_TRUE(m_app);
+    return endInsideEventLoop([this, keys] { press(keys); }, timeoutMs);
+}
+
+bool Journey::quitsOnWindowClose(QWidget *window, int timeoutMs)
+{
+    QPointer<QWidget> target = window;
+    return endInsideEventLoop([target] {
+        if (target && target->windowHandle())
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(target->windowHandle());
+    }, timeoutMs);
+}
+
+bool Journey::endInsideEventLoop(const std::function<void()> &ending, int timeoutMs)
+{
+    EXPECT_TRUE(m_app);
+    if (!m_app)
+        return false;
     QTimer::singleShot(0, ending);
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -224,12 +244,14 @@ void Journey::endInsideEventLoop(const std::function<void()> &ending, const char
         timedOut = true;
         QCoreApplication::exit(1);
     });
-    watchdog.start(20000);
+    watchdog.start(timeoutMs);
     QApplication::exec();
     watchdog.stop();
-    EXPECT_FALSE(timedOut) << failure;
+    if (timedOut)
+        return false;
     m_app.reset();
     settle(10);
+    return true;
 }
 
 void Journey::sendFromCommandLine(const QStringList &arguments)
@@ -244,7 +266,11 @@ void Journey::sendFromCommandLine(const QStringList &arguments)
 
 void Journey::endBySignal(int signal)
 {
-    endInsideEventLoop([signal] { ::kill(::getpid(), signal); }, "the signal did not end the application");
+    EXPECT_TRUE(endInsideEventLoop([signal] { ::kill(::getpid(), signal); }, 20000)) << "the signal did not end the application";
+    if (m_app) {
+        m_app.reset();
+        settle(10);
+    }
 }
 
 TovelApp &Journey::app() const

@@ -50,6 +50,13 @@ public:
     // Quits through the menu key (Ctrl+Q) inside the running event loop, then lets the application
     // go as the process would at exit.
     void quit();
+    // Presses `keys` inside the running event loop and waits up to `timeoutMs` for the
+    // application to quit on them; when it does, it is gone as after `quit()`.
+    bool quitsOn(const QKeySequence &keys, int timeoutMs = 20000);
+    // Closes `window` as its title bar's close button does (the window manager asks the window to
+    // close) and waits up to `timeoutMs` for the application to quit; when it does, it is gone as
+    // after `quit()`.
+    bool quitsOnWindowClose(QWidget *window, int timeoutMs = 20000);
     // Ends the application as the session does when it logs out or its terminal closes: the
     // signal sent to this process inside the running event loop; then lets it go as quit() does.
     void endBySignal(int signal);
@@ -114,8 +121,9 @@ public:
     static double contrast(const QImage &image);
 
 private:
-    // Runs `ending` inside a real event loop and lets the application go once the loop ends.
-    void endInsideEventLoop(const std::function<void()> &ending, const char *failure);
+    // Runs `ending` inside a real event loop; when the loop ends within `timeoutMs`, lets the
+    // application go and answers true.
+    bool endInsideEventLoop(const std::function<void()> &ending, int timeoutMs);
     QTemporaryDir m_vault;
     std::unique_ptr<TovelApp> m_app;
 };

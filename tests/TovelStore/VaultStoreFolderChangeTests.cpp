@@ -56,6 +56,8 @@ TEST(VaultStoreFolderChanges, CreatesFoldersAndRefusesBadNames)
         {QStringLiteral("Notes.md"), QString(), QStringLiteral("A folder called \"Notes.md\" already exists in the vault."), {}},
         {QStringLiteral(".."), QString(),
          QStringLiteral("\"..\" can't be used here: it would place the file outside the vault."), {}},
+        {QStringLiteral(".hidden"), QString(),
+         QStringLiteral("Folder names can't start with a dot: such folders are hidden, so the vault would not show it."), {}},
         {QStringLiteral("Out"), QStringLiteral("../.."),
          QStringLiteral("\"../..\" can't be used here: it would place the file outside the vault."), {}},
     };

@@ -5,6 +5,7 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/HoverHighlight.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/Canvas/CanvasChromeDivider.h"
 #include "Tovel/Canvas/CanvasKeyText.h"
 #include "Tovel/Canvas/CanvasLinkPrompt.h"
@@ -47,7 +48,7 @@ void CanvasNoteMenuButton::rebuildMenu()
         return;
     }
     for (const auto &[title, path] : choices) {
-        QAction *item = m_menu->addAction(title);
+        QAction *item = m_menu->addAction(MenuTitle::literal(title));
         item->setData(path);
         connect(item, &QAction::triggered, this, [this, path] {
             if (m_choose)

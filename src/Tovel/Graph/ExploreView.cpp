@@ -39,6 +39,31 @@ QLabel *label(const QString &text, const QFont &font, std::function<Color()> rol
     return l;
 }
 
+// One line that ends in "…" when it does not fit, rather than being cut through a word.
+class EllipsisLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+QLabel *ellipsisLabel(const QString &text, const QFont &font, std::function<Color()> role, QWidget *parent)
+{
+    auto *l = new EllipsisLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    bindForeground(l, std::move(role));
+    return l;
+}
+
 QWidget *divider(QWidget *parent)
 {
     auto *line = new QWidget(parent);
@@ -296,10 +321,10 @@ QWidget *ExploreView::makeCaptionBar()
     m_captionTitle = label(QString(), systemFont(11, QFont::DemiBold), &ZanthTheme::textPrimary, bar);
     m_captionTitle->hide();
     row->addWidget(m_captionTitle);
-    m_captionText = label(hintText, systemFont(11), &ZanthTheme::textSecondary, bar);
+    m_captionText = ellipsisLabel(hintText, systemFont(11), &ZanthTheme::textSecondary, bar);
     m_captionText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_captionText, 1);
-    QLabel *note = label(QStringLiteral("Layout is physics, not meaning. The zone graph is the one where position means something."),
+    QLabel *note = ellipsisLabel(QStringLiteral("Layout is physics, not meaning. The zone graph is the one where position means something."),
                          systemFont(10.5),
                          [] { return ZanthTheme::textSecondary().withAlpha(0.7 * ZanthTheme::textSecondary().resolved().alphaF()); },
                          bar);

@@ -1,6 +1,7 @@
 #include "Tovel/Inspector/NoteInspectorView.h"
 
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Shared/UIComponents/SymbolView.h"
 #include "Tovel/Inspector/InspectorWidgets.h"
 #include "Tovel/Inspector/NoteInspectorModel.h"
@@ -243,7 +244,7 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
             auto *row = new TovelPanelRow(QStringLiteral("text.quote"), n.title(), SystemFonts::font(13),
                                           BacklinkQuote::line(title, n.indexedText()), std::nullopt, true, 0, i > 0,
                                           [this, id = n.id()] { select(id); }, group);
-            auto *link = new QAction(QStringLiteral("Link to ") + title, row);
+            auto *link = new QAction(QStringLiteral("Link to ") + MenuTitle::literal(title), row);
             connect(link, &QAction::triggered, this, [this, mentioning = n] { m_store.link(mentioning, note()); });
             row->addAction(link);
             row->setContextMenuPolicy(Qt::ActionsContextMenu);

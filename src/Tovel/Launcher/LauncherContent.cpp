@@ -9,6 +9,7 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,16 @@ public:
         return QSize(rows.width(), rows.height() + 2 * frameWidth());
     }
     QSize minimumSizeHint() const override { return QSize(0, std::min(sizeHint().height(), 56)); }
+
+protected:
+    // The rows come and go after the list is laid out: its height follows them, or the list would
+    // keep the few points it had while it was empty.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 const QString themeKey = QStringLiteral("TovelTheme");
@@ -204,7 +215,14 @@ QWidget *LauncherContent::makeFirstLaunchCard()
     starter->setFlat(true);
     starter->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; }").arg(accent.name()));
     connect(starter, &QPushButton::clicked, &m_store, &VaultStore::presentCreateStarterVaultPanel);
-    layout->addWidget(starter, 0, Qt::AlignLeft);
+    // In a row of its own with no alignment flag: a layout reads "left" in the widget's own
+    // direction, which for this right-to-left button would put it at the card's far edge.
+    starter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *starterRow = new QHBoxLayout;
+    starterRow->setContentsMargins(0, 0, 0, 0);
+    starterRow->addWidget(starter);
+    starterRow->addStretch();
+    layout->addLayout(starterRow);
     return card;
 }
 
@@ -327,9 +345,11 @@ void LauncherContent::rebuildRows()
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
+    // Shown first: a hidden list ignores the request to measure it again.
+    refreshSection();
+    m_rowsLayout->activate();
     m_scroll->updateGeometry();
     m_list->updateGeometry();
-    refreshSection();
 }
 
 void LauncherContent::refreshSection()

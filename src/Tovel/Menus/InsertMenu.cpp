@@ -1,5 +1,6 @@
 #include "Tovel/Menus/InsertMenu.h"
 
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/CommandRouter.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "TovelCore/Editing/BlockFormat.h"
@@ -108,7 +109,7 @@ void InsertMenu::rebuildTags(const QStringList &tags)
         return;
     }
     for (const QString &name : tags.mid(0, maxTagRows)) {
-        QAction *row = m_tag->addAction(QLatin1Char('#') + name);
+        QAction *row = m_tag->addAction(MenuTitle::literal(QLatin1Char('#') + name));
         connect(row, &QAction::triggered, this, [name] { sendTemplate(EditorInsertItems::tagTemplate(name), false); });
     }
 }

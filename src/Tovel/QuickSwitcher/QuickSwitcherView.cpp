@@ -2,6 +2,7 @@
 
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/Overlay/OverlayControlStyle.h"
 #include "Tovel/Overlay/OverlayFocus.h"
 #include "Tovel/Overlay/OverlayFocusProbeView.h"
@@ -162,13 +163,26 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
     auto *chipsOuter = new QHBoxLayout(m_chipsRow);
     chipsOuter->setContentsMargins(0, 0, 10, 8);
     chipsOuter->setSpacing(6);
-    auto *chipsHolder = new QWidget(m_chipsRow);
+    // The chips keep their natural width; when they need more room than the row has, the row
+    // scrolls sideways instead of squeezing them.
+    m_chipsScroll = new QScrollArea(m_chipsRow);
+    m_chipsScroll->setFrameShape(QFrame::NoFrame);
+    m_chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipsScroll->setFixedHeight(24);
+    m_chipsScroll->setWidgetResizable(true);
+    m_chipsScroll->setFocusPolicy(Qt::NoFocus);
+    m_chipsScroll->viewport()->setAutoFillBackground(false);
+    auto *chipsHolder = new QWidget;
     chipsHolder->setFixedHeight(24);
     m_chipsLayout = new QHBoxLayout(chipsHolder);
     m_chipsLayout->setContentsMargins(14, 0, 0, 0);
     m_chipsLayout->setSpacing(6);
+    m_chipsLayout->setSizeConstraint(QLayout::SetMinimumSize);
     m_chipsLayout->addStretch(1);
-    chipsOuter->addWidget(chipsHolder, 1);
+    m_chipsScroll->setWidget(chipsHolder);
+    chipsHolder->setAutoFillBackground(false);
+    chipsOuter->addWidget(m_chipsScroll, 1);
     const auto addFilterMenu = [&](const QString &title, const QString &symbol, const QString &help, QMenu *&menu) {
         auto *button = new QToolButton(m_chipsRow);
         button->setText(title);
@@ -567,7 +581,7 @@ void QuickSwitcherView::rebuildMenus()
             return;
         }
         for (const QString &value : values) {
-            connect(menu->addAction(prefix + value), &QAction::triggered, this,
+            connect(menu->addAction(MenuTitle::literal(prefix + value)), &QAction::triggered, this,
                     [this, key, value] { setQuery(SearchQueryParser::adding(key, value, m_store.overlayQuery())); });
         }
     };
@@ -600,6 +614,7 @@ void QuickSwitcherView::rebuildChips()
         button->setToolTip(QStringLiteral("Remove ") + chip.label);
         button->setAccessibleName(QStringLiteral("Remove filter ") + chip.label);
         button->setText(chip.label);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, [this, chip] { setQuery(SearchQueryParser::removing(chip, m_store.overlayQuery())); });
         m_chipsLayout->insertWidget(int(m_chipButtons.size()), button);
         m_chipButtons.append(button);

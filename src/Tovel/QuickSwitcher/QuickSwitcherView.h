@@ -129,6 +129,8 @@ public:
     QuickSwitcherList *list() const { return m_list; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *chipsRow() const { return m_chipsRow; }
+    // The strip the chips scroll in.
+    QScrollArea *chipsScroll() const { return m_chipsScroll; }
     QList<QAbstractButton *> chipButtons() const { return m_chipButtons; }
     QMenu *tagMenu() const { return m_tagMenu; }
     QMenu *folderMenu() const { return m_folderMenu; }
@@ -188,6 +190,7 @@ private:
     QMenu *m_orderMenu = nullptr;
     OverlayFocusProbeView *m_probe = nullptr;
     QWidget *m_chipsRow = nullptr;
+    QScrollArea *m_chipsScroll = nullptr;
     QHBoxLayout *m_chipsLayout = nullptr;
     QList<QAbstractButton *> m_chipButtons;
     QMenu *m_tagMenu = nullptr;

@@ -3,9 +3,11 @@
 #include "Shared/CanvasBoardKit/CanvasColor.h"
 #include "Shared/CanvasBoardKit/ColourDot.h"
 #include "Shared/Themes/SymbolIcon.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/Workspace/OpenWith.h"
 #include "Tovel/Workspace/TovelExternalAccess.h"
 #include "Tovel/Workspace/Workspace.h"
+#include "TovelCore/Navigation/ShortMenuChoices.h"
 #include "TovelCore/Vault/FolderAppearance.h"
 #include "TovelStore/VaultStore.h"
 
@@ -66,7 +68,7 @@ QList<TovelNote> SidebarView::linkCandidates(const TovelNote &note)
 void SidebarView::openWithMenu(QMenu &menu, const QString &fileUrl, const std::optional<TovelNote> &saving)
 {
     for (const OpenWith::App &app : OpenWith::apps(fileUrl)) {
-        const QString title = app.isDefault ? app.name + QStringLiteral(" (default)") : app.name;
+        const QString title = MenuTitle::literal(app.isDefault ? app.name + QStringLiteral(" (default)") : app.name);
         connect(menu.addAction(title), &QAction::triggered, this, [this, fileUrl, saving, app] {
             if (saving)
                 m_store.save(*saving);
@@ -107,9 +109,24 @@ QMenu *SidebarView::noteMenu(const TovelNote &note, QWidget *parent)
             [&store, id] { store.setRenamePromptNoteID(id); });
 
     QMenu *move = menu->addMenu(QStringLiteral("Move to"));
-    for (const QString &folder : store.moveDestinations(note)) {
-        connect(move->addAction(folder.isEmpty() ? QStringLiteral("Top of Vault") : folder), &QAction::triggered, this,
+    const QStringList destinations = store.moveDestinations(note);
+    // Where notes were opened lately, the top of the vault, then the folders around this one.
+    QStringList likely;
+    for (const TovelNote &recent : store.recentNotes())
+        likely.append(ShortMenuChoices::folderOf(recent.id()));
+    likely.append(QString());
+    likely.append(ShortMenuChoices::nearbyFolders(destinations, ShortMenuChoices::folderOf(id)));
+    for (const QString &folder : ShortMenuChoices::listed(destinations, likely)) {
+        connect(move->addAction(folder.isEmpty() ? QStringLiteral("Top of Vault") : MenuTitle::literal(folder)), &QAction::triggered, this,
                 [&store, note, folder] { store.moveNote(note, folder, false); });
+    }
+    if (ShortMenuChoices::isCutShort(destinations.size())) {
+        move->addSeparator();
+        // The move panel works on the selected note: this one is selected first.
+        connect(move->addAction(QStringLiteral("Other Folder...")), &QAction::triggered, this, [&store, id] {
+            store.setSelectedNoteID(id);
+            store.setOverlay(VaultStore::Overlay::move);
+        });
     }
 
     if (!document) {
@@ -121,13 +138,13 @@ QMenu *SidebarView::noteMenu(const TovelNote &note, QWidget *parent)
         if (!allTags.isEmpty())
             tags->addSeparator();
         for (const QString &tag : allTags) {
-            connect(tags->addAction(QStringLiteral("#") + tag), &QAction::triggered, this,
+            connect(tags->addAction(MenuTitle::literal(QStringLiteral("#") + tag)), &QAction::triggered, this,
                     [&store, note, tag] { store.addTag(tag, note); });
         }
 
         QMenu *link = menu->addMenu(QStringLiteral("Link To"));
         for (const TovelNote &target : linkCandidates(note)) {
-            connect(link->addAction(target.title()), &QAction::triggered, this,
+            connect(link->addAction(MenuTitle::literal(target.title())), &QAction::triggered, this,
                     [&store, note, target] { store.link(note, target); });
         }
         menu->addSeparator();

@@ -88,6 +88,26 @@ void TovelOutlineSidebar::drawRow(QPainter *painter, const QStyleOptionViewItem 
     }
 }
 
+void TovelOutlineSidebar::mousePressEvent(QMouseEvent *event)
+{
+    // A right press only asks for the row's menu: selecting the row would open its note, and the
+    // menu's commands are about that note, not the one the user was reading.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TovelOutlineSidebar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
 void TovelOutlineSidebar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -6,6 +6,7 @@
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthMotion.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/TabStrip/TabStripAccessibility.h"
 #include "Tovel/TabStrip/TabTween.h"
 #include "TovelCore/Canvas/CanvasFileKind.h"
@@ -696,7 +697,7 @@ QMenu *TabStripView::makeAllTabsMenu(QWidget *parent) const
     QPointer<VaultStore> store(&m_store);
     const QIcon check = SymbolIcon::named(QStringLiteral("checkmark")).icon(ZanthTheme::textPrimary().resolved());
     for (const Entry &entry : entries()) {
-        QAction *action = menu->addAction(tabTitle(entry.note));
+        QAction *action = menu->addAction(MenuTitle::literal(tabTitle(entry.note)));
         if (m_store.selectedNoteID() == entry.id) {
             action->setIcon(check);
             action->setIconVisibleInMenu(true);

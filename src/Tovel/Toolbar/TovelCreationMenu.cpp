@@ -2,17 +2,13 @@
 
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
+#include "Shared/UIComponents/MenuTitle.h"
 #include "TovelStore/VaultStore.h"
 
 #include <QMenu>
 #include <QPointer>
 
 namespace {
-
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 // Runs `action` with the store while it still exists.
 template <typename F>
@@ -42,7 +38,7 @@ void fill(VaultStore &store, QMenu &into)
         old->deleteLater();
     QMenu *menu = &into;
     const QString folder = store.newNoteFolder();
-    onTrigger(menu->addAction(menuText(store.newNoteMenuTitle())), store,
+    onTrigger(menu->addAction(MenuTitle::literal(store.newNoteMenuTitle())), store,
               [folder](VaultStore &s) { s.createNote(QStringLiteral("Untitled"), folder); });
     if (!folder.isEmpty())
         onTrigger(menu->addAction(QStringLiteral("New Note in Vault Root")), store,
@@ -72,19 +68,19 @@ void fillTemplatesMenu(VaultStore &store, QMenu &menu)
     if (templates.isEmpty()) {
         onTrigger(menu.addAction(QStringLiteral("Create an Example Template...")), store, [](VaultStore &s) { s.createExampleTemplate(); });
         menu.addSeparator();
-        menu.addAction(menuText(QStringLiteral("Templates are notes in a \"%1\" folder").arg(folder)))->setEnabled(false);
+        menu.addAction(MenuTitle::literal(QStringLiteral("Templates are notes in a \"%1\" folder").arg(folder)))->setEnabled(false);
         return;
     }
     menu.addSection(QStringLiteral("New Note From"));
     for (const TovelNote &t : templates)
-        onTrigger(menu.addAction(menuText(t.title())), store, [t](VaultStore &s) { s.setPendingTemplate(t); });
+        onTrigger(menu.addAction(MenuTitle::literal(t.title())), store, [t](VaultStore &s) { s.setPendingTemplate(t); });
     // The note as it was when the menu was made.
     const std::optional<TovelNote> selected = store.selectedNote();
     if (!selected)
         return;
     menu.addSection(QStringLiteral("Insert Into This Note"));
     for (const TovelNote &t : templates) {
-        onTrigger(menu.addAction(menuText(t.title())), store, [t, note = *selected](VaultStore &s) {
+        onTrigger(menu.addAction(MenuTitle::literal(t.title())), store, [t, note = *selected](VaultStore &s) {
             if (const auto inserted = s.templateInsertionNote(t, note, {}))
                 s.save(inserted->note);
         });

@@ -1,5 +1,6 @@
 #include "Tovel/Toolbar/TovelRecentNotesMenu.h"
 
+#include "Shared/UIComponents/MenuTitle.h"
 #include "Tovel/Toolbar/TitleBarView.h"
 #include "TovelStore/VaultStore.h"
 
@@ -25,8 +26,7 @@ QMenu *make(VaultStore &store, QWidget *parent)
     menu->addSection(QStringLiteral("Recent Notes"));
     QPointer<VaultStore> guarded(&store);
     for (const TovelNote &note : shown) {
-        QString title = note.title();
-        QAction *action = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *action = menu->addAction(MenuTitle::literal(note.title()));
         action->setData(note.id());
         QObject::connect(action, &QAction::triggered, menu, [guarded, id = note.id()] {
             if (guarded)

@@ -3,6 +3,9 @@
 #include "Shared/Themes/SymbolIcon.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Shared/UIComponents/HoverHighlight.h"
+#include "Shared/UIComponents/MenuTitle.h"
+#include "Tovel/Window/NotePickerDialog.h"
+#include "TovelCore/Navigation/ShortMenuChoices.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/Font.h"
 
@@ -120,7 +123,7 @@ QMenu *SplitPaneHeaderView::makeMenu(QWidget *parent) const
     // tens of thousands of notes.
     const auto addItem = [menu](const TovelNote &note) {
         // Shown verbatim: a "&" in a name is no mnemonic.
-        QAction *item = menu->addAction(QString(note.title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *item = menu->addAction(MenuTitle::literal(note.title()));
         item->setData(note.id());
     };
     const QList<TovelNote> open = openCandidates();
@@ -131,15 +134,44 @@ QMenu *SplitPaneHeaderView::makeMenu(QWidget *parent) const
     }
     const QStringList &tabs = m_store.openTabs();
     const QSet<QString> openIDs(tabs.cbegin(), tabs.cend());
-    bool vaultSection = false;
+    QStringList vaultIDs;
+    QHash<QString, TovelNote> byID;
     for (const TovelNote &note : m_store.notesSortedByTitle()) {
         if (note.id() == m_note.id() || openIDs.contains(note.id()))
             continue;
-        if (!std::exchange(vaultSection, true))
-            menu->addSection(QStringLiteral("Vault"));
-        addItem(note);
+        vaultIDs.append(note.id());
+        byID.insert(note.id(), note);
     }
+    // Notes opened lately, then the notes beside the pane's note.
+    QStringList likely;
+    for (const TovelNote &recent : m_store.recentNotes())
+        likely.append(recent.id());
+    const QString here = ShortMenuChoices::folderOf(m_note.id());
+    for (const QString &id : std::as_const(vaultIDs))
+        if (ShortMenuChoices::folderOf(id) == here)
+            likely.append(id);
+    const QStringList listed = ShortMenuChoices::listed(vaultIDs, likely);
+    const bool cutShort = ShortMenuChoices::isCutShort(vaultIDs.size());
+    if (!listed.isEmpty() || cutShort)
+        menu->addSection(QStringLiteral("Vault"));
+    for (const QString &id : listed)
+        addItem(byID.value(id));
     VaultStore *store = &m_store;
+    if (cutShort) {
+        menu->addSeparator();
+        QAction *other = menu->addAction(QStringLiteral("Other Note..."));
+        const QString paneNote = m_note.id();
+        QWidget *window = const_cast<SplitPaneHeaderView *>(this)->window();
+        QObject::connect(other, &QAction::triggered, store, [store, paneNote, window] {
+            QList<NotePickerDialog::Entry> notes;
+            for (const TovelNote &note : store->notesSortedByTitle())
+                if (note.id() != paneNote)
+                    notes.append({note.id(), note.title()});
+            auto *picker = new NotePickerDialog(QStringLiteral("Open in Split"), notes, [store](const QString &id) { store->openInSplit(id); }, window);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            picker->open();
+        });
+    }
     QObject::connect(menu, &QMenu::triggered, store, [store](QAction *item) {
         const QString id = item->data().toString();
         if (!id.isEmpty())

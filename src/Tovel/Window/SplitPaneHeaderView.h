@@ -26,7 +26,8 @@ public:
     QList<TovelNote> openCandidates() const;
     // The pane menu as it is when opened: "Open" with those notes, then "Vault" with the vault's
     // notes by title without the pane's note and the open tabs' notes; each section only when it
-    // has notes. The caller owns it.
+    // has notes. In a vault of many notes "Vault" lists only those opened lately and those beside
+    // the pane's note, and a last item opens a searchable list of them all. The caller owns it.
     QMenu *makeMenu(QWidget *parent = nullptr) const;
 
     QAbstractButton *paneMenuButton() const { return m_paneButton; }

@@ -133,6 +133,10 @@ void ExploreModel::step()
         return;
     m_layout.tick();
     layoutChanged();
+    // The web spreads out as it settles after a re-centre: framed only at its start, its outer
+    // ring would end up beyond the view.
+    if (m_layout.isSettled() && !m_cameraIsManual)
+        fit();
     raiseFrame();
 }
 

@@ -348,6 +348,14 @@ QString Vault::folderFor(const QString &inSubfolder) const
     return *folder;
 }
 
+void Vault::refuseWhenFolderGone() const
+{
+    // Making the missing folders of a new note would quietly make a second, empty vault where the
+    // moved one used to be.
+    if (!QFileInfo(m_rootUrl).isDir())
+        throw VaultError::vaultFolderGone(QFileInfo(m_rootUrl).fileName());
+}
+
 TovelNote Vault::createNote(const QString &title, const QString &inSubfolder, const QStringList &granted) const
 {
     const QString folder = folderFor(inSubfolder);
@@ -358,6 +366,7 @@ TovelNote Vault::createNote(const QString &title, const QString &inSubfolder, co
     // file at the name itself, a link too, is never replaced: that is a taken name.)
     if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
         throw VaultError::nameOutsideVault(inSubfolder);
+    refuseWhenFolderGone();
     FileAccess::makeFolders(folder);
     // One exclusive step: a file made by someone else in the meantime is never replaced.
     if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArray()))
@@ -372,6 +381,7 @@ TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder, 
         throw VaultError::nameOutsideVault(title);
     if (!VaultPath::resolvesInside(m_rootUrl, folder, granted))
         throw VaultError::nameOutsideVault(inSubfolder);
+    refuseWhenFolderGone();
     FileAccess::makeFolders(folder);
     for (int number = 1;; ++number) {
         const QString name = number == 1 ? title : title + QLatin1Char(' ') + QString::number(number);

@@ -79,6 +79,8 @@ public:
 private:
     QStringList relativePathPrefixes() const;
     QString folderFor(const QString &inSubfolder) const;
+    // Throws VaultError::vaultFolderGone when the vault's folder no longer exists.
+    void refuseWhenFolderGone() const;
 
     QString m_rootUrl;
 };

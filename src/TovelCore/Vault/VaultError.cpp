@@ -17,3 +17,10 @@ VaultError VaultError::nameOutsideVault(const QString &name)
     return VaultError(Kind::nameOutsideVault, name,
                       QStringLiteral("\"") + name + QStringLiteral("\" can't be used here: it would place the file outside the vault."));
 }
+
+VaultError VaultError::vaultFolderGone(const QString &name)
+{
+    return VaultError(Kind::vaultFolderGone, name,
+                      QStringLiteral("The vault \"") + name
+                          + QStringLiteral("\" is gone: its folder was moved, renamed or deleted. Open it again where it is now."));
+}

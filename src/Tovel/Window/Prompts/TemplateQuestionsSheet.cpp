@@ -8,9 +8,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <QScrollArea>
+
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// Space kept above and below the sheet, and taken by its heading, buttons and margins.
+constexpr int windowMargin = 60;
+constexpr int sheetChrome = 130;
+
+// As tall as its questions, but no taller than the window it is shown over leaves room for.
+class QuestionsScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return QSize(content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), room()));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, std::min(sizeHint().height(), 60)); }
+
+private:
+    int room() const
+    {
+        // The sheet's own window is a dialog over the main window; before it is shown, the screen.
+        const QWidget *over = window() ? window()->parentWidget() : nullptr;
+        const int height = over ? over->window()->height() : screen() ? screen()->availableGeometry().height() : 600;
+        return std::max(120, height - windowMargin - sheetChrome);
+    }
+};
+
+} // namespace
 
 TemplateQuestionsSheet::TemplateQuestionsSheet(const QString &templateTitle, const QList<TemplateTokens::Prompt> &questions,
                                                const QHash<QString, QString> &answers, QWidget *parent)
@@ -28,23 +63,40 @@ TemplateQuestionsSheet::TemplateQuestionsSheet(const QString &templateTitle, con
     heading->setFont(Font::systemFont(14, QFont::DemiBold).qfont());
     layout->addWidget(heading);
 
+    // The questions scroll between the heading and the buttons, so that a template with many of
+    // them still gives a sheet that fits the window, its buttons in reach.
+    auto *questionsHost = new QWidget;
+    auto *questionsLayout = new QVBoxLayout(questionsHost);
+    questionsLayout->setContentsMargins(0, 0, 0, 0);
+    questionsLayout->setSpacing(14);
+    auto *scroll = new QuestionsScroll(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
     for (const TemplateTokens::Prompt &question : questions) {
         auto *block = new QVBoxLayout;
         block->setSpacing(4);
-        auto *label = new QLabel(question.label, this);
+        auto *label = new QLabel(question.label, questionsHost);
         label->setTextFormat(Qt::PlainText);
         label->setFont(Font::systemFont(11).qfont());
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ZanthTheme::textSecondary().resolved());
         label->setPalette(palette);
-        auto *field = new QLineEdit(answers.value(question.label), this);
+        auto *field = new QLineEdit(answers.value(question.label), questionsHost);
         field->setAccessibleName(question.label);
         connect(field, &QLineEdit::textEdited, this, [this, label = question.label](const QString &text) { emit answerChanged(label, text); });
         m_fields.append(field);
         block->addWidget(label);
         block->addWidget(field);
-        layout->addLayout(block);
+        questionsLayout->addLayout(block);
     }
+    scroll->setWidget(questionsHost);
+    questionsHost->setAutoFillBackground(false);
+    if (!questions.isEmpty())
+        layout->addWidget(scroll);
+    else
+        scroll->hide();
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
