@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -218,11 +219,16 @@ EditorView::~EditorView()
 void EditorView::saveNow()
 {
     m_unsavedSince.reset();
-    if (m_store && m_draftBody != m_note.body) {
-        TovelNote copy = m_note;
-        copy.body = m_draftBody;
-        m_store->save(copy);
-    }
+    if (m_store && m_draftBody != m_note.body)
+        saveOwnText(m_draftBody);
+}
+
+void EditorView::saveOwnText(const QString &text)
+{
+    TovelNote copy = m_note;
+    copy.body = text;
+    const QScopedValueRollback saving(m_savingOwnText, true);
+    m_store->save(copy);
 }
 
 QString EditorView::draftTitle() const
@@ -302,9 +308,7 @@ void EditorView::scheduleSave(const QString &text)
         const TovelNote &note = self->m_note;
         if (text == note.body || !self->m_store)
             return;
-        TovelNote copy = note;
-        copy.body = text;
-        self->m_store->save(copy);
+        self->saveOwnText(text);
     });
 }
 
@@ -375,6 +379,10 @@ void EditorView::storeChanged(VaultStore::Prop prop)
         refresh();
         break;
     case P::notesGeneration:
+        if (!m_savingOwnText)
+            ++m_linkRevision;
+        refresh();
+        break;
     case P::vault:
     case P::pendingHighlightQuery:
     case P::pendingHighlightOccurrence:
@@ -414,7 +422,7 @@ TovelTextView EditorView::inputs()
     if (store) {
         parent.noteTitles = store->noteTitles(id);
         parent.tags = store->allTags();
-        parent.wikilinkRevision = int(store->notesGeneration());
+        parent.wikilinkRevision = m_linkRevision;
         if (store->vault())
             parent.vaultRoot = store->vault()->rootUrl();
         parent.highlightQuery = store->pendingHighlightQuery();

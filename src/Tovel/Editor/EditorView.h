@@ -101,6 +101,8 @@ private:
     void noteStored(const TovelNote &stored);
     void followMovedNote(const TovelNote &moved);
     void refresh();
+    // Hands `text` to the store as the note's body.
+    void saveOwnText(const QString &text);
     void buildTextView();
     void applyLayout();
     EditorViewMode mode() const;
@@ -115,6 +117,11 @@ private:
     // When the oldest change not yet handed to the store was made; none while everything is saved.
     std::optional<QDateTime> m_unsavedSince;
     bool m_refreshing = false;
+    // Moves on with each change of the note set that may change how the note's links and embeds
+    // show; the store taking this pane's own text is none, and restyling a long note for it would
+    // stall each autosave.
+    int m_linkRevision = 0;
+    bool m_savingOwnText = false;
 
     EditorFormattingState *m_formattingState = nullptr;
     QWidget *m_header = nullptr;

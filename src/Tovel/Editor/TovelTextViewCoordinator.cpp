@@ -178,9 +178,17 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     options.followsBodyFamily = false;
     options.link = &TovelTextViewCoordinator::linkURL;
     Preferences *defaults = &m_defaults;
-    options.mathImage = [defaults](const QString &latex, bool display) { return mathImage(latex, display, *defaults); };
-    options.diagramImage = [defaults, view = QPointer<TovelNSTextView>(textView)](const QString &source) {
-        return diagramImage(source, view.data(), *defaults);
+    ++m_picturePass;
+    options.mathImage = [this, defaults](const QString &latex, bool display) {
+        return keptPicture((display ? QStringLiteral("math|display|") : QStringLiteral("math|inline|")) + latex,
+                           [&] { return mathImage(latex, display, *defaults); });
+    };
+    options.diagramImage = [this, defaults, view = QPointer<TovelNSTextView>(textView)](const QString &source) {
+        // The picture is drawn for the theme and appearance of the moment; another one is another picture.
+        const bool dark = view && view->layoutManager() && view->layoutManager()->darkAppearance();
+        const QString key = QStringLiteral("diagram|") + defaults->stringValue(QStringLiteral("TovelTheme")).value_or(QString())
+                            + (dark ? QStringLiteral("|dark|") : QStringLiteral("|light|")) + source;
+        return keptPicture(key, [&] { return diagramImage(source, view.data(), *defaults); });
     };
     options.embedImage = embedCardProvider(body);
     options.caret = textView->selectedRange().location;
@@ -197,6 +205,7 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     if (const TextContainer *container = textView->textContainer())
         options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
     MarkdownHighlighter::apply(tree, storage, text, options);
+    forgetUnaskedPictures();
 
     static const Regex tagPattern(TovelParser::tagPatternSource, Regex::MultiLine);
     const TextRange tagScope = clampedTo(scope, storage.length());

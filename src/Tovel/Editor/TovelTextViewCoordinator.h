@@ -108,6 +108,18 @@ private:
     };
     QHash<QString, CachedImage> m_imageCache;
 
+    // The pictures of the note's formulas and diagrams by what each is drawn from, whatever their
+    // size: a keystroke elsewhere in the note finds its picture here instead of laying the diagram
+    // out again. A picture no styling pass asked for since the last one is let go.
+    struct KeptPicture {
+        MarkdownHighlighter::PicturePointer picture;
+        quint64 pass = 0;
+    };
+    QHash<QString, KeptPicture> m_keptPictures;
+    quint64 m_picturePass = 0;
+    MarkdownHighlighter::PicturePointer keptPicture(const QString &key, const std::function<MarkdownHighlighter::PicturePointer()> &draw);
+    void forgetUnaskedPictures();
+
     void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
     void styleSource(TextStorage &storage, TextRange scope);
 

@@ -171,6 +171,20 @@ void TovelTextViewCoordinator::substituteImages()
 
 // -- Block pictures ---------------------------------------------------------------------------
 
+PicturePointer TovelTextViewCoordinator::keptPicture(const QString &key, const std::function<PicturePointer()> &draw)
+{
+    auto kept = m_keptPictures.find(key);
+    if (kept == m_keptPictures.end())
+        kept = m_keptPictures.insert(key, KeptPicture{draw(), 0});
+    kept->pass = m_picturePass;
+    return kept->picture;
+}
+
+void TovelTextViewCoordinator::forgetUnaskedPictures()
+{
+    m_keptPictures.removeIf([pass = m_picturePass](QHash<QString, KeptPicture>::iterator entry) { return entry->pass != pass; });
+}
+
 PicturePointer TovelTextViewCoordinator::mathImage(const QString &latex, bool display, const Preferences &defaults)
 {
     const qreal size = TovelEditorFont::body(defaults).pointSize() * (display ? 1.15 : 1);

@@ -1,5 +1,7 @@
 #include "TovelCore/Editing/MarkdownTableEditing.h"
 
+#include <algorithm>
+
 namespace MarkdownTableEditing {
 
 namespace {
@@ -35,8 +37,22 @@ std::optional<qsizetype> lineIndexOf(qsizetype caret, const QStringList &lines)
     return lines.size() - 1;
 }
 
+// Whether the caret's own line could be a table's row. Most carets stand outside every table, and
+// this runs at each caret move: it must not split a long note into lines to say no.
+bool caretLineIsTableRow(const QString &text, qsizetype caret)
+{
+    caret = std::clamp<qsizetype>(caret, 0, text.size());
+    const qsizetype start = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
+    qsizetype end = text.indexOf(u'\n', caret);
+    if (end < 0)
+        end = text.size();
+    return MarkdownTable::isTableRow(text.mid(start, end - start));
+}
+
 std::optional<Located> locate(const QString &text, TextRange selection)
 {
+    if (!caretLineIsTableRow(text, selection.location))
+        return std::nullopt;
     Located found;
     found.lines = text.split(u'\n');
     const auto line = lineIndexOf(selection.location, found.lines);
