@@ -1,5 +1,8 @@
 #include "EditorHostFixture.h"
 
+#include "TovelEditorKit/BlockImageSource.h"
+#include "TovelEditorKit/BlockImages.h"
+#include "TovelEditorKit/BlockPicture.h"
 #include "TovelEditorKit/TableRowGeometry.h"
 #include "TovelText/AttributedString.h"
 
@@ -53,6 +56,12 @@ const QStringList &constructs()
         QStringLiteral("Setext\n==="),
         QStringLiteral("Term\n: definition"),
         QStringLiteral("    indented code [a]"),
+        QStringLiteral("A formula $$x^2$$ inline, $y$ and \\(z\\)."),
+        QStringLiteral("$$\na = b\n\nc = d\n$$"),
+        QStringLiteral("```mermaid\ngraph TD\nA-->B\n```"),
+        QStringLiteral("A paragraph to link to ^para-1"),
+        QStringLiteral("![[Another note]]"),
+        QStringLiteral("An image ![alt](missing.png) in text."),
     };
     return blocks;
 }
@@ -96,6 +105,8 @@ Edit randomEdit(QRandomGenerator &random, const QString &text)
         QStringLiteral("> "),     QStringLiteral("- "),       QStringLiteral("1. "),    QStringLiteral("|"),
         QStringLiteral("*"),      QStringLiteral("`"),        QStringLiteral("# "),     QStringLiteral("==="),
         QStringLiteral("    "),   QStringLiteral("]"),        QStringLiteral("</details>\n"), QStringLiteral("</pre>"),
+        QStringLiteral("$$"),     QStringLiteral("$"),        QStringLiteral("\\["),  QStringLiteral(" ^id"),
+        QStringLiteral("```mermaid\n"), QStringLiteral("![[x]]\n"),
     };
     Edit edit;
     edit.at = random.bounded(int(text.size()) + 1);
@@ -117,11 +128,19 @@ Edit randomEdit(QRandomGenerator &random, const QString &text)
     return edit;
 }
 
-// Equal values; a table row's geometry is made afresh by every pass, so it counts by its content.
-bool sameValue(const AttributeValue &a, const AttributeValue &b)
+// Equal values at `position`; a table row's geometry is made afresh by every pass, so it counts by
+// its content, and so does a picture; a picture's source counts by where it is from its anchor.
+bool sameValue(const AttributeValue &a, const AttributeValue &b, qsizetype position)
 {
     if (a == b)
         return true;
+    if (const auto left = a.object<BlockPicture>(), right = b.object<BlockPicture>(); left && right)
+        return left->size() == right->size();
+    if (const auto left = a.object<BlockImageSource>(), right = b.object<BlockImageSource>(); left && right) {
+        const BlockImageSource here = left->anchoredAt(position);
+        const BlockImageSource there = right->anchoredAt(position);
+        return here.kind() == there.kind() && here.span() == there.span();
+    }
     const auto left = a.object<TableRowGeometry>();
     const auto right = b.object<TableRowGeometry>();
     return left && right && left->dividers() == right->dividers() && left->width() == right->width()
@@ -130,11 +149,11 @@ bool sameValue(const AttributeValue &a, const AttributeValue &b)
 }
 
 // The keys whose values differ between two attribute sets.
-QStringList differingKeys(const TextAttributes &left, const TextAttributes &right)
+QStringList differingKeys(const TextAttributes &left, const TextAttributes &right, qsizetype position)
 {
     QStringList keys;
     for (auto it = left.cbegin(); it != left.cend(); ++it)
-        if (!right.contains(it.key()) || !sameValue(right.value(it.key()), it.value()))
+        if (!right.contains(it.key()) || !sameValue(right.value(it.key()), it.value(), position))
             keys.append(it.key());
     for (auto it = right.cbegin(); it != right.cend(); ++it)
         if (!left.contains(it.key()))
@@ -152,7 +171,7 @@ std::optional<std::string> firstDifference(const AttributedString &a, const Attr
         TextRange runB;
         const TextAttributes left = a.attributes(i, &runA);
         const TextAttributes right = b.attributes(i, &runB);
-        const QStringList keys = left == right ? QStringList() : differingKeys(left, right);
+        const QStringList keys = left == right ? QStringList() : differingKeys(left, right, i);
         if (!keys.isEmpty()) {
             const QString near = a.string().mid(std::max<qsizetype>(0, i - 30), 60).replace(QLatin1Char('\n'), QLatin1String("\\n"));
             return QStringLiteral("at %1 (%2) near \"%3\"").arg(i).arg(keys.join(QLatin1String(", ")), near).toStdString();
@@ -333,4 +352,29 @@ TEST_F(EditorRestyle, AnHtmlBlockOpenedByAnEditRestylesUpToItsEnd)
     type({opening, 5, QString()}); // closed again by taking the opening away
     EXPECT_TRUE(italic(QStringLiteral("two*")));
     EXPECT_FALSE(differenceFromFreshOpen());
+}
+
+TEST_F(EditorRestyle, AFormulaBelowAnEditStillNamesItsOwnSource)
+{
+    QString text = QStringLiteral("Intro.\n\n");
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("Filler paragraph %1 with *emphasis*.\n\n").arg(i);
+    text += QStringLiteral("Text $abc$ after.\n");
+    make(text);
+
+    const QList<TextRange> restyled = restyledWhile([&] { type({0, 0, QStringLiteral("Longer words. ")}); });
+    ASSERT_LT(longest(restyled), 200) << "the edit restyled the formula's block too";
+    EXPECT_FALSE(differenceFromFreshOpen());
+
+    LayoutManager &manager = *view->layoutManager();
+    manager.ensureLayoutForTextContainer(view->textContainer());
+    const qsizetype anchor = view->string().indexOf(QStringLiteral("$ after"));
+    const QRectF fragment = manager.lineFragmentRectForGlyph(manager.glyphIndexForCharacter(anchor));
+    const QPointF point(fragment.left() + manager.locationForGlyph(manager.glyphIndexForCharacter(anchor)).x() + 1, fragment.top() + 1);
+    const std::shared_ptr<const BlockImageSource> source = BlockImages::hit(point + view->textContainerOrigin(), *view);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->span().of(view->string()), QStringLiteral("$abc$"));
+    const auto *math = std::get_if<BlockImageSource::Math>(&source->kind());
+    ASSERT_TRUE(math);
+    EXPECT_EQ(math->latex.of(view->string()), QStringLiteral("abc"));
 }

@@ -13,6 +13,7 @@
 #include "TovelCore/Support/CustomFontPreference.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelEditorKit/BlockImages.h"
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/EditorFolding.h"
@@ -119,6 +120,22 @@ void TovelTextViewCoordinator::applyHighlighting()
         std::optional<QList<IncrementalRestyle::Piece>> pieces;
         if (previous && m_restyle.knows(*previous))
             pieces = m_restyle.plan(text);
+        QList<TextRange> restyled;
+        if (pieces) {
+            for (const IncrementalRestyle::Piece &piece : *pieces)
+                restyled.append(piece.range);
+        }
+        // Formulas and diagrams pair their delimiters through the whole text: an edit that moved
+        // one outside the pieces styles the whole text.
+        QList<TextRange> sources = renderMarkdown ? BlockImages::pairedSources(text) : QList<TextRange>();
+        if (pieces && !pieces->isEmpty() && renderMarkdown) {
+            const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text);
+            if (!changed
+                || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - previous->size(), restyled))
+                pieces.reset();
+        }
+        m_pairedSources = std::move(sources);
+        pendingSetextUnderline.reset();
         if (pieces) {
             for (const IncrementalRestyle::Piece &piece : *pieces)
                 styleLive(storage, text, piece.range, piece.tree);
@@ -126,7 +143,12 @@ void TovelTextViewCoordinator::applyHighlighting()
             const MarkdownNode tree = TovelMarkdown::parse(text);
             styleLive(storage, text, TextRange{0, text.size()}, tree);
             m_restyle.learn(text, tree);
+            restyled = {TextRange{0, text.size()}};
+            forgetUnaskedPictures();
         }
+        if (text.contains(QLatin1String("![")))
+            substituteImages(restyled);
+        lastHighlightedText = textView->string();
     }
     lastHighlightedRendered = renderMarkdown;
 }
@@ -165,8 +187,6 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
                           inStorage);
     TovelImageSources::reattach(storage, images, inStorage);
 
-    pendingSetextUnderline.reset();
-
     const Color accent = TovelThemeManager::accentNSColor();
     MarkdownHighlighter::Options options;
     options.renderMarkdown = renderMarkdown;
@@ -204,8 +224,8 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     options.linkInk = TovelThemeManager::linkNSColor();
     if (const TextContainer *container = textView->textContainer())
         options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
+    options.scope = scope;
     MarkdownHighlighter::apply(tree, storage, text, options);
-    forgetUnaskedPictures();
 
     static const Regex tagPattern(TovelParser::tagPatternSource, Regex::MultiLine);
     const TextRange tagScope = clampedTo(scope, storage.length());
@@ -229,9 +249,6 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
         manager->invalidateGlyphsForCharacterRange(inStorage, 0);
         manager->invalidateLayoutForCharacterRange(inStorage);
     }
-    if (storage.string().contains(QLatin1String("![")))
-        substituteImages();
-    lastHighlightedText = textView->string();
 }
 
 void TovelTextViewCoordinator::applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence)
