@@ -35,6 +35,19 @@ public:
     // The whole source the picture replaces: delimiters, fence lines, or the embed line with its
     // leading and trailing blanks.
     TextRange span() const { return m_span; }
+    // The same source for its picture's anchor (the last character of the span) standing at
+    // `anchor` now. The ranges were taken when the picture was marked; a restyle of other blocks
+    // leaves the mark in place while text typed above it moves it.
+    BlockImageSource anchoredAt(qsizetype anchor) const
+    {
+        const qsizetype delta = anchor - (m_span.end() - 1);
+        Kind kind = m_kind;
+        if (auto *math = std::get_if<Math>(&kind))
+            math->latex = math->latex.shifted(delta);
+        else if (auto *diagram = std::get_if<Diagram>(&kind))
+            diagram->source = diagram->source.shifted(delta);
+        return BlockImageSource(std::move(kind), m_span.shifted(delta));
+    }
 
 private:
     Kind m_kind;

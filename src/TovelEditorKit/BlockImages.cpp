@@ -8,6 +8,8 @@
 #include "TovelText/TextStorage.h"
 #include "TovelText/TextView.h"
 
+#include <algorithm>
+
 namespace BlockImages {
 
 namespace {
@@ -15,6 +17,12 @@ namespace {
 bool fitsStorage(const TextStorage &storage, TextRange range)
 {
     return range.location >= 0 && range.length > 0 && range.end() <= storage.length();
+}
+
+// Whether a source shares a character with the scope (absent: the whole text).
+bool reaches(TextRange source, std::optional<TextRange> scope)
+{
+    return !scope || (source.location < scope->end() && scope->location < source.end());
 }
 
 bool onCodeBackground(const TextStorage &storage, qsizetype index)
@@ -83,13 +91,13 @@ private:
 
 } // namespace
 
-void markMath(TextStorage &storage, const QString &source, const MathRender &render)
+void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope)
 {
     if (!render)
         return;
     Marks marks(storage);
     for (const MarkdownMathSyntax::Span &span : MarkdownMathSyntax::spans(source)) {
-        if (span.range.length < 2 || !fitsStorage(storage, span.range))
+        if (span.range.length < 2 || !fitsStorage(storage, span.range) || !reaches(span.range, scope))
             continue;
         if (onCodeBackground(storage, span.range.location))
             continue;
@@ -104,14 +112,14 @@ void markMath(TextStorage &storage, const QString &source, const MathRender &ren
     marks.apply();
 }
 
-void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render)
+void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope)
 {
     if (!render || !SourceScan::diagrams().regex.isValid())
         return;
     Marks marks(storage);
     SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
         const TextRange range = match.range();
-        if (!fitsStorage(storage, range))
+        if (!fitsStorage(storage, range) || !reaches(range, scope))
             return true;
         const TextRange body = match.range(1).value_or(TextRange(range.location, 0));
         const Picture picture = render(body.of(source));
@@ -124,12 +132,12 @@ void markDiagrams(TextStorage &storage, const QString &source, const TextRender 
     marks.apply();
 }
 
-void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render)
+void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope)
 {
     if (!render || !SourceScan::embeds().regex.isValid())
         return;
     Marks marks(storage);
-    SourceScan::embeds().forEachMatch(source, [&](const Regex::Match &match) {
+    SourceScan::embeds().forEachMatch(source, scope.value_or(TextRange{0, source.size()}), [&](const Regex::Match &match) {
         const TextRange range = match.range();
         if (!fitsStorage(storage, range) || onCodeBackground(storage, range.location))
             return true;
@@ -141,6 +149,52 @@ void markEmbeds(TextStorage &storage, const QString &source, const TextRender &r
         return true;
     });
     marks.apply();
+}
+
+QList<TextRange> pairedSources(const QString &source)
+{
+    QList<TextRange> ranges;
+    for (const MarkdownMathSyntax::Span &span : MarkdownMathSyntax::spans(source))
+        ranges.append(span.range);
+    SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
+        ranges.append(match.range());
+        return true;
+    });
+    std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    return ranges;
+}
+
+bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange> &after, TextRange changed, qsizetype delta,
+                          const QList<TextRange> &restyled)
+{
+    const auto inside = [&restyled](TextRange source) {
+        return std::any_of(restyled.cbegin(), restyled.cend(), [source](TextRange range) {
+            return range.location <= source.location && source.end() <= range.end();
+        });
+    };
+    // A source shares a character with the edit, or holds an insertion strictly inside it.
+    const auto touches = [](TextRange source, qsizetype start, qsizetype end) { return source.location < end && start < source.end(); };
+    const qsizetype oldEnd = changed.end() - delta;
+    QList<TextRange> kept;
+    for (const TextRange &source : before) {
+        if (touches(source, changed.location, oldEnd)) {
+            // What is left of it, with whatever took the place of its edited part.
+            if (!inside(TextRange::fromBounds(std::min(source.location, changed.location), std::max(source.end() + delta, changed.end()))))
+                return false;
+        } else {
+            kept.append(source.location >= oldEnd ? source.shifted(delta) : source);
+        }
+    }
+    qsizetype next = 0;
+    for (const TextRange &source : after) {
+        if (touches(source, changed.location, changed.end())) {
+            if (!inside(source))
+                return false;
+        } else if (next >= kept.size() || kept.at(next++) != source) {
+            return false;
+        }
+    }
+    return next == kept.size();
 }
 
 std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)
@@ -161,7 +215,8 @@ std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)
         const QRectF box(fragment.left() + layout->locationForGlyph(glyph).x(), fragment.top(), picture->size().width(),
                          fragment.height());
         if (box.contains(inContainer)) {
-            found = storage->attribute(EditorAttribute::tovelBlockImageSource, run.location).object<BlockImageSource>();
+            if (const auto source = storage->attribute(EditorAttribute::tovelBlockImageSource, run.location).object<BlockImageSource>())
+                found = std::make_shared<const BlockImageSource>(source->anchoredAt(run.location));
             stop = true;
         }
     });

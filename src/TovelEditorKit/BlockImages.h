@@ -1,14 +1,17 @@
 #pragma once
 
+#include "TovelCore/Support/TextRange.h"
 #include "TovelEditorKit/BlockImageSource.h"
 #include "TovelEditorKit/BlockPicture.h"
 #include "TovelText/Color.h"
 #include "TovelText/Font.h"
 
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TextStorage;
 class TextView;
@@ -27,12 +30,27 @@ using TextRender = std::function<Picture(const QString &text)>;
 inline constexpr qreal inlineMathAir = 2;
 inline constexpr qreal blockAir = 12;
 
-// `source` is the storage's text. Math that starts on a code-block background stays text.
-void markMath(TextStorage &storage, const QString &source, const MathRender &render);
+// `source` is the storage's text; `scope`, whole lines of it, the stretch a restyle reset (absent:
+// all of it): only the pictures whose source reaches into it are marked. Math that starts on a
+// code-block background stays text.
+void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope = std::nullopt);
 // Fences of three backticks opened with the word "mermaid"; a drawn one loses its background.
-void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render);
+void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render,
+                  std::optional<TextRange> scope = std::nullopt);
 // Lines holding nothing but one embed; `render` gets the target as written, alias included.
-void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render);
+void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope = std::nullopt);
+
+// Where the formulas and diagrams of `source` stand, in text order. Each is found by pairing
+// delimiters through the whole text, so an edit can move one far from itself: a restyle of part
+// of the text holds only while these stay put outside it.
+QList<TextRange> pairedSources(const QString &source);
+// Whether restyling only `restyled` (ranges of the new text) after an edit marks the pictures a
+// full pass would: every source the edit left alone stands where it stood (moved by the change of
+// length `delta`), and every source it touched, before or after, lies inside one restyled range.
+// `changed` is the edited range of the new text; `before` and `after` are pairedSources() of the
+// texts before and after the edit.
+bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange> &after, TextRange changed, qsizetype delta,
+                          const QList<TextRange> &restyled);
 
 // The card drawn for an embedded note: its title over the first lines of its text as they read,
 // at most `maximumTextHeight` of text. Colours resolve each time the card is drawn.

@@ -31,23 +31,25 @@ bool isSemiboldOrHeavier(QFont::Weight weight)
     return weight >= QFont::DemiBold;
 }
 
-// Block pictures stand in for formulas, diagrams and embeds, each pass over the whole text and
-// only when the host can draw its kind.
+// Block pictures stand in for formulas, diagrams and embeds, those of the pass's scope, each only
+// when the host can draw its kind.
 void markPictures(const Pass &pass)
 {
     const Options &options = pass.options;
     if (options.mathImage)
-        BlockImages::markMath(pass.storage, pass.source, options.mathImage);
+        BlockImages::markMath(pass.storage, pass.source, options.mathImage, options.scope);
     if (options.diagramImage)
-        BlockImages::markDiagrams(pass.storage, pass.source, options.diagramImage);
+        BlockImages::markDiagrams(pass.storage, pass.source, options.diagramImage, options.scope);
     if (options.embedImage)
-        BlockImages::markEmbeds(pass.storage, pass.source, options.embedImage);
+        BlockImages::markEmbeds(pass.storage, pass.source, options.embedImage, options.scope);
 }
 
-// Block anchors over the whole text: tertiary, and hidden when they follow text on their line.
+// The block anchors of the pass's scope (they stay on their line): tertiary, and hidden when they
+// follow text on their line.
 void styleBlockAnchors(const Pass &pass)
 {
-    SourceScan::blockAnchors().forEachMatch(pass.source, [&](const Regex::Match &match) {
+    const TextRange within = pass.options.scope.value_or(TextRange{0, pass.source.size()});
+    SourceScan::blockAnchors().forEachMatch(pass.source, within, [&](const Regex::Match &match) {
         const TextRange range = pass.clamp(match.range());
         if (range.isEmpty())
             return true;

@@ -108,6 +108,9 @@ struct Options {
     std::function<PicturePointer(const QString &latex, bool display)> mathImage;
     std::function<PicturePointer(const QString &target)> embedImage;
     std::function<PicturePointer(const QString &diagram)> diagramImage;
+    // The whole lines the host reset for this pass (absent: the whole text). The scans that are no
+    // part of the tree (block anchors, pictures) style only what reaches into them.
+    std::optional<TextRange> scope;
 };
 
 // The text style handed down the tree. A rule changes a copy for its node's children; the change

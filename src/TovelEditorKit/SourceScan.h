@@ -18,6 +18,9 @@ struct SourceScan {
 
     // Calls `visit` for each match in order until it returns false.
     void forEachMatch(const QString &text, const std::function<bool(const Regex::Match &)> &visit) const;
+    // The same for the matches whose literal starts in `within` and that start in it: for a
+    // pattern that stays on one line and a range of whole lines, exactly the matches inside it.
+    void forEachMatch(const QString &text, TextRange within, const std::function<bool(const Regex::Match &)> &visit) const;
 
     // The highlighter's three scans.
     static const SourceScan &blockAnchors();

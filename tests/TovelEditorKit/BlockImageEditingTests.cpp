@@ -234,12 +234,13 @@ TEST_F(BlockImageEditingTest, DiagramsNeedTheirClosureAndEmbedsOpen)
 
 TEST_F(BlockImageEditingTest, AStaleSourceIsNeverOverwritten)
 {
-    // A record whose formula range no longer fits the text: nothing opens.
+    // A record whose formula range no longer fits the text (it is read from where its anchor
+    // stands, and would start before the text): nothing opens.
     {
         Editor editor(u("An $a$ inline\n"));
         const qsizetype anchor = editor.storage.string().indexOf(u"$ inline");
         editor.storage.addAttribute(EditorAttribute::tovelBlockImageSource,
-                                    std::make_shared<const BlockImageSource>(BlockImageSource::Math{{40, 1}, false}, TextRange{39, 3}),
+                                    std::make_shared<const BlockImageSource>(BlockImageSource::Math{{10, 1}, false}, TextRange{9, 30}),
                                     {anchor, 1});
         Clicks clicks;
         EXPECT_FALSE(clicks.on(editor, editor.pointOn(u("$a$"))));

@@ -13,6 +13,7 @@
 #include "TovelCore/Support/CustomFontPreference.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Regex.h"
+#include "TovelEditorKit/BlockImages.h"
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelEditorKit/EditorFolding.h"
@@ -103,15 +104,52 @@ void TovelTextViewCoordinator::applyHighlighting()
     if (lastHighlightedText && *lastHighlightedText == text && sameMode)
         return;
     const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
-    const std::optional<TextRange> narrowed = IncrementalHighlightScope::range(previous, text);
-    const TextRange scope = narrowed.value_or(TextRange{0, text.size()});
-    if (plainSource)
+    if (plainSource) {
+        // Source is styled alike throughout: the changed lines are all there is to restyle.
+        m_restyle.forget();
+        TextRange scope{0, text.size()};
+        if (previous) {
+            if (const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text)) {
+                const qsizetype start = changed->location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed->location - 1) + 1;
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed->end());
+                scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
+            }
+        }
         styleSource(storage, scope);
-    else
-        styleLive(storage, text, scope);
-    // A whole-note pass leaves the census of this text, so the next keystroke need not rescan it.
-    if (!narrowed)
-        IncrementalHighlightScope::prime(textView->string());
+    } else {
+        std::optional<QList<IncrementalRestyle::Piece>> pieces;
+        if (previous && m_restyle.knows(*previous))
+            pieces = m_restyle.plan(text);
+        QList<TextRange> restyled;
+        if (pieces) {
+            for (const IncrementalRestyle::Piece &piece : *pieces)
+                restyled.append(piece.range);
+        }
+        // Formulas and diagrams pair their delimiters through the whole text: an edit that moved
+        // one outside the pieces styles the whole text.
+        QList<TextRange> sources = renderMarkdown ? BlockImages::pairedSources(text) : QList<TextRange>();
+        if (pieces && !pieces->isEmpty() && renderMarkdown) {
+            const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text);
+            if (!changed
+                || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - previous->size(), restyled))
+                pieces.reset();
+        }
+        m_pairedSources = std::move(sources);
+        pendingSetextUnderline.reset();
+        if (pieces) {
+            for (const IncrementalRestyle::Piece &piece : *pieces)
+                styleLive(storage, text, piece.range, piece.tree);
+        } else {
+            const MarkdownNode tree = TovelMarkdown::parse(text);
+            styleLive(storage, text, TextRange{0, text.size()}, tree);
+            m_restyle.learn(text, tree);
+            restyled = {TextRange{0, text.size()}};
+            forgetUnaskedPictures();
+        }
+        if (text.contains(QLatin1String("![")))
+            substituteImages(restyled);
+        lastHighlightedText = textView->string();
+    }
     lastHighlightedRendered = renderMarkdown;
 }
 
@@ -134,7 +172,7 @@ void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope
     lastHighlightedText = textView->string();
 }
 
-void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope)
+void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree)
 {
     const Font body = TovelEditorFont::body(m_defaults);
     ParagraphStyle paragraph;
@@ -148,10 +186,6 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
                            {TextAttribute::paragraphStyle, paragraph}},
                           inStorage);
     TovelImageSources::reattach(storage, images, inStorage);
-
-    const MarkdownNode tree = scope.length == text.size() ? TovelMarkdown::parse(text)
-                                                          : TovelMarkdown::parse(scope.of(text)).shifted(scope.location);
-    pendingSetextUnderline.reset();
 
     const Color accent = TovelThemeManager::accentNSColor();
     MarkdownHighlighter::Options options;
@@ -190,8 +224,8 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     options.linkInk = TovelThemeManager::linkNSColor();
     if (const TextContainer *container = textView->textContainer())
         options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
+    options.scope = scope;
     MarkdownHighlighter::apply(tree, storage, text, options);
-    forgetUnaskedPictures();
 
     static const Regex tagPattern(TovelParser::tagPatternSource, Regex::MultiLine);
     const TextRange tagScope = clampedTo(scope, storage.length());
@@ -215,9 +249,6 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
         manager->invalidateGlyphsForCharacterRange(inStorage, 0);
         manager->invalidateLayoutForCharacterRange(inStorage);
     }
-    if (storage.string().contains(QLatin1String("![")))
-        substituteImages();
-    lastHighlightedText = textView->string();
 }
 
 void TovelTextViewCoordinator::applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Editor/TovelTextView.h"
+#include "TovelCore/Markdown/IncrementalRestyle.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelText/TextViewDelegate.h"
@@ -95,7 +96,8 @@ private:
     };
     std::optional<TriggerContext> triggerContext() const;
     void suppressPopups();
-    void substituteImages();
+    // Pictures in place of the image links inside `within` (ranges of whole lines, ascending).
+    void substituteImages(const QList<TextRange> &within);
     std::function<MarkdownHighlighter::PicturePointer(const QString &)> embedCardProvider(const Font &body);
     // A picture read once per version of its file (its time and size); a null image for a file
     // that is no image, too large or unreadable.
@@ -109,7 +111,7 @@ private:
 
     // The pictures of the note's formulas and diagrams by what each is drawn from, whatever their
     // size: a keystroke elsewhere in the note finds its picture here instead of laying the diagram
-    // out again. A picture no styling pass asked for since the last one is let go.
+    // out again. A picture no pass over the whole text asked for is let go then.
     struct KeptPicture {
         MarkdownHighlighter::PicturePointer picture;
         quint64 pass = 0;
@@ -119,8 +121,13 @@ private:
     MarkdownHighlighter::PicturePointer keptPicture(const QString &key, const std::function<MarkdownHighlighter::PicturePointer()> &draw);
     void forgetUnaskedPictures();
 
-    void styleLive(TextStorage &storage, const QString &text, TextRange scope);
+    void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
     void styleSource(TextStorage &storage, TextRange scope);
+
+    // The blocks of the live text, so that an edit restyles only what it can change.
+    IncrementalRestyle m_restyle;
+    // Where the formulas and diagrams of the last live pass's text stand.
+    QList<TextRange> m_pairedSources;
 
     Preferences &m_defaults;
 };

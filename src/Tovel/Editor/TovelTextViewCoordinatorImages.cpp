@@ -124,7 +124,7 @@ QImage TovelTextViewCoordinator::loadImage(const QString &file)
     return image;
 }
 
-void TovelTextViewCoordinator::substituteImages()
+void TovelTextViewCoordinator::substituteImages(const QList<TextRange> &within)
 {
     if (!textView || !textView->textStorage())
         return;
@@ -135,10 +135,15 @@ void TovelTextViewCoordinator::substituteImages()
     qsizetype caret = textView->selectedRange().location;
     const QString text = storage.string();
     QList<Regex::Match> matches;
-    pattern.forEachMatch(text, TextRange{0, text.size()}, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
-        matches.append(match);
-        return true;
-    });
+    // An image link stays on its line: those of the lines given are all a restyle of them made.
+    for (const TextRange &range : within) {
+        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
+        const TextRange lines = TextRange::fromBounds(start, std::clamp<qsizetype>(range.end(), start, text.size()));
+        pattern.forEachMatch(text, lines, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
+            matches.append(match);
+            return true;
+        });
+    }
     bool replaced = false;
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
         const std::optional<TextRange> group = match->range(2) ? match->range(2) : match->range(3);

@@ -1,0 +1,378 @@
+#include "TovelCore/Markdown/IncrementalRestyle.h"
+
+#include "TovelCore/Markdown/IncrementalHighlightScope.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+using Type = MarkdownNode::Type;
+
+// A label longer than this is no label (the CommonMark limit).
+constexpr qsizetype longestLabel = 999;
+
+bool isBlankCharacter(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r';
+}
+
+qsizetype lineStartOf(const QString &text, qsizetype position)
+{
+    if (position <= 0)
+        return 0;
+    return text.lastIndexOf(QLatin1Char('\n'), std::min(position, text.size()) - 1) + 1;
+}
+
+// Whether the line start `at` follows a blank line or starts the text.
+bool followsBlankLine(const QString &text, qsizetype at)
+{
+    if (at == 0)
+        return true;
+    if (at > text.size() || text.at(at - 1) != u'\n')
+        return false;
+    for (qsizetype i = at - 2; i >= 0 && text.at(i) != u'\n'; --i)
+        if (!isBlankCharacter(text.at(i)))
+            return false;
+    return true;
+}
+
+// The restart points among the line starts of `blocks` (top-level nodes, whole-text positions)
+// that lie strictly between `after` and `before`.
+QList<qsizetype> restartsAmong(const QString &text, const QList<MarkdownNode> &blocks, qsizetype after, qsizetype before)
+{
+    QList<qsizetype> points;
+    for (const MarkdownNode &block : blocks) {
+        const qsizetype at = lineStartOf(text, block.range.location);
+        if (at > after && at < before && followsBlankLine(text, at))
+            points.append(at);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+// Labels match after case folding and with runs of white space as one space; matching a little
+// more than the parser does only styles a few more blocks.
+QString normalisedLabel(QStringView label)
+{
+    QString folded = label.toString().simplified().toCaseFolded();
+    folded.replace(QChar(0x00DF), QLatin1String("ss"));
+    return folded;
+}
+
+// Every bracketed run without brackets inside: the labels that full, collapsed and shortcut
+// references, and footnote references, may use.
+QStringList bracketLabels(QStringView text)
+{
+    QStringList labels;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\') {
+            ++i;
+        } else if (c == u'[') {
+            open = i;
+        } else if (c == u']' && open >= 0) {
+            const qsizetype length = i - open - 1;
+            if (length > 0 && length <= longestLabel)
+                labels.append(normalisedLabel(text.mid(open + 1, length)));
+            open = -1;
+        }
+    }
+    labels.removeDuplicates();
+    return labels;
+}
+
+// The labels of everything in `text` that may be a reference or footnote definition.
+QSet<QString> definitionLabels(QStringView text)
+{
+    QSet<QString> labels;
+    for (qsizetype close = text.indexOf(QLatin1String("]:")); close >= 0; close = text.indexOf(QLatin1String("]:"), close + 1)) {
+        for (qsizetype i = close - 1; i >= 0 && close - i <= longestLabel + 1; --i) {
+            if (text.at(i) == u']')
+                break;
+            if (text.at(i) == u'[') {
+                if (i + 1 < close)
+                    labels.insert(normalisedLabel(text.mid(i + 1, close - i - 1)));
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
+bool touchesFrontmatter(const QString &text, qsizetype location)
+{
+    if (!text.startsWith(QLatin1String("---")))
+        return false;
+    const qsizetype close = text.indexOf(QLatin1String("\n---"), 3);
+    return location <= (close >= 0 ? close + 4 : text.size());
+}
+
+// A stretch of the parsed input and where it stands in the whole text.
+struct Slice {
+    qsizetype inputStart = 0;
+    qsizetype textStart = 0;
+    qsizetype length = 0;
+    qsizetype piece = -1; // -1 for context
+};
+
+// Parses the `pieces` of `text` (ascending, apart) with the `context` stretches (ascending, apart
+// from the pieces) in text order, and answers each piece's top-level nodes in whole-text
+// positions. Each stretch runs from one restart point to another, so a paragraph line between
+// stretches, after a blank line, closes whatever the stretch before left open, and blocks never
+// run from one stretch into the next.
+QList<QList<MarkdownNode>> parseBeside(const QString &text, const QList<TextRange> &pieces, const QList<TextRange> &context)
+{
+    static const QString separator = QStringLiteral("\n\nx\n\n");
+    QString input;
+    QList<Slice> slices;
+    auto add = [&](TextRange range, qsizetype piece) {
+        if (range.isEmpty())
+            return;
+        if (!input.isEmpty())
+            input += separator;
+        slices.append({input.size(), range.location, range.length, piece});
+        input += QStringView(text).mid(range.location, range.length);
+    };
+    qsizetype p = 0;
+    qsizetype c = 0;
+    while (p < pieces.size() || c < context.size()) {
+        if (c >= context.size() || (p < pieces.size() && pieces[p].location < context[c].location)) {
+            add(pieces[p], p);
+            ++p;
+        } else {
+            add(context[c++], -1);
+        }
+    }
+    QList<QList<MarkdownNode>> result(pieces.size());
+    const MarkdownNode tree = TovelMarkdown::parse(input);
+    for (const MarkdownNode &block : tree.children) {
+        const qsizetype at = block.range.location;
+        auto after = std::upper_bound(slices.cbegin(), slices.cend(), at,
+                                      [](qsizetype position, const Slice &slice) { return position < slice.inputStart; });
+        if (after == slices.cbegin())
+            continue;
+        const Slice &slice = *(after - 1);
+        if (slice.piece < 0 || at >= slice.inputStart + slice.length)
+            continue;
+        result[slice.piece].append(block.shifted(slice.textStart - slice.inputStart));
+    }
+    return result;
+}
+
+MarkdownNode documentOf(TextRange range, QList<MarkdownNode> blocks)
+{
+    return MarkdownNode(Type::document, QString(), range, std::move(blocks));
+}
+
+} // namespace
+
+void IncrementalRestyle::learn(const QString &text, const MarkdownNode &tree)
+{
+    m_text = text;
+    m_known = true;
+    m_parts.clear();
+    QList<qsizetype> starts{0};
+    starts.append(restartsAmong(text, tree.children, 0, text.size() + 1));
+    m_parts.reserve(starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        const QStringView body = QStringView(text).mid(starts[i], end - starts[i]);
+        Part part;
+        part.start = starts[i];
+        part.notes = body.contains(QLatin1String("[^"));
+        part.definitions = body.contains(QLatin1String("]:"));
+        m_parts.append(std::move(part));
+    }
+}
+
+void IncrementalRestyle::forget()
+{
+    m_known = false;
+    m_text.clear();
+    m_parts.clear();
+}
+
+bool IncrementalRestyle::knows(const QString &text) const
+{
+    return m_known && m_text == text;
+}
+
+QList<qsizetype> IncrementalRestyle::restartPoints() const
+{
+    QList<qsizetype> points;
+    for (const Part &part : m_parts)
+        points.append(part.start);
+    return points;
+}
+
+qsizetype IncrementalRestyle::partEnd(qsizetype index) const
+{
+    return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_text.size();
+}
+
+const QStringList &IncrementalRestyle::labelsOf(qsizetype index) const
+{
+    const Part &part = m_parts[index];
+    if (!part.labels)
+        part.labels = bracketLabels(QStringView(m_text).mid(part.start, partEnd(index) - part.start));
+    return *part.labels;
+}
+
+std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now)
+{
+    if (!m_known)
+        return std::nullopt;
+    if (m_text == now)
+        return QList<Piece>();
+    const QString old = m_text;
+    const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(old, now);
+    if (!changed || changed->length > IncrementalHighlightScope::largestLocalEdit
+        || touchesFrontmatter(old, changed->location) || touchesFrontmatter(now, changed->location)) {
+        forget();
+        return std::nullopt;
+    }
+    const qsizetype delta = now.size() - old.size();
+    const qsizetype count = m_parts.size();
+    auto startAt = [this](qsizetype index) { return m_parts[index].start; };
+    auto firstAtOrAfter = [&](qsizetype position) {
+        qsizetype low = 0;
+        qsizetype high = count;
+        while (low < high) {
+            const qsizetype middle = (low + high) / 2;
+            if (startAt(middle) < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+
+    // From the part before the edited line's own: an edited first line may join the block above.
+    const qsizetype first = std::max<qsizetype>(0, firstAtOrAfter(lineStartOf(now, changed->location)) - 1);
+    const qsizetype start = startAt(first);
+    qsizetype candidate = firstAtOrAfter(changed->end() - delta);
+    while (candidate < count && startAt(candidate) + delta <= start)
+        ++candidate;
+
+    // The context of a parse of [start, end of the parts up to `last`): the definition-bearing parts
+    // outside it, where they now stand.
+    auto contextOutside = [&](qsizetype last, qsizetype end) {
+        const bool notes = QStringView(now).mid(start, end - start).contains(QLatin1String("[^"));
+        QList<TextRange> context;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!isContext(m_parts[i], notes) || (i >= first && i < last))
+                continue;
+            const TextRange range = TextRange::fromBounds(startAt(i), partEnd(i));
+            context.append(i < first ? range : range.shifted(delta));
+        }
+        return context;
+    };
+
+    // Parse on from `start` until the new parse meets an old restart point after the edit; each
+    // miss looks four times as far.
+    qsizetype resumeIndex = count;
+    qsizetype resume = now.size();
+    QList<MarkdownNode> blocks;
+    for (qsizetype batch = 2;; batch *= 4) {
+        const qsizetype last = std::min(candidate + batch, count);
+        const qsizetype end = last < count ? startAt(last) + delta : now.size();
+        blocks = parseBeside(now, {TextRange::fromBounds(start, end)}, contextOutside(last, end)).first();
+        const QList<qsizetype> restarts = restartsAmong(now, blocks, start, end);
+        for (qsizetype i = candidate; i < last && resumeIndex == count; ++i) {
+            if (std::binary_search(restarts.cbegin(), restarts.cend(), startAt(i) + delta)) {
+                resumeIndex = i;
+                resume = startAt(i) + delta;
+            }
+        }
+        if (resumeIndex < count || last == count)
+            break;
+    }
+    blocks.removeIf([resume](const MarkdownNode &block) { return block.range.location >= resume; });
+
+    QList<Part> parts = m_parts.mid(0, first);
+    QList<qsizetype> starts{start};
+    starts.append(restartsAmong(now, blocks, start, resume));
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : resume;
+        const QStringView body = QStringView(now).mid(starts[i], end - starts[i]);
+        Part part;
+        part.start = starts[i];
+        part.notes = body.contains(QLatin1String("[^"));
+        part.definitions = body.contains(QLatin1String("]:"));
+        parts.append(std::move(part));
+    }
+    for (qsizetype i = resumeIndex; i < count; ++i) {
+        Part part = m_parts[i];
+        part.start += delta;
+        parts.append(std::move(part));
+    }
+
+    // What the edit did to what reaches across the note: footnotes and reference definitions.
+    const QStringView oldRegion = QStringView(old).mid(start, resume - delta - start);
+    const QStringView newRegion = QStringView(now).mid(start, resume - start);
+    QSet<QString> labels = definitionLabels(oldRegion);
+    labels.unite(definitionLabels(newRegion));
+    // Footnotes are numbered through the note, and a definition the parser keeps only while some
+    // reference uses it may sit inside a list or a quote: an edit of a footnote mark restyles all.
+    if (oldRegion.contains(QLatin1String("[^")) || newRegion.contains(QLatin1String("[^"))) {
+        forget();
+        return std::nullopt;
+    }
+
+    m_text = now;
+    m_parts = std::move(parts);
+
+    const TextRange region = TextRange::fromBounds(start, resume);
+    QList<TextRange> ranges;
+    if (!labels.isEmpty()) {
+        for (qsizetype i = 0; i < m_parts.size(); ++i) {
+            const Part &part = m_parts[i];
+            if (part.start >= start && part.start < resume)
+                continue;
+            const QStringList &used = labelsOf(i);
+            if (std::none_of(used.cbegin(), used.cend(), [&](const QString &label) { return labels.contains(label); }))
+                continue;
+            const TextRange range = TextRange::fromBounds(part.start, partEnd(i));
+            if (!ranges.isEmpty() && ranges.last().end() == range.location)
+                ranges.last() = TextRange::fromBounds(ranges.last().location, range.end());
+            else
+                ranges.append(range);
+        }
+    }
+    if (ranges.isEmpty())
+        return QList<Piece>{{region, documentOf(region, std::move(blocks))}};
+
+    // The parts that use a changed definition, parsed together with the edited region.
+    auto at = std::lower_bound(ranges.begin(), ranges.end(), region,
+                               [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    ranges.insert(at, region);
+    QList<TextRange> merged;
+    for (const TextRange &range : ranges) {
+        if (!merged.isEmpty() && merged.last().end() == range.location)
+            merged.last() = TextRange::fromBounds(merged.last().location, range.end());
+        else
+            merged.append(range);
+    }
+    const bool piecesHoldNotes = std::any_of(merged.cbegin(), merged.cend(), [&](const TextRange &range) {
+        return QStringView(now).mid(range.location, range.length).contains(QLatin1String("[^"));
+    });
+    QList<TextRange> context;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts[i];
+        while (next < merged.size() && merged[next].end() <= part.start)
+            ++next;
+        const bool inside = next < merged.size() && merged[next].contains(part.start);
+        if (isContext(part, piecesHoldNotes) && !inside)
+            context.append(TextRange::fromBounds(part.start, partEnd(i)));
+    }
+    const QList<QList<MarkdownNode>> trees = parseBeside(now, merged, context);
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        pieces.append({merged[i], documentOf(merged[i], trees[i])});
+    return pieces;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TovelCore/Markdown/MarkdownNode.h"
+#include "TovelCore/Support/TextRange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What to style again after an edit, and the trees to style it with, so that typing costs work in
+// proportion to the edited blocks rather than to the note.
+//
+// A note is cut at its restart points: the line starts of top-level blocks that follow a blank
+// line. There the Markdown parser stands as it does at the start of a text, so a part between two
+// restart points parses alone exactly as it parses inside the note, save for what reaches across
+// the note: link reference definitions and footnotes. After an edit the parse runs from the restart
+// point before the edited line until the new parse meets a restart point of the old one again (a
+// fence or an HTML block the edit opened runs on to wherever it now closes). Those trees are parsed
+// with the note's definition-bearing parts beside them, so references resolve as in a whole parse.
+// When the edit touches a definition, the parts whose brackets use its label are styled again; an
+// edit of a footnote mark styles the whole note, since footnotes are numbered through it.
+//
+// One instance per view: it remembers the last text it learned or planned. Not thread-safe.
+class IncrementalRestyle {
+public:
+    // One stretch of the text to style again and the tree of its top-level blocks (a `document`
+    // node whose children carry ranges in the whole text).
+    struct Piece {
+        TextRange range;
+        MarkdownNode tree;
+    };
+
+    // Takes `text` as styled in full from `tree`, the parse of the whole text.
+    void learn(const QString &text, const MarkdownNode &tree);
+    // The stretches of `now` to style again since the text last learned or planned, in text
+    // order (none for the same text), and remembers `now`. Absent when the whole text must be
+    // styled: nothing learned, an edit longer than IncrementalHighlightScope::largestLocalEdit, one
+    // inside the frontmatter or of a footnote mark; the caller then styles the whole text and calls
+    // learn().
+    std::optional<QList<Piece>> plan(const QString &now);
+    void forget();
+    // Whether `text` is the text this instance knows its parts for.
+    bool knows(const QString &text) const;
+    // The restart points of the known text, ascending (0 first).
+    QList<qsizetype> restartPoints() const;
+
+private:
+    struct Part {
+        qsizetype start = 0;
+        bool definitions = false; // holds "]:": parsed beside every other part
+        bool notes = false;       // holds "[^": parsed beside parts that hold one too
+        mutable std::optional<QStringList> labels; // its bracketed labels, made when first asked
+    };
+
+    qsizetype partEnd(qsizetype index) const;
+    // Whether a parse that holds `notes` or not needs the part beside it.
+    bool isContext(const Part &part, bool notes) const { return part.definitions || (notes && part.notes); }
+    const QStringList &labelsOf(qsizetype index) const;
+
+    bool m_known = false;
+    QString m_text;
+    QList<Part> m_parts;
+};
