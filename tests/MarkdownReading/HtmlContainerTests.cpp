@@ -37,6 +37,53 @@ TEST(HtmlContainerTests, DetailsElements)
     EXPECT_FALSE(outer->openByDefault);
 }
 
+namespace {
+
+// The containers of a list of blocks: D[…] a details block, I[…] an indented one, "-" any other.
+QString shape(const std::vector<Block> &list)
+{
+    QStringList parts;
+    for (const Block &block : list) {
+        if (const auto *details = block.as<Details>())
+            parts.append(QStringLiteral("D[") + shape(details->children) + u']');
+        else if (const auto *indented = block.as<Blocks::Indented>())
+            parts.append(QStringLiteral("I[") + shape(indented->blocks) + u']');
+        else
+            parts.append(QStringLiteral("-"));
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
+// Each opening closes at the first closing tag that brings its own depth back to zero, within the
+// container it sits in.
+TEST(HtmlContainerTests, ContainersCloseWhereTheirDepthEnds)
+{
+    const QString open = QStringLiteral("<details>\n<summary>S</summary>\n\n");
+    const QString close = QStringLiteral("</details>\n\n");
+    const QString div = QStringLiteral("<div style='padding-left: 10px'>\n\n");
+    const QString endDiv = QStringLiteral("</div>\n\n");
+    struct Case {
+        QString markdown;
+        const char *shape;
+    };
+    const Case cases[] = {
+        {open + open + QStringLiteral("x\n\n") + close, "- D[-]"},
+        {close + open + QStringLiteral("x\n\n") + close, "- D[-]"},
+        {open + open + open + QStringLiteral("c\n\n") + close + close, "- D[D[-]]"},
+        {open + open + QStringLiteral("x\n\n") + close + close + close, "D[D[-]] -"},
+        // A div opened inside details whose closing tag lies past the details' end does not close.
+        {open + div + QStringLiteral("x\n\n") + close + endDiv, "D[- -] -"},
+        {div + open + QStringLiteral("y\n\n") + endDiv + close, "I[- -] -"},
+        {div + open + QStringLiteral("y\n\n") + close + endDiv, "I[D[-]]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markdown.toStdString());
+        EXPECT_EQ(shape(blocks(c.markdown)), QString::fromLatin1(c.shape));
+    }
+}
+
 TEST(HtmlContainerTests, PaddingsAndSummaryLinks)
 {
     struct Case {

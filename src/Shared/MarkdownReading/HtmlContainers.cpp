@@ -111,17 +111,59 @@ bool isClosing(const MarkdownNode &node, HtmlContainer container)
         && node.literal.trimmed().toLower() == (container == HtmlContainer::details ? u"</details>" : u"</div>");
 }
 
-std::optional<NodeIterator> matchingClose(HtmlContainer container, NodeIterator opening, NodeIterator last)
-{
-    int depth = 1;
-    for (NodeIterator it = opening + 1; it != last; ++it) {
-        if (container == HtmlContainer::details ? detailsOpening(*it).has_value() : indentedDivOpening(*it).has_value())
-            ++depth;
-        if (isClosing(*it, container) && --depth == 0)
-            return it;
+// Every container opening of one sibling list with its closing node, found in one pass. Searching
+// forward from each opening instead costs the square of the list when many openings never close.
+// A container's inner slice reuses the table of the list it sits in: a closing that lies beyond the
+// slice's end does not close the opening there.
+class ContainerMatches {
+public:
+    ContainerMatches(NodeIterator first, NodeIterator last) : m_first(first)
+    {
+        const qsizetype count = last - first;
+        m_details.resize(count);
+        m_closes.assign(count, -1);
+        std::vector<qsizetype> openDetails;
+        std::vector<qsizetype> openDivs;
+        for (qsizetype i = 0; i < count; ++i) {
+            const MarkdownNode &node = first[i];
+            if (!node.is(Type::htmlBlock))
+                continue;
+            if ((m_details[i] = detailsOpening(node))) {
+                openDetails.push_back(i);
+            } else if (indentedDivOpening(node)) {
+                openDivs.push_back(i);
+            } else if (isClosing(node, HtmlContainer::details)) {
+                closeLast(openDetails, i);
+            } else if (isClosing(node, HtmlContainer::div)) {
+                closeLast(openDivs, i);
+            }
+        }
     }
-    return std::nullopt;
-}
+
+    const std::optional<DetailsOpening> &details(NodeIterator opening) const { return m_details[opening - m_first]; }
+
+    // The closing node of the container opened at `opening`, when it lies before `last`.
+    std::optional<NodeIterator> close(NodeIterator opening, NodeIterator last) const
+    {
+        const qsizetype index = m_closes[opening - m_first];
+        if (index < 0 || m_first + index >= last)
+            return std::nullopt;
+        return m_first + index;
+    }
+
+private:
+    void closeLast(std::vector<qsizetype> &open, qsizetype closing)
+    {
+        if (open.empty())
+            return;
+        m_closes[open.back()] = closing;
+        open.pop_back();
+    }
+
+    NodeIterator m_first;
+    std::vector<std::optional<DetailsOpening>> m_details;
+    std::vector<qsizetype> m_closes;
+};
 
 bool isBlank(QStringView text)
 {
@@ -199,7 +241,9 @@ std::vector<Block> blocksOf(QList<RenderedBlock> rendered)
 }
 } // namespace
 
-QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const QString &source, bool relative, SourceLines &lines)
+namespace {
+QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const ContainerMatches &matches, const QString &source,
+                                    bool relative, SourceLines &lines)
 {
     QList<RenderedBlock> out;
     QList<AnchorTarget> pending;
@@ -210,9 +254,9 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
             ++it;
             continue;
         }
-        if (auto opening = detailsOpening(node)) {
-            if (const auto close = matchingClose(HtmlContainer::details, it, last)) {
-                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative, lines);
+        if (const auto &opening = matches.details(it)) {
+            if (const auto close = matches.close(it, last)) {
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, matches, source, relative, lines);
                 const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
                 Block block = Details{opening->summary, blocksOf(std::move(inner)), opening->openByDefault};
                 if (opening->indent)
@@ -224,8 +268,8 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
             }
         }
         if (const auto padding = indentedDivOpening(node)) {
-            if (const auto close = matchingClose(HtmlContainer::div, it, last)) {
-                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, source, relative, lines);
+            if (const auto close = matches.close(it, last)) {
+                QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, matches, source, relative, lines);
                 const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
                 out.append(RenderedBlock{Blocks::Indented{blocksOf(std::move(inner)), *padding}, pending + innerAnchors,
                                          node.range.location});
@@ -252,6 +296,12 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
     if (!pending.isEmpty())
         out.append(RenderedBlock{Blocks::Paragraph{}, pending, source.size()});
     return out;
+}
+} // namespace
+
+QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const QString &source, bool relative, SourceLines &lines)
+{
+    return renderedBlocks(first, last, ContainerMatches(first, last), source, relative, lines);
 }
 
 } // namespace MarkdownRenderer
