@@ -249,6 +249,14 @@ TEST(CanvasDocumentSummary, ContentBoundsHoldEveryCardWithAMargin)
     EXPECT_EQ(read(R"({"nodes": [{"x": 0, "y": 0}, {"x": 500, "y": 400, "width": 0, "height": 0}]})")
                   .contentBounds(),
               QRectF(-120, -120, 740, 640));
+    // Cards too far out or too large to draw are left out; with none left the board is empty.
+    EXPECT_EQ(read(R"({"nodes": [{"x": 10, "y": 20, "width": 100, "height": 50}, {"x": 1e308, "y": 0},
+                                 {"x": 0, "y": -2e8}, {"x": 0, "y": 0, "width": 1e9, "height": 10}]})")
+                  .contentBounds(),
+              QRectF(-110, -100, 340, 290));
+    EXPECT_EQ(read(R"({"nodes": [{"x": -1e308, "y": 0}]})").contentBounds(), QRectF(0, 0, 800, 600));
+    EXPECT_EQ(read(R"({"nodes": [{"x": -99999000, "y": 0, "width": 100, "height": 100}]})").contentBounds(),
+              QRectF(-99999120, -120, 340, 340));
 }
 
 TEST(CanvasDocumentSummary, NewIdsAreSixteenHexDigits)

@@ -51,3 +51,51 @@ TEST(JourneysSizes, ManyUnclosedDetailsOpenInReadAtOnce)
         EXPECT_EQ(journey.readFile(QStringLiteral("Unclosed.md")), note);
     }
 }
+
+// A card far past anything the board can draw stays in the file as written while the rest of the
+// board is drawn, fitted and added to as usual.
+TEST(JourneysSizes, ABoardWithACardBeyondDrawingShowsTheRest)
+{
+    const QString path = QStringLiteral("Far.canvas");
+    const QByteArray file = R"({
+  "nodes": [
+    {"id": "a", "type": "text", "text": "Near card", "x": 0, "y": 0, "width": 260, "height": 160},
+    {"id": "b", "type": "text", "text": "Second card", "x": 1400, "y": 900, "width": 260, "height": 160},
+    {"id": "far", "type": "text", "text": "Far card", "x": 1e308, "y": 0, "width": 260, "height": 160}
+  ],
+  "edges": [
+    {"id": "e1", "fromNode": "a", "toNode": "b"},
+    {"id": "e2", "fromNode": "a", "toNode": "far"}
+  ]
+})";
+    Journey journey;
+    journey.writeFiles({{path, file}});
+    journey.startInVault();
+    JourneyBoards::open(journey, path);
+    CanvasBoardView *shown = JourneyBoards::board(journey);
+    ASSERT_NE(shown, nullptr);
+    const QJsonObject farCard = JourneyBoards::cardOnDisk(journey, path, QStringLiteral("far"));
+
+    const auto drawnInside = [&](const char *id) {
+        const QRectF card = JourneyBoards::drawnRect(*shown, QString::fromLatin1(id));
+        return card.width() > 40 && QRectF(shown->rect()).contains(card);
+    };
+
+    journey.click(shown, JourneyBoards::drawnCentre(*shown, QStringLiteral("a")) + QPoint(0, 150));
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == shown; }, 2000)) << "the board did not take the keys";
+    journey.press(QKeySequence(Qt::SHIFT | Qt::Key_1));
+    Journey::settle(600);
+    EXPECT_TRUE(drawnInside("a") && drawnInside("b")) << "Fit does not show the drawable cards";
+    EXPECT_EQ(journey.readFile(path), file) << "looking at the board changed its file";
+
+    journey.press(Qt::Key_N);
+    journey.type(QStringLiteral("Fresh"));
+    journey.press(Qt::Key_Escape);
+    ASSERT_TRUE(Journey::waitUntil([&] { return JourneyBoards::idsOnDisk(journey, path).size() == 4; }))
+        << "the new card did not reach the file";
+    EXPECT_EQ(JourneyBoards::cardOnDisk(journey, path, QStringLiteral("far")), farCard);
+    journey.quit();
+    EXPECT_EQ(JourneyBoards::cardOnDisk(journey, path, QStringLiteral("far")), farCard);
+    EXPECT_TRUE(journey.readFile(path).contains("1e308") || journey.readFile(path).contains("1e+308"))
+        << journey.readFile(path).toStdString();
+}

@@ -4,6 +4,7 @@
 #include "Shared/CanvasBoardKit/CanvasBoardPassGeometry.h"
 #include "Shared/CanvasBoardKit/CanvasColor.h"
 #include "Shared/CanvasBoardKit/CanvasScrollView.h"
+#include "Shared/CanvasKit/CanvasRects.h"
 #include "Shared/Themes/SystemColors.h"
 #include "TovelCore/Support/Preferences.h"
 
@@ -117,11 +118,12 @@ std::shared_ptr<CanvasBoardView::PassGeometry> CanvasBoardView::passGeometry() c
     g.isGroup.reserve(nodes.size());
     g.cards.reserve(nodes.size());
     for (const CanvasDocument::Node &node : nodes) {
-        const QRectF frame = viewRect(node);
+        // An empty frame meets no area, so a card that cannot be drawn is passed over.
+        const QRectF frame = CanvasRects::drawable(node.frame()) ? viewRect(node) : QRectF();
         const bool group = node.type() == NodeType::group;
         g.frames.append(frame);
         g.isGroup.append(group);
-        if (!group)
+        if (!group && !frame.isNull())
             g.cards.append(frame);
     }
     g.edgeGeometry.reserve(edges.size());
@@ -129,7 +131,8 @@ std::shared_ptr<CanvasBoardView::PassGeometry> CanvasBoardView::passGeometry() c
         PassGeometry::EdgeGeometry e;
         const CanvasDocument::Node *from = findNode(edge.fromNode());
         const CanvasDocument::Node *to = findNode(edge.toNode());
-        if (from && to) {
+        // A link to a card that is not drawn would run off past every coordinate the painter holds.
+        if (from && to && CanvasRects::drawable(from->frame()) && CanvasRects::drawable(to->frame())) {
             e.from = from - nodes.constData();
             e.to = to - nodes.constData();
             const QRectF &F = g.frames[e.from];

@@ -289,7 +289,10 @@ QRectF CanvasDocument::contentBounds() const
     QList<QRectF> frames;
     frames.reserve(m_nodes.size());
     for (const Node &node : m_nodes)
-        frames.append(node.frame());
+        if (const QRectF frame = node.frame(); CanvasRects::drawable(frame))
+            frames.append(frame);
+    if (frames.isEmpty())
+        return QRectF(0, 0, 800, 600);
     constexpr double margin = 120;
     return CanvasRects::unionOf(frames).adjusted(-margin, -margin, margin, margin);
 }

@@ -36,4 +36,11 @@ bool overlap(const QRectF &a, const QRectF &b)
     return p.left() < q.right() && q.left() < p.right() && p.top() < q.bottom() && q.top() < p.bottom();
 }
 
+bool drawable(const QRectF &frame)
+{
+    const auto within = [](double value) { return std::abs(value) <= drawableLimit; };
+    return within(frame.left()) && within(frame.right()) && within(frame.top()) && within(frame.bottom())
+        && within(frame.width()) && within(frame.height());
+}
+
 } // namespace CanvasRects

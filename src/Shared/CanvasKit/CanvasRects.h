@@ -15,4 +15,13 @@ QRectF unionOf(const QList<QRectF> &rects);
 // along an edge do not overlap.
 bool overlap(const QRectF &a, const QRectF &b);
 
+// How far from the board's origin a card's edges may lie, and how large it may be, and still be
+// drawn: two cards this far apart, at the deepest zoom, still span fewer pixels than the scroll
+// bars and the painter count in whole numbers.
+inline constexpr double drawableLimit = 1e8;
+
+// Whether a card with this frame can be drawn. A board file may hold any number; a card past the
+// limit stays in the file as written but is left out of the board's bounds and its drawing.
+bool drawable(const QRectF &frame);
+
 } // namespace CanvasRects
