@@ -99,3 +99,27 @@ TEST(JourneysSizes, ABoardWithACardBeyondDrawingShowsTheRest)
     EXPECT_TRUE(journey.readFile(path).contains("1e308") || journey.readFile(path).contains("1e+308"))
         << journey.readFile(path).toStdString();
 }
+
+// One task dated past what the calendar can place leaves its own row empty; the chart's other
+// tasks are still drawn.
+TEST(JourneysSizes, AGanttTaskBeyondTheCalendarLeavesTheRestOfTheChartDrawn)
+{
+    const QByteArray note = "# Plan\n\n```mermaid\ngantt\ndateFormat X\nsection Work\n"
+                            "Design :a, 1700000000, 3d\nBuild :b, after a, 5d\nFar away :c, 1e308, 1d\n```\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Plan.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Plan"));
+    switchToRead(journey);
+
+    TovelMermaidBlockView *diagram = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (TovelMermaidBlockView *view : shownReadingView(journey)->findChildren<TovelMermaidBlockView *>())
+            if (view->isVisible())
+                diagram = view;
+        return diagram != nullptr;
+    })) << "Read shows no diagram block";
+    EXPECT_TRUE(Journey::waitUntil([&] { return diagram->hasPicture(); }, 3000)) << "the chart is not drawn";
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Plan.md")), note);
+}
