@@ -1,4 +1,5 @@
 #include "Shared/CanvasBoardKit/CanvasCardText.h"
+#include "Shared/CanvasBoardKit/CanvasTextBlock.h"
 
 #include "Shared/Themes/SystemColors.h"
 #include "TovelText/LayoutManager.h"
@@ -214,4 +215,43 @@ TEST(CanvasCardText, PreviewKeepsSixLinesUnlessToldOtherwise)
     const QString body = lines.join(u'\n');
     EXPECT_EQ(CanvasCardText::preview(QStringLiteral("Note"), body).split(u'\n'), lines.mid(0, 6));
     EXPECT_EQ(CanvasCardText::preview(QStringLiteral("Note"), body, 2).split(u'\n'), lines.mid(0, 2));
+}
+
+// A card laid out from only the part of its text its box can show draws the very lines the whole
+// text draws, however long the text, its lines or the blank stretch after its title.
+TEST(CanvasCardText, TheVisiblePartDrawsWhatTheWholeTextDraws)
+{
+    ParagraphStyle title;
+    title.lineBreakMode = LineBreakMode::truncatingTail;
+    ParagraphStyle body;
+    body.lineHeightMultiple = 1.5;
+    const auto drawn = [&](const QString &text, QSizeF box) {
+        const AttributedString card = CanvasCardText::card(text, linkColour, title, body);
+        return CanvasTextBlock(card, box, false, Font::systemFont(CanvasCardText::bodyFontSize)).lines();
+    };
+    QString manyLines = QStringLiteral("# Plan\n");
+    for (int i = 0; i < 3000; ++i)
+        manyLines += QStringLiteral("- [ ] step %1 with **bold** and [[Note %1|a link]]\n").arg(i);
+    const QString prose = QStringLiteral("Some *prose* with [[links]] and **marks** ").repeated(3000);
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"many lines", manyLines},
+        {"one long line", QStringLiteral("Title\n") + prose},
+        {"a long title", prose + QStringLiteral("\nbody")},
+        {"blank lines after the title", QStringLiteral("Title\n") + QString(5000, u'\n') + QStringLiteral("   first\nsecond")},
+        {"short", QStringLiteral("Title\n\nbody line")},
+        {"title only", QStringLiteral("Just a title")},
+        {"empty", QString()},
+    };
+    for (const Case &c : cases) {
+        for (const QSizeF box : {QSizeF(260, 120), QSizeF(400, 900)}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(int(box.height())));
+            const QString part = CanvasCardText::visiblePart(c.text, box);
+            EXPECT_LE(part.size(), 40000);
+            EXPECT_EQ(drawn(part, box), drawn(c.text, box));
+        }
+    }
 }

@@ -99,3 +99,105 @@ TEST(JourneysSizes, ABoardWithACardBeyondDrawingShowsTheRest)
     EXPECT_TRUE(journey.readFile(path).contains("1e308") || journey.readFile(path).contains("1e+308"))
         << journey.readFile(path).toStdString();
 }
+
+// One task dated past what the calendar can place leaves its own row empty; the chart's other
+// tasks are still drawn.
+TEST(JourneysSizes, AGanttTaskBeyondTheCalendarLeavesTheRestOfTheChartDrawn)
+{
+    const QByteArray note = "# Plan\n\n```mermaid\ngantt\ndateFormat X\nsection Work\n"
+                            "Design :a, 1700000000, 3d\nBuild :b, after a, 5d\nFar away :c, 1e308, 1d\n```\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Plan.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Plan"));
+    switchToRead(journey);
+
+    TovelMermaidBlockView *diagram = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (TovelMermaidBlockView *view : shownReadingView(journey)->findChildren<TovelMermaidBlockView *>())
+            if (view->isVisible())
+                diagram = view;
+        return diagram != nullptr;
+    })) << "Read shows no diagram block";
+    EXPECT_TRUE(Journey::waitUntil([&] { return diagram->hasPicture(); }, 3000)) << "the chart is not drawn";
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Plan.md")), note);
+}
+
+namespace {
+
+constexpr int boardAnswersWithinMs = 1500;
+
+// A text card's JSON text of about `bytes` characters: lines of prose with bold marks and
+// wikilinks, or the generator's real-size page.
+QString longCardText(qsizetype bytes, bool realPage)
+{
+    if (realPage)
+        return realSizePage(int(bytes));
+    QString text = QStringLiteral("# Long card\n");
+    for (int line = 0; text.size() < bytes; ++line)
+        text += QStringLiteral("Line %1 with **bold words** and a [[Linked note %2]] among plain words, then more text.\n")
+                    .arg(line)
+                    .arg(line % 50);
+    return text;
+}
+
+QByteArray boardWithCards(const QJsonArray &nodes)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("nodes"), nodes}, {QStringLiteral("edges"), QJsonArray()}})
+        .toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+// A text card holding megabytes opens as fast as a short one: only the lines the card shows are
+// read and laid out.
+TEST(JourneysSizes, ABoardWithAVeryLongTextCardOpensAtOnce)
+{
+    struct Case {
+        const char *name;
+        qsizetype bytes;
+        bool realPage;
+    };
+    for (const Case &c : {Case{"144 KB of marks and links", 144'000, false}, Case{"2.4 MB of marks and links", 2'400'000, false},
+                          Case{"a 5 MB page", 5'000'000, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("Long.canvas");
+        const QString text = longCardText(c.bytes, c.realPage);
+        const QByteArray file = boardWithCards(QJsonArray{
+            QJsonObject{{"id", "long"}, {"type", "text"}, {"text", text}, {"x", 0}, {"y", 0}, {"width", 360}, {"height", 240}},
+            QJsonObject{{"id", "short"}, {"type", "text"}, {"text", "Short card"}, {"x", 500}, {"y", 0}, {"width", 260}, {"height", 160}}});
+        Journey journey;
+        journey.writeFiles({{path, file}});
+        journey.startInVault();
+
+        const int busy = busyMilliseconds([&] {
+            journey.openBySidebar(path);
+            Journey::waitUntil([&] { return JourneyBoards::board(journey) != nullptr; });
+        });
+        EXPECT_LT(busy, boardAnswersWithinMs) << "opening the board kept the window busy";
+        CanvasBoardView *shown = JourneyBoards::board(journey);
+        ASSERT_NE(shown, nullptr);
+        // The long card shows as many lines as it holds (the short one shows one). What the
+        // last pass drew is read after a whole picture of the board is taken.
+        EXPECT_TRUE(Journey::waitUntil([&] {
+            journey.grab(shown);
+            for (const CanvasBoardView::DrawnText &drawn : shown->drawnText())
+                if (drawn.lines.size() > 5)
+                    return true;
+            return false;
+        })) << "the long card's lines are not drawn at magnification " << shown->magnification() << ": "
+            << [&] {
+                   QStringList all;
+                   for (const CanvasBoardView::DrawnText &drawn : shown->drawnText())
+                       all.append(drawn.lines.join(u'/'));
+                   return all.join(QStringLiteral(" | ")).left(600).toStdString();
+               }();
+        const int click = busyMilliseconds([&] {
+            journey.click(shown, JourneyBoards::drawnCentre(*shown, QStringLiteral("long")));
+        });
+        EXPECT_LT(click, boardAnswersWithinMs) << "a click on the long card kept the window busy";
+        journey.quit();
+        EXPECT_EQ(journey.readFile(path), file);
+    }
+}

@@ -328,11 +328,40 @@ TEST(MermaidGantt, MilestonesTitlesAndDegenerateCharts)
     EXPECT_TRUE(Mermaid::scene(QStringLiteral("gantt\nA : 2024-01-01, 1d"), MermaidTestSupport::style()));
 }
 
-TEST(MermaidGantt, InstantsTooLargeForTheAxisGiveNoScene)
+TEST(MermaidGantt, TasksBeyondTheCalendarAreLeftOutOfTheDrawing)
 {
     const QString huge = QStringLiteral("1") + QString(300, u'0');
     EXPECT_TRUE(chart(QStringLiteral("dateFormat X\nA : %1, 1d").arg(huge)));
     EXPECT_FALSE(draw(QStringLiteral("dateFormat X\nA : %1, 1d").arg(huge)));
+
+    // Beside other tasks, a task no calendar can place (past its last date, or past what an
+    // instant can hold at all) keeps its row empty and the rest are drawn on an axis of their own
+    // dates.
+    for (const QString &far : {huge, QStringLiteral("1e308"), QStringLiteral("-1e308")}) {
+        for (const QString &format : {QStringLiteral("X"), QStringLiteral("x")}) {
+            SCOPED_TRACE((far.left(8) + u' ' + format).toStdString());
+            const QString design = format == u"X" ? QStringLiteral("1704067200") : QStringLiteral("1704067200000");
+            const auto drawn = draw(QStringLiteral("dateFormat %1\nsection Work\nDesign : a, %2, 3d\n"
+                                                   "Far : c, %3, 1d\nBuild : b, after a, 5d").arg(format, design, far));
+            ASSERT_TRUE(drawn);
+            QList<MermaidScene::Box> bars;
+            for (const MermaidScene::Box &box : drawn->boxes)
+                if (!box.band)
+                    bars.append(box);
+            ASSERT_EQ(bars.size(), 2);
+            EXPECT_EQ(bars[0].label, QStringLiteral("Design"));
+            EXPECT_EQ(bars[1].label, QStringLiteral("Build"));
+            // Design takes 3 of the axis's 8 days; Build's row is the third.
+            EXPECT_NEAR(bars[0].frame.width(), 560.0 * 3 / 8, 0.01);
+            EXPECT_NEAR(bars[1].frame.right() - bars[0].frame.left(), 560, 0.01);
+            EXPECT_NEAR(bars[1].frame.center().y() - bars[0].frame.center().y(),
+                        2 * (MermaidText::pitch(MermaidText::systemFont(13)) + 12), 0.01);
+            const auto labelled = [&](const QString &text) {
+                return std::any_of(drawn->labels.begin(), drawn->labels.end(), [&](const auto &l) { return l.text == text; });
+            };
+            EXPECT_FALSE(labelled(QStringLiteral("Far")));
+        }
+    }
 }
 
 TEST(MermaidGantt, LongestDayWalksStayBounded)

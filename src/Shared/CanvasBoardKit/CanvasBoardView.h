@@ -220,7 +220,8 @@ public:
     // -- Cards
     // The two lines a text card shows at overview zoom: its title and its body's first line, plain.
     static std::pair<QString, QString> overviewSummary(const QString &text);
-    AttributedString textCardText(const CanvasDocument::Node &node, bool dark) const;
+    // The styled text a text card shows in a content box of `size`: only as much as fits is read.
+    AttributedString textCardText(const CanvasDocument::Node &node, QSizeF size, bool dark) const;
     // The link under a view point inside a text card.
     std::optional<CanvasCardMarkdown::Link> textCardLink(const CanvasDocument::Node &node, QPointF point) const;
     void open(const CanvasCardMarkdown::Link &link);

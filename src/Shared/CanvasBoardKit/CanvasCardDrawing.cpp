@@ -185,7 +185,7 @@ void CanvasBoardView::drawCardShadow(QPainter &painter, const QPainterPath &path
     painter.restore();
 }
 
-AttributedString CanvasBoardView::textCardText(const CanvasDocument::Node &node, bool dark) const
+AttributedString CanvasBoardView::textCardText(const CanvasDocument::Node &node, QSizeF size, bool dark) const
 {
     ParagraphStyle title;
     title.lineHeightMultiple = 1.2;
@@ -194,7 +194,7 @@ AttributedString CanvasBoardView::textCardText(const CanvasDocument::Node &node,
     body.lineHeightMultiple = 1.5;
     body.lineBreakMode = LineBreakMode::wordWrapping;
     const Color link = m_look.accent ? Color(m_look.accent->resolved(dark)) : Color(m_palette.accent);
-    return CanvasCardText::card(node.text().value_or(QString()), link, title, body);
+    return CanvasCardText::card(CanvasCardText::visiblePart(node.text().value_or(QString()), size), link, title, body);
 }
 
 void CanvasBoardView::drawString(QPainter &painter, const QString &key, const std::function<AttributedString()> &text,
@@ -216,11 +216,12 @@ void CanvasBoardView::drawString(QPainter &painter, const QString &key, const st
 
 void CanvasBoardView::drawTextContent(QPainter &painter, const CanvasDocument::Node &node, const QRectF &rect, bool dark)
 {
-    const QString text = node.text().value_or(QString());
+    // Only what the card can show is keyed, parsed and laid out: a card may hold megabytes of text.
+    const QString text = CanvasCardText::visiblePart(node.text().value_or(QString()), rect.size());
     if (!isOverviewZoom()) {
         const QColor link = accent(dark);
         drawString(painter, QStringLiteral("text|%1|%2").arg(link.rgba()).arg(text),
-                   [&] { return textCardText(node, dark); }, rect, dark);
+                   [&] { return textCardText(node, rect.size(), dark); }, rect, dark);
         return;
     }
     drawString(painter, QStringLiteral("summary|") + text, [&] {
@@ -577,7 +578,7 @@ std::optional<CanvasCardMarkdown::Link> CanvasBoardView::textCardLink(const Canv
     if (!content.contains(point))
         return std::nullopt;
     const bool dark = Color::currentAppearance() == Appearance::dark;
-    return CanvasCardText::link(point - content.topLeft(), textCardText(node, dark), content.width());
+    return CanvasCardText::link(point - content.topLeft(), textCardText(node, content.size(), dark), content.width());
 }
 
 void CanvasBoardView::open(const CanvasCardMarkdown::Link &link)

@@ -6,6 +6,8 @@
 #include "TovelText/TextStorage.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 namespace CanvasCardText {
 
@@ -61,7 +63,41 @@ AttributedString wrappingCopy(const AttributedString &string)
     return copy;
 }
 
+// The smallest line height and glyph advance any card text is drawn with, with room to spare.
+constexpr qreal smallestLineHeight = 10;
+constexpr qreal narrowestAdvance = 2;
+
 } // namespace
+
+QString visiblePart(const QString &text, QSizeF size)
+{
+    const qsizetype lines = qsizetype(std::ceil(std::clamp(size.height(), 0.0, 1e6) / smallestLineHeight)) + 2;
+    const qsizetype perLine = qsizetype(std::ceil(std::clamp(size.width(), 0.0, 1e6) / narrowestAdvance)) + 1;
+    const QStringView whole(text);
+    // The title keeps to one line.
+    qsizetype end = text.indexOf(u'\n');
+    if (end < 0)
+        return whole.left(perLine).toString();
+    QString part = whole.left(std::min(end, perLine)).toString() + u'\n';
+    qsizetype position = end + 1;
+    while (position < text.size() && text[position].isSpace())
+        ++position;
+    for (qsizetype linesLeft = lines; linesLeft > 0 && position < text.size();) {
+        end = text.indexOf(u'\n', position);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - position;
+        const qsizetype takes = std::max<qsizetype>(1, (length + perLine - 1) / perLine);
+        if (takes > linesLeft) {
+            part += whole.mid(position, linesLeft * perLine);
+            break;
+        }
+        part += whole.mid(position, end - position + (end < text.size() ? 1 : 0));
+        linesLeft -= takes;
+        position = end + 1;
+    }
+    return part;
+}
 
 AttributedString card(const QString &text, const Color &linkColour, const ParagraphStyle &titleStyle,
                       const ParagraphStyle &bodyStyle)

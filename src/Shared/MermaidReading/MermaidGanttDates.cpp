@@ -52,7 +52,8 @@ public:
 
     bool setInstant(Instant instant) const
     {
-        if (!m_calendar || !std::isfinite(instant))
+        // Past its span the calendar would quietly clamp the instant to its last date.
+        if (!m_calendar || !std::isfinite(instant) || std::abs(instant) > calendarLimit)
             return false;
         UErrorCode status = U_ZERO_ERROR;
         ucal_setMillis(m_calendar, instant, &status);

@@ -42,6 +42,13 @@ bool allFinite(const MermaidScene &scene)
     return true;
 }
 
+// A task is drawn on the axis only when the calendar can place both of its instants; a date
+// past the calendar's reach would stretch the axis past every number the drawing can hold.
+bool placeable(const Task &task)
+{
+    return task.start && task.end && parts(*task.start) && parts(*task.end);
+}
+
 } // namespace
 
 std::optional<MermaidScene> MermaidGantt::scene(const QStringList &lines, const MermaidStyle &style)
@@ -78,10 +85,10 @@ std::optional<MermaidScene> MermaidGantt::scene(const QStringList &lines, const 
 
     std::optional<Instant> first, last;
     for (const Task &task : chart.tasks) {
-        if (task.start)
-            first = first ? std::min(*first, *task.start) : *task.start;
-        if (task.end)
-            last = last ? std::max(*last, *task.end) : *task.end;
+        if (!placeable(task))
+            continue;
+        first = first ? std::min(*first, *task.start) : *task.start;
+        last = last ? std::max(*last, *task.end) : *task.end;
     }
     if (!first || !last)
         return std::nullopt;
@@ -132,7 +139,7 @@ std::optional<MermaidScene> MermaidGantt::scene(const QStringList &lines, const 
 
     for (qsizetype i = 0; i < chart.tasks.size(); ++i) {
         const Task &task = chart.tasks[i];
-        if (!task.start || !task.end)
+        if (!placeable(task))
             continue;
         const bool crit = task.tags.contains(QStringLiteral("crit"));
         const int tint = crit ? 3 : task.tags.contains(QStringLiteral("done")) ? 7 : 0;
