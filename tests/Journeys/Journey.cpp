@@ -391,6 +391,12 @@ void Journey::typeAhead(const QString &text)
     deliver();
 }
 
+void Journey::typeQueued(const QString &text)
+{
+    for (const QChar c : text)
+        postCharacter(c);
+}
+
 void Journey::pressAhead(const QKeySequence &keys)
 {
     for (int i = 0; i < keys.count(); ++i) {

@@ -85,6 +85,9 @@ public:
     void type(const QString &text);
     // Text typed faster than the window answers: every key is queued before any is processed.
     void typeAhead(const QString &text);
+    // Text typed and left undelivered: the window takes the keys on its next turn, after the
+    // timers that are due then (an autosave, say), as keys typed while the window is busy are.
+    void typeQueued(const QString &text);
     // A chord queued and left undelivered: the next `typeAhead` (or `press`) delivers it together
     // with its own keys, as when the user types on before the window has answered the shortcut.
     void pressAhead(const QKeySequence &keys);

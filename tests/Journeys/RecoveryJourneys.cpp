@@ -1,19 +1,24 @@
 // What the user typed survives other programs and failing disks: a note deleted or renamed behind
 // the editor's back, a vault that turns read-only, a program killed before its last save; and a
-// note that can't be read is shown with the reason, never written over.
+// note that can't be read is shown with the reason, never written over; keys typed around an alert
+// or an autosave reach where the user meant them.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
 #include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QThread>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -223,4 +228,79 @@ TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
     Journey::settle(1000);
     journey.quit();
     EXPECT_EQ(journey.readFile(QStringLiteral("Latin.md")), latin);
+}
+
+// Keys typed just as the conflict alert shows are not lost behind it: those typed before it shows
+// reach the note, and the alert then takes the keys (Return answers it), after which they go to
+// the note again.
+TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" mine"));
+    // Another program writes the note before the autosave: the save keeps both texts and says so.
+    journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    QFile theirs(journey.pathOf(QStringLiteral("Note.md")));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(theirs.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    theirs.close();
+
+    // The window is busy as the autosave falls due; the user types on, and the keys wait in the
+    // queue while the save finds the conflict.
+    QThread::msleep(900);
+    journey.typeQueued(QStringLiteral("xy"));
+    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
+    Journey::settle(200);
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("xy"))) << "the keys went nowhere: " << qPrintable(journey.editorText());
+
+    journey.type(QStringLiteral("\n"));
+    EXPECT_TRUE(Journey::waitUntil([] { return shownAlert().isEmpty(); }, 3000)) << "the alert did not take Return";
+    journey.mainWindow().activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && Journey::focusWidget() == (QWidget *)journey.textView(); }, 3000))
+        << "the note did not get the keys back";
+    journey.type(QStringLiteral("after"));
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("after"))) << qPrintable(journey.editorText());
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8()));
+    journey.quit();
+}
+
+// A click on the note's name around an autosave (as it falls due, or just after it), a new name
+// typed a key at a time and Return rename the file: the keys stay in the name field.
+TEST(JourneysRecovery, TheTitleFieldTakesARenameAroundAnAutosave)
+{
+    struct Case {
+        const char *name;
+        bool waitForSave; // false: the click comes while the autosave is still due
+    };
+    for (const Case &c : {Case{"as the autosave falls due", false}, Case{"right after the autosave", true}}) {
+        SCOPED_TRACE(c.name);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Note"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral(" typed"));
+        const QByteArray typed = journey.editorText().toUtf8();
+        if (c.waitForSave)
+            ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), typed));
+
+        QLineEdit *title = journey.editor()->titleField();
+        journey.click(title);
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+        // The name typed over the next two seconds, while the save and what follows it settle.
+        for (const QChar ch : QStringLiteral("Renamed")) {
+            journey.type(QString(ch));
+            Journey::settle(250);
+        }
+        journey.press(Qt::Key_Return);
+        EXPECT_TRUE(Journey::waitUntil([&] { return QFile::exists(journey.pathOf(QStringLiteral("Renamed.md"))); }, 5000))
+            << "the name field shows " << qPrintable(journey.editor() ? journey.editor()->titleField()->text() : QString())
+            << ", the note " << qPrintable(journey.editorText());
+        EXPECT_FALSE(QFile::exists(journey.pathOf(QStringLiteral("Note.md"))));
+        EXPECT_EQ(journey.readFile(QStringLiteral("Renamed.md")), typed);
+        journey.quit();
+    }
 }

@@ -6,11 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -28,6 +31,29 @@ int defaultIndex(const AlertRequest &alert)
     const bool destructive = std::any_of(alert.buttons.begin(), alert.buttons.end(),
                                          [](const DialogButton &b) { return b.role == DialogButton::Role::destructive; });
     return destructive ? -1 : alert.cancelIndex();
+}
+
+// How many turns of the event loop a dialog waits at most for the keys queued before it.
+constexpr int queuedInputTurns = 10;
+
+// Keys the user typed before the dialog was asked for may still wait in the queue for the window
+// behind it; opened now, the dialog would block that window and those keys would go nowhere. So
+// it opens once the queue has reached the window (a few turns at most), and then takes the keys
+// itself, also where no window manager hands new windows the focus.
+void openAfterQueuedInput(QDialog *dialog, QWidget *focus, int turnsLeft = queuedInputTurns)
+{
+    if (turnsLeft > 0 && QWindowSystemInterface::windowSystemEventsQueued() > 0) {
+        QPointer<QWidget> guardedFocus(focus);
+        QTimer::singleShot(0, dialog, [dialog, guardedFocus, turnsLeft] {
+            if (!dialog->property(dismissedKey).toBool())
+                openAfterQueuedInput(dialog, guardedFocus, turnsLeft - 1);
+        });
+        return;
+    }
+    dialog->open();
+    dialog->activateWindow();
+    if (focus)
+        focus->setFocus();
 }
 
 } // namespace
@@ -106,9 +132,7 @@ void WindowDialogs::presentAlert(const AlertRequest &alert, Answer answer)
         answer(*chosen >= 0 ? *chosen : cancel, text);
     });
     m_current = dialog;
-    dialog->open();
-    if (field)
-        field->setFocus();
+    openAfterQueuedInput(dialog, field);
 }
 
 void WindowDialogs::presentSheet(QWidget *content, std::function<void()> dismissed)
@@ -131,7 +155,7 @@ void WindowDialogs::presentSheet(QWidget *content, std::function<void()> dismiss
             dismissed();
     });
     m_current = dialog;
-    dialog->open();
+    openAfterQueuedInput(dialog, nullptr);
 }
 
 void WindowDialogs::dismiss()
