@@ -672,9 +672,13 @@ TEST(WindowDialogs, escapeRunsTheCancelButtonOfEveryAlertAndReturnTheAction)
     window.resize(600, 400);
     window.show();
     WindowDialogs dialogs(&window);
+    // An alert opens once the keys already queued for the window have reached it: a turn or two
+    // later while the window system still has events for it.
+    const auto opened = [&] { return QTest::qWaitFor([&] { return dialogs.current() && dialogs.current()->isVisible(); }, 2000); };
     for (const AlertRequest &alert : alerts) {
         std::optional<int> answered;
         dialogs.presentAlert(alert, [&](int button, const QString &) { answered = button; });
+        ASSERT_TRUE(opened()) << qPrintable(alert.title);
         QDialog *dialog = dialogs.current();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
@@ -687,6 +691,7 @@ TEST(WindowDialogs, escapeRunsTheCancelButtonOfEveryAlertAndReturnTheAction)
 
     std::optional<std::pair<int, QString>> answer;
     dialogs.presentAlert(PromptAlerts::rename(QStringLiteral("Alpha")), [&](int button, const QString &text) { answer = {button, text}; });
+    ASSERT_TRUE(opened());
     auto *field = dialogs.current()->findChild<QLineEdit *>();
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
     EXPECT_EQ(field->selectedText(), QStringLiteral("Alpha"));
@@ -702,6 +707,7 @@ TEST(WindowDialogs, escapeRunsTheCancelButtonOfEveryAlertAndReturnTheAction)
     std::optional<int> closedWith;
     dialogs.dismiss();
     dialogs.presentAlert(PromptAlerts::newTag(QString()), [&](int button, const QString &) { closedWith = button; });
+    ASSERT_TRUE(opened());
     dialogs.current()->close();
     EXPECT_EQ(closedWith, PromptAlerts::cancelButton);
 }
