@@ -94,12 +94,11 @@ QString pendingList(const QStringList &pending)
 HistoryImportPrompts::Alert askingAlert(const QStringList &pending)
 {
     return {QStringLiteral("Bring your version history across?"),
-            QStringLiteral("Tovel from the Mac App Store keeps its files in a different place than the version "
-                           "downloaded from the website, so the version history for ") +
+            QStringLiteral("An earlier copy of Tovel kept its files in a different folder, so the version history for ") +
                 pendingList(pending) +
                 QStringLiteral(" is where the old copy left it.\n\nYour notes are unaffected: they are in your own "
-                               "folder and were never stored here. Choosing Continue asks macOS for permission to read "
-                               "the old folder and copies the history over. Nothing is moved or deleted."),
+                               "folder and were never stored here. Choosing Continue lets you pick the old folder and "
+                               "copies the history over. Nothing is moved or deleted."),
             false};
 }
 
@@ -113,8 +112,7 @@ HistoryImportPrompts::Alert resultAlert(const ImportResult &result)
         return {QStringLiteral("Some history could not be copied"),
                 QStringLiteral("Brought across ") + count + QStringLiteral(", but could not copy: ") +
                     result.failed.join(QStringLiteral(", ")) +
-                    QStringLiteral(".\n\nNothing was moved or deleted, so the old copy is still there and this can be "
-                                   "tried again from the Help menu."),
+                    QStringLiteral(".\n\nNothing was moved or deleted, so the old copy is still there."),
                 true};
     return {QStringLiteral("Version history is back"),
             QStringLiteral("Brought across history for ") + count + QLatin1Char(' ') +

@@ -202,14 +202,16 @@ void WritingAidsController::analyse()
     std::shared_ptr<WritingAidsWorker> worker = m_worker;
     Executor *executor = m_executor ? m_executor : &worker->executor();
     QPointer<WritingAidsController> self = this;
-    executor->runInBackground([worker, job, generation, executor, self] {
+    // Queued behind an older run that is still working, this one stops it rather than waits.
+    const quint64 run = worker->startRun();
+    executor->runInBackground([worker, job, generation, executor, self, run] {
         if (worker->isAbandoned())
             return;
-        WritingAids::Analysis analysis = worker->compute(job);
-        if (worker->isAbandoned())
+        std::optional<WritingAids::Analysis> analysis = worker->compute(job, run);
+        if (!analysis || worker->isAbandoned())
             return;
         // `self` is read on the main thread only, where it is decided whether anyone still waits.
-        executor->runOnMain(worker->anchor(), [self, generation, analysis = std::move(analysis)] {
+        executor->runOnMain(worker->anchor(), [self, generation, analysis = std::move(*analysis)] {
             if (self && self->m_generation == generation && self->isActive())
                 self->apply(analysis);
         });
@@ -223,15 +225,16 @@ void WritingAidsController::analyseNow()
         return;
     }
     const WritingAidsWorker::Request job = request();
+    const quint64 run = m_worker->startRun();
     if (m_executor) {
-        apply(m_worker->compute(job));
+        apply(m_worker->compute(job, run).value_or(WritingAids::Analysis()));
         return;
     }
     WritingAids::Analysis analysis;
     QSemaphore done;
     std::shared_ptr<WritingAidsWorker> worker = m_worker;
-    worker->pool()->start([worker, &job, &analysis, &done] {
-        analysis = worker->compute(job);
+    worker->pool()->start([worker, &job, &analysis, &done, run] {
+        analysis = worker->compute(job, run).value_or(WritingAids::Analysis());
         done.release();
     });
     done.acquire();

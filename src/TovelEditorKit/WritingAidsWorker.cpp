@@ -28,8 +28,8 @@ WritingAidsWorker::WritingAidsWorker(BlockAnalyser analyser) : m_analyser(std::m
 {
     if (!m_analyser) {
         m_analyser = [](const QString &block, const QList<TextRange> &excluded, const QList<TextRange> &lengthExcluded,
-                        const WritingAidsOptions &options) {
-            return WritingAids::analysis(block, excluded, lengthExcluded, options);
+                        const WritingAidsOptions &options, WritingAids::PatternBudget &budget) {
+            return WritingAids::analysis(block, excluded, lengthExcluded, options, budget);
         };
     }
 }
@@ -67,8 +67,11 @@ QThreadPool *WritingAidsWorker::pool()
     return m_pool;
 }
 
-WritingAids::Analysis WritingAidsWorker::compute(const Request &request)
+std::optional<WritingAids::Analysis> WritingAidsWorker::compute(const Request &request, quint64 run)
 {
+    WritingAids::PatternBudget budget([this, run] { return m_latestRun.load(std::memory_order_relaxed) != run; });
+    if (budget.isCancelled())
+        return std::nullopt;
     if (!m_cacheOptions || *m_cacheOptions != request.options) {
         m_cache.clear();
         m_cacheOptions = request.options;
@@ -80,20 +83,28 @@ WritingAids::Analysis WritingAidsWorker::compute(const Request &request)
     WritingAids::Analysis total;
     QHash<BlockKey, WritingAids::Analysis> cache;
     for (const TextRange &block : WritingAids::blocks(request.text)) {
+        if (budget.isCancelled())
+            return std::nullopt;
         const QList<TextRange> excluded = WritingAids::clipped(exclusions.excluded, block);
         const QList<TextRange> lengthExcluded = WritingAids::clipped(exclusions.sentenceLengthExcluded, block);
         BlockKey key{block.of(request.text), flattened(excluded), flattened(lengthExcluded)};
         auto found = m_cache.constFind(key);
+        // A block reached after the patterns' time ran out was never searched by them: it is
+        // shown as it is but not kept, so that a later run, with time of its own, searches it.
+        const bool searched = found != m_cache.cend() || !budget.isSpent();
         WritingAids::Analysis analysis = found != m_cache.cend()
             ? *found
-            : m_analyser(key.text, excluded, lengthExcluded, request.options);
+            : m_analyser(key.text, excluded, lengthExcluded, request.options, budget);
         for (const WritingAidMark &mark : std::as_const(analysis.marks))
             total.marks.append(mark.shifted(block.location));
         for (const WritingAidSentence &sentence : std::as_const(analysis.sentences))
             total.sentences.append(sentence.shifted(block.location));
         total.counts = total.counts + analysis.counts;
-        cache.insert(std::move(key), std::move(analysis));
+        if (searched)
+            cache.insert(std::move(key), std::move(analysis));
     }
+    if (budget.isCancelled())
+        return std::nullopt;
     m_cache = std::move(cache);
     return total;
 }

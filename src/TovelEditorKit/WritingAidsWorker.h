@@ -23,9 +23,11 @@ class ThreadPoolExecutor;
 // that a job still running keeps it alive after its controller is gone.
 class WritingAidsWorker {
 public:
+    // One block of an analysis; the user's patterns spend the analysis's shared budget.
     using BlockAnalyser = std::function<WritingAids::Analysis(const QString &block, const QList<TextRange> &excluded,
                                                              const QList<TextRange> &lengthExcluded,
-                                                             const WritingAidsOptions &options)>;
+                                                             const WritingAidsOptions &options,
+                                                             WritingAids::PatternBudget &budget)>;
 
     struct Request {
         QString text;
@@ -47,7 +49,13 @@ public:
     explicit WritingAidsWorker(BlockAnalyser analyser = nullptr);
     ~WritingAidsWorker();
 
-    WritingAids::Analysis compute(const Request &request);
+    // Starts a new run: every run started before it gives up at its next check (between blocks,
+    // or inside a user pattern) instead of finishing work whose result no one will use. Any thread.
+    quint64 startRun() { return ++m_latestRun; }
+    // The analysis of `run` (from startRun()); nothing when a newer run took over meanwhile.
+    std::optional<WritingAids::Analysis> compute(const Request &request, quint64 run);
+    // A run of its own, superseding any other.
+    WritingAids::Analysis compute(const Request &request) { return compute(request, startRun()).value_or(WritingAids::Analysis()); }
 
     // One thread, so jobs run one at a time in submission order; made on first use, on the
     // controller's thread.
@@ -70,6 +78,7 @@ private:
     std::unique_ptr<ThreadPoolExecutor> m_executor;
     QObject *m_anchor = nullptr;
     std::atomic<bool> m_abandoned = false;
+    std::atomic<quint64> m_latestRun = 0;
 };
 
 size_t qHash(const WritingAidsWorker::BlockKey &key, size_t seed = 0);

@@ -113,6 +113,17 @@ TEST(TovelHistoryImport, NothingToBringAcrossSetsTheFlagSilently)
     EXPECT_TRUE(g.prompts.asked.isEmpty() && g.prompts.reports.isEmpty());
 }
 
+// Every build on this system kept its history in the user's data folder: the check at start-up
+// looks in no other place, so history where a build elsewhere would have kept it is not asked about.
+TEST(TovelHistoryImport, OnThisSystemNoEarlierFolderIsAskedAbout)
+{
+    ImportFixture f;
+    writeFile(f.oldVault(QStringLiteral("Work")) + QStringLiteral("/a.md/1.md"), "old");
+    TovelHistoryImport::runIfNeeded(f.preferences, f.support, TovelSupportMigration::legacyRoots(), f.prompts);
+    EXPECT_TRUE(f.prompts.asked.isEmpty() && f.prompts.reports.isEmpty());
+    EXPECT_TRUE(f.completed());
+}
+
 TEST(TovelHistoryImport, WithoutASupportFolderTheFlagStaysUnset)
 {
     ImportFixture f;
@@ -165,7 +176,7 @@ TEST(TovelHistoryImport, TwoFailedNamesAreListedAfterWhatWasBroughtAcross)
     EXPECT_EQ(f.prompts.reports.first(),
               (Alert{QStringLiteral("Some history could not be copied"),
                      QStringLiteral("Brought across 1, but could not copy: Beta, Gamma.\n\nNothing was moved or deleted, so the old "
-                                    "copy is still there and this can be tried again from the Help menu."),
+                                    "copy is still there."),
                      true}));
     // A failed vault leaves nothing behind that would count as imported.
     EXPECT_EQ(QDir(f.support + QStringLiteral("/snapshots")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -183,10 +194,9 @@ TEST(TovelHistoryImport, WhatCannotBeCopiedAutomaticallyIsAskedForOnce)
     ASSERT_EQ(f.prompts.asked.size(), 1);
     const Alert &asked = f.prompts.asked.first();
     EXPECT_EQ(asked.message, QStringLiteral("Bring your version history across?"));
-    EXPECT_TRUE(asked.informativeText.startsWith(QStringLiteral("Tovel from the Mac App Store keeps its files in a different "
-                                                                "place than the version downloaded from the website, so the "
-                                                                "version history for A, B, C, D and 1 more is where the old "
-                                                                "copy left it.\n\nYour notes are unaffected")))
+    EXPECT_TRUE(asked.informativeText.startsWith(QStringLiteral("An earlier copy of Tovel kept its files in a different folder, "
+                                                                "so the version history for A, B, C, D and 1 more is where the "
+                                                                "old copy left it.\n\nYour notes are unaffected")))
         << asked.informativeText.toStdString();
     // "Not now": no panel, and no question at the next launch.
     EXPECT_TRUE(f.prompts.panels.isEmpty());

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -219,9 +220,10 @@ TEST(WritingAidsController, RealWorkerAnalysesOffTheMainThread)
     host.aids->setExecutor(nullptr);
     auto analysedOn = std::make_shared<std::atomic<Qt::HANDLE>>(nullptr);
     host.aids->setBlockAnalyser([analysedOn](const QString &block, const QList<TextRange> &excluded,
-                                             const QList<TextRange> &lengthExcluded, const WritingAidsOptions &options) {
+                                             const QList<TextRange> &lengthExcluded, const WritingAidsOptions &options,
+                                      WritingAids::PatternBudget &budget) {
         *analysedOn = QThread::currentThreadId();
-        return WritingAids::Engine(options, writingAidsTestLists()).run(WritingAids::masked(block, excluded), lengthExcluded);
+        return WritingAids::Engine(options, writingAidsTestLists()).run(WritingAids::masked(block, excluded), lengthExcluded, &budget);
     });
     host.scheduler.advance(1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.aids->marks().isEmpty(); }, 5000));
@@ -233,6 +235,52 @@ TEST(WritingAidsController, RealWorkerAnalysesOffTheMainThread)
     host.scheduler.advance(1000);
     host.release();
     QTest::qWait(50);
+}
+
+// The user's patterns share one time budget over the whole note: a slow pattern spends it in the
+// first paragraph it reaches rather than once in every paragraph (2,000 paragraphs would take
+// 50 s), and a later run goes on from the paragraphs the earlier one searched.
+TEST(WritingAidsController, OneSlowPatternSpendsOneBudgetForTheWholeNote)
+{
+    // Backtracks through every way of splitting the run of a's, at each of them, before failing
+    // for want of a "b".
+    const QString slow = QStringLiteral("/zz|(a+)+b/");
+    // Paragraphs differ, so that none reuses another's analysis.
+    QString note;
+    for (int i = 0; i < 200; ++i)
+        note += QStringLiteral("zz %1 ").arg(i) + QString(32, u'a') + QStringLiteral("\n\n");
+    WritingAidsHost host(note + QStringLiteral("End"), true, 0);
+    host.settle();
+    const auto customMarks = [&] {
+        return std::count_if(host.aids->marks().cbegin(), host.aids->marks().cend(),
+                             [](const WritingAidMark &mark) { return mark.category == WritingAidCategory::custom; });
+    };
+    ASSERT_EQ(customMarks(), 0);
+
+    host.defaults.setValue(WritingAidsSettings::tovel().customPatternsKey(), slow);
+    host.settle();
+    EXPECT_EQ(customMarks(), 1) << "the pattern had time in more than the first paragraph";
+
+    host.type(QStringLiteral("."), TextRange(host.view->string().size(), 0));
+    host.settle();
+    EXPECT_EQ(customMarks(), 2) << "the next run did not go on to the next paragraph";
+}
+
+// Each run makes every older one pointless: a run still waiting behind the worker gives up
+// rather than analyse a text that has changed since.
+TEST(WritingAidsController, ANewerRunStopsAnOlderOne)
+{
+    WritingAidsHost host(QStringLiteral("It is very good.\n\nIt is really fine.\n\nEnd"), true, 0);
+    host.scheduler.advance(1000);
+    ASSERT_EQ(host.executor.pendingBackground(), 1);
+    host.type(QStringLiteral("Truly "), TextRange(0, 0));
+    host.scheduler.advance(1000);
+    ASSERT_EQ(host.executor.pendingBackground(), 2);
+
+    host.executor.runAll();
+    EXPECT_EQ(host.analysedBlocks, (QStringList{"Truly It is very good.", "It is really fine.", "End"}));
+    host.select(host.view->string().size());
+    EXPECT_EQ(host.markedWords(), (QStringList{"very", "really"}));
 }
 
 } // namespace

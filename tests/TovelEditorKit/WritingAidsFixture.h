@@ -78,9 +78,10 @@ struct WritingAidsHost {
         aids->setExecutor(&executor);
         aids->setDefaults(&defaults);
         aids->setBlockAnalyser([this](const QString &block, const QList<TextRange> &excluded,
-                                      const QList<TextRange> &lengthExcluded, const WritingAidsOptions &options) {
+                                      const QList<TextRange> &lengthExcluded, const WritingAidsOptions &options,
+                                      WritingAids::PatternBudget &budget) {
             analysedBlocks.append(block);
-            return WritingAids::Engine(options, writingAidsTestLists()).run(WritingAids::masked(block, excluded), lengthExcluded);
+            return WritingAids::Engine(options, writingAidsTestLists()).run(WritingAids::masked(block, excluded), lengthExcluded, &budget);
         });
         aids->onReadability = [this](const std::optional<QString> &summary) { readabilities.append(summary); };
         forwarder.aids = aids.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/WritingAids/WritingAidCounts.h"
+#include "Shared/WritingAids/PatternBudget.h"
 #include "Shared/WritingAids/WritingAidMark.h"
 #include "Shared/WritingAids/WritingAidSentence.h"
 
@@ -32,6 +33,9 @@ QString normalisedKey(const QString &text);
 // sentences meeting `sentenceLengthExcluding` stay out of the statistics and length marks.
 Analysis analysis(const QString &text, const QList<TextRange> &excluding,
                   const QList<TextRange> &sentenceLengthExcluding, const WritingAidsOptions &options);
+// The same as one piece of a larger analysis, whose user patterns share `patternBudget`.
+Analysis analysis(const QString &text, const QList<TextRange> &excluding, const QList<TextRange> &sentenceLengthExcluding,
+                  const WritingAidsOptions &options, PatternBudget &patternBudget);
 // The same over `range` of `text` (clamped to it); every range in and out is a position in the
 // whole text.
 Analysis analysis(const QString &text, TextRange range, const QList<TextRange> &excluding,

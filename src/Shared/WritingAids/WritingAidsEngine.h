@@ -62,7 +62,9 @@ public:
 
     // Analyses `units` (excluded stretches already blanked). Sentences that intersect a range of
     // `sentenceLengthExcluding` are neither counted nor length-marked, but keep their word marks.
-    Analysis run(const QString &units, const QList<TextRange> &sentenceLengthExcluding) const;
+    // The user's patterns spend `patternBudget`, shared with the other pieces of one analysis;
+    // without one, this run has a budget of its own.
+    Analysis run(const QString &units, const QList<TextRange> &sentenceLengthExcluding, PatternBudget *patternBudget = nullptr) const;
 
     const WritingAidsOptions &options() const { return m_options; }
     const QSet<WritingAidCategory> &categories() const { return m_categories; }

@@ -16,7 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Token = Tokenizer::Token;
 
-constexpr std::chrono::duration<double> regexBudgetPerRun{0.025};
 // The engine's own step limit (roughly milliseconds) behind the wall-clock check, in case the
 // check is not asked often enough. Well above the budget: on a fast machine a tighter one would
 // end a search before its wall-clock share is spent and hand the rest to later expressions.
@@ -26,23 +25,28 @@ constexpr qsizetype veryLongSentenceWords = 31;
 
 enum class LineKind { standalone, blockStart, plain };
 
-// The user's expressions are the only unbounded cost: together they get a fixed slice of wall
-// time per run and a fixed number of matches each. The run matches on its own copies of the
-// engine's expressions, which share the compiled patterns but carry this run's deadline.
+// The user's expressions are the only unbounded cost: together they share the wall time of the
+// analysis's pattern budget, and each gets a fixed number of matches per run. The run matches on
+// its own copies of the engine's expressions, which share the compiled patterns but carry this
+// run's deadline and stop when the analysis is cancelled.
 struct RegexBudget {
-    Clock::duration left = std::chrono::duration_cast<Clock::duration>(regexBudgetPerRun);
+    PatternBudget own;
+    PatternBudget &time;
     std::vector<int> matches;
     std::shared_ptr<Clock::time_point> deadline = std::make_shared<Clock::time_point>();
     QList<Regex> regexes;
 
-    explicit RegexBudget(const QList<Regex> &engineRegexes) : matches(engineRegexes.size(), 0)
+    RegexBudget(const QList<Regex> &engineRegexes, PatternBudget *shared)
+        : time(shared ? *shared : own), matches(engineRegexes.size(), 0)
     {
         for (Regex regex : engineRegexes) {
-            regex.setInterruptCheck([deadline = deadline] { return Clock::now() >= *deadline; });
+            regex.setInterruptCheck([deadline = deadline, shared = &time] { return Clock::now() >= *deadline || shared->isCancelled(); });
             regex.setTimeLimit(regexStepLimit);
             regexes.append(std::move(regex));
         }
     }
+    RegexBudget(const RegexBudget &) = delete;
+    RegexBudget &operator=(const RegexBudget &) = delete;
 };
 
 // True when only blanks lie in [from, to).
@@ -210,13 +214,13 @@ private:
     {
         const QString text = m_sentence.of(m_units);
         for (qsizetype i = 0; i < m_budget.regexes.size(); ++i) {
-            if (m_budget.left <= Clock::duration::zero())
+            if (m_budget.time.isSpent() || m_budget.time.isCancelled())
                 return;
             int &count = m_budget.matches[size_t(i)];
             if (count >= WritingAidsCustomPatterns::maximumMatchesPerParagraph)
                 continue;
             const Clock::time_point started = Clock::now();
-            *m_budget.deadline = started + m_budget.left;
+            *m_budget.deadline = started + m_budget.time.left();
             m_budget.regexes[i].forEachMatch(text, std::nullopt, Regex::NoMatchingOptions, [&](const Regex::Match &match) {
                 if (Clock::now() >= *m_budget.deadline)
                     return false;
@@ -234,7 +238,7 @@ private:
                 place(range, WritingAidCategory::custom, QStringLiteral("Your pattern"), std::nullopt, key);
                 return more;
             });
-            m_budget.left -= Clock::now() - started;
+            m_budget.time.spend(Clock::now() - started);
         }
     }
 
@@ -413,10 +417,10 @@ void analyseUnit(const Engine &engine, TextRange unit, const QString &units,
 
 } // namespace
 
-Analysis Engine::run(const QString &units, const QList<TextRange> &sentenceLengthExcluding) const
+Analysis Engine::run(const QString &units, const QList<TextRange> &sentenceLengthExcluding, PatternBudget *patternBudget) const
 {
     Analysis analysis;
-    RegexBudget budget(m_regexes);
+    RegexBudget budget(m_regexes, patternBudget);
     for (const TextRange &unit : proseUnits(units))
         analyseUnit(*this, unit, units, sentenceLengthExcluding, budget, analysis);
     // Ordered through their indices: marks at one location keep the order they were made in.

@@ -44,6 +44,12 @@ Analysis analysis(const QString &text, const QList<TextRange> &excluding,
     return Engine::shared(options)->run(masked(text, excluding), sentenceLengthExcluding);
 }
 
+Analysis analysis(const QString &text, const QList<TextRange> &excluding, const QList<TextRange> &sentenceLengthExcluding,
+                  const WritingAidsOptions &options, PatternBudget &patternBudget)
+{
+    return Engine::shared(options)->run(masked(text, excluding), sentenceLengthExcluding, &patternBudget);
+}
+
 Analysis analysis(const QString &text, TextRange range, const QList<TextRange> &excluding,
                   const QList<TextRange> &sentenceLengthExcluding, const WritingAidsOptions &options)
 {

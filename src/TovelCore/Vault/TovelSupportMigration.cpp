@@ -60,9 +60,9 @@ QString realHome()
     return QDir::homePath();
 }
 
-QStringList legacyRoots(const QString &home)
+QStringList legacyRoots()
 {
-    return {QDir(home).filePath(QStringLiteral("Library/Application Support/Tovel"))};
+    return {};
 }
 
 QString snapshotsFolder(const QString &supportFolder)

@@ -21,8 +21,10 @@ inline const QString completedKey = QStringLiteral("TovelHistoryImported");
 // The home folder of the current user from the password database, else Qt's home folder.
 QString realHome();
 
-// The support folders older installations used: exactly one, below `home`.
-QStringList legacyRoots(const QString &home = realHome());
+// The support folders earlier installations on this system used and this one does not: none, as
+// every build here has kept its support folder in the user's data folder, so there is nothing to
+// bring across and the import never asks.
+QStringList legacyRoots();
 
 // `supportFolder` + "snapshots".
 QString snapshotsFolder(const QString &supportFolder);

@@ -183,8 +183,7 @@ TEST(TovelSupportMigration, FindsAndImportsOnlyMissingVaultFolders)
     QTemporaryDir home;
     QTemporaryDir other;
     QTemporaryDir current;
-    const QString legacy = TovelSupportMigration::legacyRoots(home.path()).value(0);
-    EXPECT_EQ(legacy, home.path() + QStringLiteral("/Library/Application Support/Tovel"));
+    const QString legacy = home.path() + QStringLiteral("/old-support");
     const QString otherRoot = other.path();
 
     writeFile(legacy + QStringLiteral("/snapshots/.DS_Store"), "x");
@@ -215,7 +214,7 @@ TEST(TovelSupportMigration, AnInterruptedCopyNeverCountsAsImported)
 {
     QTemporaryDir home;
     QTemporaryDir current;
-    const QString legacy = TovelSupportMigration::legacyRoots(home.path()).value(0);
+    const QString legacy = home.path() + QStringLiteral("/old-support");
     writeFile(legacy + QStringLiteral("/snapshots/Work/a.md/1.md"), "one");
     writeFile(legacy + QStringLiteral("/snapshots/Work/b.md/2.md"), "two");
     const QString staged = TovelSupportMigration::stagingFolder(current.path()) + QStringLiteral("/Work");
