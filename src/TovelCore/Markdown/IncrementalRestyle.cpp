@@ -222,6 +222,12 @@ const QStringList &IncrementalRestyle::labelsOf(qsizetype index) const
     return *part.labels;
 }
 
+bool IncrementalRestyle::sharesLabel(qsizetype index, const QStringList &labels) const
+{
+    const QStringList &own = labelsOf(index);
+    return std::any_of(labels.cbegin(), labels.cend(), [&own](const QString &label) { return own.contains(label); });
+}
+
 std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now)
 {
     if (!m_known)
@@ -261,10 +267,12 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     // The context of a parse of [start, end of the parts up to `last`): the definition-bearing parts
     // outside it, where they now stand.
     auto contextOutside = [&](qsizetype last, qsizetype end) {
-        const bool notes = QStringView(now).mid(start, end - start).contains(QLatin1String("[^"));
+        const QStringView parsed = QStringView(now).mid(start, end - start);
+        const bool notes = parsed.contains(QLatin1String("[^"));
+        const QStringList used = bracketLabels(parsed);
         QList<TextRange> context;
         for (qsizetype i = 0; i < count; ++i) {
-            if (!isContext(m_parts[i], notes) || (i >= first && i < last))
+            if (!isContext(m_parts[i], notes) || (i >= first && i < last) || !sharesLabel(i, used))
                 continue;
             const TextRange range = TextRange::fromBounds(startAt(i), partEnd(i));
             context.append(i < first ? range : range.shifted(delta));
@@ -360,6 +368,9 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     const bool piecesHoldNotes = std::any_of(merged.cbegin(), merged.cend(), [&](const TextRange &range) {
         return QStringView(now).mid(range.location, range.length).contains(QLatin1String("[^"));
     });
+    QStringList piecesUse;
+    for (const TextRange &range : merged)
+        piecesUse += bracketLabels(QStringView(now).mid(range.location, range.length));
     QList<TextRange> context;
     qsizetype next = 0;
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
@@ -367,7 +378,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         while (next < merged.size() && merged[next].end() <= part.start)
             ++next;
         const bool inside = next < merged.size() && merged[next].contains(part.start);
-        if (isContext(part, piecesHoldNotes) && !inside)
+        if (isContext(part, piecesHoldNotes) && !inside && sharesLabel(i, piecesUse))
             context.append(TextRange::fromBounds(part.start, partEnd(i)));
     }
     const QList<QList<MarkdownNode>> trees = parseBeside(now, merged, context);

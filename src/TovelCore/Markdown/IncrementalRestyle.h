@@ -17,7 +17,8 @@
 // the note: link reference definitions and footnotes. After an edit the parse runs from the restart
 // point before the edited line until the new parse meets a restart point of the old one again (a
 // fence or an HTML block the edit opened runs on to wherever it now closes). Those trees are parsed
-// with the note's definition-bearing parts beside them, so references resolve as in a whole parse.
+// with the note's definition-bearing parts that bracket a label they use beside them, so
+// references resolve as in a whole parse.
 // When the edit touches a definition, the parts whose brackets use its label are styled again; an
 // edit of a footnote mark styles the whole note, since footnotes are numbered through it.
 //
@@ -57,6 +58,9 @@ private:
     // Whether a parse that holds `notes` or not needs the part beside it.
     bool isContext(const Part &part, bool notes) const { return part.definitions || (notes && part.notes); }
     const QStringList &labelsOf(qsizetype index) const;
+    // Whether the part brackets any of `labels`: only such a part's definitions or references
+    // can change what a parse of other parts makes of theirs.
+    bool sharesLabel(qsizetype index, const QStringList &labels) const;
 
     bool m_known = false;
     QString m_text;
