@@ -440,3 +440,73 @@ TEST(RowDragSource, ARowWithoutPayloadEndsItsPressAsAClick)
     EXPECT_TRUE(f.isExpanded(B));
     EXPECT_EQ(f.source->pressedAt(), std::nullopt);
 }
+
+namespace {
+
+// Every row's id in row order, folders before their children.
+QStringList rowIDs(const OutlineTreeModel &model, const QModelIndex &parent = {})
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        ids.append(model.idAt(index));
+        ids += rowIDs(model, index);
+        EXPECT_EQ(model.parent(index), parent) << model.idAt(index).toStdString();
+    }
+    return ids;
+}
+
+} // namespace
+
+// A note or folder in or out changes those rows only: the open folders stay open, a removed
+// selected row never hands the selection to its neighbour, and a new order rebuilds.
+TEST(OutlineSidebar, RowsInOrOutChangeOnlyThoseRowsAndANewOrderRebuilds)
+{
+    const auto with = [](QList<TovelTreeNode> tree, const std::function<void(QList<TovelTreeNode> &)> &edit) {
+        edit(tree);
+        return tree;
+    };
+    struct Case {
+        const char *name;
+        QList<TovelTreeNode> nodes;
+    };
+    const QList<Case> cases{
+        {"a note in", standardTree({QStringLiteral("B/c.md")})},
+        {"a note out", with(standardTree(), [](auto &t) { t.removeLast(); })},
+        {"the selected note renamed", standardTree({QStringLiteral("B/renamed.md")})},
+        {"a folder in, with its note",
+         with(standardTree(), [](auto &t) { t.insert(2, folder(QStringLiteral("C"), {note(QStringLiteral("C/c.md"))})); })},
+        {"a folder out", with(standardTree(), [](auto &t) { t.removeFirst(); })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeFixture f({A, B});
+        f.build(standardTree({QStringLiteral("B/selected.md")}));
+        f.binding = QStringLiteral("B/selected.md");
+        f.update(standardTree({QStringLiteral("B/selected.md")}));
+        ASSERT_EQ(f.selected(), QStringLiteral("B/selected.md"));
+        QSignalSpy resets(&f.tree->outlineModel(), &QAbstractItemModel::modelReset);
+
+        f.update(c.nodes);
+        OutlineTreeModel rebuilt;
+        rebuilt.reset(c.nodes);
+        EXPECT_EQ(rowIDs(f.tree->outlineModel()), rowIDs(rebuilt));
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(f.binding, QStringLiteral("B/selected.md"));
+        const bool selectedStays = rowIDs(rebuilt).contains(QStringLiteral("B/selected.md"));
+        EXPECT_EQ(f.selected(), selectedStays ? QStringLiteral("B/selected.md") : QString());
+        for (const QString &open : {A, B}) {
+            if (f.index(open).isValid())
+                EXPECT_TRUE(f.isExpanded(open)) << open.toStdString();
+        }
+    }
+
+    TreeFixture f;
+    f.build(standardTree());
+    QSignalSpy resets(&f.tree->outlineModel(), &QAbstractItemModel::modelReset);
+    QList<TovelTreeNode> reversed = standardTree();
+    std::reverse(reversed.begin(), reversed.end());
+    f.update(reversed);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rowIDs(f.tree->outlineModel()).first(), QStringLiteral("top.md"));
+}

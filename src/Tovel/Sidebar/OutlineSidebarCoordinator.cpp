@@ -60,14 +60,40 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
 {
     if (!m_outline || !m_model)
         return;
-    QStringList ids = flattenIDs(nodes);
     const QString &key = m_parent.expansionKey;
-    if (m_lastExpansionKey && *m_lastExpansionKey == key && ids == m_lastIDs)
+    const bool sameKey = m_lastExpansionKey && *m_lastExpansionKey == key;
+    // Any edit of a shared list detaches it, so shared storage is an unchanged tree.
+    if (sameKey && !nodes.isEmpty() && nodes.constData() == m_lastNodes.constData() && nodes.size() == m_lastNodes.size())
+        return;
+    m_lastNodes = nodes;
+    QStringList ids = flattenIDs(nodes);
+    if (sameKey && ids == m_lastIDs)
         return;
     m_lastIDs = std::move(ids);
+    const QString kept = selectedID();
+    // The same tree a few rows apart: those rows change and the open folders stay open.
+    if (sameKey && !m_parent.expandsEverything) {
+        // A removed selected row moves the view's selection to a neighbour: never the user's choice.
+        const QStringList restore = currentlyExpandedIDs();
+        bool updated = false;
+        {
+            const QScopedValueRollback syncing(m_isSyncing, true);
+            updated = m_model->update(nodes);
+        }
+        if (updated) {
+            reexpand(QSet<QString>(restore.begin(), restore.end()));
+            const QModelIndex again = m_model->indexOf(kept);
+            if (again.isValid() && isRowShown(again)) {
+                selectQuietly(again);
+            } else {
+                const QScopedValueRollback syncing(m_isSyncing, true);
+                m_outline->selectionModel()->clearSelection();
+            }
+            return;
+        }
+    }
     const bool otherKey = m_lastExpansionKey && *m_lastExpansionKey != key;
     const QStringList restore = otherKey ? storedExpansion().values() : currentlyExpandedIDs();
-    const QString kept = selectedID();
     m_lastExpansionKey = key;
 
     m_model->reset(nodes);

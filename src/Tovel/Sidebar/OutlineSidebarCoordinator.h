@@ -69,6 +69,9 @@ private:
     QPointer<QTreeView> m_outline;
     OutlineTreeModel *m_model = nullptr;
     QStringList m_lastIDs;
+    // The node list last applied, held so that its storage stays shared: the same storage means
+    // the same tree, and a change of selection need not walk a vault's worth of rows.
+    QList<TovelTreeNode> m_lastNodes;
     bool m_isSyncing = false;
     // Expansions the coordinator makes in a row are written once, at the end.
     bool m_isExpanding = false;

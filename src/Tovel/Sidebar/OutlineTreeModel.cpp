@@ -1,5 +1,6 @@
 #include "Tovel/Sidebar/OutlineTreeModel.h"
 
+#include <QSet>
 #include <QSize>
 
 namespace {
@@ -39,6 +40,85 @@ void OutlineTreeModel::reset(const QList<TovelTreeNode> &nodes)
     m_byID.reserve(nodes.size());
     build(nodes, nullptr, m_roots, m_byID);
     endResetModel();
+}
+
+bool OutlineTreeModel::update(const QList<TovelTreeNode> &nodes)
+{
+    return merge(nullptr, m_roots, nodes);
+}
+
+void OutlineTreeModel::forget(const Item &item)
+{
+    m_byID.remove(item.id);
+    for (const auto &child : item.children)
+        forget(*child);
+}
+
+bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNode> &nodes)
+{
+    // Many rows in or out at one level is a rebuild's work anyway, and renumbering after each
+    // would grow with their square.
+    constexpr int mostRowChanges = 64;
+    const auto renumber = [&](size_t from) {
+        for (size_t k = from; k < items.size(); ++k)
+            items[k]->row = int(k);
+    };
+    const QModelIndex parentIndex = indexOf(parent);
+    bool sameIDs = items.size() == size_t(nodes.size());
+    for (size_t k = 0; sameIDs && k < items.size(); ++k)
+        sameIDs = items[k]->id == nodes[qsizetype(k)].id();
+    QSet<QString> oldIDs;
+    QSet<QString> newIDs;
+    if (!sameIDs) {
+        oldIDs.reserve(qsizetype(items.size()));
+        for (const auto &item : items)
+            oldIDs.insert(item->id);
+        newIDs.reserve(nodes.size());
+        for (const TovelTreeNode &node : nodes)
+            newIDs.insert(node.id());
+    }
+    int changes = 0;
+    size_t i = 0;
+    qsizetype j = 0;
+    while (i < items.size() || j < nodes.size()) {
+        if (i < items.size() && j < nodes.size() && items[i]->id == nodes[j].id()) {
+            Item &item = *items[i];
+            const TovelTreeNode &node = nodes[j];
+            if (item.isFolder != node.isFolder())
+                return false;
+            if (node.isFolder()) {
+                if (!merge(&item, item.children, node.childNodes()))
+                    return false;
+                item.node = TovelTreeNode::folder(node.path(), node.name(), {});
+            } else {
+                item.node = node;
+            }
+            ++i;
+            ++j;
+        } else if (i < items.size() && !newIDs.contains(items[i]->id)) {
+            if (++changes > mostRowChanges)
+                return false;
+            beginRemoveRows(parentIndex, int(i), int(i));
+            forget(*items[i]);
+            items.erase(items.begin() + qsizetype(i));
+            renumber(i);
+            endRemoveRows();
+        } else if (j < nodes.size() && !oldIDs.contains(nodes[j].id())) {
+            if (++changes > mostRowChanges)
+                return false;
+            beginInsertRows(parentIndex, int(i), int(i));
+            Items one;
+            build({nodes[j]}, parent, one, m_byID);
+            items.insert(items.begin() + qsizetype(i), std::move(one.front()));
+            renumber(i);
+            endInsertRows();
+            ++i;
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 const OutlineTreeModel::Item *OutlineTreeModel::item(const QModelIndex &index) const

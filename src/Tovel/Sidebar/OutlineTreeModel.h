@@ -28,6 +28,10 @@ public:
     ~OutlineTreeModel() override;
 
     void reset(const QList<TovelTreeNode> &nodes);
+    // Brings the rows to `nodes` by inserting and removing rows where the trees differ, so that a
+    // note added or renamed in a vault's worth of rows costs a few rows, not a rebuild. Answers
+    // false when the rows were reordered (a new sort): then only `reset` gives the new order.
+    bool update(const QList<TovelTreeNode> &nodes);
 
     const Item *item(const QModelIndex &index) const;
     const Item *item(const QString &id) const { return m_byID.value(id); }
@@ -43,6 +47,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    using Items = std::vector<std::unique_ptr<Item>>;
+    bool merge(Item *parent, Items &items, const QList<TovelTreeNode> &nodes);
+    void forget(const Item &item);
+
     std::vector<std::unique_ptr<Item>> m_roots;
     QHash<QString, Item *> m_byID;
 };
