@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The window is left to the process's end: its teardown is not what these measure.
+    // The window is left to the process's end: its teardown is not what these measure. _Exit skips
+    // the stream buffers, so the report is flushed first (a piped run would lose it).
+    std::fflush(nullptr);
     std::_Exit(0);
 }
