@@ -1,6 +1,7 @@
 // Themes as a reader sees them: the window grabbed in every built-in theme (light and dark where it
 // has both) and in custom ones, and the text on each surface measured against what lies behind it.
 #include "Journey.h"
+#include "JourneyThemes.h"
 
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
@@ -28,11 +29,10 @@
 #include <optional>
 #include <tuple>
 
+using namespace JourneyThemes;
+
 namespace {
 
-// Body text must reach 4.5:1 against its background, secondary text 3:1.
-constexpr double body = 4.5;
-constexpr double secondary = 3;
 
 const QByteArray showcase = R"(# Harbour heading
 
@@ -70,18 +70,6 @@ $$
 Closing line.
 )";
 
-const QByteArray darkCustom = R"({"windowBg":"1B2430","canvasBg":"10161E","textPrimary":"E6EDF3","textSecondary":"9AA7B4","divider":"2A3440","accent":"7FB3FF","prefersDark":true})";
-const QByteArray lightCustom = R"({"windowBg":"EEF1EC","canvasBg":"FBFCF8","textPrimary":"1F2A1C","textSecondary":"56634F","divider":"D3DBCC","accent":"3D6B35","prefersDark":false})";
-
-// One place where text is drawn: the widget, the text's rectangle in it, and the contrast it needs.
-struct Probe {
-    QString surface;
-    QWidget *widget = nullptr;
-    QRect rect;
-    double minimum = body;
-    // Drawn straight on the page, whose colour must show behind it.
-    bool onPage = false;
-};
 
 // The colour most of the image's pixels have: the background text stands on.
 QRgb commonest(const QImage &image)
@@ -265,12 +253,6 @@ void writeShowcase(Journey &journey)
     journey.writeFiles({{QStringLiteral("Showcase.md"), showcase}, {QStringLiteral("Other.md"), "Another note.\n"}});
 }
 
-struct Look {
-    const char *name;
-    const char *theme;
-    const char *appearance;
-    QByteArray custom = {};
-};
 
 } // namespace
 
@@ -287,11 +269,7 @@ TEST(Journeys, EveryThemeKeepsTheTextOfEverySurfaceReadable)
         SCOPED_TRACE(look.name);
         Journey journey;
         writeShowcase(journey);
-        Preferences &preferences = Preferences::standard();
-        preferences.setValue(QStringLiteral("TovelTheme"), QString::fromLatin1(look.theme));
-        preferences.setValue(QStringLiteral("appearancePreference"), QString::fromLatin1(look.appearance));
-        if (!look.custom.isEmpty())
-            preferences.setValue(QStringLiteral("TovelCustomTheme"), QString::fromUtf8(look.custom));
+        choose(look);
         journey.startInVault();
         journey.mainWindow().resize(1280, 1400);
         journey.openBySidebar(QStringLiteral("Showcase.md"));

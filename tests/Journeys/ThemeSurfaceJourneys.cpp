@@ -3,6 +3,7 @@
 // palette, the editor's completion popups and a sheet; the text on each measured against what lies
 // behind it in the grabbed pixels.
 #include "JourneyBoards.h"
+#include "JourneyThemes.h"
 
 #include "Tovel/Canvas/CanvasFindPanel.h"
 #include "Tovel/Canvas/CanvasSelectionToolbar.h"
@@ -27,11 +28,10 @@
 #include <gtest/gtest.h>
 
 using namespace JourneyBoards;
+using namespace JourneyThemes;
 
 namespace {
 
-constexpr double body = 4.5;
-constexpr double secondary = 3;
 // Hints the design dims on purpose (a secondary colour at part opacity): the graph's zone captions,
 // the explore view's note and the board find panel's hint. They must still stand out from their
 // background.
@@ -51,7 +51,6 @@ bool isDimmedHint(const QString &text)
     return false;
 }
 
-const QByteArray darkCustom = R"({"windowBg":"1B2430","canvasBg":"10161E","textPrimary":"E6EDF3","textSecondary":"9AA7B4","divider":"2A3440","accent":"7FB3FF","prefersDark":true})";
 
 const QString boardPath = QStringLiteral("Board.canvas");
 
@@ -68,13 +67,6 @@ const Journey::Files vault{
 })"},
 };
 
-// One place where text is drawn: the widget, the text's rectangle in it, and the contrast it needs.
-struct Probe {
-    QString surface;
-    QWidget *widget = nullptr;
-    QRect rect;
-    double minimum = body;
-};
 
 template <typename T> QList<T *> shownBelow(QWidget *root)
 {
@@ -142,12 +134,6 @@ void expectReadable(Journey &journey, const QList<Probe> &probes, const QString 
     }
 }
 
-struct Look {
-    const char *name;
-    const char *theme;
-    const char *appearance;
-    QByteArray custom = {};
-};
 
 // Shows a popup or an overlay with `keys`, measures what `probes` finds on it, and closes it with
 // Escape.
@@ -178,11 +164,7 @@ TEST(Journeys, BoardsGraphsAndOverlaysStayReadableInEveryTheme)
         const QString name = QString::fromLatin1(look.name);
         Journey journey;
         journey.writeFiles(vault);
-        Preferences &preferences = Preferences::standard();
-        preferences.setValue(QStringLiteral("TovelTheme"), QString::fromLatin1(look.theme));
-        preferences.setValue(QStringLiteral("appearancePreference"), QString::fromLatin1(look.appearance));
-        if (!look.custom.isEmpty())
-            preferences.setValue(QStringLiteral("TovelCustomTheme"), QString::fromUtf8(look.custom));
+        choose(look);
         journey.startInVault();
         journey.mainWindow().resize(1280, 900);
 
