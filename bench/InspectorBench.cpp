@@ -68,6 +68,7 @@ void evaluate(benchmark::State &state, VaultStore::InspectorTab tab, const QStri
 {
     InspectorRig &r = rig();
     r.store->setInspectorTab(tab);
+    r.store->setIsInspectorShown(true);
     const TovelNote note = r.note(id);
     for (auto _ : state) {
         NoteInspectorView view(*r.store, note);

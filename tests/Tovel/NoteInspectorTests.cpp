@@ -42,7 +42,7 @@ struct InspectorVault : DiskVault {
 
 struct Shown {
     NoteInspectorView view;
-    Shown(InspectorVault &v, const QString &id, Tab tab = Tab::backlinks) : view(*v.store, (v.store->setInspectorTab(tab), v.note(id)))
+    Shown(InspectorVault &v, const QString &id, Tab tab = Tab::backlinks) : view(*v.store, (v.store->setIsInspectorShown(true), v.store->setInspectorTab(tab), v.note(id)))
     {
         view.resize(NoteInspectorView::panelWidth, 700);
         view.show();

@@ -151,22 +151,84 @@ NoteInspectorView::NoteInspectorView(VaultStore &store, const TovelNote &note, Q
         case Prop::notesGeneration:
         case Prop::mentionsRevision:
         case Prop::vault:
-            rebuild();
+        case Prop::isInspectorShown:
+            refresh();
             break;
         case Prop::inspectorTab:
             m_picker->setSelection(QVariant(int(m_store.inspectorTab())));
-            rebuild();
+            refresh();
             break;
         default:
             break;
         }
     });
-    rebuild();
+    refresh();
 }
 
 TovelNote NoteInspectorView::note() const
 {
     return m_store.notesByID().value(m_note.id(), m_note);
+}
+
+void NoteInspectorView::refresh()
+{
+    // Hidden, it builds nothing; shown again, it compares with what it showed last.
+    if (!m_store.isInspectorShown())
+        return;
+    QStringList state = shownState();
+    if (m_content && state == m_builtState)
+        return;
+    m_builtState = std::move(state);
+    rebuild();
+}
+
+namespace {
+
+// What a row shows of a note, including its text for the preview the row opens on hover.
+void appendRowState(QStringList &state, const TovelNote &note, const std::optional<QString> &quote)
+{
+    state << note.id() << note.title() << quote.value_or(QString())
+          << QString::number(qHash(note.body) ^ qHash(note.frontmatterRaw.value_or(QString())));
+}
+
+} // namespace
+
+QStringList NoteInspectorView::shownState()
+{
+    const TovelNote current = note();
+    const NoteIndex &index = m_store.index();
+    QStringList state{QString::number(int(m_store.inspectorTab())), QString::number(index.allNoteIds(current.title()).size())};
+    switch (m_store.inspectorTab()) {
+    case VaultStore::InspectorTab::backlinks: {
+        const QString title = current.title();
+        for (const TovelNote &n : NoteInspectorModel::linkingNotes(index, m_store.notesByID(), current))
+            appendRowState(state, n, NoteInspectorModel::isBoard(n) ? BacklinkQuote::boardLine(title, n.indexedText())
+                                                                    : BacklinkQuote::line(title, n.indexedText()));
+        state << QStringLiteral("mentions");
+        for (const TovelNote &n : m_store.unlinkedMentions(current))
+            appendRowState(state, n, BacklinkQuote::line(title, n.indexedText()));
+        break;
+    }
+    case VaultStore::InspectorTab::outgoing:
+        for (const QString &target : NoteInspectorModel::uniqueOutgoingTargets(index, current))
+            state << target << index.noteId(target, current.id()).value_or(QString());
+        break;
+    case VaultStore::InspectorTab::tags:
+        for (const QString &tag : NoteInspectorModel::tags(index, current))
+            state << tag << NoteInspectorModel::tagCountText(index, tag);
+        break;
+    case VaultStore::InspectorTab::properties:
+        state << current.id() << current.frontmatterRaw.value_or(QString());
+        for (auto it = current.frontmatter.cbegin(); it != current.frontmatter.cend(); ++it)
+            state << it.key() << it.value();
+        break;
+    case VaultStore::InspectorTab::outline:
+        state << current.id();
+        for (const MarkdownOutlineItem &item : MarkdownOutline::items(current.body, 0))
+            state << QString::number(item.level) << item.title << QString::number(item.id);
+        break;
+    }
+    return state;
 }
 
 void NoteInspectorView::rebuild()
@@ -265,7 +327,9 @@ void NoteInspectorView::backlinksTab(QWidget *parent, QVBoxLayout *column)
                                           BacklinkQuote::line(title, n.indexedText()), std::nullopt, true, 0, i > 0,
                                           [this, id = n.id()] { select(id); }, group);
             auto *link = new QAction(QStringLiteral("Link to ") + MenuTitle::literal(title), row);
-            connect(link, &QAction::triggered, this, [this, mentioning = n] { m_store.link(mentioning, note()); });
+            connect(link, &QAction::triggered, this, [this, mentioning = n] {
+                m_store.link(m_store.notesByID().value(mentioning.id(), mentioning), note());
+            });
             row->addAction(link);
             row->setContextMenuPolicy(Qt::ActionsContextMenu);
             added(group, row);

@@ -10,9 +10,10 @@ class QVBoxLayout;
 class TovelIconSegments;
 
 // The side panel that describes one note in five tabs: who links to it (and who mentions it
-// without a link), what it links to, its tags, its properties and its outline. It keeps no state:
-// the chosen tab is the store's, and every list is built again from the store's index and notes
-// whenever those change.
+// without a link), what it links to, its tags, its properties and its outline. The chosen tab is
+// the store's, and the lists are built from the store's index and notes: while the inspector is
+// hidden not at all, and while shown only when what the chosen tab shows has changed, since a
+// save changes the store several times and a column of hundreds of rows is slow to build.
 class NoteInspectorView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,11 @@ public:
     TovelNote note() const;
 
 private:
+    // Builds the column again when the inspector is shown and what it would show differs from
+    // what it shows.
+    void refresh();
+    // Everything the chosen tab would show, as plain values: equal lists mean equal columns.
+    QStringList shownState();
     void rebuild();
     QWidget *ambiguityNotice(QWidget *parent) const;
     void backlinksTab(QWidget *parent, QVBoxLayout *column);
@@ -53,4 +59,5 @@ private:
     TovelIconSegments *m_picker;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
+    QStringList m_builtState;
 };

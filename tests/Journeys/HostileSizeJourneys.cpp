@@ -1,0 +1,76 @@
+// Large and hostile vaults keep the window answering: panels the user cannot see do no work, a
+// panel that is shown builds again only when what it shows has changed, and sizes past the stated
+// limits are refused with the reason instead of blocking the window.
+#include "Journey.h"
+
+#include "Tovel/Inspector/NoteInspectorView.h"
+#include "Tovel/Panels/TovelPanelRow.h"
+#include "Tovel/TovelMainWindow.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+NoteInspectorView *inspectorOf(Journey &journey, const QString &id)
+{
+    for (NoteInspectorView *view : journey.mainWindow().findChildren<NoteInspectorView *>())
+        if (view->note().id() == id)
+            return view;
+    return nullptr;
+}
+
+qsizetype rowCount(NoteInspectorView &inspector)
+{
+    return inspector.content() ? inspector.content()->findChildren<TovelPanelRow *>().size() : 0;
+}
+
+} // namespace
+
+// A note with hundreds of backlinks is saved after every pause in typing. Each save changes the
+// store several times; none of them may rebuild the backlinks column while the inspector is
+// hidden, nor while it shows the same backlinks. A backlink that does change still shows.
+TEST(JourneysHostileSize, TheInspectorBuildsOnlyWhenShownAndWhatItShowsChanged)
+{
+    constexpr int linkers = 300;
+    Journey journey;
+    Journey::Files files = {{QStringLiteral("Hub.md"), "The hub.\n"}};
+    for (int i = 0; i < linkers; ++i) {
+        QByteArray text;
+        for (int p = 0; p < 4; ++p)
+            text += "Paragraph " + QByteArray::number(p) + " of linker " + QByteArray::number(i) + " points at [[Hub]] again.\n\n";
+        files.append({QStringLiteral("Linker %1.md").arg(i), text});
+    }
+    journey.writeFiles(files);
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Hub"));
+    journey.clickIntoText();
+
+    NoteInspectorView *inspector = inspectorOf(journey, QStringLiteral("Hub.md"));
+    ASSERT_NE(inspector, nullptr);
+    const auto saveTyping = [&](const QString &word, const QByteArray &expected) {
+        journey.type(word);
+        ASSERT_TRUE(journey.waitForFile(QStringLiteral("Hub.md"), expected, 15000)) << journey.readFile(QStringLiteral("Hub.md")).constData();
+        Journey::settle(300);
+    };
+
+    // Hidden: the saves build nothing.
+    QPointer<QWidget> hiddenColumn = inspector->content();
+    saveTyping(QStringLiteral(" One"), "The hub.\n One");
+    EXPECT_EQ(inspector->content(), hiddenColumn.data()) << "the hidden inspector built its column again on a save";
+
+    // Shown: every backlink is listed, and a save that changes none of them keeps the column.
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    ASSERT_TRUE(Journey::waitUntil([&] { return rowCount(*inspector) == linkers; }, 10000)) << rowCount(*inspector);
+    QPointer<QWidget> shownColumn = inspector->content();
+    journey.clickIntoText();
+    saveTyping(QStringLiteral(" Two"), "The hub.\n One Two");
+    EXPECT_FALSE(shownColumn.isNull()) << "a save that changed no backlink built the column again";
+    EXPECT_EQ(inspector->content(), shownColumn.data());
+
+    // A new backlink from another program shows.
+    journey.writeFile(QStringLiteral("Newcomer.md"), "Also about [[Hub]].\n");
+    EXPECT_TRUE(Journey::waitUntil([&] { return rowCount(*inspector) == linkers + 1; }, 10000)) << rowCount(*inspector);
+    journey.quit();
+}
+
