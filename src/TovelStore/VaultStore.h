@@ -627,6 +627,12 @@ private:
     quint64 m_keepTypingTask = 0;
 
 public:
+    // Finishes a rename of the open vault that an earlier session started and never finished (it
+    // was killed, or a write failed half way) from the plan it kept: the notes that still hold
+    // the old text get the new links, notes changed since by someone else are left as they are and
+    // named to the user. A rename whose file never moved had touched nothing and is forgotten.
+    // Answers the note's old and new ids when its file had moved, for the boards to follow.
+    std::optional<std::pair<QString, QString>> finishInterruptedRename();
     // Typing kept from an earlier session of the open vault that never reached its note (the
     // program was killed, the disk or the vault went away) is offered as a recovered note beside
     // it, and the user is told. Typing whose note's file holds it after all is simply forgotten.

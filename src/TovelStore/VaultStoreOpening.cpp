@@ -108,9 +108,13 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
     setVault(std::make_shared<const Vault>(folder));
     setSnapshots(std::make_shared<SnapshotStore>(folderName(folder), defaults(), *m_services.clock));
     loadRecents();
-    beginInitialLoad([store = QPointer<VaultStore>(this), folder] {
+    // Before the notes are read, so that they are read as the finished rename left them.
+    const std::optional<std::pair<QString, QString>> finishedRename = finishInterruptedRename();
+    beginInitialLoad([store = QPointer<VaultStore>(this), folder, finishedRename] {
         if (!store)
             return;
+        if (finishedRename)
+            store->retargetBoards(finishedRename->first, finishedRename->second);
         auto watcher = std::make_shared<VaultWatcher>(*store->m_services.scheduler, [store](const QStringList &paths) {
             if (store)
                 store->reloadFromDisk(paths);

@@ -1,5 +1,9 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/RenameJournal.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/TextFileEncoding.h"
+
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Support/VaultPath.h"
 #include "TovelCore/Vault/FileAccess.h"
@@ -107,6 +111,25 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
                                                         + QStringLiteral(" linked notes from iCloud..."));
     }
 
+    // The plan is in the support folder before anything moves: a rename cut short (a kill, a
+    // failed write) is finished from it when the vault opens next.
+    const QString vaultRoot = m_vault->rootUrl();
+    {
+        RenameJournal::Plan plan{vaultRoot, oldUrl, newUrl, oldTitle, title, {}};
+        for (const QString &url : std::as_const(linkingUrls)) {
+            if (cloudFiles.isPlaceholder(url))
+                continue;
+            const std::optional<QString> text = TextFileEncoding::text(url);
+            if (!text)
+                continue;
+            const QString rewritten = TovelLinkRefactorer::rewrittenText(oldTitle, title, *text);
+            if (rewritten != *text)
+                plan.rewrites.append({url == oldUrl ? newUrl : url, RenameJournal::digest(*text), RenameJournal::digest(rewritten)});
+        }
+        if (!plan.rewrites.isEmpty())
+            RenameJournal::record(plan);
+    }
+
     const QString oldId = note.id();
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
@@ -116,12 +139,14 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     try {
         moved = FileAccess::moveWithoutReplacing(oldUrl, newUrl);
     } catch (const FileError &error) {
+        RenameJournal::forget(vaultRoot);
         setErrorMessage(QStringLiteral("Couldn't rename ") + oldTitle + QStringLiteral(": ") + error.message());
         reloadNotes();
         return;
     }
     if (!moved) {
         // Taken between the check and the move.
+        RenameJournal::forget(vaultRoot);
         setErrorMessage(alreadyExists(title));
         return;
     }
@@ -150,10 +175,12 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
             },
             cloudFiles);
     } catch (const TovelLinkRefactorer::LinkRewriteError &error) {
+        // The plan stays: the links not written yet are finished when the vault opens next.
         setErrorMessage(QStringLiteral("Couldn't rename ") + oldTitle + QStringLiteral(": ") + error.message());
         reloadNotes();
         return;
     }
+    RenameJournal::forget(vaultRoot);
 
     QStringList reloading{newUrl};
     for (const QString &url : linkingUrls) {
@@ -264,4 +291,55 @@ void VaultStore::undoRename()
     if (!failed.isEmpty())
         setErrorMessage(QStringLiteral("Renamed back, but couldn't restore links in: ") + failed.join(QStringLiteral(", "))
                         + QLatin1Char('.'));
+}
+
+std::optional<std::pair<QString, QString>> VaultStore::finishInterruptedRename()
+{
+    if (!m_vault)
+        return std::nullopt;
+    const QString root = m_vault->rootUrl();
+    const std::optional<RenameJournal::Plan> plan = RenameJournal::pendingFor(root);
+    if (!plan)
+        return std::nullopt;
+    // Links are rewritten only once the file has moved: before that nothing was touched.
+    const bool moved = FileAccess::exists(plan->newUrl)
+        && (!FileAccess::exists(plan->oldUrl) || FileAccess::isSameFile(plan->oldUrl, plan->newUrl));
+    if (!moved) {
+        RenameJournal::forget(root);
+        return std::nullopt;
+    }
+    QStringList leftAlone;
+    for (const RenameJournal::Rewrite &rewrite : plan->rewrites) {
+        // The plan names files by path: only those that are still the vault's are written.
+        if (!writesInsideVault(rewrite.fileUrl))
+            continue;
+        const std::optional<QString> text = TextFileEncoding::text(rewrite.fileUrl);
+        if (!text)
+            continue;
+        const QByteArray now = RenameJournal::digest(*text);
+        if (now == rewrite.after)
+            continue;
+        if (now != rewrite.before) {
+            leftAlone.append(FileName::baseName(rewrite.fileUrl));
+            continue;
+        }
+        try {
+            TovelLinkRefactorer::writeKeepingEncoding(TovelLinkRefactorer::rewrittenText(plan->oldTitle, plan->newTitle, *text),
+                                                      rewrite.fileUrl);
+            recordSelfWrite(rewrite.fileUrl);
+        } catch (const TovelError &error) {
+            // The plan stays for the next time; the user learns why it could not be finished.
+            setErrorMessage(QStringLiteral("Couldn't finish renaming \"") + plan->oldTitle + QStringLiteral("\" to \"")
+                            + plan->newTitle + QStringLiteral("\": ") + error.message());
+            return std::make_pair(TovelNote::relativePathOf(plan->oldUrl, root), TovelNote::relativePathOf(plan->newUrl, root));
+        }
+    }
+    RenameJournal::forget(root);
+    if (!leftAlone.isEmpty())
+        setErrorMessage(QStringLiteral("Renaming \"") + plan->oldTitle + QStringLiteral("\" to \"") + plan->newTitle
+                        + QStringLiteral("\" was cut short when Tovel last stopped and has been finished, but ")
+                        + (leftAlone.size() == 1 ? QStringLiteral("1 note was") : QString::number(leftAlone.size()) + QStringLiteral(" notes were"))
+                        + QStringLiteral(" changed since and still link to \"") + plan->oldTitle + QStringLiteral("\": ")
+                        + leftAlone.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    return std::make_pair(TovelNote::relativePathOf(plan->oldUrl, root), TovelNote::relativePathOf(plan->newUrl, root));
 }

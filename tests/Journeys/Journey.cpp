@@ -310,6 +310,30 @@ void Journey::abandon()
     }
 }
 
+void Journey::copyDiskInto(const QString &folder) const
+{
+    const QString support = TovelSupportDirectory::tovelFolderPath().value_or(QString());
+    QDir().mkpath(folder + QStringLiteral("/support"));
+    QDir().mkpath(folder + QStringLiteral("/vault"));
+    if (!support.isEmpty())
+        copyTree(support, folder + QStringLiteral("/support"));
+    copyTree(vaultPath(), folder + QStringLiteral("/vault"));
+}
+
+void Journey::abandonTo(const QString &folder)
+{
+    ASSERT_TRUE(m_app);
+    quit();
+    emptyFolder(vaultPath());
+    copyTree(folder + QStringLiteral("/vault"), vaultPath());
+    const QString support = TovelSupportDirectory::tovelFolderPath().value_or(QString());
+    if (!support.isEmpty()) {
+        QDir().mkpath(support);
+        emptyFolder(support);
+        copyTree(folder + QStringLiteral("/support"), support);
+    }
+}
+
 void Journey::sendFromCommandLine(const QStringList &arguments)
 {
     ASSERT_TRUE(m_app) << "nothing runs to deliver to";

@@ -64,6 +64,13 @@ public:
     // support folder) is all that stays. The application goes by its usual road, and then both
     // folders are put back as they were.
     void abandon();
+    // Copies what is on disk now (the vault and the support folder, in that order of need: the
+    // support folder first) into `folder`. Safe from another thread while the application runs,
+    // as a second process looking on is.
+    void copyDiskInto(const QString &folder) const;
+    // Ends the application as kill -9 at the moment of an earlier `copyDiskInto(folder)` does: it
+    // goes by its usual road, then the vault and the support folder are put back as the copy holds.
+    void abandonTo(const QString &folder);
     bool running() const { return bool(m_app); }
     // A second `tovel ARGS` while this one runs: its requests reach the running application, as
     // the instance channel hands them over.

@@ -39,14 +39,29 @@ void writeKeepingEncoding(const QString &text, const QString &fileUrl)
     TextFileEncoding::writeKeepingEncoding(text, fileUrl);
 }
 
+namespace {
+
+// Blanks only around the title: a link never runs over a line break.
+Regex linkPattern(const QString &oldTitle)
+{
+    Regex pattern(QStringLiteral("(?i)\\[\\[[\\t\\p{Zs}]*") + Regex::escapedPattern(oldTitle)
+                  + QStringLiteral("[\\t\\p{Zs}]*(?=[\\]|#])"));
+    if (!pattern.isValid())
+        throw TovelError(pattern.errorString());
+    return pattern;
+}
+
+} // namespace
+
+QString rewrittenText(const QString &oldTitle, const QString &newTitle, const QString &text)
+{
+    return linkPattern(oldTitle).replace(text, QStringLiteral("[[") + Regex::escapedTemplate(newTitle));
+}
+
 Outcome rewriteLinks(const QString &oldTitle, const QString &newTitle, const QStringList &linkingNoteUrls,
                      const Writer &write, const CloudFiles &cloud)
 {
-    // Blanks only around the title: a link never runs over a line break.
-    const Regex pattern(QStringLiteral("(?i)\\[\\[[\\t\\p{Zs}]*") + Regex::escapedPattern(oldTitle)
-                        + QStringLiteral("[\\t\\p{Zs}]*(?=[\\]|#])"));
-    if (!pattern.isValid())
-        throw TovelError(pattern.errorString());
+    const Regex pattern = linkPattern(oldTitle);
     const QString replacement = QStringLiteral("[[") + Regex::escapedTemplate(newTitle);
 
     Outcome outcome;

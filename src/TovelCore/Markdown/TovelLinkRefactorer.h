@@ -49,6 +49,9 @@ std::optional<QString> validationError(const QString &name);
 // Writes `text` atomically in the encoding the file has now (UTF-8 when it has none). Throws FileError.
 void writeKeepingEncoding(const QString &text, const QString &fileUrl);
 
+// `text` with its links to `oldTitle` renamed to `newTitle`, as `rewriteLinks` writes it.
+QString rewrittenText(const QString &oldTitle, const QString &newTitle, const QString &text);
+
 // Rewrites the links to `oldTitle` in each file. Throws LinkRewriteError when the writer fails;
 // files written before stay written and are listed in the error.
 Outcome rewriteLinks(const QString &oldTitle, const QString &newTitle, const QStringList &linkingNoteUrls,
