@@ -6,6 +6,7 @@
 #include "TovelCore/Url/VaultURL.h"
 #include "TovelCore/Vault/SnapshotStore.h"
 #include "TovelCore/Vault/StarterVault.h"
+#include "TovelCore/Vault/SystemFolders.h"
 #include "TovelCore/Vault/FileAccess.h"
 
 #include <QFileInfo>
@@ -87,6 +88,10 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
         return;
     }
     const QString folder = resolved.url;
+    if (const std::optional<QString> refused = SystemFolders::refusal(folder)) {
+        setErrorMessage(*refused);
+        return;
+    }
     // Access to a folder here is the right to list it.
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
@@ -132,6 +137,11 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
 void VaultStore::openAndBookmark(const QString &folderUrl)
 {
     trace(QStringLiteral("openAndBookmark %1").arg(folderUrl));
+    // Refused before it becomes a recent vault.
+    if (const std::optional<QString> refused = SystemFolders::refusal(folderUrl)) {
+        setErrorMessage(*refused);
+        return;
+    }
     const auto bookmark = m_services.bookmarks->makeBookmark(folderUrl);
     if (!bookmark) {
         // The bookmark records what stat() says of the folder; that failing is the reason.

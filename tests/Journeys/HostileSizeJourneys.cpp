@@ -2,10 +2,13 @@
 // panel that is shown builds again only when what it shows has changed, and sizes past the stated
 // limits are refused with the reason instead of blocking the window.
 #include "Journey.h"
+#include "JourneyFaults.h"
 
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Panels/TovelPanelRow.h"
+#include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
+#include "TovelStore/VaultStore.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -72,5 +75,22 @@ TEST(JourneysHostileSize, TheInspectorBuildsOnlyWhenShownAndWhatItShowsChanged)
     journey.writeFile(QStringLiteral("Newcomer.md"), "Also about [[Hub]].\n");
     EXPECT_TRUE(Journey::waitUntil([&] { return rowCount(*inspector) == linkers + 1; }, 10000)) << rowCount(*inspector);
     journey.quit();
+}
+
+// The root of the file system and the system's own folders are no vault: opening one would read
+// the whole machine. They are refused at once with the reason, and none becomes a recent vault.
+TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
+{
+    for (const QString &folder : {QStringLiteral("/"), QStringLiteral("/usr"), QStringLiteral("/etc"), QStringLiteral("/proc/self")}) {
+        SCOPED_TRACE(folder.toStdString());
+        Journey journey;
+        journey.start();
+        journey.sendFromCommandLine({folder});
+        EXPECT_TRUE(waitForAlert(QStringLiteral("it is a system folder, not a folder of notes"), 5000)) << qPrintable(shownAlert());
+        EXPECT_FALSE(journey.app().store().vault());
+        EXPECT_TRUE(journey.app().store().recentVaults().isEmpty());
+        dismissAlert(journey);
+        journey.quit();
+    }
 }
 
