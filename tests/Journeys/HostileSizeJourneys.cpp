@@ -4,12 +4,15 @@
 #include "Journey.h"
 #include "JourneyFaults.h"
 
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Panels/TovelPanelRow.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelStore/VaultStore.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -94,3 +97,44 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
     }
 }
 
+// Frontmatter nested thousands of levels deep, or holding hundreds of thousands of keys, opens
+// with its card saying what it does not list; typing in the body saves without touching the block.
+TEST(JourneysHostileSize, HostileFrontmatterOpensWithItsLimitsStated)
+{
+    struct Case {
+        const char *name;
+        QByteArray block;
+        QString notice;
+    };
+    QByteArray deep;
+    for (int level = 0; level < 2000; ++level)
+        deep += QByteArray(level * 2, ' ') + "k" + QByteArray::number(level) + ":" + (level == 1999 ? " end\n" : "\n");
+    QByteArray many;
+    for (int key = 0; key < 200000; ++key)
+        many += "key" + QByteArray::number(key) + ": value " + QByteArray::number(key) + "\n";
+    const QList<Case> cases = {
+        {"2,000 levels deep", deep, QStringLiteral("nested more than")},
+        {"200,000 keys", many, QStringLiteral("This note has 200000 properties")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = "---\n" + c.block + "---\nBody.";
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Hostile.md"), text}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Hostile"));
+        EditorView *editor = journey.editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Journey::waitUntil([&] { return editor->propertiesCard() && editor->propertiesCard()->isVisible(); }))
+            << "no properties card";
+        auto *notice = editor->propertiesCard()->findChild<QLabel *>(QStringLiteral("PropertiesLimitNotice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(Journey::waitUntil([&] { return notice->isVisible() && notice->text().contains(c.notice); }, 5000))
+            << qPrintable(notice->text());
+
+        journey.clickIntoText();
+        journey.type(QStringLiteral(" Typed."));
+        EXPECT_TRUE(journey.waitForFile(QStringLiteral("Hostile.md"), text + " Typed.", 15000)) << "the typing was not saved as typed";
+        journey.quit();
+    }
+}

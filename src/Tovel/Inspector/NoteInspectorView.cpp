@@ -406,19 +406,29 @@ void NoteInspectorView::propertiesTab(QWidget *parent, QVBoxLayout *column)
         return;
     }
     const QStringList keys = NoteInspectorModel::propertyKeys(current);
+    // The block is read once for all rows, not once per row.
+    const QSet<QString> unrepresentable = current.unrepresentablePropertyKeys();
+    const QHash<QString, QList<FrontmatterCodec::Child>> children = FrontmatterCodec::childrenByKey(current.frontmatterRaw);
+    const qsizetype shown = std::min(keys.size(), shownPropertyLimit);
     auto *group = new TovelPanelGroup(parent);
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        group->addContent(propertyRow(keys.at(i), current.frontmatterRaw, group));
-        if (i + 1 < keys.size())
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString &key = keys.at(i);
+        group->addContent(propertyRow(key, current.frontmatter.value(key),
+                                      unrepresentable.contains(key) ? std::optional(children.value(key)) : std::nullopt, group));
+        if (i + 1 < shown)
             group->addContent(InspectorWidgets::divider(0.5, 10, group));
     }
     column->addWidget(group);
+    if (shown < keys.size())
+        column->addWidget(emptyText(QStringLiteral("This note has %1 properties; the first %2 are listed here.")
+                                        .arg(keys.size())
+                                        .arg(shownPropertyLimit),
+                                    parent));
 }
 
-QWidget *NoteInspectorView::propertyRow(const QString &key, const std::optional<QString> &raw, QWidget *parent)
+QWidget *NoteInspectorView::propertyRow(const QString &key, const QString &value,
+                                        const std::optional<QList<FrontmatterCodec::Child>> &nested, QWidget *parent)
 {
-    const TovelNote current = note();
-    const QString value = current.frontmatter.value(key);
     const PropertyKind kind = PropertyKind::infer(value);
 
     auto *row = new QWidget(parent);
@@ -438,13 +448,13 @@ QWidget *NoteInspectorView::propertyRow(const QString &key, const std::optional<
     layout->addWidget(keyLabel, 0, Qt::AlignTop);
 
     QWidget *shown;
-    if (current.unrepresentablePropertyKeys().contains(key)) {
+    if (nested) {
         shown = new QWidget(row);
         shown->setObjectName(QStringLiteral("nestedValue"));
         auto *children = new QVBoxLayout(shown);
         children->setContentsMargins(0, 0, 0, 0);
         children->setSpacing(2);
-        for (const FrontmatterCodec::Child &child : FrontmatterCodec::children(key, raw)) {
+        for (const FrontmatterCodec::Child &child : *nested) {
             auto *line = new QWidget(shown);
             auto *items = new QHBoxLayout(line);
             items->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelStore/VaultStore.h"
 
@@ -19,6 +20,8 @@ class NoteInspectorView : public QWidget {
 public:
     static constexpr int panelWidth = 288;
     static constexpr double previewDelaySeconds = 0.55;
+    // The properties listed at most: thousands of rows would hold the window while they are built.
+    static constexpr qsizetype shownPropertyLimit = 500;
 
     struct Tab {
         VaultStore::InspectorTab tab;
@@ -49,7 +52,9 @@ private:
     void tagsTab(QWidget *parent, QVBoxLayout *column);
     void propertiesTab(QWidget *parent, QVBoxLayout *column);
     void outlineTab(QWidget *parent, QVBoxLayout *column);
-    QWidget *propertyRow(const QString &key, const std::optional<QString> &raw, QWidget *parent);
+    // A property's row; `nested` holds what stands under a key whose value is no single line.
+    QWidget *propertyRow(const QString &key, const QString &value, const std::optional<QList<FrontmatterCodec::Child>> &nested,
+                         QWidget *parent);
     QWidget *propertyValue(const QString &value, QWidget *parent);
     void createNote(const QString &title);
     void select(const QString &id);

@@ -10,6 +10,7 @@
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/PropertyVocabulary.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -152,6 +153,12 @@ PropertiesCardView::PropertiesCardView(VaultStore &store, const TovelNote &note,
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     fields->addWidget(rows);
+    m_limitNotice = plainLabel(QString(), cardFont(10.5), ZanthTheme::textSecondary);
+    m_limitNotice->setObjectName(QStringLiteral("PropertiesLimitNotice"));
+    m_limitNotice->setWordWrap(true);
+    m_limitNotice->setContentsMargins(12, 6, 12, 6);
+    m_limitNotice->hide();
+    fields->addWidget(m_limitNotice);
     m_addRow = new QWidget;
     m_addRow->setObjectName(QStringLiteral("PropertiesAddRow"));
     new QVBoxLayout(m_addRow);
@@ -264,8 +271,9 @@ std::optional<QString> PropertiesCardView::originalValue(const QString &rowKey) 
 QHash<QString, QString> PropertiesCardView::storedRowValues(const TovelNote &note) const
 {
     QHash<QString, QString> values;
+    const QHash<QString, QList<FrontmatterCodec::NestedLeaf>> nested = FrontmatterCodec::nestedLeavesByKey(note.frontmatterRaw);
     for (auto it = note.frontmatter.cbegin(); it != note.frontmatter.cend(); ++it) {
-        const QList<FrontmatterCodec::NestedLeaf> leaves = FrontmatterCodec::nestedLeaves(it.key(), note.frontmatterRaw);
+        const QList<FrontmatterCodec::NestedLeaf> leaves = nested.value(it.key());
         if (leaves.isEmpty())
             values.insert(it.key(), it.value());
         for (const FrontmatterCodec::NestedLeaf &leaf : leaves)
@@ -331,8 +339,11 @@ QList<PropertiesCardView::RowSpec> PropertiesCardView::rowSpecs() const
 {
     QList<RowSpec> specs;
     const QSet<QString> unrepresentable = m_note.unrepresentablePropertyKeys();
+    const QHash<QString, QList<FrontmatterCodec::NestedLeaf>> nested = FrontmatterCodec::nestedLeavesByKey(m_note.frontmatterRaw);
     for (const QString &key : FrontmatterCodec::displayOrder(m_note.frontmatter.keys(), m_note.frontmatterRaw)) {
-        const QList<FrontmatterCodec::NestedLeaf> leaves = FrontmatterCodec::nestedLeaves(key, m_note.frontmatterRaw);
+        if (specs.size() >= shownRowLimit)
+            break;
+        const QList<FrontmatterCodec::NestedLeaf> leaves = nested.value(key);
         if (leaves.isEmpty()) {
             specs.append({key, key, std::nullopt, unrepresentable.contains(key)});
             continue;
@@ -407,7 +418,9 @@ void PropertiesCardView::refresh()
     m_source->setVisible(source);
     m_fields->setVisible(!source);
 
+    m_children = FrontmatterCodec::childrenByKey(m_note.frontmatterRaw);
     const QList<RowSpec> specs = rowSpecs();
+    updateLimitNotice(specs);
     QStringList order;
     for (const RowSpec &spec : specs) {
         order.append(spec.key);
@@ -420,8 +433,9 @@ void PropertiesCardView::refresh()
             existing = createRow(spec);
         existing->spec = spec;
     }
+    const QSet<QString> kept(order.cbegin(), order.cend());
     for (const QString &key : QStringList(m_order))
-        if (!order.contains(key))
+        if (!kept.contains(key))
             removeRow(key);
     if (order != m_order) {
         for (const QString &key : order)
@@ -441,6 +455,21 @@ void PropertiesCardView::refresh()
     updateGeometry();
     if (parentWidget())
         parentWidget()->updateGeometry();
+}
+
+void PropertiesCardView::updateLimitNotice(const QList<RowSpec> &specs)
+{
+    QStringList sentences;
+    const qsizetype keys = m_note.frontmatter.size();
+    if (specs.size() >= shownRowLimit && keys > 0)
+        sentences.append(QStringLiteral("This note has %1 properties; the card lists the first %2.").arg(keys).arg(shownRowLimit));
+    const bool cut = std::any_of(specs.cbegin(), specs.cend(), [](const RowSpec &spec) { return spec.leaf && spec.leaf->isCutAtDepthLimit; });
+    if (cut)
+        sentences.append(QStringLiteral("Values nested more than %1 levels deep are shown as text.").arg(FrontmatterCodec::nestingDepthLimit));
+    if (!sentences.isEmpty())
+        sentences.append(QStringLiteral("Everything stays as written; use the YAML button to see and edit all of it."));
+    m_limitNotice->setText(sentences.join(QLatin1Char(' ')));
+    m_limitNotice->setVisible(!sentences.isEmpty());
 }
 
 PropertiesCardView::Row *PropertiesCardView::createRow(const RowSpec &spec)
@@ -696,7 +725,7 @@ QWidget *PropertiesCardView::readOnlyListing(const QString &key)
     auto *column = new QVBoxLayout(listing);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    for (const FrontmatterCodec::Child &child : FrontmatterCodec::children(key, m_note.frontmatterRaw)) {
+    for (const FrontmatterCodec::Child &child : m_children.value(key)) {
         auto *line = new QHBoxLayout;
         line->setSpacing(5);
         if (!child.key.isEmpty())

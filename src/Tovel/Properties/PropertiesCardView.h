@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Vault/PropertyKind.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelStore/VaultStore.h"
@@ -73,7 +74,12 @@ private:
     struct Row;
     struct RowSpec;
 
+    // The rows the card lists at most: a block of thousands of keys would hold the window while
+    // their rows are built. The rest stay as written and are reached through the YAML.
+    static constexpr qsizetype shownRowLimit = 500;
     QList<RowSpec> rowSpecs() const;
+    // Says below the rows when some are not listed, or nested values are cut at the depth limit.
+    void updateLimitNotice(const QList<RowSpec> &specs);
     void refresh();
     void scheduleRefresh();
     void updateRow(Row &row);
@@ -122,6 +128,9 @@ private:
     QPlainTextEdit *m_sourceEditor = nullptr;
     QHash<QString, Row *> m_rows;
     QStringList m_order;
+    // What stands under each unrepresentable key, read once per refresh.
+    QHash<QString, QList<FrontmatterCodec::Child>> m_children;
+    QLabel *m_limitNotice = nullptr;
     bool m_refreshing = false;
     bool m_refreshPending = false;
 };

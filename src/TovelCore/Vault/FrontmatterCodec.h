@@ -77,18 +77,29 @@ struct Child {
     friend bool operator==(const Child &, const Child &) = default;
 };
 
+// How many keys deep (the top-level key counting as one) a nested map is read into leaves. A key
+// at this depth that holds more becomes one read-only leaf of its lines' text, so that a block
+// nested thousands of levels deep is read in one pass rather than once per level.
+constexpr int nestingDepthLimit = 32;
+
 // A leaf of a nested map with its key path ("author.name").
 struct NestedLeaf {
     QStringList path;
     QString value;
     bool isEditable = false;
+    // The leaf stands for deeper levels than `nestingDepthLimit` reads.
+    bool isCutAtDepthLimit = false;
     QString dottedKey() const { return path.join(QLatin1Char('.')); }
     friend bool operator==(const NestedLeaf &, const NestedLeaf &) = default;
 };
 
 QList<Child> children(const QString &key, const std::optional<QString> &raw);
+// `children` of every unrepresentable key, read in one pass over the block.
+QHash<QString, QList<Child>> childrenByKey(const std::optional<QString> &raw);
 // The leaves of the nested map under a top-level key, depth first; empty when it holds no map.
 QList<NestedLeaf> nestedLeaves(const QString &key, const std::optional<QString> &raw);
+// `nestedLeaves` of every top-level key that holds a nested map, read in one pass over the block.
+QHash<QString, QList<NestedLeaf>> nestedLeavesByKey(const std::optional<QString> &raw);
 // The raw block with the leaf at `path` set to `value` (only that line rewritten); absent when
 // the path is too short, not found or not editable, or the value holds a line break.
 std::optional<QString> settingNestedValue(const QString &value, const QStringList &path, const std::optional<QString> &raw);

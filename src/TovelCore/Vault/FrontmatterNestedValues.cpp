@@ -85,6 +85,8 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
             leaf(scalarValue(value), content.isEmpty());
         } else if (content.isEmpty()) {
             leaf(QString(), true);
+        } else if (path.size() >= nestingDepthLimit) {
+            leaves.append(LocatedLeaf{NestedLeaf{path, content.join(QLatin1Char(' ')), false, true}, group.head.index});
         } else if (const auto deeper = walk(group.children, path)) {
             leaves.append(*deeper);
         } else {
@@ -103,6 +105,21 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
     return leaves;
 }
 
+// The located leaves of a keyed segment that starts at `start` in the raw block, or absent when
+// it holds no nested map.
+std::optional<QList<LocatedLeaf>> segmentLeaves(const FrontmatterSegment &segment, qsizetype start)
+{
+    if (!inlineValue(segment.lines.first()).isEmpty())
+        return std::nullopt;
+    QList<NumberedLine> numbered;
+    for (qsizetype i = 1; i < segment.lines.size(); ++i)
+        numbered.append(NumberedLine{start + i, segment.lines[i]});
+    auto leaves = walk(numbered, {*segment.key});
+    if (!leaves || leaves->isEmpty())
+        return std::nullopt;
+    return leaves;
+}
+
 std::optional<Located> located(const QString &key, const std::optional<QString> &raw)
 {
     const auto inner = innerLines(raw);
@@ -114,13 +131,8 @@ std::optional<Located> located(const QString &key, const std::optional<QString> 
     qsizetype start = 1;
     for (const FrontmatterSegment &segment : parts) {
         if (segment.key && *segment.key == key) {
-            if (!inlineValue(segment.lines.first()).isEmpty())
-                return std::nullopt;
-            QList<NumberedLine> numbered;
-            for (qsizetype i = 1; i < segment.lines.size(); ++i)
-                numbered.append(NumberedLine{start + i, segment.lines[i]});
-            const auto leaves = walk(numbered, {key});
-            if (!leaves || leaves->isEmpty())
+            const auto leaves = segmentLeaves(segment, start);
+            if (!leaves)
                 return std::nullopt;
             return Located{TextLines::split(*raw), *leaves};
         }
@@ -159,46 +171,93 @@ bool containsLineBreak(const QString &text)
     });
 }
 
-QList<Child> children(const QString &key, const std::optional<QString> &raw)
+namespace {
+
+QList<Child> segmentChildren(const FrontmatterSegment &segment)
 {
     QList<Child> result;
+    QStringList content;
+    for (qsizetype i = 1; i < segment.lines.size(); ++i) {
+        if (!trimmed(segment.lines[i]).isEmpty())
+            content.append(segment.lines[i]);
+    }
+    if (content.isEmpty())
+        return result;
+    if (!inlineValue(segment.lines.first()).isEmpty()) {
+        // A block scalar: its lines, as indented as they are below the first one.
+        const int width = indentWidth(content.first());
+        for (const QString &line : std::as_const(content))
+            result.append(Child{QString(), line.mid(std::min<qsizetype>(width, line.size())), false, {}});
+        return result;
+    }
+    int m = indentWidth(content.first());
+    for (const QString &line : std::as_const(content))
+        m = std::min(m, indentWidth(line));
+    for (const QString &line : std::as_const(content)) {
+        if (indentWidth(line) == m) {
+            const QString t = trimmed(line);
+            const qsizetype colon = t.indexOf(QLatin1Char(':'));
+            if (colon < 0 || t.startsWith(u"- "))
+                result.append(Child{QString(), t, false, {}});
+            else
+                result.append(Child{t.left(colon), trimmed(QStringView(t).mid(colon + 1)), false, {}});
+        } else if (!result.isEmpty()) {
+            result.last().details.append(line.mid(m));
+            result.last().hasDeeperContent = true;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QList<Child> children(const QString &key, const std::optional<QString> &raw)
+{
     const auto inner = innerLines(raw);
     if (!inner || !unrepresentableKeys(raw).contains(key))
-        return result;
+        return {};
     for (const FrontmatterSegment &segment : segments(*inner)) {
-        if (!segment.key || *segment.key != key)
-            continue;
-        QStringList content;
-        for (qsizetype i = 1; i < segment.lines.size(); ++i) {
-            if (!trimmed(segment.lines[i]).isEmpty())
-                content.append(segment.lines[i]);
-        }
-        if (content.isEmpty())
-            return result;
-        if (!inlineValue(segment.lines.first()).isEmpty()) {
-            // A block scalar: its lines, as indented as they are below the first one.
-            const int width = indentWidth(content.first());
-            for (const QString &line : std::as_const(content))
-                result.append(Child{QString(), line.mid(std::min<qsizetype>(width, line.size())), false, {}});
-            return result;
-        }
-        int m = indentWidth(content.first());
-        for (const QString &line : std::as_const(content))
-            m = std::min(m, indentWidth(line));
-        for (const QString &line : std::as_const(content)) {
-            if (indentWidth(line) == m) {
-                const QString t = trimmed(line);
-                const qsizetype colon = t.indexOf(QLatin1Char(':'));
-                if (colon < 0 || t.startsWith(u"- "))
-                    result.append(Child{QString(), t, false, {}});
-                else
-                    result.append(Child{t.left(colon), trimmed(QStringView(t).mid(colon + 1)), false, {}});
-            } else if (!result.isEmpty()) {
-                result.last().details.append(line.mid(m));
-                result.last().hasDeeperContent = true;
+        if (segment.key && *segment.key == key)
+            return segmentChildren(segment);
+    }
+    return {};
+}
+
+QHash<QString, QList<Child>> childrenByKey(const std::optional<QString> &raw)
+{
+    QHash<QString, QList<Child>> result;
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return result;
+    const QSet<QString> unrepresentable = unrepresentableKeys(raw);
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        if (segment.key && unrepresentable.contains(*segment.key) && !result.contains(*segment.key))
+            result.insert(*segment.key, segmentChildren(segment));
+    }
+    return result;
+}
+
+QHash<QString, QList<NestedLeaf>> nestedLeavesByKey(const std::optional<QString> &raw)
+{
+    QHash<QString, QList<NestedLeaf>> result;
+    const auto inner = innerLines(raw);
+    if (!inner)
+        return result;
+    QSet<QString> seen;
+    qsizetype start = 1;
+    for (const FrontmatterSegment &segment : segments(*inner)) {
+        // Only the first segment of a key counts, as for `nestedLeaves`.
+        if (segment.key && !seen.contains(*segment.key)) {
+            seen.insert(*segment.key);
+            if (const auto leaves = segmentLeaves(segment, start)) {
+                QList<NestedLeaf> plain;
+                plain.reserve(leaves->size());
+                for (const LocatedLeaf &leaf : *leaves)
+                    plain.append(leaf.leaf);
+                result.insert(*segment.key, std::move(plain));
             }
         }
-        return result;
+        start += segment.lines.size();
     }
     return result;
 }

@@ -160,6 +160,52 @@ TEST(FrontmatterNested, ChildrenOfUnrepresentableKeys)
     EXPECT_TRUE(FrontmatterCodec::children(s("t"), s("---\nt: x\n---")).isEmpty());
 }
 
+// Reading every key at once gives what reading each key alone gives; the first segment of a
+// repeated key counts, as it does for one key.
+TEST(FrontmatterNested, EveryKeyReadInOnePassMatchesEachKeyAlone)
+{
+    const QString raw = s("---\nauthor:\n  name: Ann\n  links:\n    site: x\nbio: |\n  text\nmeta:\n  a: 1\n  - item\n"
+                          "list:\n  - a\nscalar: Ann\nauthor:\n  other: y\n---");
+    const auto leaves = FrontmatterCodec::nestedLeavesByKey(raw);
+    const auto children = FrontmatterCodec::childrenByKey(raw);
+    for (const QString &key : {s("author"), s("bio"), s("meta"), s("list"), s("scalar")}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(leaves.value(key), FrontmatterCodec::nestedLeaves(key, raw));
+        EXPECT_EQ(children.value(key), FrontmatterCodec::children(key, raw));
+    }
+    EXPECT_EQ(QSet<QString>(leaves.keyBegin(), leaves.keyEnd()), (QSet<QString>{s("author")}));
+    EXPECT_TRUE(FrontmatterCodec::nestedLeavesByKey(std::nullopt).isEmpty());
+}
+
+// A map nested far past the depth limit is read to the limit; below it, one read-only leaf holds
+// the deeper lines' text, marked as cut. Maps within the limit are read as before.
+TEST(FrontmatterNested, NestingPastTheDepthLimitBecomesOneReadOnlyLeaf)
+{
+    const auto nested = [](int depth) {
+        QString raw = s("---\n");
+        for (int level = 0; level < depth; ++level)
+            raw += QString(level * 2, u' ') + QStringLiteral("k%1:").arg(level) + (level + 1 == depth ? s(" end\n") : s("\n"));
+        return raw + s("---");
+    };
+    const int limit = FrontmatterCodec::nestingDepthLimit;
+    const QList<FrontmatterCodec::NestedLeaf> within = FrontmatterCodec::nestedLeaves(s("k0"), nested(limit));
+    ASSERT_EQ(within.size(), 1);
+    EXPECT_EQ(within.first().path.size(), limit);
+    EXPECT_EQ(within.first().value, s("end"));
+    EXPECT_TRUE(within.first().isEditable);
+    EXPECT_FALSE(within.first().isCutAtDepthLimit);
+
+    const QList<FrontmatterCodec::NestedLeaf> past = FrontmatterCodec::nestedLeaves(s("k0"), nested(2000));
+    ASSERT_EQ(past.size(), 1);
+    EXPECT_EQ(past.first().path.size(), limit);
+    EXPECT_FALSE(past.first().isEditable);
+    EXPECT_TRUE(past.first().isCutAtDepthLimit);
+    EXPECT_TRUE(past.first().value.startsWith(QStringLiteral("k%1:").arg(limit)));
+    EXPECT_TRUE(past.first().value.endsWith(s("k1999: end")));
+    // Such a leaf is never written in place.
+    EXPECT_EQ(FrontmatterCodec::settingNestedValue(s("x"), past.first().path, nested(2000)), std::nullopt);
+}
+
 TEST(PropertyVocabulary, CountsKeysAndValues)
 {
     const QList<TovelNote> notes{
