@@ -4,9 +4,11 @@
 #include "Journey.h"
 #include "JourneyFaults.h"
 
+#include "Shared/UIComponents/EmptyStateView.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
+#include "Tovel/Window/PaneChoice.h"
 #include "Tovel/Panels/TovelPanelRow.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
@@ -95,6 +97,44 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
         dismissAlert(journey);
         journey.quit();
     }
+}
+
+// A note past the size the editor opens is shown as a notice with the reason, not opened: keys
+// typed at it change nothing, and its file stays byte for byte as it was.
+TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
+{
+    const QByteArray line = "A line of an enormous generated note, far past what anyone edits in one piece. [[Small]]\n";
+    QByteArray huge;
+    while (huge.size() <= PaneChoice::openedNoteCharacterLimit)
+        huge += line;
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Huge.md"), huge}, {QStringLiteral("Small.md"), "Small.\n"}});
+    journey.startInVault();
+
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Journey::settle(300);
+    journey.type(QStringLiteral("Huge"));
+    Journey::settle(200);
+    journey.press(Qt::Key_Return);
+    const auto notice = [&]() -> EmptyStateView * {
+        for (EmptyStateView *view : journey.mainWindow().findChildren<EmptyStateView *>())
+            if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
+                return view;
+        return nullptr;
+    };
+    ASSERT_TRUE(Journey::waitUntil([&] { return notice() != nullptr; }, 10000)) << "no notice shows for the huge note";
+    EXPECT_TRUE(notice()->subtitleLabel()->text().contains(QStringLiteral("another editor"))) << qPrintable(notice()->subtitleLabel()->text());
+    EXPECT_EQ(journey.selectedNote(), QStringLiteral("Huge.md"));
+    EXPECT_EQ(journey.editor(), nullptr);
+
+    journey.type(QStringLiteral("typed at the notice"));
+    Journey::settle(500);
+    // A smaller note still opens in the editor.
+    journey.openBySwitcher(QStringLiteral("Small"));
+    EXPECT_NE(journey.editor(), nullptr);
+    journey.quit();
+    EXPECT_TRUE(journey.readFile(QStringLiteral("Huge.md")) == huge) << "the huge note's file changed";
+    EXPECT_EQ(journey.readFile(QStringLiteral("Small.md")), "Small.\n");
 }
 
 // Frontmatter nested thousands of levels deep, or holding hundreds of thousands of keys, opens

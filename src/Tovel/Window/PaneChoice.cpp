@@ -15,6 +15,12 @@ Surface surface(const TovelNote &note, EditorViewMode mode)
     return mode == EditorViewMode::read ? Surface::reading : Surface::editor;
 }
 
+std::optional<qsizetype> sizePastOpenedLimit(const TovelNote &note)
+{
+    const qsizetype size = note.body.size() + (note.frontmatterRaw ? note.frontmatterRaw->size() : 0);
+    return size > openedNoteCharacterLimit ? std::optional<qsizetype>(size) : std::nullopt;
+}
+
 std::optional<TovelNote> secondPaneNote(const std::optional<QString> &splitNoteID, const QStringList &openTabs,
                                         const std::optional<QString> &selectedNoteID, const QHash<QString, TovelNote> &notesByID)
 {

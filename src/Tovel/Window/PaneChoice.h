@@ -17,6 +17,13 @@ enum class Surface { canvas, documentPreview, reading, editor };
 
 Surface surface(const TovelNote &note, EditorViewMode mode);
 
+// Past this many characters of text a note is not opened in the editor or the reading view:
+// laying out and styling it would hold the window for minutes and take gigabytes. Its file stays
+// as it is; the pane says so and why.
+constexpr qsizetype openedNoteCharacterLimit = 10'000'000;
+// The note's characters (its frontmatter block and body) when they pass that limit.
+std::optional<qsizetype> sizePastOpenedLimit(const TovelNote &note);
+
 // The second pane's note: the split note when it is loaded; else, with two tabs or more and the
 // selection among them, the tab after the selected one (the last wraps to the first); else none.
 std::optional<TovelNote> secondPaneNote(const std::optional<QString> &splitNoteID, const QStringList &openTabs,

@@ -19,6 +19,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -270,8 +271,9 @@ void WorkingWindow::refreshChrome()
 QString WorkingWindow::surfaceKey(const TovelNote &note, const QString &identity) const
 {
     // A note that can't be read shows why, whatever the mode; read again later, it gets its view.
-    const QString kind = note.unreadableReason ? QStringLiteral("unreadable")
-                                               : QString::fromLatin1(surfaceKindName(PaneChoice::surface(note, m_store.editorMode())));
+    const QString kind = note.unreadableReason                  ? QStringLiteral("unreadable")
+        : PaneChoice::sizePastOpenedLimit(note).has_value() ? QStringLiteral("tooLarge")
+                                                            : QString::fromLatin1(surfaceKindName(PaneChoice::surface(note, m_store.editorMode())));
     return kind + QLatin1Char('\n') + identity;
 }
 
@@ -286,8 +288,21 @@ QWidget *WorkingWindow::makeSurface(const TovelNote &note, const QString &identi
                                                       *note.unreadableReason, backdrop));
         return backdrop;
     }
+    const PaneChoice::Surface surface = PaneChoice::surface(note, m_store.editorMode());
+    const bool textSurface = surface == PaneChoice::Surface::editor || surface == PaneChoice::Surface::reading;
+    if (const std::optional<qsizetype> size = PaneChoice::sizePastOpenedLimit(note); size && textSurface) {
+        auto *backdrop = new Backdrop(&ZanthTheme::canvasBg, parent);
+        const QLocale locale;
+        stack(backdrop)->addWidget(new EmptyStateView(
+            QStringLiteral("exclamationmark.triangle"), note.title() + QStringLiteral(" is too large to open here"),
+            QStringLiteral("It holds ") + locale.toString(*size) + QStringLiteral(" characters; Tovel opens notes of up to ")
+                + locale.toString(PaneChoice::openedNoteCharacterLimit)
+                + QStringLiteral(". The file is left as it is: open it in another editor, or split it into smaller notes."),
+            backdrop));
+        return backdrop;
+    }
     NoteSurfaceRequest request{note, identity, std::nullopt, {}};
-    switch (PaneChoice::surface(note, m_store.editorMode())) {
+    switch (surface) {
     case PaneChoice::Surface::canvas:
         return m_factory.canvas(request, parent);
     case PaneChoice::Surface::documentPreview:
