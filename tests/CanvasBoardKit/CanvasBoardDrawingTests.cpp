@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,6 +283,31 @@ TEST(CanvasCardDrawing, ImageCardsAndTheirCache)
     EXPECT_TRUE(view.imageCache().isEmpty());
 }
 
+// The window's paint never waits on the disk: it draws the placeholder and reads the picture on a
+// worker, then draws again with it. An image made outside the window waits for its pictures.
+TEST(CanvasCardDrawing, PicturesInTheWindowArriveFromAWorker)
+{
+    const CanvasDocument document = board(R"({"nodes":[
+        {"id":"i","type":"file","file":"pics/red.png","x":0,"y":0,"width":200,"height":100}]})");
+    CanvasBoardView view(document);
+    view.resolveImage = [](const QString &) -> std::optional<QString> { return fixture("red.png"); };
+    view.resize(400, 300);
+    // The fixture is pure red; the placeholder is grey.
+    const auto showsPicture = [&](const QImage &image) {
+        const QColor c = image.pixelColor((frameOf(view, "i").center() * image.devicePixelRatio()).toPoint());
+        return c.red() > 180 && c.green() < 60;
+    };
+    EXPECT_FALSE(showsPicture(view.grab().toImage())) << "the first paint waited for the picture";
+    EXPECT_EQ(view.drawnSymbols().value(0).name, QStringLiteral("photo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.imageCache().contains("pics/red.png"); }, 5000)) << "the picture never arrived";
+    EXPECT_TRUE(showsPicture(view.grab().toImage()));
+    EXPECT_EQ(view.pictureLoads(), 1);
+
+    CanvasBoardView exported(document);
+    exported.resolveImage = view.resolveImage;
+    EXPECT_GT(renderAll(exported).at(frameOf(exported, "i").center()).red(), 180);
+}
+
 TEST(CanvasCardDrawing, PicturesStayWithinTheirBudget)
 {
     CanvasBoardView view(CanvasDocument{});
@@ -293,6 +319,21 @@ TEST(CanvasCardDrawing, PicturesStayWithinTheirBudget)
     view.cacheImage("three", big);
     EXPECT_EQ(view.imageCache().size() + view.pdfPageCache().size(), 2);
     EXPECT_TRUE(view.imageCache().contains("one") && view.imageCache().contains("three"));
+
+    // A picture that arrives while the board shows more than the budget holds (as one read on a
+    // worker does) pushes out none of those on screen, or they would be read again and again.
+    CanvasBoardView crowded(board(R"({"nodes":[
+        {"id":"a","type":"file","file":"one.png","x":0,"y":0,"width":200,"height":100},
+        {"id":"b","type":"file","file":"two.png","x":0,"y":120,"width":200,"height":100},
+        {"id":"c","type":"file","file":"three.png","x":0,"y":240,"width":200,"height":100}]})"));
+    crowded.resolveImage = [](const QString &) -> std::optional<QString> { return fixture("red.png"); };
+    crowded.cacheImage("one.png", big);
+    crowded.cacheImage("two.png", big);
+    renderAll(crowded);
+    const int loads = crowded.pictureLoads();
+    crowded.cacheImage("three.png", big);
+    renderAll(crowded);
+    EXPECT_EQ(crowded.pictureLoads(), loads) << "a picture on screen was pushed out and read again";
 }
 
 TEST(CanvasCardDrawing, LinkCards)

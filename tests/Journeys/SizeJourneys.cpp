@@ -6,8 +6,11 @@
 #include "Tovel/Graph/ExploreView.h"
 #include "Tovel/Graph/GraphPanelView.h"
 #include "Tovel/Reading/TovelMermaidBlockView.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/VaultStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,4 +203,56 @@ TEST(JourneysSizes, ABoardWithAVeryLongTextCardOpensAtOnce)
         journey.quit();
         EXPECT_EQ(journey.readFile(path), file);
     }
+}
+
+// Pictures are read off the window's thread: the board is drawn at once with placeholders, and
+// each picture shows when it has been read.
+TEST(JourneysSizes, ABoardOfPicturesOpensBeforeThePicturesAreRead)
+{
+    const QString path = QStringLiteral("Pictures.canvas");
+    Journey journey;
+    QJsonArray nodes;
+    // Noise makes each picture cost a real decode; the copies share it, but each card reads its own.
+    QImage picture(2400, 1800, QImage::Format_RGB32);
+    quint32 seed = 2166136261u;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = qRgb(200 + int(seed >> 29), int(seed >> 28) & 15, int(seed >> 24) & 15);
+        }
+    }
+    QDir(journey.vaultPath()).mkpath(QStringLiteral("pics"));
+    ASSERT_TRUE(picture.save(journey.pathOf(QStringLiteral("pics/p0.png"))));
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("pics/p%1.png").arg(i);
+        if (i > 0)
+            ASSERT_TRUE(QFile::copy(journey.pathOf(QStringLiteral("pics/p0.png")), journey.pathOf(name)));
+        nodes.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)}, {"type", "file"}, {"file", name},
+                                 {"x", (i % 6) * 300}, {"y", (i / 6) * 240}, {"width", 280}, {"height", 210}});
+    }
+    const QByteArray file = boardWithCards(nodes);
+    journey.writeFiles({{path, file}});
+    journey.startInVault();
+    // The vault's first reading of its big files is not the board's opening.
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.app().store().notesByID().contains(path); }, 30000))
+        << "the vault never listed the board";
+    Journey::settle(300);
+
+    const int busy = busyMilliseconds([&] {
+        journey.openBySidebar(path);
+        Journey::waitUntil([&] { return JourneyBoards::board(journey) != nullptr; });
+    });
+    EXPECT_LT(busy, boardAnswersWithinMs) << "opening the board waited for its pictures";
+    CanvasBoardView *shown = JourneyBoards::board(journey);
+    ASSERT_NE(shown, nullptr);
+    // The first card, in view, shows its picture (reddish noise) once it has been read.
+    EXPECT_TRUE(Journey::waitUntil([&] {
+        const QImage drawn = journey.grab(shown);
+        const QPointF centre = JourneyBoards::drawnRect(*shown, QStringLiteral("p0")).center();
+        const QColor colour = drawn.pixelColor((centre * drawn.devicePixelRatio()).toPoint());
+        return colour.red() > 150 && colour.green() < 60;
+    }, 20000)) << "the picture never showed";
+    journey.quit();
+    EXPECT_EQ(journey.readFile(path), file);
 }

@@ -44,6 +44,7 @@ const QImage &CanvasBoardView::basePicture(QSize pixels, const QTransform &trans
 {
     m_palette = CanvasPalette::resolve(dark);
     ++m_pass;
+    m_passPictures.clear();
     const std::shared_ptr<PassGeometry> geometry = passGeometry();
     BasePicture::Key key;
     key.pixels = pixels;

@@ -152,6 +152,7 @@ void CanvasBoardView::draw(QPainter &painter, const QRectF &dirty)
     const bool dark = Color::currentAppearance() == Appearance::dark;
     m_palette = CanvasPalette::resolve(dark);
     ++m_pass;
+    m_passPictures.clear();
     m_drawnText.clear();
     m_drawnSymbols.clear();
     m_passAskedVolatile = false;

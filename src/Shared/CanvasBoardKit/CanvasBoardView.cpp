@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QPainterPath>
 #include <cmath>
 
@@ -334,6 +335,7 @@ void CanvasBoardView::dragMoveEvent(QDragMoveEvent *event)
 
 void CanvasBoardView::paintEvent(QPaintEvent *event)
 {
+    const QScopedValueRollback<bool> background(m_picturesInBackground, true);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double m = std::max(magnification(), 0.05);

@@ -142,7 +142,8 @@ public:
     std::optional<QImage> cachedImage(const QString &file);
     // The first page of the PDF at `path` on white, for the card holding `file`.
     std::optional<QImage> cachedPDFPage(const QString &file, const QString &path);
-    // Both caches together stay within this many bytes, the least recently drawn pictures going first.
+    // Both caches together stay within this many bytes, the least recently drawn pictures going
+    // first; the pictures of the latest pass are kept even beyond it.
     static constexpr qint64 pictureBudget = qint64(256) << 20;
     static constexpr int pictureLongSide = 2048;
     // How many pictures were read from disk (tests and benchmarks).
@@ -632,6 +633,9 @@ private:
                     const QRectF &rect, bool dark);
     std::optional<QImage> loadImage(const QString &path);
     std::optional<QImage> loadPdfPage(const QString &path);
+    // Reads the picture of `file` (an image, or a PDF's first page) on a worker; once it arrives it
+    // is kept and the board drawn again. One read per picture at a time.
+    void loadInBackground(bool pdf, const QString &file, const QString &path);
 
     // Edges.
     // The curved links within `dirty`, drawn under the cards.
@@ -679,7 +683,17 @@ private:
     // When each picture was last drawn, keyed by cache ("i" or "p") and file.
     QHash<QString, quint64> m_pictureUse;
     quint64 m_pictureClock = 0;
+    // The pictures the latest pass asked for, keyed as in `m_pictureUse`: they are on screen and
+    // never make room for others, or a board showing more than the budget would read them again on
+    // every pass, and a picture arriving from a worker would push out the one drawn beside it.
+    QSet<QString> m_passPictures;
     int m_pictureLoads = 0;
+    // Set while the window paints: a picture not read yet is then read on a worker and its card
+    // shows the placeholder meanwhile, so that opening a board of pictures never waits on the
+    // disk. Every other pass (an export, a rendered image) reads its pictures at once.
+    bool m_picturesInBackground = false;
+    // The pictures being read on workers, keyed as in `m_pictureUse`.
+    QSet<QString> m_picturesLoading;
     // Laid-out strings, kept between passes; those unused for a pass are dropped once many gather.
     struct TextEntry {
         std::shared_ptr<CanvasTextBlock> block;

@@ -16,6 +16,11 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include <pwd.h>
@@ -460,7 +465,10 @@ void CanvasBoardView::drawPDFPage(QPainter &painter, const QImage &page, const Q
     painter.restore();
 }
 
-std::optional<QImage> CanvasBoardView::loadImage(const QString &path)
+namespace {
+
+// Reading a picture touches only its file: safe on any thread.
+std::optional<QImage> readImage(const QString &path)
 {
     if (!isRegularFile(path))
         return std::nullopt;
@@ -470,18 +478,16 @@ std::optional<QImage> CanvasBoardView::loadImage(const QString &path)
     if (size.isValid())
         reader.setScaledSize(boundedSize(size));
     QImage image = reader.read();
-    ++m_pictureLoads;
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
-std::optional<QImage> CanvasBoardView::loadPdfPage(const QString &path)
+std::optional<QImage> readPdfPage(const QString &path)
 {
     if (!isRegularFile(path))
         return std::nullopt;
     QPdfDocument document;
-    ++m_pictureLoads;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
         return std::nullopt;
     const QSizeF points = document.pagePointSize(0);
@@ -497,6 +503,64 @@ std::optional<QImage> CanvasBoardView::loadPdfPage(const QString &path)
     QPainter onWhite(&page);
     onWhite.drawImage(QPoint(0, 0), rendered);
     return page;
+}
+
+// Pictures are read on a pool of their own. The window's painter hands large fills and blends to
+// the global pool and waits for them: decodes queued there would hold every paint of the board
+// until they were all done.
+QThreadPool &picturePool()
+{
+    static QThreadPool pool;
+    // Half the cores: the decodes of a board of photographs leave the rest to the window.
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+} // namespace
+
+std::optional<QImage> CanvasBoardView::loadImage(const QString &path)
+{
+    if (!isRegularFile(path))
+        return std::nullopt;
+    ++m_pictureLoads;
+    return readImage(path);
+}
+
+std::optional<QImage> CanvasBoardView::loadPdfPage(const QString &path)
+{
+    if (!isRegularFile(path))
+        return std::nullopt;
+    ++m_pictureLoads;
+    return readPdfPage(path);
+}
+
+void CanvasBoardView::loadInBackground(bool pdf, const QString &file, const QString &path)
+{
+    const QString key = (pdf ? u'p' : u'i') + file;
+    if (m_picturesLoading.contains(key))
+        return;
+    m_picturesLoading.insert(key);
+    // The watcher goes with the view, so a picture that arrives after the board closed is dropped.
+    auto *watcher = new QFutureWatcher<std::optional<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pdf, file, key] {
+        watcher->deleteLater();
+        m_picturesLoading.remove(key);
+        ++m_pictureLoads;
+        const std::optional<QImage> picture = watcher->result();
+        // A picture that did not load is asked for again by a later pass; one whose card went
+        // while it was read is not kept.
+        const bool wanted = std::any_of(m_document.nodes().cbegin(), m_document.nodes().cend(),
+                                        [&](const CanvasDocument::Node &node) { return node.file() == file; });
+        if (!picture || !wanted)
+            return;
+        storePicture(pdf ? m_pdfPageCache : m_imageCache, file, *picture);
+        QWidget::update();
+    });
+    watcher->setFuture(QtConcurrent::run(&picturePool(), [pdf, path] { return pdf ? readPdfPage(path) : readImage(path); }));
 }
 
 void CanvasBoardView::touchPicture(const QHash<QString, QImage> &cache, const QString &file)
@@ -517,7 +581,8 @@ void CanvasBoardView::storePicture(QHash<QString, QImage> &cache, const QString 
         QString oldest;
         quint64 stamp = std::numeric_limits<quint64>::max();
         for (auto it = m_pictureUse.constBegin(); it != m_pictureUse.constEnd(); ++it)
-            if (it.value() < stamp && it.key() != (&cache == &m_imageCache ? u'i' : u'p') + file) {
+            if (it.value() < stamp && !m_passPictures.contains(it.key()) &&
+                it.key() != (&cache == &m_imageCache ? u'i' : u'p') + file) {
                 stamp = it.value();
                 oldest = it.key();
             }
@@ -532,6 +597,7 @@ void CanvasBoardView::storePicture(QHash<QString, QImage> &cache, const QString 
 
 std::optional<QImage> CanvasBoardView::cachedImage(const QString &file)
 {
+    m_passPictures.insert(u'i' + file);
     const auto cached = m_imageCache.constFind(file);
     if (cached != m_imageCache.constEnd()) {
         touchPicture(m_imageCache, file);
@@ -540,6 +606,10 @@ std::optional<QImage> CanvasBoardView::cachedImage(const QString &file)
     const std::optional<QString> path = resolveImage ? resolveImage(file) : std::nullopt;
     if (!path)
         return std::nullopt;
+    if (m_picturesInBackground) {
+        loadInBackground(false, file, *path);
+        return std::nullopt;
+    }
     const std::optional<QImage> image = loadImage(*path);
     if (image)
         storePicture(m_imageCache, file, *image);
@@ -548,10 +618,15 @@ std::optional<QImage> CanvasBoardView::cachedImage(const QString &file)
 
 std::optional<QImage> CanvasBoardView::cachedPDFPage(const QString &file, const QString &path)
 {
+    m_passPictures.insert(u'p' + file);
     const auto cached = m_pdfPageCache.constFind(file);
     if (cached != m_pdfPageCache.constEnd()) {
         touchPicture(m_pdfPageCache, file);
         return *cached;
+    }
+    if (m_picturesInBackground) {
+        loadInBackground(true, file, path);
+        return std::nullopt;
     }
     const std::optional<QImage> page = loadPdfPage(path);
     if (page)
