@@ -2,10 +2,13 @@
 #include "TovelText/LayoutManagerPrivate.h"
 
 #include "TovelCore/Support/TextLines.h"
+#include "TovelText/EmojiRuns.h"
+#include "TovelText/SystemFonts.h"
 #include "TovelText/TextAttachment.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 
 using namespace LayoutDetail;
@@ -52,6 +55,31 @@ bool isRightToLeftCharacter(QChar::Direction direction)
     default:
         return false;
     }
+}
+
+// Emoji take the colour emoji face over whatever their run's format says, as a format laid over
+// it: the layout merges later formats over earlier ones. The shaped-run cache may go on keying
+// their runs by the face beneath, since which characters are emoji follows from the text alone.
+void addEmojiFormats(const QString &display, QList<QTextLayout::FormatRange> &formats)
+{
+    const std::vector<EmojiRuns::Run> runs = EmojiRuns::find(display);
+    if (runs.empty())
+        return;
+    const QString family = SystemFonts::faces().emoji;
+    thread_local QString knownFamily;
+    thread_local bool installed = false;
+    if (family != knownFamily) {
+        knownFamily = family;
+        installed = QFontDatabase::hasFamily(family);
+    }
+    if (!installed)
+        return;
+    // Both family properties, so that neither of the run's own is left to name its face.
+    QTextCharFormat emoji;
+    emoji.setFontFamily(family);
+    emoji.setFontFamilies(QStringList{family});
+    for (const EmojiRuns::Run &run : runs)
+        formats.append({run.start, run.end - run.start, emoji});
 }
 
 } // namespace
@@ -333,6 +361,8 @@ void LayoutManager::layoutParagraph(qsizetype index)
             if (to > from && !run.inLayoutFont)
                 addFormat(from, to - from, format, run.face);
         }
+
+        addEmojiFormats(pl.display, formats);
 
         QTextLayout &tl = pl.layout;
         tl.clearLayout();

@@ -15,6 +15,8 @@ struct Faces {
     QString standard = QStringLiteral("Inter");
     QString serif = QStringLiteral("Noto Serif");
     QString monospaced = QStringLiteral("JetBrains Mono");
+    // Emoji are drawn as pictures in this colour face wherever it is installed.
+    QString emoji = QStringLiteral("Noto Color Emoji");
     // The rounded design has no face of its own here: it is the standard one.
     friend bool operator==(const Faces &, const Faces &) = default;
 };

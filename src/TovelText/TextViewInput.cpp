@@ -19,6 +19,17 @@
 
 namespace {
 
+// Whether a key's text begins with a printable character. Its first character is read whole: an
+// emoji or any character beyond the first plane comes as two halves, neither printable alone.
+bool startsPrintable(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::isPrint(QChar::surrogateToUcs4(text.at(0), text.at(1)));
+    return text.at(0).isPrint();
+}
+
 // The combining mark each dead key puts on the next letter.
 QChar combiningMarkForDeadKey(int key)
 {
@@ -81,7 +92,7 @@ bool TextView::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the text, not to window shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!commandForKey(*key).isEmpty() || (!key->text().isEmpty() && key->text().at(0).isPrint()
+        if (!commandForKey(*key).isEmpty() || (startsPrintable(key->text())
                                                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
             event->accept();
             return true;
@@ -134,7 +145,7 @@ void TextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QString text = event->text();
-    if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == u'\t') || (event->modifiers() & Qt::ControlModifier)) {
+    if (!(startsPrintable(text) || text.startsWith(u'\t')) || (event->modifiers() & Qt::ControlModifier)) {
         event->ignore();
         return;
     }
