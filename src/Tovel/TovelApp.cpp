@@ -18,6 +18,7 @@
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Workspace/TovelExternalAccess.h"
 #include "Tovel/X11GlobalHotKey.h"
+#include "Tovel/Window/DrawnTitleBar.h"
 #include "Tovel/Window/LastWindowQuit.h"
 #include "TovelCore/Url/TovelURL.h"
 #include "TovelStore/VaultStore.h"
@@ -94,6 +95,7 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     m_mainWindow->setCentralWidget(m_root);
     m_commands = std::make_unique<TovelCommands>(*m_store, *m_capture);
     m_mainWindow->setMenuBar(m_commands->makeMenuBar());
+    drawTitleBar(m_mainWindow.get());
     m_commands->shell().windows = env.windows;
     m_commands->shell().openMainWindow = [this] { m_mainWindow->show(); };
     m_welcome->prepare = [this](QWidget *window) { m_commands->attachShortcuts(window); };

@@ -2,6 +2,7 @@
 
 #include "Tovel/AppWindows.h"
 #include "Tovel/Settings/TovelSettingsView.h"
+#include "Tovel/Window/DrawnTitleBar.h"
 #include "TovelCore/Support/Preferences.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,8 @@ TovelSettingsWindow::TovelSettingsWindow(Preferences &defaults, QWidget *parent)
     setFixedSize(TovelSettingsView::windowSize());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Of a fixed size, so there is nothing to maximise.
+    drawTitleBarOver(this, WindowControls::Button::minimise | WindowControls::Button::close, titleBarHeight);
 }
 
 TovelSettingsView &TovelSettingsWindow::view()

@@ -11,6 +11,8 @@ class TovelSettingsWindow : public QWidget {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("tovel-settings");
+    // The band along the top whose background moves the window, where it draws its own title bar.
+    static constexpr int titleBarHeight = 38;
     // Over the application's preferences.
     explicit TovelSettingsWindow(QWidget *parent = nullptr);
     explicit TovelSettingsWindow(Preferences &defaults, QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "Tovel/AppWindows.h"
 #include "Tovel/Launcher/VaultPickerView.h"
 #include "Tovel/ThemedRoot.h"
+#include "Tovel/Window/DrawnTitleBar.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelStore/VaultStore.h"
@@ -33,6 +34,8 @@ void TovelWelcomeWindow::show(VaultStore &store)
         layout->addWidget(new ThemedRoot(store.defaults(), [&store](QWidget *parent) { return new VaultPickerView(store, parent); }, m_window));
         m_window->setFixedSize(size);
         m_window->setAutoFillBackground(true);
+        // Only a close button, and the whole background moves the window.
+        drawTitleBarOver(m_window, WindowControls::Button::close, 0);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             m_window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
         if (prepare)

@@ -236,6 +236,15 @@ bool Journey::quitsOnWindowClose(QWidget *window, int timeoutMs)
     }, timeoutMs);
 }
 
+bool Journey::quitsOnClick(QWidget *widget, QPoint position, int timeoutMs)
+{
+    QPointer<QWidget> target = widget;
+    return endInsideEventLoop([target, position] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, position);
+    }, timeoutMs);
+}
+
 bool Journey::endInsideEventLoop(const std::function<void()> &ending, int timeoutMs)
 {
     EXPECT_TRUE(m_app);

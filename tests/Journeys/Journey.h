@@ -57,6 +57,9 @@ public:
     // close) and waits up to `timeoutMs` for the application to quit; when it does, it is gone as
     // after `quit()`.
     bool quitsOnWindowClose(QWidget *window, int timeoutMs = 20000);
+    // Clicks `position` in `widget` inside the running event loop and waits up to `timeoutMs` for
+    // the application to quit; when it does, it is gone as after `quit()`.
+    bool quitsOnClick(QWidget *widget, QPoint position, int timeoutMs = 20000);
     // Ends the application as the session does when it logs out or its terminal closes: the
     // signal sent to this process inside the running event loop; then lets it go as quit() does.
     void endBySignal(int signal);
