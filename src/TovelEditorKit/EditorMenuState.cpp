@@ -4,6 +4,8 @@
 #include "TovelText/TextView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -18,15 +20,43 @@ EditorMenuState &EditorMenuState::shared()
 
 EditorMenuState::EditorMenuState()
 {
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(pauseMs);
+    connect(m_pause, &QTimer::timeout, this, &EditorMenuState::catchUp);
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         connect(app, &QApplication::focusChanged, this, &EditorMenuState::refresh);
         connect(app, &QGuiApplication::focusWindowChanged, this, &EditorMenuState::refresh);
+        // A shortcut's action is enabled or not by this state: the state must be read before the
+        // shortcut is matched, which the override query precedes.
+        app->installEventFilter(this);
     }
     refresh();
 }
 
+void EditorMenuState::catchUp() const
+{
+    if (m_stale)
+        const_cast<EditorMenuState *>(this)->refresh();
+}
+
+void EditorMenuState::editorChanged()
+{
+    m_stale = true;
+    m_pause->start();
+}
+
+bool EditorMenuState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_stale && event->type() == QEvent::ShortcutOverride
+        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        refresh();
+    return QObject::eventFilter(watched, event);
+}
+
 bool EditorMenuState::isEnabled(MarkdownTableCommand command) const
 {
+    catchUp();
     if (!m_available)
         return false;
     const std::optional<MarkdownTableEditing::Reorder> move = MarkdownTableCommands::reorder(command);
@@ -80,7 +110,7 @@ void EditorMenuState::follow(QWidget *editor)
     m_followed = editor;
     if (!editor)
         return;
-    const auto again = [this] { refresh(); };
+    const auto again = [this] { editorChanged(); };
     if (auto *view = qobject_cast<TextView *>(editor)) {
         m_followConnections = {connect(view, &TextView::textChanged, this, again),
                                connect(view, &TextView::selectionChanged, this, again)};
@@ -105,6 +135,8 @@ void EditorMenuState::follow(QWidget *editor)
 
 void EditorMenuState::refresh()
 {
+    m_stale = false;
+    m_pause->stop();
     QWidget *editor = focusedEditor(qobject_cast<QApplication *>(QCoreApplication::instance()));
     follow(editor);
     const std::optional<Reading> reading = editor ? read(editor) : std::nullopt;

@@ -12,12 +12,16 @@
 #include <optional>
 
 class QApplication;
+class QTimer;
 class QWidget;
 
 // What the focused editor shows for the menu bar: the table moves possible at the caret (absent
 // outside a table), the block format of the caret's line and the inline formats of the selection.
-// It finds the focused editable text widget by itself and reads it again whenever the focus, the
-// active window, or that widget's text or selection changes, so no editor has to report to it.
+// It finds the focused editable text widget by itself and reads it again whenever the focus or the
+// active window changes, so no editor has to report to it. A change of that widget's text or
+// selection is read after a pause in the typing, since reading means parsing the whole note: a
+// question asked before then, a menu opening or a shortcut that needs a modifier reads it at once,
+// so what the state answers is never behind the text.
 class EditorMenuState : public QObject {
     Q_OBJECT
 public:
@@ -25,14 +29,34 @@ public:
 
     static EditorMenuState &shared();
 
-    const std::optional<BlockFormat> &block() const { return m_block; }
-    const InlineFormattingSelection &inlineFormatting() const { return m_inline; }
+    const std::optional<BlockFormat> &block() const
+    {
+        catchUp();
+        return m_block;
+    }
+    const InlineFormattingSelection &inlineFormatting() const
+    {
+        catchUp();
+        return m_inline;
+    }
 
-    bool isInATable() const { return m_available.has_value(); }
+    bool isInATable() const
+    {
+        catchUp();
+        return m_available.has_value();
+    }
     bool isEnabled(MarkdownTableCommand command) const;
-    bool isOn(BlockFormat format) const { return m_block == format; }
+    bool isOn(BlockFormat format) const
+    {
+        catchUp();
+        return m_block == format;
+    }
     // Only a presence of on counts; a selection that partly carries the mark does not.
-    bool isOn(InlineFormattingKind kind) const { return m_inline[kind] == FormattingPresence::on; }
+    bool isOn(InlineFormattingKind kind) const
+    {
+        catchUp();
+        return m_inline[kind] == FormattingPresence::on;
+    }
 
     // The focus widget of the application's active window when it is an editable text widget (the
     // editor's text view, a line edit, a text edit); null otherwise.
@@ -46,6 +70,10 @@ public:
 
     // Reads the focused editor again.
     void refresh();
+    // Reads it again now when its text or selection changed since it was last read.
+    void catchUp() const;
+    // How long typing must pause before a change of text or selection is read.
+    static constexpr int pauseMs = 150;
 
     // Each assigns only a value that differs from the current one, so observers hear of real
     // changes only.
@@ -58,13 +86,19 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     EditorMenuState();
     void follow(QWidget *editor);
+    void editorChanged();
 
     std::optional<Moves> m_available;
     std::optional<BlockFormat> m_block;
     InlineFormattingSelection m_inline = InlineFormattingSelection::empty();
     QPointer<QWidget> m_followed;
     QList<QMetaObject::Connection> m_followConnections;
+    QTimer *m_pause = nullptr;
+    bool m_stale = false;
 };

@@ -2,6 +2,7 @@
 
 #include "TovelText/TextView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -113,4 +114,38 @@ TEST(EditorMenuState, FollowsTheFocusAndForgetsWithoutAnActiveWindow)
     EXPECT_EQ(f.state.block(), std::nullopt);
     EXPECT_EQ(f.state.inlineFormatting(), InlineFormattingSelection::empty());
     EXPECT_EQ(EditorMenuState::focusedEditor(nullptr), nullptr);
+}
+
+// Reading the state parses the whole note, so typing is read once it pauses; whoever asks before
+// then, and any shortcut whose action the state enables, still sees the text as it is.
+TEST(EditorMenuState, TypingIsReadAfterAPauseYetNeverSeenBehind)
+{
+    FocusedWindow f;
+    f.place(QStringLiteral("| a | b |\n|---|---|\n\nplain"), {f.editor->string().size() - 2, 0});
+    ASSERT_FALSE(f.state.isInATable());
+
+    // A shortcut that only works in a table, as the Format menu enables its table rows.
+    QAction inTable(QStringLiteral("Row Below"));
+    inTable.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    inTable.setShortcutContext(Qt::ApplicationShortcut);
+    f.window.addAction(&inTable);
+    const auto follow = [&] { inTable.setEnabled(f.state.isInATable()); };
+    QObject::connect(&f.state, &EditorMenuState::changed, &inTable, follow);
+    follow();
+    QSignalSpy triggered(&inTable, &QAction::triggered);
+
+    QSignalSpy changed(&f.state, &EditorMenuState::changed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("# Head"));
+    EXPECT_EQ(changed.count(), 0) << "typing was read at every key";
+    EXPECT_TRUE(changed.wait(EditorMenuState::pauseMs * 10));
+    EXPECT_TRUE(f.state.isOn(BlockFormat::heading1));
+
+    // Into the table and straight to its shortcut, before any pause.
+    f.editor->setSelectedRange({2, 0});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    // And straight out of it, asked at once.
+    f.editor->setSelectedRange({f.editor->string().size(), 0});
+    EXPECT_FALSE(f.state.isInATable());
 }

@@ -5,6 +5,7 @@
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/SystemSettings.h"
 #include "Tovel/Editor/SelectionBarView.h"
+#include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Themes/SelectionBarSymbols.h"
 #include "TovelCore/Editing/InlineWrapCommand.h"
 #include "TovelCore/Support/Preferences.h"
@@ -273,7 +274,19 @@ void TovelNSTextView::reportBlockFormat()
 {
     const QString text = string();
     const TextRange selection = selectedRange();
-    const std::optional<BlockFormat> block = BlockFormatCommand::currentFormat(text, selection);
+    const TovelTextViewCoordinator *styling = coordinator();
+    // Mid-edit the caret moves before the text is styled; the edit's end reports again.
+    if (styling && styling->lastHighlightedText && *styling->lastHighlightedText != text)
+        return;
+    std::optional<BlockFormat> block;
+    // The caret's block from the few parts around it: a parse of the whole note per key cost
+    // more than all the rest of the keystroke. Definitions and footnotes reach across parts.
+    const std::optional<TextRange> around = styling ? styling->blockContext(selection) : std::nullopt;
+    const QStringView near = around ? QStringView(text).mid(around->location, around->length) : QStringView();
+    if (around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^")))
+        block = BlockFormatCommand::currentFormat(near.toString(), selection.shifted(-around->location));
+    else
+        block = BlockFormatCommand::currentFormat(text, selection);
     if (formattingState)
         formattingState->report(block, InlineFormattingSelection::read(text, selection));
     QVariantMap userInfo;

@@ -153,6 +153,24 @@ void TovelTextViewCoordinator::applyHighlighting()
     lastHighlightedRendered = renderMarkdown;
 }
 
+std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange selection) const
+{
+    if (!textView || plainSource || !m_restyle.knows(textView->string()))
+        return std::nullopt;
+    const qsizetype length = textView->string().size();
+    const QList<qsizetype> points = m_restyle.restartPoints();
+    // One part more on each side: a block that ends where the next part starts still touches a
+    // caret standing there.
+    auto after = std::upper_bound(points.cbegin(), points.cend(), selection.location);
+    const qsizetype startIndex = std::max<qsizetype>(0, (after - points.cbegin()) - 2);
+    auto beyond = std::upper_bound(points.cbegin(), points.cend(), selection.end());
+    if (beyond != points.cend())
+        ++beyond;
+    const qsizetype start = points.isEmpty() ? 0 : points.at(startIndex);
+    const qsizetype end = beyond == points.cend() ? length : *beyond;
+    return TextRange::fromBounds(start, std::max(start, end));
+}
+
 void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope)
 {
     ParagraphStyle paragraph;

@@ -51,6 +51,10 @@ public:
     QString currentMarkdown() const;
     // One styling pass over what changed since the last one (the whole note when that is unknown).
     void applyHighlighting();
+    // A stretch of the styled text around `selection` that parses alone as it parses in the whole
+    // text, so that a question about the caret's block need not parse the note; absent when the
+    // styling does not know the text as it stands.
+    std::optional<TextRange> blockContext(TextRange selection) const;
     void applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence);
     void scrollToHeading(const std::optional<VaultStore::OutlineTarget> &target);
 

@@ -2,7 +2,6 @@
 // whether the wikilink or the slash popup applies, with its query and where to show it.
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 
-#include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
 
@@ -45,18 +44,24 @@ void TovelTextViewCoordinator::checkWikilinkTrigger()
     const std::optional<TriggerContext> context = triggerContext();
     if (!context)
         return;
-    const QStringView before = QStringView(context->text).left(context->caret);
-    const qsizetype opener = before.lastIndexOf(linkOpener);
     const auto dismiss = [this] {
         if (parent.onWikilinkDismiss)
             parent.onWikilinkDismiss();
     };
-    if (opener < 0) {
-        suppressedWikilinkOffset.reset();
+    // A query never crosses a line, so only the caret's line is searched: a search back through
+    // a long note ran on every key.
+    const qsizetype lineStart = lineStartAt(context->text, context->caret);
+    const QStringView before = QStringView(context->text).mid(lineStart, context->caret - lineStart);
+    const qsizetype inLine = before.lastIndexOf(linkOpener);
+    if (inLine < 0) {
+        // A dismissed opener still before the caret stays dismissed for when the caret comes back.
+        if (suppressedWikilinkOffset && *suppressedWikilinkOffset >= context->caret)
+            suppressedWikilinkOffset.reset();
         dismiss();
         return;
     }
-    const qsizetype offset = TextRules::characterCount(before.left(opener));
+    const qsizetype opener = inLine;
+    const qsizetype offset = lineStart + inLine;
     if (suppressedWikilinkOffset) {
         if (*suppressedWikilinkOffset == offset) {
             dismiss();
@@ -118,7 +123,7 @@ void TovelTextViewCoordinator::suppressPopups()
         return;
     const QStringView before = QStringView(context->text).left(context->caret);
     if (const qsizetype opener = before.lastIndexOf(linkOpener); opener >= 0)
-        suppressedWikilinkOffset = TextRules::characterCount(before.left(opener));
+        suppressedWikilinkOffset = opener;
     suppressedSlashLineStart = lineStartAt(context->text, context->caret);
 }
 

@@ -90,6 +90,9 @@ FormatMenu::FormatMenu(TovelCommands &commands, VaultStore &store, EditorMenuSta
             [] { CommandRouter::send(QStringLiteral("tovelHardWrapParagraph:")); });
 
     connect(&m_state, &EditorMenuState::changed, this, &FormatMenu::refresh);
+    // The state reads typing after a pause; an opening menu shows it as it stands now.
+    for (QMenu *menu : {format, m_moreHeadings, m_table})
+        connect(menu, &QMenu::aboutToShow, &m_state, &EditorMenuState::catchUp);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
