@@ -1,6 +1,20 @@
 #include "TovelStore/StoreServices.h"
 
 #include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+// The store's loads, index builds and sweeps run on a pool of their own. The window's painter
+// hands large fills to the global pool and waits for them: work of the store queued there held
+// every paint of the window (a board opening, each frame of the explore web) until it was done.
+QThreadPool &storePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
 
 std::optional<QByteArray> SystemVaultBookmarks::makeBookmark(const QString &folderUrl)
 {
@@ -65,7 +79,7 @@ StoreServices StoreServices::withDefaults() const
         filled.scheduler = owner->scheduler.get();
     }
     if (!filled.executor) {
-        owner->executor = std::make_unique<ThreadPoolExecutor>();
+        owner->executor = std::make_unique<ThreadPoolExecutor>(&storePool());
         filled.executor = owner->executor.get();
     }
     if (!filled.bookmarks) {

@@ -256,3 +256,26 @@ TEST(JourneysSizes, ABoardOfPicturesOpensBeforeThePicturesAreRead)
     journey.quit();
     EXPECT_EQ(journey.readFile(path), file);
 }
+
+// The explore web settles under the user's eyes without holding the window up between frames,
+// and costs nothing once settled.
+TEST(JourneysSizes, TheExploreWebAnimatesInShortFramesAndRestsWhenSettled)
+{
+    Journey journey;
+    const QStringList notes = journey.generateVault(300);
+    journey.startInVault();
+    journey.openBySwitcher(QFileInfo(notes.first()).completeBaseName());
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G));
+    ExploreView *explore = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (ExploreView *view : journey.mainWindow().findChildren<ExploreView *>())
+            if (view->isVisible())
+                explore = view;
+        return explore != nullptr;
+    })) << "Ctrl+Alt+Shift+G showed no explore view";
+    const int longest = longestAnswerMilliseconds(1500);
+    EXPECT_LT(longest, 100) << "a frame of the animation held the window up";
+    ASSERT_TRUE(Journey::waitUntil([&] { return !explore->isStepping(); }, 20000)) << "the web never settled";
+    const double share = idleShare(2000);
+    EXPECT_LT(share, 0.05) << "the settled web kept the window's thread busy " << share * 100 << " % of the time";
+}

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -408,12 +409,14 @@ void ExploreView::modelChanged(ExploreModel::Prop prop)
         break;
     case ExploreModel::Prop::layout:
         updateStepping();
-        placeWeb();
-        break;
+        [[fallthrough]];
     case ExploreModel::Prop::camera:
     case ExploreModel::Prop::frame:
     case ExploreModel::Prop::size:
-        placeWeb();
+        if (m_inStep)
+            m_placeAfterStep = true;
+        else
+            placeWeb();
         break;
     case ExploreModel::Prop::cameraIsManual:
         break;
@@ -686,7 +689,11 @@ void ExploreView::pass()
         if (self)
             self->pass();
     });
+    m_inStep = true;
     m_model->step();
+    m_inStep = false;
+    if (std::exchange(m_placeAfterStep, false))
+        placeWeb();
     // The step that brings the layout to rest leaves no wait behind.
     if (m_model->layout().isSettled()) {
         m_scheduler.cancel(m_stepTask);

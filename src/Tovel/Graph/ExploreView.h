@@ -97,6 +97,10 @@ private:
     std::optional<QString> m_focusedID;
     std::optional<QString> m_traced; // as last applied, to animate only real changes
     Scheduler::TaskId m_stepTask = 0;
+    // Set during a simulation step: the step moves the layout and raises the frame, and the web
+    // is placed once for both.
+    bool m_inStep = false;
+    bool m_placeAfterStep = false;
 
     QWidget *m_content = nullptr;
     QLabel *m_centreTitle = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -17,27 +18,58 @@ void ExploreWebArea::setStrokes(QList<Stroke> strokes)
     update();
 }
 
-void ExploreWebArea::paintEvent(QPaintEvent *)
+void ExploreWebArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The dots stay put in the view while the web pans and zooms under them.
     paintGraphDotGrid(painter, size());
 
-    painter.setBrush(Qt::NoBrush);
-    for (const Stroke &stroke : std::as_const(m_strokes)) {
-        QPen pen(stroke.color, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        if (!stroke.dashes.isEmpty()) {
-            // QPen measures dashes in pen widths.
-            QList<qreal> pattern;
-            for (qreal length : stroke.dashes)
-                pattern.append(length / stroke.width);
-            pen.setDashPattern(pattern);
-            pen.setCapStyle(Qt::FlatCap);
+    // Translucent strokes are slow to blend, each a pass of its own: the edges of one opacity are
+    // stroked solid on a clear layer and the layer laid over at that opacity, a few blends a frame
+    // however many edges the web has.
+    QList<qreal> opacities;
+    for (const Stroke &stroke : std::as_const(m_strokes))
+        if (!opacities.contains(stroke.color.alphaF()))
+            opacities.append(stroke.color.alphaF());
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_layer.size() != pixels || m_layer.devicePixelRatio() != ratio) {
+        m_layer = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+    }
+    const QRect dirty = event->rect();
+    for (const qreal opacity : std::as_const(opacities)) {
+        if (opacity <= 0)
+            continue;
+        m_layer.fill(Qt::transparent);
+        {
+            QPainter layer(&m_layer);
+            layer.setRenderHint(QPainter::Antialiasing);
+            layer.setClipRect(dirty);
+            for (const Stroke &stroke : std::as_const(m_strokes)) {
+                if (stroke.color.alphaF() != opacity)
+                    continue;
+                QColor solid = stroke.color;
+                solid.setAlphaF(1);
+                QPen pen(solid, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+                pen.setMiterLimit(10);
+                if (!stroke.dashes.isEmpty()) {
+                    // QPen measures dashes in pen widths.
+                    QList<qreal> pattern;
+                    for (qreal length : stroke.dashes)
+                        pattern.append(length / stroke.width);
+                    pen.setDashPattern(pattern);
+                    pen.setCapStyle(Qt::FlatCap);
+                }
+                layer.setPen(pen);
+                layer.drawLine(stroke.line);
+            }
         }
-        painter.setPen(pen);
-        painter.drawLine(stroke.line);
+        painter.save();
+        painter.setOpacity(opacity);
+        painter.drawImage(dirty, m_layer, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
+        painter.restore();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -48,6 +49,7 @@ protected:
 
 private:
     QList<Stroke> m_strokes;
+    QImage m_layer; // the edges of one opacity, before they are laid over the grid
     std::optional<QPointF> m_pressAt;
     bool m_panning = false;
     std::optional<qreal> m_magnification; // while a pinch is under way
