@@ -15,6 +15,14 @@ void releaseReplacedInBackground(Executor *executor, std::shared_ptr<const NoteI
     releaseInBackground(executor, std::move(replaced));
 }
 
+// A background job's own list of the notes, made on its thread. The store's list shared with a
+// job for as long as the job runs (a search rebuild takes seconds in a large vault) would make
+// every edit of the note set on the window's thread meanwhile copy all of its entries.
+QList<TovelNote> ownCopy(QList<TovelNote> shared)
+{
+    return QList<TovelNote>(shared.cbegin(), shared.cend());
+}
+
 } // namespace
 
 void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
@@ -38,7 +46,8 @@ void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::f
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([notes, search, spotlight, vaultName, executor, keepAlive, self, done = std::move(done)] {
+    executor->runInBackground([notes = notes, search, spotlight, vaultName, executor, keepAlive, self, done = std::move(done)]() mutable {
+        notes = ownCopy(std::move(notes));
         if (search) {
             try {
                 search->rebuild(notes);
@@ -76,7 +85,8 @@ void VaultStore::buildDerivedIndexesInBackground(quint64 token, quint64 epoch, c
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([notes, executor, keepAlive, self, token, epoch, generation] {
+    executor->runInBackground([notes = notes, executor, keepAlive, self, token, epoch, generation]() mutable {
+        notes = ownCopy(std::move(notes));
         auto built = std::make_shared<const NoteIndex>(notes);
         executor->runOnMain(self, [self, executor, built, notes, token, epoch, generation]() mutable {
             VaultStore &store = *self;

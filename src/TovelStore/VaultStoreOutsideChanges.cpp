@@ -195,6 +195,12 @@ void VaultStore::reconcileRenames(const QStringList &vanished, const QStringList
         reloadNotesInBackground(ReloadKind::keepTyping);
 }
 
+namespace {
+// Up to this many notes changed together are changed in place one by one; more are sorted in as a
+// new note set.
+constexpr qsizetype inPlaceReconcileLimit = 16;
+} // namespace
+
 void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<OutsidePathFacts> &facts)
 {
     // Decided against the note set as it stands, by id; where a note stands in the list is looked
@@ -244,6 +250,28 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
     }
     if (changes.isEmpty())
         return;
+    // A few notes with new text (a rename undone rewrites the note and the notes linking to it):
+    // each is changed where it stands, as one edited note is, rather than sorting and indexing
+    // the whole vault again on the window's thread.
+    if (replaced > 0 && changes.size() <= inPlaceReconcileLimit) {
+        const AnnouncementBatch batch(*this);
+        bump(m_externalReloadCount, Prop::externalReloadCount);
+        for (Change &change : changes) {
+            if (!change.dateOnly) {
+                adoptNotes({}, {std::move(change.fresh)}, true, false);
+                continue;
+            }
+            // Only the date moved: everything else stays as loaded (see below).
+            const auto entry = m_notesByID.constFind(change.fresh.id());
+            if (entry == m_notesByID.constEnd())
+                continue;
+            TovelNote kept = *entry;
+            kept.loadedModificationDate = change.fresh.loadedModificationDate;
+            kept.loadedContentHash = change.fresh.loadedContentHash;
+            adoptNotes({}, {std::move(kept)}, true, false);
+        }
+        return;
+    }
     QHash<QString, qsizetype> positions;
     positions.reserve(m_notes.size());
     for (qsizetype i = m_notes.size() - 1; i >= 0; --i)

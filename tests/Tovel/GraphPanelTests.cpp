@@ -413,3 +413,24 @@ TEST(GraphPanelView, BuildsTheGraphOncePerNoteAndChangeOfNotesOrIndex)
     EXPECT_GT(GraphPanelView::graphBuilds(), afterNotes);
     EXPECT_TRUE(first.panel.chip(QStringLiteral("B.md")));
 }
+
+// A hidden panel stays in the window to slide open, yet builds no graph while the user passes
+// from note to note or the notes change; shown, it draws the neighbourhood of the vault as it is
+// now.
+TEST(GraphPanelView, HiddenPanelBuildsNoGraphUntilShown)
+{
+    GraphVault v({{QStringLiteral("A.md"), "[[B]]"}, {QStringLiteral("B.md"), ""}});
+    v.store->setIsGraphShown(false);
+    const qint64 builds = GraphPanelView::graphBuilds();
+    ShownPanel hidden(v, QStringLiteral("A.md"));
+    v.write(QStringLiteral("C.md"), "[[A]]");
+    v.load();
+    v.store->rebuildDerivedIndexes();
+    EXPECT_EQ(GraphPanelView::graphBuilds(), builds);
+
+    v.store->setIsGraphShown(true);
+    EXPECT_EQ(GraphPanelView::graphBuilds(), builds + 1);
+    EXPECT_TRUE(hidden.panel.chip(QStringLiteral("B.md")));
+    EXPECT_TRUE(hidden.panel.chip(QStringLiteral("C.md")));
+    EXPECT_EQ(hidden.panel.countLabel()->text(), GraphPanelGeometry::nearbyCount(hidden.panel.graph()));
+}

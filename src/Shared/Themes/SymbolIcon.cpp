@@ -1,5 +1,6 @@
 #include "Shared/Themes/SymbolIcon.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
@@ -8,8 +9,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QThread>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -73,6 +77,26 @@ private:
     QColor m_color;
 };
 
+// Every row of a long list draws its symbol again on every repaint: parsing the SVG each time
+// held the window for tens of milliseconds when a list or an overlay repainted. The drawing
+// itself is unchanged; only the parse is kept, per symbol and colour, on the window's thread
+// (a renderer belongs to the thread that made it).
+QSvgRenderer *cachedRenderer(const QString &path, const QColor &color, const std::function<QByteArray()> &svg)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return nullptr;
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    // Colours come from the theme: a few hundred at most; past that the cache starts again.
+    constexpr qsizetype limit = 512;
+    const QString key = path + QLatin1Char('\n') + QString::number(color.rgba(), 16);
+    if (const auto found = renderers.constFind(key); found != renderers.cend())
+        return found->get();
+    if (renderers.size() >= limit)
+        renderers.clear();
+    auto renderer = std::make_shared<QSvgRenderer>(svg());
+    return renderers.insert(key, std::move(renderer))->get();
+}
+
 } // namespace
 
 SymbolIcon SymbolIcon::named(const QString &name)
@@ -116,14 +140,19 @@ void SymbolIcon::paint(QPainter &painter, const QRectF &rect, const QColor &colo
 {
     if (isNull() || rect.isEmpty())
         return;
-    QSvgRenderer renderer(svg(color));
-    if (!renderer.isValid())
+    std::unique_ptr<QSvgRenderer> own;
+    QSvgRenderer *renderer = cachedRenderer(m_path, color, [&] { return svg(color); });
+    if (!renderer) {
+        own = std::make_unique<QSvgRenderer>(svg(color));
+        renderer = own.get();
+    }
+    if (!renderer->isValid())
         return;
     const qreal side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, square);
+    renderer->render(&painter, square);
     painter.restore();
 }
 

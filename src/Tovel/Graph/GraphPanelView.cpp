@@ -162,6 +162,8 @@ GraphPanelView::GraphPanelView(VaultStore &store, const TovelNote &note, QWidget
             refreshSuggestions();
             break;
         case Prop::isGraphShown:
+            if (m_stale)
+                rebuild();
             updateClock();
             refreshSuggestions();
             break;
@@ -273,6 +275,11 @@ QList<GraphPanelChip *> GraphPanelView::chips() const
 
 void GraphPanelView::rebuild()
 {
+    // A hidden panel stays in the window to slide open, but works out nothing until it is shown:
+    // the neighbourhood of every note the user passes by would otherwise be built for no one.
+    m_stale = m_store && !m_store->isGraphShown();
+    if (m_stale)
+        return;
     const LocalGraph &g = graph();
     m_count->setText(GraphPanelGeometry::nearbyCount(g));
     const bool hints = showZoneHints();

@@ -102,6 +102,8 @@ private:
     QList<QLabel *> m_captions;
     QList<QWidget *> m_pills;
     std::optional<PlacedGraph> m_placed;
+    // Set while hidden: the graph shown is not the note's current one.
+    bool m_stale = false;
 };
 
 // The graph area's painted layers: the dot grid behind, then the links. It takes no clicks of its
