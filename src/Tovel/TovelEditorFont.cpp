@@ -3,6 +3,8 @@
 #include "TovelCore/Support/CustomFontPreference.h"
 #include "TovelCore/Support/Preferences.h"
 #include "Shared/UIComponents/BundledFonts.h"
+#include "TovelCore/Support/TovelSupportDirectory.h"
+#include "TovelText/FontFeatures.h"
 
 #include <QHash>
 #include <climits>
@@ -19,18 +21,74 @@ qreal sampleWidth(const Font &font)
     return font.width(sample);
 }
 
-// The feature list of a font. Qt 6.4 neither lists a font's OpenType features nor applies them,
-// so every font reports none, and the switches stay without effect.
-std::optional<QList<FontFeatureType>> featureList(const Font &)
+// The OpenType feature behind each catalogue name, as our faces carry it. Character variants and
+// stylistic sets mean something else in every family, so those count only in the family whose
+// designer gave them that meaning; a name without a feature here is never offered.
+struct FeatureTag {
+    QString fontName;
+    QString tag;
+    QString family; // empty: any family
+};
+
+const QList<FeatureTag> &featureTags()
 {
-    return std::nullopt;
+    static const QList<FeatureTag> tags{
+        {QStringLiteral("Old-Style Figures"), QStringLiteral("onum"), QString()},
+        {QStringLiteral("Monospaced Numbers"), QStringLiteral("tnum"), QString()},
+        {QStringLiteral("High legibility"), QStringLiteral("ss02"), QStringLiteral("Inter")},
+        {QStringLiteral("One storey a"), QStringLiteral("cv11"), QStringLiteral("Inter")},
+    };
+    return tags;
 }
 
-// A font carrying the feature settings. Qt 6.4 cannot set OpenType features on a font, so this
-// always fails and the plain face font stands.
-std::optional<Font> withFeatures(const Font &, const QList<OfferedFeature> &)
+quint32 tagNumber(const QString &tag)
 {
-    return std::nullopt;
+    quint32 number = 0;
+    for (const QChar c : tag)
+        number = (number << 8) | (c.unicode() & 0xFF);
+    return number;
+}
+
+QString tagText(quint32 number)
+{
+    QString tag;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tag.append(QChar(char16_t((number >> shift) & 0xFF)));
+    return tag;
+}
+
+// The feature list of a font: one type per catalogue feature its glyph substitution table
+// carries, identified by the feature's tag, with one selector that switches it on.
+std::optional<QList<FontFeatureType>> featureList(const Font &font)
+{
+    const QStringList tags = FontFeatures::tagsOf(font);
+    if (tags.isEmpty())
+        return std::nullopt;
+    QList<FontFeatureType> types;
+    for (const FeatureTag &known : featureTags()) {
+        if (!tags.contains(known.tag) || (!known.family.isEmpty() && font.family() != known.family))
+            continue;
+        types.append({qint64(tagNumber(known.tag)), {{known.fontName, 1, false}}});
+    }
+    return types;
+}
+
+// The font drawn by a variant of its family with the features frozen in, kept in the support
+// folder; nothing when no variant can be made.
+std::optional<Font> withFeatures(const Font &plain, const QList<OfferedFeature> &settings)
+{
+    const std::optional<QString> folder = TovelSupportDirectory::tovelFolder();
+    if (!folder)
+        return std::nullopt;
+    QStringList tags;
+    for (const OfferedFeature &setting : settings)
+        tags.append(tagText(quint32(setting.type)));
+    const std::optional<QString> family = FontFeatures::variantFamily(plain.family(), tags, *folder);
+    if (!family)
+        return std::nullopt;
+    QFont font = plain.qfont();
+    font.setFamily(*family);
+    return Font(font);
 }
 
 const QHash<int, qreal> &widthFactors()

@@ -3,6 +3,7 @@
 
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/EmojiRuns.h"
+#include "TovelText/Hyphenator.h"
 #include "TovelText/SystemFonts.h"
 #include "TovelText/TextAttachment.h"
 #include "TovelText/TextContainer.h"
@@ -55,6 +56,40 @@ bool isRightToLeftCharacter(QChar::Direction direction)
     default:
         return false;
     }
+}
+
+// Gives hyphenation points to the word that opens each line after a line left emptier than the
+// factor allows (its natural width below `factor` of its width, the word moved whole to the next
+// line). Answers whether any word got points, so that the paragraph is broken again with them.
+bool addHyphenationPoints(const ParagraphLayout &pl, const QString &text, qsizetype start, qreal factor,
+                          std::vector<qsizetype> &hyphenatedWords, std::vector<qsizetype> &hyphenBefore)
+{
+    const QTextLayout &tl = pl.layout;
+    bool added = false;
+    for (int k = 0; k + 1 < tl.lineCount(); ++k) {
+        const QTextLine line = tl.lineAt(k);
+        if (line.width() <= 0 || line.naturalTextWidth() >= factor * line.width())
+            continue;
+        const int next = tl.lineAt(k + 1).textStart();
+        if (next <= 0 || !pl.display.at(next - 1).isSpace())
+            continue;
+        qsizetype word = pl.firstCharacterAtOrAfter(next);
+        // Opening punctuation (a quote, a bracket, emphasis marks) stays with the word.
+        while (word < pl.contentLength && !text.at(start + word).isLetter() && !text.at(start + word).isSpace())
+            ++word;
+        qsizetype end = word;
+        while (end < pl.contentLength && text.at(start + end).isLetter())
+            ++end;
+        if (end == word || std::binary_search(hyphenatedWords.begin(), hyphenatedWords.end(), word))
+            continue;
+        hyphenatedWords.insert(std::upper_bound(hyphenatedWords.begin(), hyphenatedWords.end(), word), word);
+        for (int point : Hyphenator::points(QStringView(text).mid(start + word, end - word))) {
+            const qsizetype at = word + point;
+            hyphenBefore.insert(std::upper_bound(hyphenBefore.begin(), hyphenBefore.end(), at), at);
+            added = true;
+        }
+    }
+    return added;
 }
 
 // Emoji take the colour emoji face over whatever their run's format says, as a format laid over
@@ -265,6 +300,11 @@ void LayoutManager::layoutParagraph(qsizetype index)
         run.inLayoutFont = run.kern == 0 && run.font == baseFont;
 
     std::vector<qsizetype> noBreakBefore; // relative characters before which no line may break
+    // Relative characters before which a long word may break with a drawn hyphen: a soft hyphen
+    // goes there in the display string only, so the stored text stays as it was.
+    std::vector<qsizetype> hyphenBefore;
+    std::vector<qsizetype> hyphenatedWords; // the first letters of words already given their points
+    const bool hyphenates = style.hyphenationFactor > 0;
     // The base direction is that of the first strong character, as the natural writing direction
     // means; a paragraph without one reads left to right.
     const QStringView content = QStringView(text).mid(start, contentLength);
@@ -291,12 +331,12 @@ void LayoutManager::layoutParagraph(qsizetype index)
         pl.toDisplay.clear();
         pl.toStorage.clear();
         pl.anchors.clear();
-        const bool identity = !anyHidden && boxes.empty() && noBreakBefore.empty();
+        const bool identity = !anyHidden && boxes.empty() && noBreakBefore.empty() && hyphenBefore.empty();
         if (identity) {
             pl.display = text.mid(start, contentLength);
         } else {
             // Written in place into room for every character and joiner, then cut to what is shown.
-            const size_t room = size_t(contentLength) + noBreakBefore.size();
+            const size_t room = size_t(contentLength) + noBreakBefore.size() + hyphenBefore.size();
             pl.toDisplay.resize(size_t(contentLength) + 1);
             pl.toStorage.resize(room + 1);
             pl.display.resize(qsizetype(room));
@@ -305,7 +345,15 @@ void LayoutManager::layoutParagraph(qsizetype index)
             int count = 0;
             size_t box = 0;
             size_t joiner = 0;
+            size_t hyphen = 0;
             for (qsizetype i = 0; i < contentLength; ++i) {
+                while (hyphen < hyphenBefore.size() && hyphenBefore[hyphen] < i)
+                    ++hyphen;
+                if (hyphen < hyphenBefore.size() && hyphenBefore[hyphen] == i && !hidden[size_t(i)]
+                    && !std::binary_search(noBreakBefore.begin(), noBreakBefore.end(), i)) {
+                    pl.toStorage[size_t(count)] = int(i);
+                    shown[count++] = QChar(softHyphen);
+                }
                 if (joiner < noBreakBefore.size() && noBreakBefore[joiner] == i) {
                     // The line breaker still breaks after a space followed by a word joiner, so a
                     // space there becomes a no-break space of the same width.
@@ -385,10 +433,10 @@ void LayoutManager::layoutParagraph(qsizetype index)
         }
         tl.endLayout();
 
-        if (!m_delegate || tl.lineCount() < 2 || round >= maximumBreakRounds)
+        if (tl.lineCount() < 2 || round >= maximumBreakRounds)
             break;
         bool refused = false;
-        for (int k = 1; k < tl.lineCount(); ++k) {
+        for (int k = 1; m_delegate && k < tl.lineCount(); ++k) {
             const qsizetype relative = pl.firstCharacterAtOrAfter(tl.lineAt(k).textStart());
             if (relative >= contentLength || std::binary_search(noBreakBefore.begin(), noBreakBefore.end(), relative))
                 continue;
@@ -397,7 +445,8 @@ void LayoutManager::layoutParagraph(qsizetype index)
                 refused = true;
             }
         }
-        if (!refused)
+        const bool hyphenated = hyphenates && addHyphenationPoints(pl, text, start, style.hyphenationFactor, hyphenatedWords, hyphenBefore);
+        if (!refused && !hyphenated)
             break;
     }
 

@@ -18,6 +18,7 @@ namespace LayoutDetail {
 inline constexpr char16_t noBreakSpace = 0x00A0;
 inline constexpr char16_t wordJoiner = 0x2060;
 inline constexpr char16_t lineSeparator = 0x2028;
+inline constexpr char16_t softHyphen = 0x00AD;
 // How many times a paragraph is broken again after the delegate refused a break.
 inline constexpr int maximumBreakRounds = 8;
 

@@ -67,7 +67,7 @@ TEST_F(Appearance_, OffersTheAppearancesAndTheFiveThemeTiles)
     EXPECT_EQ(themes, QList<ThemeChoice>({ThemeChoice::system, ThemeChoice::paper, ThemeChoice::white,
                                           ThemeChoice::black, ThemeChoice::custom}));
     EXPECT_TRUE(pane.themeChooser()->descriptionLabel());
-    // No "Typeface features" section, whatever the face.
+    // No "Typeface features" section: the test faces offer none of the catalogue's features.
     QStringList sections;
     for (SettingsSection *section : pane.sections())
         sections << section->title();

@@ -104,7 +104,7 @@ TEST(TovelEditorFont, OfferedFeaturesMatchTheCatalogue)
 
 TEST(TovelEditorFont, SwitchesTheFontDoesNotOfferHaveNoEffect)
 {
-    // The font system reports no features here, so no switch is offered or applied.
+    // The test faces carry none of the catalogue's features, so no switch is offered or applied.
     for (EditorFace face : EditorFace::allCases())
         EXPECT_TRUE(available(face).isEmpty()) << face.rawValue().toStdString();
     const QVariantMap switches{{tabular, true}, {oldStyle, true}};

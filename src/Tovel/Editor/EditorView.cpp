@@ -260,8 +260,13 @@ qreal EditorView::measure() const
 QString EditorView::textViewIdentity() const
 {
     const Prefs p = prefs();
-    return QStringLiteral("editor-font-%1-%2-%3-%4")
-        .arg(p.editorFace, p.customFamily, QString::number(p.editorSize), EditorViewModes::rawValue(mode()));
+    // A feature switched on or off changes the body font as a face does.
+    QStringList features;
+    for (const TovelEditorFont::Feature &feature : TovelEditorFont::catalogue())
+        if (m_defaults.boolValue(feature.storageKey()).value_or(false))
+            features.append(feature.fontName);
+    return QStringLiteral("editor-font-%1-%2-%3-%4-%5")
+        .arg(p.editorFace, p.customFamily, QString::number(p.editorSize), EditorViewModes::rawValue(mode()), features.join(u','));
 }
 
 void EditorView::setDraftBody(const QString &text)

@@ -62,7 +62,7 @@ public:
     qreal measure() const;
     // The inputs the text view gets now.
     TovelTextView inputs();
-    // "editor-font-<face>-<family>-<size>-<mode>": a new identity builds a fresh text view.
+    // "editor-font-<face>-<family>-<size>-<mode>-<features on>": a new identity builds a fresh text view.
     QString textViewIdentity() const;
 
     QLineEdit *titleField() const { return m_titleField; }

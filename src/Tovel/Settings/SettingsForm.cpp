@@ -127,6 +127,8 @@ void SettingsGroupedForm::addWidget(QWidget *widget)
 QList<SettingsSection *> SettingsGroupedForm::sections() const
 {
     QList<SettingsSection *> found = m_page->findChildren<SettingsSection *>();
+    // A section hidden because it has nothing to offer now is not part of the form.
+    found.removeIf([](SettingsSection *section) { return section->isHidden(); });
     std::stable_sort(found.begin(), found.end(), [this](SettingsSection *a, SettingsSection *b) {
         return a->mapTo(m_page, QPoint()).y() < b->mapTo(m_page, QPoint()).y();
     });

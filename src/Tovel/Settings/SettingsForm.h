@@ -37,7 +37,7 @@ public:
     SettingsSection *addSection(const QString &title);
     // A block of its own (such as a group of sections) after what is there.
     void addWidget(QWidget *widget);
-    // Every section of the form, nested ones included, top to bottom.
+    // Every section of the form not hidden, nested ones included, top to bottom.
     QList<SettingsSection *> sections() const;
     SettingsSection *section(const QString &title) const;
 

@@ -7,6 +7,8 @@
 #include "Tovel/Settings/EditorColourRow.h"
 #include "Tovel/Settings/FaceTiles.h"
 #include "Tovel/Settings/PreferenceFollower.h"
+#include "Tovel/Settings/SettingsBindings.h"
+#include "Tovel/TovelEditorFont.h"
 #include "Tovel/Settings/SettingsCaption.h"
 #include "Tovel/Settings/SettingsForm.h"
 #include "Tovel/Settings/SettingsSegments.h"
@@ -112,6 +114,15 @@ TypographySettings::TypographySettings(Preferences &defaults, QWidget *parent)
     stack->addWidget(typography);
     m_sections.append(typography);
 
+    m_features = new SettingsSection(QStringLiteral("Typeface features"), this);
+    m_featureRows = new QWidget;
+    auto *featureRows = new QVBoxLayout(m_featureRows);
+    featureRows->setContentsMargins(0, 0, 0, 0);
+    m_features->addWidget(m_featureRows);
+    m_features->addWidget(settingsCaption(QStringLiteral("What this typeface can do, and nothing it cannot. The list changes with the face.")));
+    stack->addWidget(m_features);
+    m_sections.append(m_features);
+
     auto *caret = new SettingsSection(QStringLiteral("Caret"), this);
     QList<SettingsSegments::Item> shapes;
     for (EditorCaretStyle::Shape shape : EditorCaretStyle::Shape::allCases())
@@ -154,6 +165,15 @@ TypographySettings::TypographySettings(Preferences &defaults, QWidget *parent)
                       {TovelTextWidth::key, EditorFace::editorKey, EditorFace::readerKey, CustomFontPreference::familyKey,
                        TovelSpacing::densityKey, shapeKey, weightKey, blinkKey},
                       [this] { refresh(); });
+}
+
+QList<SettingsSection *> TypographySettings::sections() const
+{
+    QList<SettingsSection *> present;
+    for (SettingsSection *section : m_sections)
+        if (section != m_features || !m_offeredFeatures.isEmpty())
+            present.append(section);
+    return present;
 }
 
 QString TypographySettings::string(const QString &key) const
@@ -209,6 +229,7 @@ void TypographySettings::refresh()
     m_reader->setVisible(!reader.isEmpty());
     m_readerFaces->setSelection(reader);
     m_readerCaption->setText(readerCaption());
+    refreshFeatures();
 
     m_spacing->setSelection(m_defaults.stringValue(TovelSpacing::densityKey).value_or(QStringLiteral("normal")));
     m_shape->setSelection(m_defaults.stringValue(shapeKey).value_or(QStringLiteral("bar")));
@@ -227,4 +248,27 @@ void TypographySettings::refreshOtherFont()
     for (const QString &installed : m_installedFamilies)
         m_otherFont->addItem(installed, installed);
     m_otherFont->setCurrentIndex(m_otherFont->findData(family));
+}
+
+void TypographySettings::refreshFeatures()
+{
+    // An installed family is drawn as it comes: its features are not switched here.
+    QList<TovelEditorFont::OfferedFeature> offered;
+    if (!usesInstalledFamily())
+        offered = TovelEditorFont::available(EditorFace::stored(m_defaults.stringValue(EditorFace::editorKey)));
+    QStringList names;
+    for (const TovelEditorFont::OfferedFeature &feature : offered)
+        names.append(feature.feature.fontName);
+    m_features->setVisible(!offered.isEmpty());
+    if (names == m_offeredFeatures && !m_featureSwitches.isEmpty())
+        return;
+    m_offeredFeatures = names;
+    qDeleteAll(m_featureSwitches);
+    m_featureSwitches.clear();
+    for (const TovelEditorFont::OfferedFeature &feature : offered) {
+        SettingsSwitch *control = boundSwitch(m_defaults, feature.feature.storageKey(), false, feature.feature.label);
+        control->setToolTip(plainToolTip(feature.feature.caption));
+        m_featureRows->layout()->addWidget(control);
+        m_featureSwitches.append(control);
+    }
 }

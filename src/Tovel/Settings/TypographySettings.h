@@ -16,9 +16,7 @@ class SettingsSwitch;
 // The lower half of the appearance pane: how the editor and the reading view set text (column
 // width, face or installed family, a reading face of its own, line spacing), then the caret and
 // the selection. Every control writes one preference that the editor reads; nothing here calls
-// the editor.
-//
-// This platform cannot switch a face's OpenType features, so there is no section for them.
+// the editor. The typeface features section is there only while the face offers a feature.
 class TypographySettings : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +30,10 @@ public:
     // The families offered, taken when the view was made.
     const QStringList &installedFamilies() const { return m_installedFamilies; }
 
-    QList<SettingsSection *> sections() const { return m_sections; }
+    // The sections present, top to bottom.
+    QList<SettingsSection *> sections() const;
+    // One switch per feature the face offers, in the catalogue's order.
+    QList<SettingsSwitch *> featureSwitches() const { return m_featureSwitches; }
     QComboBox *textWidth() const { return m_textWidth; }
     FaceTiles *faceTiles() const { return m_faces; }
     QComboBox *otherFont() const { return m_otherFont; }
@@ -55,6 +56,7 @@ private:
     bool usesInstalledFamily() const;
     void refresh();
     void refreshOtherFont();
+    void refreshFeatures();
 
     Preferences &m_defaults;
     QStringList m_installedFamilies;
@@ -68,6 +70,10 @@ private:
     FaceTiles *m_readerFaces = nullptr;
     QLabel *m_readerCaption = nullptr;
     SettingsSegments *m_spacing = nullptr;
+    SettingsSection *m_features = nullptr;
+    QWidget *m_featureRows = nullptr;
+    QStringList m_offeredFeatures;
+    QList<SettingsSwitch *> m_featureSwitches;
     SettingsSegments *m_shape = nullptr;
     SettingsSegments *m_weight = nullptr;
     QComboBox *m_blink = nullptr;
