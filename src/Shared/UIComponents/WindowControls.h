@@ -13,7 +13,7 @@ class WindowControls : public QWidget {
 public:
     enum class Button { minimise = 0x1, maximise = 0x2, close = 0x4 };
     Q_DECLARE_FLAGS(Buttons, Button)
-    static constexpr int buttonSize = 24;
+    static constexpr int buttonSize = 20;
 
     WindowControls(QWidget *window, Buttons buttons, bool showsTitle, QWidget *parent = nullptr);
 
