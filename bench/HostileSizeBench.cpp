@@ -1,0 +1,139 @@
+#include "BenchStore.h"
+#include "Tovel/Inspector/NoteInspectorView.h"
+#include "Tovel/Properties/PropertiesCardView.h"
+#include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/SystemFolders.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int linkers = 300;
+const QString hubId = QStringLiteral("Hub.md");
+
+// A store on a vault of a hub and 300 notes whose four paragraphs each link to it.
+struct HubRig : BenchStore {
+    QString root;
+
+    HubRig()
+    {
+        root = folder.filePath(QStringLiteral("vault"));
+        QDir().mkpath(root);
+        for (int i = 0; i < linkers; ++i) {
+            QByteArray text;
+            for (int p = 0; p < 4; ++p)
+                text += "Paragraph " + QByteArray::number(p) + " of linker " + QByteArray::number(i) + " points at [[Hub]].\n\n";
+            write(QStringLiteral("Linker %1.md").arg(i), text);
+        }
+        write(hubId, "The hub.\n");
+        open(root);
+        store->reloadNotes();
+        store->rebuildDerivedIndexes();
+        settle();
+    }
+
+    void settle()
+    {
+        executor.runAll();
+        QCoreApplication::processEvents();
+    }
+
+    void write(const QString &id, const QByteArray &data) const
+    {
+        QFile file(root + QLatin1Char('/') + id);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(id));
+        file.write(data);
+    }
+};
+
+HubRig &hubRig()
+{
+    static HubRig instance;
+    return instance;
+}
+
+// One save of the hub on the window's thread, with no inspector (the reference), a hidden one and
+// a shown one on its backlinks. Limit: a save costs the same with the inspector as without.
+void BM_SaveWithInspector(benchmark::State &state)
+{
+    HubRig &r = hubRig();
+    r.store->setInspectorTab(VaultStore::InspectorTab::backlinks);
+    r.store->setIsInspectorShown(state.range(0) == 2);
+    std::unique_ptr<NoteInspectorView> view;
+    if (state.range(0) > 0)
+        view = std::make_unique<NoteInspectorView>(*r.store, r.store->notesByID().value(hubId));
+    r.settle();
+    int round = 0;
+    for (auto _ : state) {
+        TovelNote hub = r.store->notesByID().value(hubId);
+        hub.body = QStringLiteral("The hub, saved %1 times.\n").arg(++round);
+        r.store->save(hub);
+        r.settle();
+    }
+    view.reset();
+    r.store->setIsInspectorShown(false);
+    static const char *labels[] = {"no inspector (reference)", "inspector hidden", "inspector shown, 300 backlinks"};
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(BM_SaveWithInspector)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+QString deepBlock(int depth)
+{
+    QString block = QStringLiteral("---\n");
+    for (int level = 0; level < depth; ++level)
+        block += QString(level * 2, u' ') + QStringLiteral("k%1:").arg(level) + (level + 1 == depth ? QStringLiteral(" end\n") : QStringLiteral("\n"));
+    return block + QStringLiteral("---\n");
+}
+
+QString manyKeysBlock(int keys)
+{
+    QString block = QStringLiteral("---\n");
+    for (int key = 0; key < keys; ++key)
+        block += QStringLiteral("key%1: value %1\n").arg(key);
+    return block + QStringLiteral("---\n");
+}
+
+// The properties card built for a note whose block is nested 2,000 levels deep or holds 200,000
+// keys. Limit: one pass over the block; the card lists at most 500 rows and nests 32 levels.
+void BM_PropertiesCardOnHostileBlock(benchmark::State &state)
+{
+    HubRig &r = hubRig();
+    const QString text = (state.range(0) == 0 ? deepBlock(2000) : manyKeysBlock(200000)) + QStringLiteral("Body.\n");
+    const FrontmatterCodec::Split split = FrontmatterCodec::split(text);
+    const TovelNote note(QStringLiteral("Hostile.md"), r.root + QStringLiteral("/Hostile.md"), split.frontmatter.values, split.body,
+                         std::nullopt, split.frontmatter.raw);
+    for (auto _ : state) {
+        PropertiesCardView card(*r.store, note, false);
+        benchmark::DoNotOptimize(card.rowKeys().size());
+    }
+    state.SetLabel(state.range(0) == 0 ? "2,000 levels deep" : "200,000 keys");
+}
+BENCHMARK(BM_PropertiesCardOnHostileBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reference: the block split and flattened alone, as loading the note does.
+void BM_FrontmatterSplitOfHostileBlock(benchmark::State &state)
+{
+    const QString text = (state.range(0) == 0 ? deepBlock(2000) : manyKeysBlock(200000)) + QStringLiteral("Body.\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrontmatterCodec::split(text).frontmatter.values.size());
+    state.SetLabel(state.range(0) == 0 ? "2,000 levels deep" : "200,000 keys");
+}
+BENCHMARK(BM_FrontmatterSplitOfHostileBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Opening "/" as a vault: the refusal is all the window does. Limit: refused before anything is read.
+void BM_SystemFolderRefusal(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SystemFolders::refusal(QStringLiteral("/")).has_value());
+    state.SetLabel("\"/\" refused");
+}
+BENCHMARK(BM_SystemFolderRefusal)->Unit(benchmark::kMicrosecond);
+
+} // namespace
