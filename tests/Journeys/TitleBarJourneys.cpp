@@ -70,6 +70,17 @@ QPoint emptyBarPoint(QMenuBar *bar)
     return QPoint(right + 12, bar->height() / 2);
 }
 
+// The application on a one-note vault with its settings window brought up by Ctrl+, as a user
+// does; null when the settings window did not become the active one.
+QWidget *settingsOpenedByItsShortcut(Journey &journey)
+{
+    journey.writeFiles(oneNote);
+    journey.startInVault();
+    QWidget *settings = &journey.app().settingsWindow();
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    return Journey::waitUntil([&] { return QApplication::activeWindow() == settings; }) ? settings : nullptr;
+}
+
 } // namespace
 
 TEST(JourneysTitleBar, TheMainWindowsButtonsSitInItsBarAndDoTheirJobs)
@@ -198,11 +209,8 @@ TEST(JourneysTitleBar, TheSettingsWindowHasNoMaximiseAndItsCloseButtonClosesIt)
     if (!framesItsOwnWindows())
         GTEST_SKIP() << "no window system frames windows here";
     Journey journey;
-    journey.writeFiles(oneNote);
-    journey.startInVault();
-    QWidget *settings = &journey.app().settingsWindow();
-    journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == settings; })) << "Ctrl+, showed no settings";
+    QWidget *settings = settingsOpenedByItsShortcut(journey);
+    ASSERT_NE(settings, nullptr) << "Ctrl+, showed no settings";
     EXPECT_TRUE(settings->windowFlags() & Qt::FramelessWindowHint);
     WindowControls *controls = controlsOf(settings);
     ASSERT_NE(controls, nullptr);
@@ -251,11 +259,8 @@ TEST(JourneysTitleBar, WithoutAWindowSystemTheWindowsKeepTheirFlags)
     if (framesItsOwnWindows())
         GTEST_SKIP() << "this window system frames windows";
     Journey journey;
-    journey.writeFiles(oneNote);
-    journey.startInVault();
-    QWidget *settings = &journey.app().settingsWindow();
-    journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == settings; })) << "Ctrl+, showed no settings";
+    QWidget *settings = settingsOpenedByItsShortcut(journey);
+    ASSERT_NE(settings, nullptr) << "Ctrl+, showed no settings";
     for (QWidget *window : {static_cast<QWidget *>(&journey.mainWindow()), settings}) {
         EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint) << window->windowTitle().toStdString();
         EXPECT_EQ(controlsOf(window), nullptr) << window->windowTitle().toStdString() << " draws buttons over a frame of its own";
