@@ -24,8 +24,7 @@ namespace {
 constexpr qsizetype kilobyte = 1024;
 constexpr qsizetype megabyte = 1024 * 1024;
 
-// Ten keys a batch: the figure is the mean per key, and at 5 MB every key used to cost seconds.
-const QString typed = QStringLiteral("quick fox ");
+const QString typed = QStringLiteral("quick brown fox jumps");
 
 // A fenced sequence diagram of `lines` messages between four participants.
 QString sequenceDiagram(int lines)
