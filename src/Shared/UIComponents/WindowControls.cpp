@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QWindowStateChangeEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -94,11 +97,16 @@ public:
         update();
     }
     const QString &text() const { return m_text; }
+    // The title as painted: elided when the bar gives it less room than it asked for.
+    QString drawn() const { return fontMetrics().elidedText(m_text, Qt::ElideRight, textBox().width()); }
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
-        return QSize(std::min(metrics.horizontalAdvance(m_text) + 12, widest), metrics.height());
+        // The painter lays the text out at fractional widths: an advance rounded down would leave
+        // the last letter a fraction short of room, and the title elided.
+        const QFontMetricsF metrics(font());
+        const int advance = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+        return QSize(std::min(advance + 12, widest), int(std::ceil(metrics.height())));
     }
     QSize minimumSizeHint() const override { return QSize(0, QFontMetrics(font()).height()); }
 
@@ -107,11 +115,12 @@ protected:
     {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect box = rect().adjusted(6, 0, -6, 0);
-        painter.drawText(box, Qt::AlignVCenter | Qt::AlignRight, fontMetrics().elidedText(m_text, Qt::ElideRight, box.width()));
+        painter.drawText(textBox(), Qt::AlignVCenter | Qt::AlignRight, drawn());
     }
 
 private:
+    QRect textBox() const { return rect().adjusted(6, 0, -6, 0); }
+
     QString m_text;
 };
 
@@ -184,7 +193,7 @@ QAbstractButton *WindowControls::button(Button which) const
 
 QString WindowControls::shownTitle() const
 {
-    return m_title ? static_cast<TitleText *>(m_title)->text() : QString();
+    return m_title ? static_cast<TitleText *>(m_title)->drawn() : QString();
 }
 
 bool WindowControls::eventFilter(QObject *watched, QEvent *event)
