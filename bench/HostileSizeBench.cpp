@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -101,7 +103,8 @@ QString manyKeysBlock(int keys)
 }
 
 // The properties card built for a note whose block is nested 2,000 levels deep or holds 200,000
-// keys. Limit: one pass over the block; the card lists at most 500 rows and nests 32 levels.
+// keys. Limit: one pass over the block, reading only the keys shown; the card lists at most 500
+// rows, nests 32 levels and makes at most 24 rows in one turn of the event loop.
 void BM_PropertiesCardOnHostileBlock(benchmark::State &state)
 {
     HubRig &r = hubRig();
@@ -109,10 +112,32 @@ void BM_PropertiesCardOnHostileBlock(benchmark::State &state)
     const FrontmatterCodec::Split split = FrontmatterCodec::split(text);
     const TovelNote note(QStringLiteral("Hostile.md"), r.root + QStringLiteral("/Hostile.md"), split.frontmatter.values, split.body,
                          std::nullopt, split.frontmatter.raw);
+    // The timed part is the card's first turn; the rows it makes in later turns of the event loop
+    // and its removal are timed one turn at a time, and the longest turn is reported.
+    double longestLaterTurn = 0;
+    double removal = 0;
+    qsizetype rows = 0;
     for (auto _ : state) {
-        PropertiesCardView card(*r.store, note, false);
-        benchmark::DoNotOptimize(card.rowKeys().size());
+        auto card = std::make_unique<PropertiesCardView>(*r.store, note, false);
+        state.PauseTiming();
+        for (qsizetype made = -1; made != card->rowKeys().size();) {
+            made = card->rowKeys().size();
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longestLaterTurn = std::max(longestLaterTurn, turn.nsecsElapsed() / 1e6);
+        }
+        rows = card->rowKeys().size();
+        QElapsedTimer gone;
+        gone.start();
+        card.reset();
+        QCoreApplication::processEvents();
+        removal = std::max(removal, gone.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
     }
+    state.counters["longest_later_turn_ms"] = longestLaterTurn;
+    state.counters["removal_ms"] = removal;
+    state.counters["rows"] = double(rows);
     state.SetLabel(state.range(0) == 0 ? "2,000 levels deep" : "200,000 keys");
 }
 BENCHMARK(BM_PropertiesCardOnHostileBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

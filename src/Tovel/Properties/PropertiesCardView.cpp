@@ -11,6 +11,7 @@
 #include "TovelCore/Vault/PropertyVocabulary.h"
 
 #include <algorithm>
+#include <utility>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -119,7 +120,8 @@ PropertiesCardView::PropertiesCardView(VaultStore &store, const TovelNote &note,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Takes the focus from a field that turns into another control while being typed in.
     setFocusPolicy(Qt::ClickFocus);
-    m_draftValues = storedRowValues(m_note);
+    m_outline = outlineOf(m_note);
+    m_draftValues = storedRowValues(m_note, m_outline);
     if (showingSourceForTesting)
         m_sourceDraft = m_note.frontmatterRaw.value_or(QString());
 
@@ -259,24 +261,38 @@ std::optional<QString> PropertiesCardView::originalValue(const QString &rowKey) 
     const TovelNote &note = storedNote();
     if (rowKey.startsWith(nestedPrefix)) {
         const QStringList parts = rowKey.mid(1).split(nestedPrefix);
-        for (const FrontmatterCodec::NestedLeaf &leaf : FrontmatterCodec::nestedLeaves(parts.first(), note.frontmatterRaw))
-            if (leaf.path == parts)
-                return leaf.value;
+        const FrontmatterOutline outline = storedOutline();
+        if (const FrontmatterOutline::Key *key = outline.find(parts.first()))
+            for (const FrontmatterCodec::NestedLeaf &leaf : key->leaves)
+                if (leaf.path == parts)
+                    return leaf.value;
         return std::nullopt;
     }
     const auto value = note.frontmatter.constFind(rowKey);
     return value != note.frontmatter.constEnd() ? std::optional<QString>(*value) : std::nullopt;
 }
 
-QHash<QString, QString> PropertiesCardView::storedRowValues(const TovelNote &note) const
+FrontmatterOutline PropertiesCardView::outlineOf(const TovelNote &note)
+{
+    return FrontmatterOutline::read(note.frontmatterRaw, note.frontmatter, shownRowLimit);
+}
+
+FrontmatterOutline PropertiesCardView::storedOutline() const
+{
+    const TovelNote &stored = storedNote();
+    if (&stored == &m_note || (stored.frontmatterRaw == m_note.frontmatterRaw && stored.frontmatter == m_note.frontmatter))
+        return m_outline;
+    return outlineOf(stored);
+}
+
+// The pending texts of the rows the card can show; keys past its limit have no row to type in.
+QHash<QString, QString> PropertiesCardView::storedRowValues(const TovelNote &note, const FrontmatterOutline &outline)
 {
     QHash<QString, QString> values;
-    const QHash<QString, QList<FrontmatterCodec::NestedLeaf>> nested = FrontmatterCodec::nestedLeavesByKey(note.frontmatterRaw);
-    for (auto it = note.frontmatter.cbegin(); it != note.frontmatter.cend(); ++it) {
-        const QList<FrontmatterCodec::NestedLeaf> leaves = nested.value(it.key());
-        if (leaves.isEmpty())
-            values.insert(it.key(), it.value());
-        for (const FrontmatterCodec::NestedLeaf &leaf : leaves)
+    for (const FrontmatterOutline::Key &key : outline.keys) {
+        if (key.leaves.isEmpty())
+            values.insert(key.key, note.frontmatter.value(key.key));
+        for (const FrontmatterCodec::NestedLeaf &leaf : key.leaves)
             values.insert(separatorKey(leaf.path), leaf.value);
     }
     return values;
@@ -286,11 +302,13 @@ void PropertiesCardView::setNote(const TovelNote &note)
 {
     if (note == m_note)
         return;
+    FrontmatterOutline outline = outlineOf(note);
     if (note.id() == m_note.id())
-        followStoredValues(m_note, note);
+        followStoredValues(storedRowValues(m_note, m_outline), storedRowValues(note, outline));
     else
-        m_draftValues = storedRowValues(note);
+        m_draftValues = storedRowValues(note, outline);
     m_note = note;
+    m_outline = std::move(outline);
     scheduleRefresh();
 }
 
@@ -307,10 +325,8 @@ void PropertiesCardView::storeChanged(VaultStore::Prop prop)
 // next leave of any field would write the old text back over it. A focused row whose text is still
 // the value it showed (nothing typed, or its typing already written) follows too: leaving it would
 // otherwise write that older value over the new one.
-void PropertiesCardView::followStoredValues(const TovelNote &before, const TovelNote &after)
+void PropertiesCardView::followStoredValues(const QHash<QString, QString> &old, const QHash<QString, QString> &now)
 {
-    const QHash<QString, QString> old = storedRowValues(before);
-    const QHash<QString, QString> now = storedRowValues(after);
     QSet<QString> keys(old.keyBegin(), old.keyEnd());
     keys.unite(QSet<QString>(now.keyBegin(), now.keyEnd()));
     const std::optional<QString> focused = focusedKey();
@@ -338,17 +354,14 @@ void PropertiesCardView::followStoredValues(const TovelNote &before, const Tovel
 QList<PropertiesCardView::RowSpec> PropertiesCardView::rowSpecs() const
 {
     QList<RowSpec> specs;
-    const QSet<QString> unrepresentable = m_note.unrepresentablePropertyKeys();
-    const QHash<QString, QList<FrontmatterCodec::NestedLeaf>> nested = FrontmatterCodec::nestedLeavesByKey(m_note.frontmatterRaw);
-    for (const QString &key : FrontmatterCodec::displayOrder(m_note.frontmatter.keys(), m_note.frontmatterRaw)) {
+    for (const FrontmatterOutline::Key &key : m_outline.keys) {
         if (specs.size() >= shownRowLimit)
             break;
-        const QList<FrontmatterCodec::NestedLeaf> leaves = nested.value(key);
-        if (leaves.isEmpty()) {
-            specs.append({key, key, std::nullopt, unrepresentable.contains(key)});
+        if (key.leaves.isEmpty()) {
+            specs.append({key.key, key.key, std::nullopt, key.isUnrepresentable});
             continue;
         }
-        for (const FrontmatterCodec::NestedLeaf &leaf : leaves)
+        for (const FrontmatterCodec::NestedLeaf &leaf : key.leaves)
             specs.append({separatorKey(leaf.path), leaf.dottedKey(), leaf, false});
     }
     return specs;
@@ -389,8 +402,17 @@ SuggestionStrip *PropertiesCardView::suggestions(const QString &rowKey) const
     return r ? r->strip : nullptr;
 }
 
+void PropertiesCardView::scheduleMoreRows()
+{
+    if (m_refreshPending)
+        return;
+    scheduleRefresh();
+    m_onlyNewRows = true;
+}
+
 void PropertiesCardView::scheduleRefresh()
 {
+    m_onlyNewRows = false;
     if (m_refreshPending)
         return;
     m_refreshPending = true;
@@ -407,6 +429,7 @@ void PropertiesCardView::refresh()
         return;
     }
     m_refreshing = true;
+    const bool onlyNewRows = std::exchange(m_onlyNewRows, false);
     const bool source = m_sourceDraft.has_value();
     m_modeButton->setSymbol(source ? QStringLiteral("list.bullet") : QStringLiteral("curlybraces"),
                             source ? ZanthTheme::tovelAccent : ZanthTheme::textSecondary);
@@ -418,43 +441,58 @@ void PropertiesCardView::refresh()
     m_source->setVisible(source);
     m_fields->setVisible(!source);
 
-    m_children = FrontmatterCodec::childrenByKey(m_note.frontmatterRaw);
     const QList<RowSpec> specs = rowSpecs();
     updateLimitNotice(specs);
     QStringList order;
+    QSet<QString> kept;
+    QSet<QString> newRows;
+    qsizetype made = 0;
+    bool rowsLeft = false;
     for (const RowSpec &spec : specs) {
-        order.append(spec.key);
+        kept.insert(spec.key);
         Row *existing = m_rows.value(spec.key);
         if (existing && !existing->spec.sameShape(spec)) {
             removeRow(spec.key);
             existing = nullptr;
         }
-        if (!existing)
+        if (!existing) {
+            if (made == rowsPerTurn) {
+                rowsLeft = true;
+                continue;
+            }
             existing = createRow(spec);
+            newRows.insert(spec.key);
+            ++made;
+        }
         existing->spec = spec;
+        order.append(spec.key);
     }
-    const QSet<QString> kept(order.cbegin(), order.cend());
     for (const QString &key : QStringList(m_order))
         if (!kept.contains(key))
             removeRow(key);
     if (order != m_order) {
-        for (const QString &key : order)
-            m_rowsLayout->removeWidget(m_rows.value(key)->widget);
+        // Rows made in a later turn come after those already placed: only they are added.
+        const bool appended = order.size() > m_order.size() && std::equal(m_order.cbegin(), m_order.cend(), order.cbegin());
+        if (!appended)
+            for (const QString &key : order)
+                m_rowsLayout->removeWidget(m_rows.value(key)->widget);
         // Shown at once rather than on the layout's later turn, so that the size the card
         // reports to its host below already counts them.
-        for (const QString &key : order) {
-            m_rowsLayout->addWidget(m_rows.value(key)->widget);
-            m_rows.value(key)->widget->show();
+        for (qsizetype i = appended ? m_order.size() : 0; i < order.size(); ++i) {
+            m_rowsLayout->addWidget(m_rows.value(order[i])->widget);
+            m_rows.value(order[i])->widget->show();
         }
         m_order = order;
     }
     for (const QString &key : order)
-        if (Row *r = m_rows.value(key))
+        if (Row *r = m_rows.value(key); r && (!onlyNewRows || newRows.contains(key)))
             updateRow(*r);
     m_refreshing = false;
     updateGeometry();
     if (parentWidget())
         parentWidget()->updateGeometry();
+    if (rowsLeft)
+        scheduleMoreRows();
 }
 
 void PropertiesCardView::updateLimitNotice(const QList<RowSpec> &specs)
@@ -557,7 +595,8 @@ void PropertiesCardView::updateRow(Row &row)
     const bool editing = m_editingKey == row.spec.key;
     QString signature;
     if (row.spec.listing) {
-        signature = QStringLiteral("listing:") + FrontmatterCodec::segmentLines(row.spec.key, m_note.frontmatterRaw).value_or(QStringList()).join(u'\n');
+        const FrontmatterOutline::Key *key = m_outline.find(row.spec.key);
+        signature = QStringLiteral("listing:") + (key ? key->lines.join(u'\n') : QString());
     } else if (row.spec.leaf && !row.spec.leaf->isEditable) {
         signature = QStringLiteral("fixed:") + row.spec.leaf->value;
     } else {
@@ -725,7 +764,8 @@ QWidget *PropertiesCardView::readOnlyListing(const QString &key)
     auto *column = new QVBoxLayout(listing);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    for (const FrontmatterCodec::Child &child : m_children.value(key)) {
+    const FrontmatterOutline::Key *outlined = m_outline.find(key);
+    for (const FrontmatterCodec::Child &child : outlined ? outlined->children : QList<FrontmatterCodec::Child>()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(5);
         if (!child.key.isEmpty())
@@ -867,7 +907,8 @@ void PropertiesCardView::applySource()
     const auto stored = m_store->notesByID().constFind(m_note.id());
     if (stored != m_store->notesByID().constEnd()) {
         m_note = *stored;
-        m_draftValues = storedRowValues(m_note);
+        m_outline = outlineOf(m_note);
+        m_draftValues = storedRowValues(m_note, m_outline);
     }
     m_sourceDraft.reset();
     refresh();

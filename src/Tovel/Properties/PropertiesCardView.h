@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/FrontmatterOutline.h"
 #include "TovelCore/Vault/PropertyKind.h"
 #include "TovelCore/Vault/TovelNote.h"
 #include "TovelStore/VaultStore.h"
@@ -77,11 +78,16 @@ private:
     // The rows the card lists at most: a block of thousands of keys would hold the window while
     // their rows are built. The rest stay as written and are reached through the YAML.
     static constexpr qsizetype shownRowLimit = 500;
+    // The rows made in one turn of the event loop at most: a card of hundreds of rows fills in
+    // over a few turns, and the window answers between them.
+    static constexpr qsizetype rowsPerTurn = 24;
     QList<RowSpec> rowSpecs() const;
     // Says below the rows when some are not listed, or nested values are cut at the depth limit.
     void updateLimitNotice(const QList<RowSpec> &specs);
     void refresh();
     void scheduleRefresh();
+    // The next turn makes the rows this one had no room for, and touches no row already made.
+    void scheduleMoreRows();
     void updateRow(Row &row);
     void replaceControl(Row &row, const QString &signature);
     QWidget *makeControl(Row &row, const QString &text, const PropertyKind &kind, const QString &signature);
@@ -94,8 +100,12 @@ private:
     void leaveRule(const QString &rowKey);
     std::optional<QString> focusedKey() const;
     void storeChanged(VaultStore::Prop prop);
-    void followStoredValues(const TovelNote &before, const TovelNote &after);
-    QHash<QString, QString> storedRowValues(const TovelNote &note) const;
+    void followStoredValues(const QHash<QString, QString> &old, const QHash<QString, QString> &now);
+    // What the card shows of a note's frontmatter, read once per state of the note.
+    static FrontmatterOutline outlineOf(const TovelNote &note);
+    // The outline of the store's copy of the note: the card's own when the two agree.
+    FrontmatterOutline storedOutline() const;
+    static QHash<QString, QString> storedRowValues(const TovelNote &note, const FrontmatterOutline &outline);
     const TovelNote &storedNote() const;
     QString rowText(const Row &row) const;
     void clickChips(const QString &rowKey);
@@ -128,9 +138,10 @@ private:
     QPlainTextEdit *m_sourceEditor = nullptr;
     QHash<QString, Row *> m_rows;
     QStringList m_order;
-    // What stands under each unrepresentable key, read once per refresh.
-    QHash<QString, QList<FrontmatterCodec::Child>> m_children;
+    // The shown part of `m_note`'s frontmatter, read when the note changes.
+    FrontmatterOutline m_outline;
     QLabel *m_limitNotice = nullptr;
     bool m_refreshing = false;
     bool m_refreshPending = false;
+    bool m_onlyNewRows = false;
 };

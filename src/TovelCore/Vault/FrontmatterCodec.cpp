@@ -1,4 +1,5 @@
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/FrontmatterOutline.h"
 
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
@@ -100,29 +101,10 @@ bool isListItemLine(QStringView trimmedLine)
     return trimmedLine == u"-" || trimmedLine.startsWith(u"- ");
 }
 
-// A line that belongs to the keyed segment before it: indented, or a list item.
-bool isContinuationLine(QStringView line)
-{
-    return (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
-        || isListItemLine(TextRules::trimmedWhere(line, TextRules::isHorizontalSpace));
-}
-
 std::optional<QString> topLevelKeyOf(QStringView line)
 {
-    if (line.isEmpty())
-        return std::nullopt;
-    const QChar first = line.front();
-    if (first.isSpace() || first == u'#' || first == u'-')
-        return std::nullopt;
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0)
-        return std::nullopt;
-    if (colon != line.size() - 1 && line[colon + 1] != u' ' && line[colon + 1] != u'\t')
-        return std::nullopt;
-    QString key = TextRules::trimmedHorizontally(line.left(colon));
-    if (key.isEmpty())
-        return std::nullopt;
-    return key;
+    const std::optional<QStringView> key = topLevelKeyIn(line);
+    return key ? std::optional<QString>(key->toString()) : std::nullopt;
 }
 
 QString inlineValueOf(QStringView keyLine)
@@ -232,6 +214,30 @@ QStringList rewrite(const FrontmatterSegment &segment, const QString &value)
 }
 
 } // namespace
+
+bool isContinuationLine(QStringView line)
+{
+    return (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t'))
+        || isListItemLine(TextRules::trimmedWhere(line, TextRules::isHorizontalSpace));
+}
+
+std::optional<QStringView> topLevelKeyIn(QStringView line)
+{
+    if (line.isEmpty())
+        return std::nullopt;
+    const QChar first = line.front();
+    if (first.isSpace() || first == u'#' || first == u'-')
+        return std::nullopt;
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return std::nullopt;
+    if (colon != line.size() - 1 && line[colon + 1] != u' ' && line[colon + 1] != u'\t')
+        return std::nullopt;
+    const QStringView key = TextRules::trimmedWhere(line.left(colon), TextRules::isHorizontalSpace);
+    if (key.isEmpty())
+        return std::nullopt;
+    return key;
+}
 
 bool isBlank(QChar c)
 {
@@ -406,6 +412,21 @@ bool isBlockScalarHeader(const QString &value)
     return blockScalarHeader.matchesIn(value);
 }
 
+bool isUnrepresentable(const FrontmatterSegment &segment)
+{
+    const QString value = inlineValue(segment.lines.first());
+    if (isBlockScalarHeader(value))
+        return true;
+    if (!value.isEmpty())
+        return false;
+    for (qsizetype i = 1; i < segment.lines.size(); ++i) {
+        const QStringView line = TextRules::trimmedWhere(segment.lines[i], TextRules::isHorizontalSpace);
+        if (!line.isEmpty() && !isListItemLine(line))
+            return true;
+    }
+    return false;
+}
+
 QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
 {
     QSet<QString> keys;
@@ -413,22 +434,7 @@ QSet<QString> unrepresentableKeys(const std::optional<QString> &raw)
     if (!inner)
         return keys;
     for (const FrontmatterSegment &segment : segments(*inner)) {
-        if (!segment.key)
-            continue;
-        const QString value = inlineValue(segment.lines.first());
-        bool unrepresentable = false;
-        if (isBlockScalarHeader(value)) {
-            unrepresentable = true;
-        } else if (value.isEmpty()) {
-            for (qsizetype i = 1; i < segment.lines.size(); ++i) {
-                const QString line = trimmed(segment.lines[i]);
-                if (!line.isEmpty() && !isListItemLine(line)) {
-                    unrepresentable = true;
-                    break;
-                }
-            }
-        }
-        if (unrepresentable)
+        if (segment.key && isUnrepresentable(segment))
             keys.insert(*segment.key);
     }
     return keys;

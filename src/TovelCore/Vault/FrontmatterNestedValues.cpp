@@ -1,5 +1,6 @@
 // The nested half of FrontmatterCodec: reading and editing below a top-level key.
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/FrontmatterOutline.h"
 
 #include "TovelCore/Support/TextLines.h"
 
@@ -12,6 +13,16 @@ namespace {
 struct NumberedLine {
     qsizetype index; // in the whole raw block, the opening delimiter being 0
     QString text;
+    // Read once: every level of a deep map looks at each line below it again, and a line nested
+    // thousands of levels deep is mostly indentation.
+    int indent = 0;
+    QString trimmedText;
+
+    // Trimmed past the spaces and tabs the indent counts, which need no look at their class.
+    NumberedLine(qsizetype at, const QString &line)
+        : index(at), text(line), indent(indentWidth(line)), trimmedText(trimmed(QStringView(line).mid(indent)))
+    {
+    }
 };
 
 struct LocatedLeaf {
@@ -33,10 +44,8 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
 {
     int m = -1;
     for (const NumberedLine &line : lines) {
-        if (isContent(trimmed(line.text))) {
-            const int width = indentWidth(line.text);
-            m = m < 0 ? width : std::min(m, width);
-        }
+        if (isContent(line.trimmedText))
+            m = m < 0 ? line.indent : std::min(m, line.indent);
     }
     if (m < 0)
         return QList<LocatedLeaf>();
@@ -47,10 +56,10 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
     };
     QList<Group> groups;
     for (const NumberedLine &line : lines) {
-        const QString t = trimmed(line.text);
+        const QString &t = line.trimmedText;
         if (t.isEmpty())
             continue;
-        if (indentWidth(line.text) <= m && !t.startsWith(u'#'))
+        if (line.indent <= m && !t.startsWith(u'#'))
             groups.append(Group{line, {}});
         else if (!groups.isEmpty())
             groups.last().children.append(line);
@@ -58,7 +67,7 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
 
     QList<LocatedLeaf> leaves;
     for (const Group &group : std::as_const(groups)) {
-        const QString t = trimmed(group.head.text);
+        const QString &t = group.head.trimmedText;
         if (t == u"-" || t.startsWith(u"- "))
             return std::nullopt;
         const auto colon = nestedKeyColon(t);
@@ -72,9 +81,8 @@ std::optional<QList<LocatedLeaf>> walk(const QList<NumberedLine> &lines, const Q
         path.append(key);
         QStringList content;
         for (const NumberedLine &child : group.children) {
-            const QString c = trimmed(child.text);
-            if (isContent(c))
-                content.append(c);
+            if (isContent(child.trimmedText))
+                content.append(child.trimmedText);
         }
         const auto leaf = [&](QString leafValue, bool editable) {
             leaves.append(LocatedLeaf{NestedLeaf{path, std::move(leafValue), editable}, group.head.index});
@@ -112,8 +120,9 @@ std::optional<QList<LocatedLeaf>> segmentLeaves(const FrontmatterSegment &segmen
     if (!inlineValue(segment.lines.first()).isEmpty())
         return std::nullopt;
     QList<NumberedLine> numbered;
+    numbered.reserve(segment.lines.size() - 1);
     for (qsizetype i = 1; i < segment.lines.size(); ++i)
-        numbered.append(NumberedLine{start + i, segment.lines[i]});
+        numbered.append(NumberedLine(start + i, segment.lines[i]));
     auto leaves = walk(numbered, {*segment.key});
     if (!leaves || leaves->isEmpty())
         return std::nullopt;
@@ -171,8 +180,6 @@ bool containsLineBreak(const QString &text)
     });
 }
 
-namespace {
-
 QList<Child> segmentChildren(const FrontmatterSegment &segment)
 {
     QList<Child> result;
@@ -209,7 +216,17 @@ QList<Child> segmentChildren(const FrontmatterSegment &segment)
     return result;
 }
 
-} // namespace
+std::optional<QList<NestedLeaf>> segmentNestedLeaves(const FrontmatterSegment &segment)
+{
+    const auto leaves = segmentLeaves(segment, 0);
+    if (!leaves)
+        return std::nullopt;
+    QList<NestedLeaf> plain;
+    plain.reserve(leaves->size());
+    for (const LocatedLeaf &leaf : *leaves)
+        plain.append(leaf.leaf);
+    return plain;
+}
 
 QList<Child> children(const QString &key, const std::optional<QString> &raw)
 {

@@ -1,4 +1,5 @@
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Vault/FrontmatterOutline.h"
 #include "TovelCore/Vault/PropertyEdit.h"
 #include "TovelCore/Vault/PropertyKind.h"
 #include "TovelCore/Vault/PropertyVocabulary.h"
@@ -175,6 +176,72 @@ TEST(FrontmatterNested, EveryKeyReadInOnePassMatchesEachKeyAlone)
     }
     EXPECT_EQ(QSet<QString>(leaves.keyBegin(), leaves.keyEnd()), (QSet<QString>{s("author")}));
     EXPECT_TRUE(FrontmatterCodec::nestedLeavesByKey(std::nullopt).isEmpty());
+}
+
+// The outline a property view reads agrees with the whole-block readers for every key it shows:
+// order, unrepresentable keys (a later segment of a key counts), the first segment's lines,
+// leaves, and children where there are no leaves to show; values the block lacks come after its
+// keys, in code-point order.
+TEST(FrontmatterOutline, AgreesWithTheWholeBlockReaders)
+{
+    const struct {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"mixed", "---\nauthor:\n  name: Ann\n  links:\n    site: x\nbio: |\n  text\nmeta:\n  a: 1\n  - item\n"
+                  "list:\n  - a\n# a comment\n\nscalar: Ann\nauthor:\n  other: y\n---\nBody"},
+        {"a later segment makes a key unrepresentable", "---\ntitle: One\ntags:\n  - a\ntitle: |\n  block\n---\n"},
+        {"no block", "Just a body."},
+        {"an empty block", "---\n---\n"},
+        {"an unclosed block", "---\na: 1\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto split = FrontmatterCodec::split(s(c.text));
+        QHash<QString, QString> values = split.frontmatter.values;
+        values.insert(s("zeta added"), s("1"));
+        values.insert(s("alpha added"), s("2"));
+        const std::optional<QString> &raw = split.frontmatter.raw;
+        const FrontmatterOutline outline = FrontmatterOutline::read(raw, values, 100);
+        QStringList keys;
+        for (const FrontmatterOutline::Key &key : outline.keys) {
+            keys.append(key.key);
+            SCOPED_TRACE(key.key.toStdString());
+            EXPECT_EQ(key.isUnrepresentable, FrontmatterCodec::unrepresentableKeys(raw).contains(key.key));
+            EXPECT_EQ(key.lines, FrontmatterCodec::segmentLines(key.key, raw).value_or(QStringList()));
+            EXPECT_EQ(key.leaves, FrontmatterCodec::nestedLeaves(key.key, raw));
+            EXPECT_EQ(key.children, key.leaves.isEmpty() ? FrontmatterCodec::children(key.key, raw) : QList<FrontmatterCodec::Child>());
+        }
+        EXPECT_EQ(keys, FrontmatterCodec::displayOrder(values.keys(), raw));
+        EXPECT_TRUE(outline.isComplete);
+    }
+}
+
+// Past its key limit the outline stops taking keys, in the block's order and then the added
+// ones', and says it is not complete; a shown key's later segment is still read.
+TEST(FrontmatterOutline, StopsAtItsLimit)
+{
+    QString text = s("---\nlate: x\n");
+    for (int key = 0; key < 50; ++key)
+        text += QStringLiteral("key%1: value\n").arg(key);
+    text += s("late:\n  nested: y\n---\n");
+    const auto split = FrontmatterCodec::split(text);
+    const FrontmatterOutline outline = FrontmatterOutline::read(split.frontmatter.raw, split.frontmatter.values, 10);
+    ASSERT_EQ(outline.keys.size(), 10);
+    EXPECT_EQ(outline.keys.first().key, s("late"));
+    EXPECT_TRUE(outline.keys.first().isUnrepresentable);
+    EXPECT_EQ(outline.keys.last().key, s("key8"));
+    EXPECT_FALSE(outline.isComplete);
+
+    QHash<QString, QString> added;
+    for (const char *key : {"b", "a", "d", "c"})
+        added.insert(s(key), s("v"));
+    const FrontmatterOutline onlyAdded = FrontmatterOutline::read(std::nullopt, added, 3);
+    QStringList keys;
+    for (const FrontmatterOutline::Key &key : onlyAdded.keys)
+        keys.append(key.key);
+    EXPECT_EQ(keys, (QStringList{s("a"), s("b"), s("c")}));
+    EXPECT_FALSE(onlyAdded.isComplete);
 }
 
 // A map nested far past the depth limit is read to the limit; below it, one read-only leaf holds
