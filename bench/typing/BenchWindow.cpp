@@ -142,8 +142,10 @@ qint64 BenchWindow::residentBytes()
 
 double BenchWindow::runUntilIdle(int quietMs)
 {
-    const double start = threadCpuMs();
-    double lastBusyEnd = start;
+    // Only the event loop's own turns are counted: the sleeps between them are the bench waiting
+    // for the next timer, and on a virtual machine each costs the thread CPU time of its own.
+    double counted = 0;
+    double untilLastBusy = 0;
     QElapsedTimer quiet;
     quiet.start();
     // A window that never falls quiet (something repainting for ever) is cut off, not waited for.
@@ -154,15 +156,16 @@ double BenchWindow::runUntilIdle(int quietMs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const double after = threadCpuMs();
+        counted += after - before;
         if (after - before > busySliceMs) {
-            lastBusyEnd = after;
+            untilLastBusy = counted;
             quiet.restart();
         } else {
             // Waiting for the next timer without spinning; the timers' own resolution is coarser.
             QThread::usleep(500);
         }
     }
-    return lastBusyEnd - start;
+    return untilLastBusy;
 }
 
 double BenchWindow::key(int key, const QString &text, int quietMs, Qt::KeyboardModifiers modifiers)
