@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -44,7 +45,7 @@ bool vaultLoaded(const VaultStore &store)
     return std::none_of(notes.keyBegin(), notes.keyEnd(), [&](const QString &id) { return store.isStub(id); });
 }
 
-// A CPU slice shorter than this is the loop's own polling, not work.
+// A turn shorter than this (a wake-up, a periodic timer's tick) does not keep the window busy.
 constexpr double busySliceMs = 0.25;
 
 } // namespace
@@ -142,27 +143,31 @@ qint64 BenchWindow::residentBytes()
 
 double BenchWindow::runUntilIdle(int quietMs)
 {
-    const double start = threadCpuMs();
-    double lastBusyEnd = start;
+    // The loop sleeps in the event dispatcher until the window has something to do, as a real
+    // event loop does; a loop polling the dispatcher would count its own polling as the window's.
+    // A single-shot timer wakes it when the quiet period would be over.
+    double counted = 0;
+    double untilLastBusy = 0;
+    QTimer wake;
+    wake.setSingleShot(true);
     QElapsedTimer quiet;
     quiet.start();
     // A window that never falls quiet (something repainting for ever) is cut off, not waited for.
     QElapsedTimer overall;
     overall.start();
     while (quiet.elapsed() < quietMs && overall.elapsed() < 120000) {
+        wake.start(int(std::max<qint64>(1, quietMs - quiet.elapsed())));
         const double before = threadCpuMs();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const double after = threadCpuMs();
+        counted += after - before;
         if (after - before > busySliceMs) {
-            lastBusyEnd = after;
+            untilLastBusy = counted;
             quiet.restart();
-        } else {
-            // Waiting for the next timer without spinning; the timers' own resolution is coarser.
-            QThread::usleep(500);
         }
     }
-    return lastBusyEnd - start;
+    return untilLastBusy;
 }
 
 double BenchWindow::key(int key, const QString &text, int quietMs, Qt::KeyboardModifiers modifiers)

@@ -33,7 +33,7 @@ public:
     // The process's resident set now, in bytes.
     static qint64 residentBytes();
     // Runs the event loop until it has spent no CPU worth counting for `quietMs`; returns the main
-    // thread's CPU time until the end of the last busy turn, in milliseconds.
+    // thread's CPU time spent in the loop's turns until the last busy one, in milliseconds.
     static double runUntilIdle(int quietMs);
     // Where keys go: the text that was opened last, or the reference widget being measured.
     static inline QWidget *keysTo = nullptr;
