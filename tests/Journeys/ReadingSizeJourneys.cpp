@@ -3,6 +3,8 @@
 #include "JourneySizes.h"
 
 #include "Shared/MarkdownReading/MarkdownLinkText.h"
+#include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "TovelText/LayoutManager.h"
 
 #include <QScrollArea>
@@ -93,5 +95,94 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
 
         journey.quit();
         EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
+    }
+}
+
+namespace {
+
+struct TallDiagram {
+    const char *name;
+    QByteArray source;
+};
+
+QList<TallDiagram> tallDiagrams()
+{
+    QByteArray chain = "flowchart TD\n";
+    for (int node = 0; node < 1500; ++node)
+        chain += "    N" + QByteArray::number(node) + " --> N" + QByteArray::number(node + 1) + "\n";
+    QByteArray sequence = "sequenceDiagram\n";
+    for (int message = 0; message < 1000; ++message)
+        sequence += message % 2 ? "    Bob->>Alice: reply " + QByteArray::number(message) + "\n"
+                                : "    Alice->>Bob: message " + QByteArray::number(message) + "\n";
+    return {{"1,500-node chain", chain}, {"1,000-message sequence", sequence}};
+}
+
+// Crisp ink: neighbouring pixels that differ by more than half the range of grey, as at the edges
+// of sharp lines and letters; a blank picture has none, a shrunken one enlarged next to none.
+int sharpEdges(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int count = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x + 1 < grey.width(); ++x)
+            count += std::abs(int(row[x]) - int(row[x + 1])) > 128;
+    }
+    return count;
+}
+
+// The visible part of `widget` inside `viewport`, in `widget`'s coordinates.
+QRect shownPart(QWidget *widget, QWidget *viewport)
+{
+    const QRect inViewport(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    return inViewport.intersected(viewport->rect()).translated(-inViewport.topLeft());
+}
+
+} // namespace
+
+// A diagram far taller than one bitmap can be is drawn sharp where the user scrolls to, in the
+// editor and in Read: its bottom shows crisp ink, not blank and not a blur of a shrunken picture.
+TEST(JourneysReadingSizes, ATallDiagramIsDrawnSharpFarDown)
+{
+    for (const TallDiagram &diagram : tallDiagrams()) {
+        SCOPED_TRACE(diagram.name);
+        const QByteArray note = "# Tall\n\n```mermaid\n" + diagram.source + "```\n\nAfter the diagram.\n";
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Tall.md"), note}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Tall"));
+        Journey::settle(300);
+
+        // The editor: the caret at the end brings the diagram's last part into view above it.
+        journey.press(Qt::Key_End, Qt::ControlModifier);
+        Journey::settle(300);
+        TovelNSTextView *text = journey.textView();
+        ASSERT_TRUE(text);
+        QWidget *viewport = text->viewport();
+        const QRect above(0, 0, viewport->width(), std::max(1, viewport->height() / 2));
+        const QImage editorShot = journey.grab(viewport, above);
+        EXPECT_GT(Journey::contrast(editorShot), 9.0) << "the editor draws the diagram's bottom blank";
+        EXPECT_GT(sharpEdges(editorShot), 100) << "the editor draws the diagram's bottom blurred";
+
+        journey.press(Qt::Key_2, Qt::ControlModifier);
+        ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+        ReadingView *view = shownReadingView(journey);
+        Journey::settle(200);
+        TovelMermaidBlockView *block = view->findChild<TovelMermaidBlockView *>();
+        ASSERT_TRUE(block);
+        // Scrolled so that the diagram's last screen shows.
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        const int bottom = block->mapTo(view->page(), QPoint(0, block->height())).y();
+        bar->setValue(bottom - view->scrollArea()->viewport()->height() + 40);
+        Journey::settle(200);
+        const QRect shown = shownPart(block, view->scrollArea()->viewport());
+        ASSERT_FALSE(shown.isEmpty()) << "the diagram's bottom is not in view";
+        const QImage readShot = journey.grab(block, shown);
+        EXPECT_GT(Journey::contrast(readShot), 9.0) << "Read draws the diagram's bottom blank";
+        EXPECT_GT(sharpEdges(readShot), 100) << "Read draws the diagram's bottom blurred";
+        journey.lookAt(view, QStringLiteral("tall-diagram-read"));
+
+        journey.quit();
+        EXPECT_EQ(journey.readFile(QStringLiteral("Tall.md")), note);
     }
 }
