@@ -4,6 +4,8 @@
 #include "TovelText/TextStorage.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ MarkdownTable table(QStringList header, QList<QStringList> rows, QList<MarkdownT
     return MarkdownTable(std::move(header), std::move(alignments), std::move(rows));
 }
 
-MarkdownLinkText *textCell(const MarkdownTableView &view, int row, int column)
+MarkdownLinkText *textCell(MarkdownTableView &view, int row, int column)
 {
     return qobject_cast<MarkdownLinkText *>(view.cellView(row, column));
 }
@@ -144,6 +146,7 @@ TEST(MarkdownTableView, LinkCellsOpenThroughTheHostOrTakeTheLinkedCellView)
                                    asked.append({text.string(), isHeader, alignment});
                                    return new QLabel(QStringLiteral("linked"));
                                });
+        EXPECT_TRUE(qobject_cast<QLabel *>(view.cellView(0, 0)));
         EXPECT_EQ(asked.size(), 1);
         EXPECT_EQ(std::get<0>(asked.value(0)), QStringLiteral("home"));
         EXPECT_FALSE(std::get<1>(asked.value(0)));
@@ -161,6 +164,59 @@ TEST(MarkdownTableView, RestyleSeesEveryCell)
         AttributedString upper(text.string().toUpper());
         return upper;
     });
-    EXPECT_EQ(seen, (QStringList{"h", "a", "b"}));
+    // A row's cells are restyled as the row is built.
+    EXPECT_TRUE(seen.isEmpty());
+    view.cellView(-1, 0);
     EXPECT_EQ(textCell(view, 0, 1)->string(), QStringLiteral("B"));
+    EXPECT_EQ(seen, (QStringList{"h", "a", "b"}));
+}
+
+// A long table builds only the rows near what its scroll area shows: far rows are built as they
+// scroll into view, rows left far behind are dropped, and each row's cells sit inside its rectangle.
+TEST(MarkdownTableView, LongTablesBuildOnlyTheRowsInView)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < 2000; ++row)
+        rows.append({QStringLiteral("r%1").arg(row), row == 1500 ? QStringLiteral("long ").repeated(60) : QStringLiteral("x")});
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *view = new MarkdownTableView(table({"A", "B"}, rows), ink, cellFont);
+    area.setWidget(view);
+    area.resize(420, 400);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QTest::qWait(20);
+
+    const auto inView = [&](int row) {
+        QWidget *cell = view->builtCellView(row, 0);
+        return cell && cell->isVisible()
+               && QRect(cell->mapTo(area.viewport(), QPoint(0, 0)), cell->size()).intersects(area.viewport()->rect());
+    };
+    const auto rowsHoldTheirCells = [&] {
+        const QList<QRectF> rects = view->rowRects();
+        for (int row = -1; row < 2000; ++row)
+            for (int column = 0; column < 2; ++column)
+                if (QWidget *cell = view->builtCellView(row, column); cell && !rects.value(row + 1).contains(QRectF(cell->geometry())))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(inView(0));
+    EXPECT_LT(view->builtRowCount(), 120);
+    EXPECT_EQ(view->builtCellView(1999, 0), nullptr);
+
+    for (const int target : {1500, 1999}) {
+        // Scrolled to the row as the scroll bar takes it, the row's cells are there and drawn.
+        for (int pass = 0; pass < 4 && !inView(target); ++pass) {
+            const QList<QRectF> rects = view->rowRects();
+            area.verticalScrollBar()->setValue(int(rects.value(target + 1).top()));
+            QTest::qWait(10);
+        }
+        EXPECT_TRUE(inView(target)) << target;
+        EXPECT_TRUE(rowsHoldTheirCells()) << target;
+    }
+    EXPECT_EQ(view->builtCellView(0, 0), nullptr) << "the top rows stay built far out of view";
+    EXPECT_LT(view->builtRowCount(), 160);
+    // The wrapped row is measured as built: taller than a one-line row.
+    EXPECT_GT(view->rowRects().value(1501).height(), 2 * view->rowRects().value(1500).height());
+    EXPECT_EQ(view->height(), view->heightForWidth(view->width()));
 }

@@ -62,16 +62,37 @@ TEST(TovelPDFPrinter, LooksForImagesInTheNoteFolderAndTheVault)
     EXPECT_TRUE(alone.text(0).contains(QLatin1String("atroot.png")));
 }
 
-TEST(TovelPDFPrinter, DiagramsPrintAsPicturesAndLeaveNoFolder)
+// Diagrams print as their drawing: vectors whose labels are text on the page, no picture, however
+// tall the diagram (a chain no bitmap could hold sharp), and nothing left in the temporary folder.
+TEST(TovelPDFPrinter, DiagramsPrintAsVectorsAndLeaveNoFolder)
 {
-    OwnTemporaryFolder temporary;
-    ExportVault vault;
-    vault.write("n.md", "```mermaid\ngraph TD\nA-->B\n```\n\ntext\n\n```mermaid\ngraph LR\nC-->D\n```\n");
-    PdfReading pdf(pdfOf(vault, "n.md", vault.root()));
-    EXPECT_EQ(pdf.imageCount(), 2);
-    EXPECT_FALSE(pdf.text(0).contains(QLatin1String("graph TD")));
-    EXPECT_EQ(temporary.leftOver(), QStringList());
-    EXPECT_FALSE(MarkdownPDF::mathSubstitution);
+    QByteArray chain = "```mermaid\nflowchart TD\n";
+    for (int node = 0; node < 500; ++node)
+        chain += "    N" + QByteArray::number(node) + " --> N" + QByteArray::number(node + 1) + "\n";
+    chain += "```\n";
+    struct Case {
+        const char *name;
+        QByteArray note;
+        QStringList labels;
+    };
+    for (const Case &c : {Case{"two small", "```mermaid\ngraph TD\nAlpha-->Beta\n```\n\ntext\n\n```mermaid\ngraph LR\nGamma-->Delta\n```\n",
+                               {"Alpha", "Beta", "Gamma", "Delta"}},
+                          Case{"a 500-node chain", chain, {"N0", "N250", "N500"}}}) {
+        SCOPED_TRACE(c.name);
+        OwnTemporaryFolder temporary;
+        ExportVault vault;
+        vault.write("n.md", c.note);
+        PdfReading pdf(pdfOf(vault, "n.md", vault.root()));
+        ASSERT_TRUE(pdf.isOpen());
+        EXPECT_EQ(pdf.imageCount(), 0);
+        EXPECT_FALSE(pdf.text(0).contains(QLatin1String("graph TD")));
+        EXPECT_FALSE(pdf.text(0).contains(QLatin1String("flowchart")));
+        for (const QString &label : c.labels)
+            EXPECT_NE(pdf.find(label).first, -1) << label.toStdString();
+        EXPECT_EQ(temporary.leftOver(), QStringList());
+        EXPECT_FALSE(MarkdownPDF::mathSubstitution);
+        EXPECT_FALSE(MarkdownPDF::codeFigures);
+    }
 }
 
 TEST(TovelPDFPrinter, InlineMathPrintsAsPictureWhenTheFontsAreThere)

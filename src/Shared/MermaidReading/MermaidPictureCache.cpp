@@ -1,5 +1,7 @@
 #include "Shared/MermaidReading/MermaidPictureCache.h"
 
+#include "Shared/MermaidReading/MermaidTiles.h"
+
 #include <QMutexLocker>
 
 MermaidPictureCache::MermaidPictureCache(qsizetype pixelLimit) : m_cache(pixelLimit) {}
@@ -14,7 +16,7 @@ std::optional<MermaidPicture> MermaidPictureCache::picture(const QString &key)
 
 bool MermaidPictureCache::insert(const QString &key, const MermaidPicture &picture)
 {
-    if (!picture.hasBitmap())
+    if (!picture.isDrawn())
         return false;
     const QMutexLocker locker(&m_mutex);
     // QCache refuses (and deletes) an object dearer than the whole limit, so the caller keeps its copy.
@@ -53,5 +55,8 @@ void MermaidPictureCache::setPixelLimit(qsizetype pixels)
 
 qsizetype MermaidPictureCache::cost(const MermaidPicture &picture)
 {
+    // Tiles are costed at the most they keep.
+    if (picture.tiles)
+        return MermaidTiles::pixelLimit;
     return qsizetype(picture.bitmap.width()) * picture.bitmap.height();
 }

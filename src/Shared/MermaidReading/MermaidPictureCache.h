@@ -18,7 +18,7 @@ public:
     explicit MermaidPictureCache(qsizetype pixelLimit = defaultPixelLimit);
 
     std::optional<MermaidPicture> picture(const QString &key);
-    // Keeps the picture unless it has no bitmap or alone passes the limit; says whether it was kept.
+    // Keeps the picture unless it is not drawn or alone passes the limit; says whether it was kept.
     bool insert(const QString &key, const MermaidPicture &picture);
     bool contains(const QString &key) const;
     qsizetype count() const;

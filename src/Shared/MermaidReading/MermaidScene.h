@@ -153,6 +153,9 @@ struct MermaidScene {
     // Paints the whole scene into a painter whose user space is the scene's; the painter's state
     // is saved and restored.
     void draw(QPainter &painter, const MermaidStyle &style) const;
+    // Paints what reaches the scene's rows from `top` to `bottom` (items beyond them are skipped),
+    // for a painter clipped to those rows.
+    void drawRows(QPainter &painter, const MermaidStyle &style, qreal top, qreal bottom) const;
     // The scene rasterised at `scale` device pixels per point (lowered when the bitmap would pass
     // the picture cap), transparent where nothing is painted.
     MermaidPicture image(const MermaidStyle &style, qreal scale) const;

@@ -550,6 +550,11 @@ void MermaidScene::draw(QPainter &painter, const MermaidStyle &style) const
     paintScene(*this, painter, style, Rows());
 }
 
+void MermaidScene::drawRows(QPainter &painter, const MermaidStyle &style, qreal top, qreal bottom) const
+{
+    paintScene(*this, painter, style, Rows{top, bottom});
+}
+
 MermaidPicture MermaidScene::image(const MermaidStyle &style, qreal scale) const
 {
     MermaidPicture picture{size, QImage()};

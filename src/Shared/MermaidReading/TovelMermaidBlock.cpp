@@ -2,6 +2,8 @@
 
 #include "Shared/MermaidReading/Mermaid.h"
 #include "Shared/MermaidReading/MermaidColourSource.h"
+#include "Shared/MermaidReading/MermaidTiles.h"
+#include "TovelCore/Support/PictureCap.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ std::optional<MermaidPicture> TovelMermaidBlock::picture(const QString &source, 
     const std::optional<MermaidScene> scene = Mermaid::scene(source, drawing);
     if (!scene)
         return std::nullopt;
+    // A scene one bitmap could hold only shrunk is drawn in tiles, each as sharp as a small diagram.
+    if (const qreal fitted = PictureCap::fittedScale(scene->size, pictureScale); fitted > 0 && fitted < pictureScale) {
+        const MermaidPicture tiled{scene->size, QImage(), std::make_shared<const MermaidTiles>(*scene, drawing)};
+        cache().insert(cacheKey, tiled);
+        return tiled;
+    }
     MermaidPicture drawn = scene->image(drawing, pictureScale);
     // A scene too odd to rasterise shows like one that is not drawn, and is tried again next time.
     if (!drawn.hasBitmap())

@@ -17,6 +17,7 @@
 #include <vector>
 
 MarkdownPDF::Substitution MarkdownPDF::mathSubstitution;
+MarkdownPDF::FigureSource MarkdownPDF::codeFigures;
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Item {
     qreal spaceAfter = 0;
     bool breakable = false;
     bool keepWithNext = false;
+    std::optional<MarkdownPDF::Figure> figure;
 };
 
 const Color &black()
@@ -177,7 +179,16 @@ struct Builder {
                              indent),
                     width, 0, 4, true, false);
         } else if (const auto *code = block.as<Blocks::CodeBlock>()) {
-            addText(indented(monospaced(code->code), indent), width - 20, 6, 12, false, false);
+            std::optional<MarkdownPDF::Figure> figure =
+                MarkdownPDF::codeFigures ? MarkdownPDF::codeFigures(code->language, code->code) : std::nullopt;
+            if (figure && figure->paint && figure->size.width() > 0 && figure->size.height() > 0 && std::isfinite(figure->size.width())
+                && std::isfinite(figure->size.height())) {
+                Item item{nullptr, {}, false, MarkdownPDF::imageHeight(figure->size, page), 8, 12, false, false};
+                item.figure = std::move(figure);
+                items.push_back(std::move(item));
+            } else {
+                addText(indented(monospaced(code->code), indent), width - 20, 6, 12, false, false);
+            }
         } else if (const auto *table = block.as<Blocks::Table>()) {
             addText(indented(monospaced(MarkdownPDF::plainText(table->table)), indent), width - 20, 6, 12, false, false);
         } else if (const auto *callout = block.as<Callout>()) {
@@ -288,6 +299,10 @@ private:
         m_y += item.spaceBefore;
         if (item.text) {
             item.text->draw(m_painter, QPointF(m_page.margin, m_y), item.text->text().length());
+        } else if (item.figure) {
+            const QSizeF size = item.figure->size;
+            const qreal scale = std::min(m_page.contentWidth() / size.width(), item.height / size.height());
+            item.figure->paint(m_painter, QRectF(m_page.margin, m_y, size.width() * scale, size.height() * scale));
         } else if (!item.image.isNull()) {
             const QSizeF size = MarkdownPDF::pointSize(item.image);
             const qreal scale = std::min(m_page.contentWidth() / size.width(), item.height / size.height());

@@ -5,10 +5,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 // One note typeset as paged PDF in memory: a title, then the note's reading blocks as black text on
 // white pages, with images, rules and page numbers. A print layout of its own, laid out in one pass
@@ -33,6 +37,17 @@ struct Page {
 // rendering that needs it, on the main thread.
 using Substitution = std::function<AttributedString(const AttributedString &)>;
 extern Substitution mathSubstitution;
+
+// A drawing printed in place of a code block, as vectors: its size in points and how it paints
+// itself into a rectangle of the page.
+struct Figure {
+    QSizeF size;
+    std::function<void(QPainter &painter, const QRectF &rect)> paint;
+};
+// Asked for every code block while set (language, code): the figure to print instead of the code,
+// or none to print the code. Set and cleared by the one rendering that needs it, on the main thread.
+using FigureSource = std::function<std::optional<Figure>(const QString &language, const QString &code)>;
+extern FigureSource codeFigures;
 
 // The PDF, or empty bytes when no PDF could be written. Relative image paths are looked up in
 // `imageSearchPaths` in order; an image that leaves its search folder, or an absolute one, loads

@@ -1,19 +1,19 @@
 #include "Shared/NoteExport/TovelPDFPrinter.h"
 
 #include "Shared/MathReading/MarkdownMath.h"
-#include "Shared/MermaidReading/MermaidFences.h"
+#include "Shared/MarkdownSyntax/MarkdownDiagramSyntax.h"
+#include "Shared/MermaidReading/Mermaid.h"
+#include "Shared/MermaidReading/MermaidScene.h"
 #include "Shared/MermaidReading/MermaidStyle.h"
 #include "TovelCore/Support/VaultPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QUuid>
-#include <sys/stat.h>
+#include <QPainter>
+#include <memory>
 
 namespace {
-
-constexpr qreal diagramScale = 3; // as MermaidFences::pictures draws
 
 // Clears the typesetter's math setting however the rendering ends.
 struct MathSubstitutionScope {
@@ -28,49 +28,32 @@ struct MathSubstitutionScope {
     MathSubstitutionScope &operator=(const MathSubstitutionScope &) = delete;
 };
 
-// A folder of the owner's only, removed with its contents on the way out; removal never follows a
-// symbolic link out of it.
-class DiagramFolder {
-public:
-    DiagramFolder()
-        : m_path(QDir(QDir::tempPath())
-                     .filePath(QLatin1String(TovelPDFPrinter::temporaryFolderPrefix)
-                               + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
+// Diagrams print as their drawing, vectors on the page, whatever their size: no bitmap to cap or
+// blur. Cleared however the rendering ends.
+struct DiagramFigureScope {
+    DiagramFigureScope()
     {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        m_created = ::mkdir(QFile::encodeName(m_path).constData(), 0700) == 0;
+        MarkdownPDF::codeFigures = [](const QString &language, const QString &code) -> std::optional<MarkdownPDF::Figure> {
+            if (!MarkdownDiagramSyntax::isMermaid(language))
+                return std::nullopt;
+            const MermaidStyle style = MermaidStyle::print();
+            std::optional<MermaidScene> scene = Mermaid::scene(code, style);
+            if (!scene)
+                return std::nullopt;
+            const auto shared = std::make_shared<const MermaidScene>(std::move(*scene));
+            return MarkdownPDF::Figure{shared->size, [shared, style](QPainter &painter, const QRectF &rect) {
+                                           painter.save();
+                                           painter.translate(rect.topLeft());
+                                           painter.scale(rect.width() / shared->size.width(), rect.height() / shared->size.height());
+                                           shared->draw(painter, style);
+                                           painter.restore();
+                                       }};
+        };
     }
-    ~DiagramFolder()
-    {
-        if (m_created)
-            QDir(m_path).removeRecursively(); // does not descend into linked folders
-    }
-    DiagramFolder(const DiagramFolder &) = delete;
-    DiagramFolder &operator=(const DiagramFolder &) = delete;
-
-    const QString &path() const { return m_path; }
-    bool created() const { return m_created; }
-
-private:
-    QString m_path;
-    bool m_created = false;
+    ~DiagramFigureScope() { MarkdownPDF::codeFigures = nullptr; }
+    DiagramFigureScope(const DiagramFigureScope &) = delete;
+    DiagramFigureScope &operator=(const DiagramFigureScope &) = delete;
 };
-
-// The diagrams are drawn at three pixels a point; saying so in each file makes the typesetter print
-// them at their drawn size rather than three times larger.
-void markDiagramDensity(const QString &folder)
-{
-    constexpr int dotsPerMeter = int(72 * diagramScale / 0.0254 + 0.5);
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral("mermaid-diagram-*.png")}, QDir::Files)) {
-        QImage image;
-        if (!image.load(dir.filePath(name)))
-            continue;
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        image.save(dir.filePath(name), "PNG");
-    }
-}
 
 } // namespace
 
@@ -88,14 +71,7 @@ QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QStri
     }
 
     const MathSubstitutionScope math;
-    const DiagramFolder diagrams;
+    const DiagramFigureScope diagrams;
     const QString title = QFileInfo(note.fileUrl).completeBaseName();
-    QString markdown = note.body;
-    if (diagrams.created()) {
-        markdown = MermaidFences::pictures(markdown, diagrams.path(), MermaidStyle::print());
-        markDiagramDensity(diagrams.path());
-        folders.prepend(diagrams.path());
-        roots.append(diagrams.path());
-    }
-    return MarkdownPDF::pdf(title, markdown, QStringLiteral("Tovel"), folders, page, roots);
+    return MarkdownPDF::pdf(title, note.body, QStringLiteral("Tovel"), folders, page, roots);
 }

@@ -6,17 +6,14 @@
 #include <QByteArray>
 #include <optional>
 
-// The PDF of one note for the export and for printing: diagrams drawn as pictures into a
-// temporary folder, image folders named for the typesetter, math switched on for the one call.
+// The PDF of one note for the export and for printing: diagrams drawn as vectors on the page, image
+// folders named for the typesetter, math switched on for the one call.
 namespace TovelPDFPrinter {
 
-// The PDF bytes, empty when the typesetter could make none. Images are looked up in the
-// diagram folder, the note's folder, and with a vault in its root and its attachments folder
-// (`attachmentsFolder`, vault-relative).
+// The PDF bytes, empty when the typesetter could make none. Images are looked up in the note's
+// folder, and with a vault in its root and its attachments folder (`attachmentsFolder`,
+// vault-relative).
 QByteArray pdf(const TovelNote &note, const std::optional<QString> &vaultRoot, const MarkdownPDF::Page &page,
                const QString &attachmentsFolder);
-
-// The prefix of the temporary folder one call owns.
-inline constexpr auto temporaryFolderPrefix = "tovel-pdf-";
 
 } // namespace TovelPDFPrinter

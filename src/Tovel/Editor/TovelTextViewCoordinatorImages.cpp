@@ -2,6 +2,7 @@
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 
 #include "Shared/MathReading/MarkdownMath.h"
+#include "Shared/MermaidReading/MermaidTiles.h"
 #include "Shared/MermaidReading/TovelMermaidBlock.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Tovel/Editor/TovelImageAttachment.h"
@@ -221,20 +222,26 @@ PicturePointer TovelTextViewCoordinator::diagramImage(const QString &source, con
                                                     : QPalette().color(QPalette::Window).lightness() < 128;
     const QString themeKey = defaults.stringValue(QStringLiteral("TovelTheme")).value_or(QStringLiteral("system"));
     const std::optional<MermaidPicture> picture = TovelMermaidBlock::picture(source, themeKey, dark);
-    if (!picture || !picture->hasBitmap())
+    if (!picture || !picture->isDrawn())
         return nullptr;
-    const QImage bitmap = picture->bitmap;
+    // A tall diagram draws the tiles the painter shows; any other its bitmap.
+    const auto drawPicture = [](QPainter &painter, const QRectF &rect, const MermaidPicture &shown) {
+        if (shown.tiles)
+            shown.tiles->paint(painter, rect);
+        else
+            painter.drawImage(rect, shown.bitmap);
+    };
     // Drawn in the other appearance, the diagram takes that appearance's picture (the block keeps
     // it cached), so that turning the view dark needs no restyling.
-    return BlockPicture::fromDrawing(picture->size, [bitmap, source, themeKey, dark](QPainter &painter, const QRectF &rect, bool drawnDark) {
+    return BlockPicture::fromDrawing(picture->size, [shown = *picture, drawPicture, source, themeKey, dark](QPainter &painter, const QRectF &rect, bool drawnDark) {
         if (drawnDark != dark) {
             const std::optional<MermaidPicture> other = TovelMermaidBlock::picture(source, themeKey, drawnDark);
-            if (other && other->hasBitmap()) {
-                painter.drawImage(rect, other->bitmap);
+            if (other && other->isDrawn()) {
+                drawPicture(painter, rect, *other);
                 return;
             }
         }
-        painter.drawImage(rect, bitmap);
+        drawPicture(painter, rect, shown);
     });
 }
 

@@ -92,6 +92,8 @@ int estimatedHeight(const Block &block, int width, qreal fontSize)
         height = line * lines(t->text);
     else if (const auto *c = block.as<Blocks::CodeBlock>())
         height = 24 + 17 * (c->code.count(u'\n') + 1);
+    else if (const auto *t = block.as<Blocks::Table>())
+        height = (line + 12) * qreal(t->table.rows.size() + (t->table.header.isEmpty() ? 0 : 1));
     else
         height = 3 * line;
     return int(height + ReadingTypography::bottomGap(block));

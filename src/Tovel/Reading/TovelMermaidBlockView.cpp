@@ -1,6 +1,7 @@
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 
 #include "Shared/MermaidReading/Mermaid.h"
+#include "Shared/MermaidReading/MermaidTiles.h"
 #include "Shared/MermaidReading/TovelMermaidBlock.h"
 #include "Shared/Themes/SystemColors.h"
 #include "Shared/Themes/ZanthTheme.h"
@@ -8,6 +9,7 @@
 #include "TovelText/SystemFonts.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -40,7 +42,7 @@ void TovelMermaidBlockView::show(const QString &source, const QString &themeKey,
 void TovelMermaidBlockView::rebuild()
 {
     m_picture = m_pictures(m_source, m_themeKey, m_dark);
-    if (m_picture && !m_picture->hasBitmap())
+    if (m_picture && !m_picture->isDrawn())
         m_picture.reset();
     delete m_fallback;
     m_fallback = nullptr;
@@ -115,11 +117,15 @@ void TovelMermaidBlockView::resizeEvent(QResizeEvent *)
         m_fallback->setGeometry(rect());
 }
 
-void TovelMermaidBlockView::paintEvent(QPaintEvent *)
+void TovelMermaidBlockView::paintEvent(QPaintEvent *event)
 {
     if (!m_picture)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), drawnSize(width())), m_picture->bitmap);
+    const QRectF drawn(QPointF(0, 0), drawnSize(width()));
+    if (m_picture->tiles)
+        m_picture->tiles->paint(painter, drawn, event->rect());
+    else
+        painter.drawImage(drawn, m_picture->bitmap);
 }

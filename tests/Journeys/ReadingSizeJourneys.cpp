@@ -1,0 +1,188 @@
+// Big content in Read, opened in the window as a user does: the window answers soon, what is far
+// down is drawn once scrolled to, links there still open, and the file on disk stays as written.
+#include "JourneySizes.h"
+
+#include "Shared/MarkdownReading/MarkdownLinkText.h"
+#include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/Reading/TovelMermaidBlockView.h"
+#include "TovelText/LayoutManager.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace JourneySizes;
+
+namespace {
+
+// The unoptimised test build on a shared machine: well above what a sound build needs there, far
+// below the freezes these guard against.
+constexpr int readAnswersWithinMs = 1500;
+
+QByteArray tableNote(int rows)
+{
+    QByteArray note = "# Ledger\n\nIntro line.\n\n| Item | Note | Amount |\n|---|---|--:|\n";
+    for (int row = 0; row < rows; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        const QByteArray note2 = row == rows - 1 ? "see [[Other]]" : "plain " + n;
+        note += "| Item " + n + " | " + note2 + " | " + QByteArray::number(row * 7) + " |\n";
+    }
+    return note + "\nClosing line.\n";
+}
+
+// The shown cell text holding exactly `text`, within the reading view's viewport.
+TextView *cellOnScreen(ReadingView *view, const QString &text)
+{
+    QWidget *viewport = view->scrollArea()->viewport();
+    for (MarkdownLinkText *cell : view->findChildren<MarkdownLinkText *>()) {
+        if (!cell->isVisible() || cell->string() != text)
+            continue;
+        const QRect drawn(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+        if (viewport->rect().contains(drawn))
+            return cell;
+    }
+    return nullptr;
+}
+
+QPoint whereDrawn(const TextView &view, qsizetype index)
+{
+    const QRectF box = view.layoutManager()->boundingRectForGlyphRange({index, 1}, view.textContainer());
+    return view.viewportPoint(box.center() + view.textContainerOrigin()).toPoint();
+}
+
+} // namespace
+
+// A long table opens in Read at once; End shows its last row drawn, whose link opens its note.
+TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
+{
+    for (const int rows : {200, 2000}) {
+        SCOPED_TRACE(rows);
+        const QByteArray note = tableNote(rows);
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Ledger"));
+        Journey::settle(200);
+
+        const int busy = busyMilliseconds([&] {
+            journey.press(Qt::Key_2, Qt::ControlModifier);
+            ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+        });
+        EXPECT_LT(busy, readAnswersWithinMs) << "Read kept the window busy";
+        ReadingView *view = shownReadingView(journey);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(Journey::waitUntil([&] { return cellOnScreen(view, QStringLiteral("Item 0")) != nullptr; })) << "the first row is not drawn";
+
+        // End, as many times as the page takes to settle its heights, reaches the bottom.
+        const QString last = QStringLiteral("Item %1").arg(rows - 1);
+        const int scrolled = busyMilliseconds([&] { journey.press(Qt::Key_End, Qt::ControlModifier); });
+        EXPECT_LT(scrolled, readAnswersWithinMs) << "scrolling to the end kept the window busy";
+        for (int pass = 0; pass < 5 && !cellOnScreen(view, last); ++pass) {
+            Journey::settle(50);
+            journey.press(Qt::Key_End, Qt::ControlModifier);
+        }
+        TextView *cell = cellOnScreen(view, last);
+        ASSERT_TRUE(cell) << "the last row is not drawn after End";
+        const QImage drawn = journey.grab(cell);
+        EXPECT_GT(Journey::contrast(drawn), 3.0) << "the last row's cell is blank";
+        journey.lookAt(view, QStringLiteral("long-table-end-%1").arg(rows));
+
+        TextView *link = cellOnScreen(view, QStringLiteral("see Other"));
+        ASSERT_TRUE(link) << "the last row's link cell is not drawn";
+        journey.click(link->viewport(), whereDrawn(*link, link->string().indexOf(QStringLiteral("Other")) + 2));
+        EXPECT_TRUE(Journey::waitUntil([&] { return journey.selectedNote() == QStringLiteral("Other.md"); }, 5000))
+            << "the link in the last row opened " << journey.selectedNote().toStdString();
+
+        journey.quit();
+        EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
+    }
+}
+
+namespace {
+
+struct TallDiagram {
+    const char *name;
+    QByteArray source;
+};
+
+QList<TallDiagram> tallDiagrams()
+{
+    QByteArray chain = "flowchart TD\n";
+    for (int node = 0; node < 1500; ++node)
+        chain += "    N" + QByteArray::number(node) + " --> N" + QByteArray::number(node + 1) + "\n";
+    QByteArray sequence = "sequenceDiagram\n";
+    for (int message = 0; message < 1000; ++message)
+        sequence += message % 2 ? "    Bob->>Alice: reply " + QByteArray::number(message) + "\n"
+                                : "    Alice->>Bob: message " + QByteArray::number(message) + "\n";
+    return {{"1,500-node chain", chain}, {"1,000-message sequence", sequence}};
+}
+
+// Crisp ink: neighbouring pixels that differ by more than half the range of grey, as at the edges
+// of sharp lines and letters; a blank picture has none, a shrunken one enlarged next to none.
+int sharpEdges(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int count = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x + 1 < grey.width(); ++x)
+            count += std::abs(int(row[x]) - int(row[x + 1])) > 128;
+    }
+    return count;
+}
+
+// The visible part of `widget` inside `viewport`, in `widget`'s coordinates.
+QRect shownPart(QWidget *widget, QWidget *viewport)
+{
+    const QRect inViewport(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    return inViewport.intersected(viewport->rect()).translated(-inViewport.topLeft());
+}
+
+} // namespace
+
+// A diagram far taller than one bitmap can be is drawn sharp where the user scrolls to, in the
+// editor and in Read: its bottom shows crisp ink, not blank and not a blur of a shrunken picture.
+TEST(JourneysReadingSizes, ATallDiagramIsDrawnSharpFarDown)
+{
+    for (const TallDiagram &diagram : tallDiagrams()) {
+        SCOPED_TRACE(diagram.name);
+        const QByteArray note = "# Tall\n\n```mermaid\n" + diagram.source + "```\n\nAfter the diagram.\n";
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Tall.md"), note}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Tall"));
+        Journey::settle(300);
+
+        // The editor: the caret at the end brings the diagram's last part into view above it.
+        journey.press(Qt::Key_End, Qt::ControlModifier);
+        Journey::settle(300);
+        TovelNSTextView *text = journey.textView();
+        ASSERT_TRUE(text);
+        QWidget *viewport = text->viewport();
+        const QRect above(0, 0, viewport->width(), std::max(1, viewport->height() / 2));
+        const QImage editorShot = journey.grab(viewport, above);
+        EXPECT_GT(Journey::contrast(editorShot), 9.0) << "the editor draws the diagram's bottom blank";
+        EXPECT_GT(sharpEdges(editorShot), 100) << "the editor draws the diagram's bottom blurred";
+
+        journey.press(Qt::Key_2, Qt::ControlModifier);
+        ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+        ReadingView *view = shownReadingView(journey);
+        Journey::settle(200);
+        TovelMermaidBlockView *block = view->findChild<TovelMermaidBlockView *>();
+        ASSERT_TRUE(block);
+        // Scrolled so that the diagram's last screen shows.
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        const int bottom = block->mapTo(view->page(), QPoint(0, block->height())).y();
+        bar->setValue(bottom - view->scrollArea()->viewport()->height() + 40);
+        Journey::settle(200);
+        const QRect shown = shownPart(block, view->scrollArea()->viewport());
+        ASSERT_FALSE(shown.isEmpty()) << "the diagram's bottom is not in view";
+        const QImage readShot = journey.grab(block, shown);
+        EXPECT_GT(Journey::contrast(readShot), 9.0) << "Read draws the diagram's bottom blank";
+        EXPECT_GT(sharpEdges(readShot), 100) << "Read draws the diagram's bottom blurred";
+        journey.lookAt(view, QStringLiteral("tall-diagram-read"));
+
+        journey.quit();
+        EXPECT_EQ(journey.readFile(QStringLiteral("Tall.md")), note);
+    }
+}
