@@ -626,7 +626,10 @@ void PropertiesCardView::updateRow(Row &row)
         }
         row.control = makeControl(row, text, kind, signature);
         row.signature = signature;
-        row.line->insertWidget(1, row.control, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        // A text field takes the row's width, so that a long value shows as much as fits; the other
+        // controls keep their own size at the row's start.
+        const Qt::Alignment placed = signature == u"text" ? Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        row.line->insertWidget(1, row.control, 1, placed);
         row.control->show();
         // A field that gives way to another control while typed in is left like any other.
         if (hadField)
@@ -731,7 +734,7 @@ QWidget *PropertiesCardView::textEditor(Row &row)
     auto *column = new QVBoxLayout(editor);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    auto *field = new QLineEdit(rowText(row));
+    auto *field = new ElidingLineEdit(rowText(row));
     field->setObjectName(QStringLiteral("PropertyField"));
     field->setFrame(false);
     field->setFont(cardFont(12.5));

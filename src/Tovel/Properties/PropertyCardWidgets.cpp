@@ -5,8 +5,10 @@
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Inspector/InspectorWidgets.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QStyleOptionFrame>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,6 +49,72 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(m_role().resolved());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+ElidingLineEdit::ElidingLineEdit(const QString &text, QWidget *parent) : QLineEdit(text, parent)
+{
+    // Text set from outside (a value changed in the file, a commit) puts the cursor at its end.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_editing)
+            rest();
+    });
+    rest();
+}
+
+void ElidingLineEdit::rest()
+{
+    setCursorPosition(0);
+    // A line edit works out how far its text is scrolled only while it paints, and a click maps to
+    // a character through that offset: painted once unseen, a click on the drawn start lands there.
+    m_plainPaint = true;
+    QImage unseen(1, 1, QImage::Format_ARGB32_Premultiplied);
+    render(&unseen);
+    m_plainPaint = false;
+}
+
+QRect ElidingLineEdit::lineRect() const
+{
+    // Where a line edit lays its line: inside the style's contents and the text margins, two pixels
+    // in from either side, centred as the line edit centres it.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const int lineHeight = fontMetrics().height();
+    return QRect(contents.x() + 2, contents.y() + (contents.height() - lineHeight + 1) / 2, contents.width() - 4, lineHeight);
+}
+
+void ElidingLineEdit::paintEvent(QPaintEvent *event)
+{
+    const QRect line = lineRect();
+    if (m_plainPaint || m_editing || text().isEmpty() || echoMode() != QLineEdit::Normal
+        || fontMetrics().horizontalAdvance(text()) <= line.width()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, line.width()));
+}
+
+void ElidingLineEdit::focusInEvent(QFocusEvent *event)
+{
+    m_editing = true;
+    QLineEdit::focusInEvent(event);
+}
+
+void ElidingLineEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A context menu or a trip to another window leaves the edit where it was.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    m_editing = false;
+    deselect();
+    rest();
+    update();
 }
 
 SymbolButton::SymbolButton(const QString &symbol, qreal pointSize, std::function<Color()> role, QWidget *parent)

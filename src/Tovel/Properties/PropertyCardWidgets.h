@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 
@@ -32,6 +33,27 @@ private:
     QString m_text;
     std::function<Color()> m_role;
     Qt::TextElideMode m_mode;
+};
+
+// A one-line field that, while it is not being edited, shows its text from the start and cuts it
+// with an ellipsis at the end, where a plain line edit would show the end it scrolled to. Being
+// edited, it is an ordinary line edit over the whole text.
+class ElidingLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ElidingLineEdit(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // Back at the start, with the line edit's own scroll offset settled there too.
+    void rest();
+    QRect lineRect() const;
+    bool m_editing = false;
+    bool m_plainPaint = false;
 };
 
 // A button drawn as a symbol alone, in a colour role. `drawn` false keeps it in its place and
