@@ -2,13 +2,22 @@
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
+#include "TovelCore/Support/Clock.h"
+#include "TovelCore/Support/Executor.h"
+#include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/Scheduler.h"
 #include "TovelCore/Vault/SystemFolders.h"
+#include "TovelEditorKit/WritingAidsController.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/TextView.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -151,6 +160,72 @@ void BM_FrontmatterSplitOfHostileBlock(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "2,000 levels deep" : "200,000 keys");
 }
 BENCHMARK(BM_FrontmatterSplitOfHostileBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One line of prose two million characters long, as a pasted log or an encoded picture makes.
+QString veryLongLine()
+{
+    QString line;
+    while (line.size() < 2'000'000)
+        line += QStringLiteral("A sentence of plain words with a mispelled word that runs on and on. ");
+    return line;
+}
+
+Preferences &aidsOn()
+{
+    static Preferences defaults{QString()};
+    defaults.setValue(WritingAidsSettings::tovel().enabledKey(), true);
+    defaults.setValue(WritingAidsSettings::tovel().rhythmKey(), true);
+    return defaults;
+}
+
+// A key typed at the end of the very long line and the frame painted after it, with the spelling
+// and the writing aids on, as the editor has them. Limit: lines past the checked length are
+// neither spell-checked nor analysed, and painting lays no paragraph out again; reference: Qt's
+// plain-text editor typing at the end of the same line.
+void BM_KeyAtTheEndOfAVeryLongLine(benchmark::State &state)
+{
+    QImage frame(800, 600, QImage::Format_ARGB32_Premultiplied);
+    if (state.range(0) == 1) {
+        QPlainTextEdit edit;
+        edit.resize(800, 600);
+        edit.show();
+        edit.setPlainText(veryLongLine());
+        edit.moveCursor(QTextCursor::End);
+        edit.ensureCursorVisible();
+        edit.viewport()->render(&frame);
+        for (auto _ : state) {
+            edit.insertPlainText(QStringLiteral("x"));
+            edit.viewport()->render(&frame);
+        }
+        state.SetLabel("QPlainTextEdit (reference)");
+        return;
+    }
+    VirtualClock clock;
+    ManualScheduler scheduler{clock};
+    ManualExecutor executor;
+    TextView view;
+    view.setCaretBlinks(false);
+    view.resize(800, 600);
+    view.show();
+    view.setContinuousSpellCheckingEnabled(true);
+    view.setString(veryLongLine());
+    WritingAidsController aids;
+    aids.setScheduler(&scheduler);
+    aids.setExecutor(&executor);
+    aids.setDefaults(&aidsOn());
+    aids.attach(&view);
+    aids.analyseNow();
+    view.setSelectedRange({view.string().size(), 0});
+    view.scrollRangeToVisible({view.string().size(), 0});
+    view.viewport()->render(&frame);
+    for (auto _ : state) {
+        view.insertText(QStringLiteral("x"));
+        aids.textDidChange();
+        view.viewport()->render(&frame);
+    }
+    state.SetLabel("editor text view, spelling and writing aids on");
+}
+BENCHMARK(BM_KeyAtTheEndOfAVeryLongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Opening "/" as a vault: the refusal is all the window does. Limit: refused before anything is read.
 void BM_SystemFolderRefusal(benchmark::State &state)

@@ -1,6 +1,7 @@
 #include "TovelEditorKit/WritingAidsWorker.h"
 
 #include "TovelCore/Markdown/ProseExclusions.h"
+#include "TovelCore/Support/CheckedLineLength.h"
 #include "TovelCore/Support/Executor.h"
 
 #include <QThread>
@@ -85,6 +86,8 @@ std::optional<WritingAids::Analysis> WritingAidsWorker::compute(const Request &r
     for (const TextRange &block : WritingAids::blocks(request.text)) {
         if (budget.isCancelled())
             return std::nullopt;
+        if (CheckedLineLength::holdsLongLine(request.text, block))
+            continue;
         const QList<TextRange> excluded = WritingAids::clipped(exclusions.excluded, block);
         const QList<TextRange> lengthExcluded = WritingAids::clipped(exclusions.sentenceLengthExcluded, block);
         BlockKey key{block.of(request.text), flattened(excluded), flattened(lengthExcluded)};

@@ -1,6 +1,7 @@
 // Link text attributes and continuous spell checking.
 #include "TovelText/TextView.h"
 
+#include "TovelCore/Support/CheckedLineLength.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SpellChecker.h"
@@ -103,10 +104,17 @@ void TextView::checkSpelling(TextRange range)
     const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
     manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineStyle, paragraphs);
     manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineColor, paragraphs);
-    for (const TextRange &word : spellChecker()->misspelledWords(text, paragraphs)) {
-        manager->addTemporaryAttributes({{TextAttribute::spellingUnderlineStyle, misspellingStyle},
-                                         {TextAttribute::spellingUnderlineColor, misspellingColor()}},
-                                        word);
+    // Paragraph by paragraph, passing over those longer than the checked length.
+    for (qsizetype at = paragraphs.location; at < paragraphs.end();) {
+        const TextRange paragraph = TextLines::paragraphRange(text, at);
+        at = std::max(paragraph.end(), at + 1);
+        if (CheckedLineLength::holdsLongLine(text, paragraph))
+            continue;
+        for (const TextRange &word : spellChecker()->misspelledWords(text, paragraph)) {
+            manager->addTemporaryAttributes({{TextAttribute::spellingUnderlineStyle, misspellingStyle},
+                                             {TextAttribute::spellingUnderlineColor, misspellingColor()}},
+                                            word);
+        }
     }
 }
 

@@ -7,12 +7,16 @@
 #include "Shared/UIComponents/EmptyStateView.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/PropertiesCardView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Window/PaneChoice.h"
 #include "Tovel/Panels/TovelPanelRow.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
+#include "TovelEditorKit/EditorAttributes.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelText/LayoutManager.h"
+#include "TovelText/SpellingUnderline.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -177,4 +181,55 @@ TEST(JourneysHostileSize, HostileFrontmatterOpensWithItsLimitsStated)
         EXPECT_TRUE(journey.waitForFile(QStringLiteral("Hostile.md"), text + " Typed.", 15000)) << "the typing was not saved as typed";
         journey.quit();
     }
+}
+
+// A note that is one line two million characters long is opened with the word that its line goes
+// unchecked: the spelling and the writing aids leave it alone (checking it again after every key
+// held the window for seconds), while a short note beside it is checked as ever. Typing at the
+// line's end still reaches the disk.
+TEST(JourneysHostileSize, AVeryLongLineIsLeftUncheckedAndSaysSo)
+{
+    QByteArray line;
+    while (line.size() < 2'000'000)
+        line += "A sentence of plain words with a mispelled word that runs on and on. ";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Line.md"), line}, {QStringLiteral("Short.md"), "A mispelled word.\n"}});
+    journey.startInVault();
+    const auto notice = [&]() -> QString {
+        for (QLabel *label : journey.mainWindow().findChildren<QLabel *>(QStringLiteral("StatusEditorNotice")))
+            if (label->isVisible())
+                return label->text();
+        return QString();
+    };
+    const auto squiggled = [&](qsizetype at) {
+        return journey.textView()->layoutManager()->temporaryAttribute(TextAttribute::spellingUnderlineStyle, at).isValid();
+    };
+    const auto aidsMarked = [&](qsizetype from, qsizetype to) {
+        LayoutManager *layout = journey.textView()->layoutManager();
+        for (qsizetype at = from; at < to; ++at)
+            if (layout->temporaryAttribute(EditorAttribute::writingAidMark, at).isValid()
+                || layout->temporaryAttribute(EditorAttribute::writingAidTint, at).isValid())
+                return true;
+        return false;
+    };
+
+    journey.openBySwitcher(QStringLiteral("Line"));
+    ASSERT_NE(journey.textView(), nullptr);
+    EXPECT_TRUE(Journey::waitUntil([&] { return notice().contains(QStringLiteral("not checked")); }, 10000))
+        << "nothing says the long line is not checked: " << qPrintable(notice());
+    // The writing aids on, as their menu key turns them on.
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" End."));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Line.md"), line + " End.", 30000)) << "the typing did not reach the disk";
+    Journey::settle(1500);
+    const qsizetype typo = journey.textView()->string().indexOf(QStringLiteral("mispelled")) + 1;
+    EXPECT_FALSE(squiggled(typo)) << "the long line was spell-checked";
+    EXPECT_FALSE(aidsMarked(0, 5000)) << "the writing aids read the long line";
+
+    // A note of ordinary lines is checked as before.
+    journey.openBySwitcher(QStringLiteral("Short"));
+    EXPECT_TRUE(Journey::waitUntil([&] { return squiggled(journey.textView()->string().indexOf(QStringLiteral("mispelled")) + 1); }, 5000))
+        << "the short note's misspelling is not underlined";
+    journey.quit();
 }

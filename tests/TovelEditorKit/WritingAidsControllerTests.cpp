@@ -1,5 +1,7 @@
 #include "WritingAidsFixture.h"
 
+#include "TovelCore/Support/CheckedLineLength.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -115,7 +117,8 @@ TEST(WritingAidsController, RhythmRepaintsWhileCategoriesAndPatternsReanalyseFro
 TEST(WritingAidsController, TheLengthLimitIsTwoMillionUnits)
 {
     QString text = QStringLiteral("It is very good.");
-    text += QString(WritingAidsController::maximumLength - text.size(), u' ');
+    // Empty lines: a line past the checked length would go unanalysed on its own account.
+    text += QString(WritingAidsController::maximumLength - text.size(), u'\n');
     WritingAidsHost host(text, true, 0);
     host.select(text.size());
     host.settle();
@@ -128,6 +131,35 @@ TEST(WritingAidsController, TheLengthLimitIsTwoMillionUnits)
     EXPECT_EQ(host.aids->readability(), std::nullopt);
     host.settle();
     EXPECT_TRUE(host.aids->marks().isEmpty());
+}
+
+// A paragraph holding a line past the checked length is not analysed; the note's other
+// paragraphs are, and a line at the length exactly still is.
+TEST(WritingAidsController, LinesPastTheCheckedLengthAreNotAnalysed)
+{
+    const auto lineOf = [](qsizetype length) {
+        QString line;
+        while (line.size() < length)
+            line += QStringLiteral("It is very long. ");
+        return line.left(length);
+    };
+    const QString text = QStringLiteral("It is very good.\n\n") + lineOf(CheckedLineLength::limit + 1) + QStringLiteral("\n\n")
+        + lineOf(CheckedLineLength::limit) + QStringLiteral("\n\nEnd");
+    WritingAidsHost host(text, true, text.size());
+    host.settle();
+    const qsizetype longStart = text.indexOf(u'\n') + 2;
+    const qsizetype atLimitStart = longStart + CheckedLineLength::limit + 3;
+    bool inFirst = false;
+    bool inLong = false;
+    bool atLimit = false;
+    for (const WritingAidMark &mark : host.aids->marks()) {
+        inFirst = inFirst || mark.range.location < longStart;
+        inLong = inLong || (mark.range.location >= longStart && mark.range.location < atLimitStart - 2);
+        atLimit = atLimit || mark.range.location >= atLimitStart;
+    }
+    EXPECT_TRUE(inFirst);
+    EXPECT_FALSE(inLong) << "the line past the checked length was analysed";
+    EXPECT_TRUE(atLimit);
 }
 
 TEST(WritingAidsController, TheCaretHidesOnlyItsOwnSentence)

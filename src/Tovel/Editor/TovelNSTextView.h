@@ -269,6 +269,9 @@ public:
     // -- Window, preferences and vim
     void attachWritingAids();
     void updateWritingAidsPalette();
+    // Tells the user, once for each text set, that lines past the checked length in `range`'s
+    // paragraphs go without spelling and writing aids; `textSet` starts the count again.
+    void noticeUncheckedLines(TextRange range, bool textSet = false);
     void setVim(bool enabled);
     static QString vimModeLabel(VimMode mode);
     // Present exactly while vim mode is on; made by `makeVimController`.
@@ -361,6 +364,7 @@ private:
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;
     bool m_vimKeys = false;
+    bool m_toldOfUncheckedLines = false;
     std::unique_ptr<EditorFolding> m_folding;
     Preferences *m_defaults = nullptr;
 

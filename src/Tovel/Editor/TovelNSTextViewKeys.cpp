@@ -241,6 +241,7 @@ void TovelNSTextView::afterChange()
     if (publishBlockFormat)
         publishBlockFormat();
     writingAids.textDidChange();
+    noticeUncheckedLines(selectedRange());
 }
 
 namespace {

@@ -8,7 +8,9 @@
 #include "Tovel/Theme/TovelCaret.h"
 #include "Tovel/Theme/TovelSelection.h"
 #include "Tovel/Theme/TovelThemeManager.h"
+#include "TovelCore/Support/CheckedLineLength.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TextLines.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelCore/Url/AppSignals.h"
 
@@ -97,6 +99,19 @@ void TovelNSTextView::attachWritingAids()
     writingAids.setDefaults(&defaults());
     updateWritingAidsPalette();
     writingAids.attach(this);
+}
+
+void TovelNSTextView::noticeUncheckedLines(TextRange range, bool textSet)
+{
+    if (textSet)
+        m_toldOfUncheckedLines = false;
+    if (m_toldOfUncheckedLines)
+        return;
+    const QString &text = string();
+    if (!CheckedLineLength::holdsLongLine(text, TextLines::paragraphRange(text, range.clamped(text.size()))))
+        return;
+    m_toldOfUncheckedLines = true;
+    emit AppSignals::instance().tovelEditorNotice({{QStringLiteral("text"), CheckedLineLength::notice()}}, this);
 }
 
 void TovelNSTextView::updateWritingAidsPalette()

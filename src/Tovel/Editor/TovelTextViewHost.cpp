@@ -121,6 +121,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     const qreal reserve = sourceGutterReserve();
     view->setTextContainerInset({parent.plainSource ? reserve : 0, minimumVerticalInset});
     view->setString(parent.text.value());
+    view->noticeUncheckedLines({0, view->string().size()}, true);
 
     if (parent.plainSource) {
         auto *gutter = new LineNumberGutter;
@@ -230,6 +231,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
         }
         view.setString(wanted);
         view.writingAids.textDidChange();
+        view.noticeUncheckedLines({0, view.string().size()}, true);
         coordinator.lastHighlightedText.reset();
         selectClamped(restore, false);
         coordinator.applyHighlighting();

@@ -70,7 +70,7 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
       m_bar(new ZanthStatusBar), m_vim(makeLabel()), m_noteCount(makeLabel()), m_canvasSummary(makeLabel()),
       m_words(makeLabel()), m_characters(makeLabel()), m_readingTime(makeLabel()), m_goal(new StatusGoalButton),
       m_sprintLabel(makeLabel()), m_sprintButton(new StatusPlainButton), m_block(makeLabel()),
-      m_selectionCount(makeLabel()), m_tagNoticeLabel(makeLabel())
+      m_selectionCount(makeLabel()), m_tagNoticeLabel(makeLabel()), m_editorNoticeLabel(makeLabel())
 {
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -87,6 +87,9 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
     indexingLabel->setText(StatusBarText::indexing);
     m_indexing = makeSymbolItem(QStringLiteral("bolt"), indexingLabel);
     m_tagNotice = makeSymbolItem(QStringLiteral("tag"), m_tagNoticeLabel);
+    m_editorNoticeLabel->setObjectName(QStringLiteral("StatusEditorNotice"));
+    m_editorNotice = makeSymbolItem(QStringLiteral("exclamationmark.triangle"), m_editorNoticeLabel);
+    m_editorNotice->setVisible(false);
     m_goal->setToolTip(StatusBarText::goalHelp);
 
     // The flexible space between the left-hand items and the right-hand ones.
@@ -99,7 +102,7 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
                           static_cast<QWidget *>(m_characters), static_cast<QWidget *>(m_readingTime),
                           static_cast<QWidget *>(m_goal), static_cast<QWidget *>(m_sprintLabel),
                           static_cast<QWidget *>(m_sprintButton), static_cast<QWidget *>(m_block), space,
-                          static_cast<QWidget *>(m_selectionCount), m_indexing, m_tagNotice})
+                          static_cast<QWidget *>(m_selectionCount), m_indexing, m_tagNotice, m_editorNotice})
         m_bar->addItem(item);
     // The strip's own trailing stretch would share the room with the flexible space and leave the
     // right-hand items short of the edge; the flexible space takes all of it.
@@ -152,6 +155,10 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
     connect(&signals_, &AppSignals::tovelWritingAidsReadability, this, [this](const QVariantMap &userInfo) {
         report([&] { m_readabilitySummary = StatusBarReports::readabilitySummary(userInfo); });
     });
+    connect(&signals_, &AppSignals::tovelEditorNotice, this, [this](const QVariantMap &userInfo) {
+        if (!isAway())
+            showEditorNotice(userInfo.value(QStringLiteral("text")).toString());
+    });
     connect(&signals_, &AppSignals::tovelVimModeChanged, this, [this](const QVariantMap &userInfo) {
         report([&] { m_vimMode = StatusBarReports::vimMode(userInfo); });
     });
@@ -167,6 +174,7 @@ StatusBarView::~StatusBarView()
     if (m_store) {
         stopSprintTicks();
         stopTagNotice();
+        stopEditorNotice();
     }
 }
 
@@ -203,6 +211,7 @@ void StatusBarView::hideEvent(QHideEvent *event)
     m_vimMode.reset();
     stopSprintTicks();
     stopTagNotice();
+    stopEditorNotice();
 }
 
 void StatusBarView::applyColors()
@@ -371,6 +380,29 @@ void StatusBarView::followTagNotice()
         if (m_store)
             m_store->setLastTagRenameCount(std::nullopt);
     });
+}
+
+// Shown for as long as the tag-rename notice, then gone: the editor tells it once.
+void StatusBarView::showEditorNotice(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    stopEditorNotice();
+    m_editorNoticeLabel->setText(text);
+    m_editorNotice->layout()->invalidate();
+    m_editorNotice->updateGeometry();
+    m_editorNotice->setVisible(true);
+    m_editorNoticeWait = m_scheduler.schedule(noticeLifetimeMs, [this] {
+        m_editorNoticeWait = 0;
+        m_editorNotice->setVisible(false);
+    });
+}
+
+void StatusBarView::stopEditorNotice()
+{
+    m_scheduler.cancel(m_editorNoticeWait);
+    m_editorNoticeWait = 0;
+    m_editorNotice->setVisible(false);
 }
 
 void StatusBarView::stopTagNotice()

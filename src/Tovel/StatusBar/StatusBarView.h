@@ -58,6 +58,7 @@ public:
     QWidget *indexingItem() const { return m_indexing; }
     QWidget *tagNoticeItem() const { return m_tagNotice; }
     QLabel *tagNoticeLabel() const { return m_tagNoticeLabel; }
+    QWidget *editorNoticeItem() const { return m_editorNotice; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +76,8 @@ private:
     void tickSprint();
     void followTagNotice();
     void stopTagNotice();
+    void showEditorNotice(const QString &text);
+    void stopEditorNotice();
     qint64 readingSpeed() const;
 
     QPointer<VaultStore> m_store;
@@ -91,6 +94,7 @@ private:
 
     Scheduler::TaskId m_sprintTick = 0;
     Scheduler::TaskId m_noticeWait = 0;
+    Scheduler::TaskId m_editorNoticeWait = 0;
     // The count the running notice wait belongs to.
     std::optional<int> m_noticeCount;
 
@@ -109,4 +113,6 @@ private:
     QWidget *m_indexing;
     QWidget *m_tagNotice;
     QLabel *m_tagNoticeLabel;
+    QLabel *m_editorNoticeLabel;
+    QWidget *m_editorNotice;
 };

@@ -45,6 +45,8 @@ signals:
     void tovelVimModeChanged(const QVariantMap &userInfo, QObject *sender = nullptr);
     // "summary": the writing aids' readability summary.
     void tovelWritingAidsReadability(const QVariantMap &userInfo, QObject *sender = nullptr);
+    // "text": something the editor tells the user once, such as what it leaves unchecked.
+    void tovelEditorNotice(const QVariantMap &userInfo, QObject *sender = nullptr);
     // The Edit menu's Copy has run its command (the standard copy has filled the pasteboard).
     void copyMenuItemDidRun();
 };
