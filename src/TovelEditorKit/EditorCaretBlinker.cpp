@@ -59,13 +59,13 @@ EditorCaretBlinker::Appearance EditorCaretBlinker::appearance(EditorCaretStyle::
             setRunning(true, textView);
             const double t = double(m_start.msecsTo(now)) / 1000.0;
             const double alpha = lowestAlpha + (1 - lowestAlpha) * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * t / period));
-            return {true, colour.withAlpha(alpha)};
+            return {true, colour.withAlpha(alpha), false};
         }
         setRunning(false, textView);
         return {turnedOn, colour};
     case EditorCaretStyle::Blink::off:
         setRunning(false, textView);
-        return {true, colour};
+        return {true, colour, false};
     case EditorCaretStyle::Blink::standard:
         break;
     }

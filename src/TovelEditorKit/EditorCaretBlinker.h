@@ -30,6 +30,8 @@ public:
     struct Appearance {
         bool shows = true;
         Color colour;
+        // Whether `turnedOn`, the view's own blink phase, decided it.
+        bool followsPhase = true;
     };
     // `turnedOn` is the text view's own blink phase.
     Appearance appearance(EditorCaretStyle::Blink blink, bool turnedOn, const Color &colour, TextView &textView,

@@ -64,11 +64,13 @@ void WritingTextView::updateSmoothBlink()
 void WritingTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn)
 {
     if (!m_caretStyle) {
+        setCaretPhaseNeeded(true);
         TextView::drawInsertionPoint(painter, rect, color, turnedOn);
         return;
     }
     const EditorCaretStyle &style = *m_caretStyle;
     const EditorCaretBlinker::Appearance look = m_blinker.appearance(style.blink, turnedOn, Color(color), *this);
+    setCaretPhaseNeeded(look.followsPhase);
     const QRectF drawn = style.rect(rect, *this);
     if (!style.draw(painter, rect, look.colour.resolved(), look.shows, *this, backgroundColor()))
         TextView::drawInsertionPoint(painter, drawn, color, false);

@@ -454,10 +454,18 @@ void TextView::setCaretBlinks(bool blinks)
     restartCaretBlink();
 }
 
+void TextView::setCaretPhaseNeeded(bool needed)
+{
+    if (needed == m_caretPhaseNeeded)
+        return;
+    m_caretPhaseNeeded = needed;
+    restartCaretBlink();
+}
+
 void TextView::restartCaretBlink()
 {
     m_caretOn = true;
-    if (m_caretBlinks && QGuiApplication::styleHints()->cursorFlashTime() > 0)
+    if (m_caretBlinks && m_caretPhaseNeeded && QGuiApplication::styleHints()->cursorFlashTime() > 0)
         m_caretTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
     else
         m_caretTimer.stop();

@@ -263,6 +263,9 @@ public:
     bool isCaretVisible() const { return m_caretOn; }
     // Stops the caret from blinking (tests, screenshots); it stays in its visible phase.
     void setCaretBlinks(bool blinks);
+    // Whether the caret's drawing reads the blink phase at all: a caret drawn steady, or faded by
+    // a timer of its own, needs no half-second toggle and the repaint each toggle makes.
+    void setCaretPhaseNeeded(bool needed);
     // Marks part of the view (document coordinates) for redrawing; every partial redraw of the
     // view's own, such as the caret's blink, goes through here.
     virtual void setNeedsDisplay(const QRectF &documentRect);
@@ -418,6 +421,7 @@ private:
     bool m_drawsBackground = true;
     bool m_caretOn = true;
     bool m_caretBlinks = true;
+    bool m_caretPhaseNeeded = true;
     QBasicTimer m_caretTimer;
     QBasicTimer m_autoScrollTimer;
     bool m_geometryDirty = true;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTest>
 #include <QUndoStack>
 
@@ -209,6 +210,31 @@ TEST_F(WritingViewTest, AFadeTickRepaintsOnlyTheCaretLineWhileFocusedWithACaret)
     QApplication::processEvents();
     EXPECT_TRUE(recorder.painted.isEmpty());
     view->viewport()->removeEventFilter(&recorder);
+}
+
+// An idle view with a steady or smoothly fading caret redraws nothing at the standard blink's
+// pace: the half-second toggle is only for the caret that reads it.
+TEST_F(WritingViewTest, OnlyAStandardBlinkRepaintsAnIdleCaretEveryHalfSecond)
+{
+    ASSERT_GT(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+    setText(QStringLiteral("still text"));
+    focus();
+    view->setSelectedRange({5, 0});
+    const struct {
+        Style::Blink blink;
+        bool repaints;
+    } cases[] = {{Style::Blink::off, false}, {Style::Blink::smooth, false}, {Style::Blink::standard, true}, {Style::Blink::off, false}};
+    for (const auto &c : cases) {
+        view->setCaretStyle(Style{Style::Shape::bar, Style::Weight::regular, c.blink});
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        PaintRecorder recorder;
+        view->viewport()->installEventFilter(&recorder);
+        // The smooth blink's own ticks run on the test's scheduler, which stands still here.
+        QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() + 200);
+        view->viewport()->removeEventFilter(&recorder);
+        EXPECT_EQ(!recorder.painted.isEmpty(), c.repaints) << int(c.blink);
+    }
 }
 
 TEST_F(WritingViewTest, ACaretRedrawIsWidenedForTheStyle)

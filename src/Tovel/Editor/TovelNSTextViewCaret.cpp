@@ -118,6 +118,7 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
     const EditorCaretStyle style = TovelCaret::style();
     const QRectF drawn = style.rect(caret, *this);
     const EditorCaretBlinker::Appearance appearance = caretBlinker.appearance(style.blink, turnedOn, Color(color), *this);
+    setCaretPhaseNeeded(appearance.followsPhase);
 
     const bool steady = style.blink == EditorCaretStyle::Blink::off || style.blink == EditorCaretStyle::Blink::smooth;
     if (!(steady && drawn == lastDrawnCaretRect) && !lastDrawnCaretRect.isNull()) {
