@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
@@ -55,6 +56,7 @@ BenchWindow::BenchWindow(const QList<std::pair<QString, QString>> &files)
     QDir().mkpath(vaultPath());
     for (const auto &[relative, text] : files) {
         QFile file(vaultPath() + QLatin1Char('/') + relative);
+        QDir().mkpath(QFileInfo(file.fileName()).path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(relative));
         file.write(text.toUtf8());

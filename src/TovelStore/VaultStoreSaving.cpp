@@ -224,14 +224,34 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
         stubs.remove(note.id());
         setStubNoteIDs(std::move(stubs));
     }
-    QList<TovelNote> notes = m_notes;
-    const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
-    if (same == notes.end()) {
-        reloadNotes();
-        return;
+    // A board's save changes only what the store keeps to know its own write (dates, identity,
+    // digest): its id, title and place in the list stay. Quick pastes on a large board save many
+    // times a second, so its one entry is replaced where it stands rather than the whole vault's
+    // list, lookup table and titles derived again.
+    const auto stored = m_notesByID.constFind(copy.id());
+    const auto place = copy.isCanvas() && stored != m_notesByID.constEnd() && stored->fileUrl == copy.fileUrl
+        ? std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == copy.id(); })
+        : m_notes.cend();
+    if (place != m_notes.cend()) {
+        const qsizetype index = place - m_notes.cbegin();
+        const AnnouncementBatch batch(*this);
+        bump(m_notesGeneration, Prop::notesGeneration);
+        ++m_noteSetEdits;
+        m_notes[index] = copy;
+        announce(Prop::notes);
+        m_notesByID[copy.id()] = std::move(copy);
+        announce(Prop::notesByID);
+        bump(m_notesRevision, Prop::notesRevision);
+    } else {
+        QList<TovelNote> notes = m_notes;
+        const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
+        if (same == notes.end()) {
+            reloadNotes();
+            return;
+        }
+        *same = std::move(copy);
+        setNotes(notes, false);
     }
-    *same = std::move(copy);
-    setNotes(notes, false);
     scheduleDerivedRebuild();
     if (!hasUnsavedDraft(note.id()))
         forgetKeptTyping(note.id());

@@ -257,6 +257,51 @@ TEST(JourneysSizes, ABoardOfPicturesOpensBeforeThePicturesAreRead)
     EXPECT_EQ(journey.readFile(path), file);
 }
 
+namespace {
+
+// A note with neighbours in every zone of the local graph: parents, children, siblings, related.
+Journey::Files graphVault()
+{
+    Journey::Files files;
+    QByteArray hub = "# Hub\n\n";
+    for (int i = 0; i < 6; ++i) {
+        hub += "See [[Child " + QByteArray::number(i) + "]].\n";
+        files.append({QStringLiteral("Topic/Child %1.md").arg(i), "Back to [[Hub]] and [[Child " + QByteArray::number((i + 1) % 6) + "]].\n"});
+        files.append({QStringLiteral("Parent %1.md").arg(i), "Leads to [[Hub]].\n"});
+        files.append({QStringLiteral("Topic/Sibling %1.md").arg(i), "Near [[Child " + QByteArray::number(i) + "]].\n"});
+    }
+    files.append({QStringLiteral("Topic/Hub.md"), hub});
+    return files;
+}
+
+} // namespace
+
+// The local graph's chips drift, but a window left alone with the panel shown is not kept busy.
+TEST(JourneysSizes, TheGraphPanelCostsLittleWhileNothingHappens)
+{
+    Journey journey;
+    const Journey::Files files = graphVault();
+    journey.writeFiles(files);
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Hub"));
+    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (GraphPanelView *panel : journey.mainWindow().findChildren<GraphPanelView *>())
+            if (panel->isVisible() && panel->isClockRunning())
+                return true;
+        return false;
+    })) << "Ctrl+Alt+G showed no drifting graph panel";
+    Journey::settle(500);
+    const double share = idleShare(3000);
+    // The unoptimised test build on a shared machine: the bound sits above what the drift costs
+    // there (a few per cent, the caret's blink included) and well below the redraw of the whole
+    // panel on every frame.
+    EXPECT_LT(share, 0.05) << "the idle window's thread was busy " << share * 100 << " % of the time";
+    journey.quit();
+    for (const auto &[path, bytes] : files)
+        EXPECT_EQ(journey.readFile(path), bytes) << path.toStdString();
+}
+
 // The explore web settles under the user's eyes without holding the window up between frames,
 // and costs nothing once settled.
 TEST(JourneysSizes, TheExploreWebAnimatesInShortFramesAndRestsWhenSettled)

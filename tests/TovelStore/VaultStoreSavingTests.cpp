@@ -262,6 +262,44 @@ TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAnd
     EXPECT_FALSE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
 }
 
+// A board saved among other notes: its entry is new in the list and the lookup table alike, at
+// its place, and the notes around it are left as they were.
+TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
+{
+    VaultOnDisk vault({{QStringLiteral("A.md"), "Alpha"}, {QStringLiteral("Board.canvas"), boardOnDisk}, {QStringLiteral("Z.md"), "Zulu"}});
+    const QString id = QStringLiteral("Board.canvas");
+    const QList<TovelNote> before = vault.store->notes();
+    const qint64 generation = vault.store->notesGeneration();
+    const qint64 revision = vault.store->notesRevision();
+    QList<VaultStore::Prop> announced;
+    QObject::connect(vault.store.get(), &VaultStore::changed, [&](VaultStore::Prop prop) { announced.append(prop); });
+
+    const CanvasDocument changed(
+        QByteArray(R"({"nodes": [{"type": "text", "id": "a", "text": "Pasted [[Zulu]]", "x": 0, "y": 0, "width": 10, "height": 10}],
+        "edges": []})"));
+    ASSERT_TRUE(vault.store->saveCanvas(changed, vault.note(id)));
+
+    const QList<TovelNote> &after = vault.store->notes();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].id(), before[i].id());
+        EXPECT_EQ(vault.store->notesByID().value(after[i].id()), after[i]) << after[i].id().toStdString();
+        if (after[i].id() != id)
+            EXPECT_EQ(after[i], before[i]);
+    }
+    const TovelNote board = vault.store->notesByID().value(id);
+    EXPECT_TRUE(board.canvasDigest && board.canvasDigest->text.contains(QStringLiteral("Pasted")));
+    EXPECT_EQ(board.loadedModificationDate, vault.modified(id));
+    EXPECT_GT(vault.store->notesGeneration(), generation);
+    EXPECT_GT(vault.store->notesRevision(), revision);
+    EXPECT_TRUE(announced.contains(VaultStore::Prop::notesByID));
+    EXPECT_TRUE(announced.contains(VaultStore::Prop::notes));
+    // The next save finds the board as the store last wrote it: no conflict copy.
+    const CanvasDocument again(QByteArray(R"({"nodes": [], "edges": []})"));
+    EXPECT_TRUE(vault.store->saveCanvas(again, board));
+    EXPECT_EQ(vault.read(id), again.serialised());
+}
+
 TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)
 {
     VaultOnDisk vault({{QStringLiteral("Maps/Board.canvas"), boardOnDisk}});

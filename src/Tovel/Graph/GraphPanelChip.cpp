@@ -144,7 +144,32 @@ void GraphPanelChip::keyPressEvent(QKeyEvent *event)
 
 void GraphPanelChip::paintEvent(QPaintEvent *)
 {
+    // The chips drift many times a second while they look the same: each look is drawn once, its
+    // blurred shadow with it, and copied on every move.
+    const qreal ratio = devicePixelRatioF();
+    const FaceKey key{size(),
+                      ratio,
+                      m_opacity,
+                      m_scale,
+                      hasFocus(),
+                      {ZanthTheme::tovelAccent().resolved().rgba(), ZanthTheme::canvasBg().resolved().rgba(),
+                       ZanthTheme::dividerColor().resolved().rgba(), ZanthTheme::onAccent().resolved().rgba(),
+                       ZanthTheme::textPrimary().resolved().rgba()},
+                      font().key()};
+    if (m_face.isNull() || !(key == m_faceKey)) {
+        m_faceKey = key;
+        m_face = QImage((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_face.setDevicePixelRatio(ratio);
+        m_face.fill(Qt::transparent);
+        QPainter face(&m_face);
+        paintFace(face);
+    }
     QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_face);
+}
+
+void GraphPanelChip::paintFace(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const QPointF middle(width() / 2.0, height() / 2.0);

@@ -3,9 +3,12 @@
 #include "Tovel/Graph/GraphPanelLayout.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPointer>
 
 #include <QVariantAnimation>
+
+#include <array>
 
 // One chip of the local graph panel. The centre chip only shows the note; a neighbour chip is a
 // button that takes keyboard focus, grows a little under the pointer and reports hover and focus.
@@ -55,7 +58,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Everything the chip's look is drawn from.
+    struct FaceKey {
+        QSize size;
+        qreal ratio = 0;
+        qreal opacity = 0;
+        qreal scale = 0;
+        bool focused = false;
+        std::array<QRgb, 5> colours{};
+        QString font;
+        bool operator==(const FaceKey &) const = default;
+    };
+
     void setHovering(bool hovering);
+    void paintFace(QPainter &painter) const;
 
     PlacedGraph::Node m_node;
     QSizeF m_chipSize;
@@ -65,4 +81,6 @@ private:
     bool m_hovering = false;
     QPointer<QVariantAnimation> m_hoverAnimation;
     QPointer<QVariantAnimation> m_opacityAnimation;
+    FaceKey m_faceKey;
+    QImage m_face;
 };

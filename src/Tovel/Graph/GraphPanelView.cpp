@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -66,13 +67,51 @@ const QString defaultFooter = QStringLiteral("Zones inferred from folders, links
 
 GraphPanelArea::GraphPanelArea(QWidget *parent) : QWidget(parent) {}
 
-void GraphPanelArea::setLinks(QList<Link> links)
+namespace {
+
+QPainterPath linkPath(const GraphPanelArea::Link &link)
 {
-    m_links = std::move(links);
-    update();
+    const QPointF a = link.from;
+    const QPointF b = link.to;
+    QPainterPath path(a);
+    if (link.zone == PlacedGraph::Zone::parent || link.zone == PlacedGraph::Zone::child) {
+        const qreal d = 0.45 * (b.y() - a.y());
+        path.cubicTo(QPointF(a.x(), a.y() + d), QPointF(b.x(), b.y() - d), b);
+    } else {
+        const qreal d = 0.45 * (b.x() - a.x());
+        path.cubicTo(QPointF(a.x() + d, a.y()), QPointF(b.x() - d, b.y()), b);
+    }
+    return path;
 }
 
-void GraphPanelArea::paintEvent(QPaintEvent *)
+// Where a link's pixels may fall: its curve lies within its control points.
+QRect linkArea(const GraphPanelArea::Link &link)
+{
+    const qreal reach = GraphPanelGeometry::linkWidth(link.weight, link.state == GraphPanelArea::EdgeState::highlighted) / 2 + 2;
+    return linkPath(link).controlPointRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
+} // namespace
+
+void GraphPanelArea::setLinks(QList<Link> links)
+{
+    // Most frames of the drift move nothing by a whole pixel: those draw nothing again. A frame
+    // that moves a few chips draws again only where their links were and are.
+    if (links == m_links)
+        return;
+    QRegion changed;
+    if (links.size() != m_links.size()) {
+        changed = rect();
+    } else {
+        for (qsizetype i = 0; i < links.size(); ++i)
+            if (!(links[i] == m_links[i]))
+                changed += linkArea(m_links[i]).united(linkArea(links[i]));
+    }
+    m_links = std::move(links);
+    update(changed);
+}
+
+void GraphPanelArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -80,17 +119,14 @@ void GraphPanelArea::paintEvent(QPaintEvent *)
 
     const QColor accent = ZanthTheme::tovelAccent().resolved();
     const QColor divider = ZanthTheme::dividerColor().resolved();
+    const QRegion dirty = event->region();
     for (const Link &link : m_links) {
+        // The drift redraws small areas many times a second: links outside them are not stroked.
+        if (!dirty.intersects(linkArea(link)))
+            continue;
         const QPointF a = link.from;
         const QPointF b = link.to;
-        QPainterPath path(a);
-        if (link.zone == PlacedGraph::Zone::parent || link.zone == PlacedGraph::Zone::child) {
-            const qreal d = 0.45 * (b.y() - a.y());
-            path.cubicTo(QPointF(a.x(), a.y() + d), QPointF(b.x(), b.y() - d), b);
-        } else {
-            const qreal d = 0.45 * (b.x() - a.x());
-            path.cubicTo(QPointF(a.x() + d, a.y()), QPointF(b.x() - d, b.y()), b);
-        }
+        const QPainterPath path = linkPath(link);
         const bool highlighted = link.state == EdgeState::highlighted;
         // From the centre's corner of the path's bounds to the opposite one.
         const QRectF bounds = path.boundingRect();
@@ -407,15 +443,23 @@ void GraphPanelView::placeChips()
         return;
     const bool reduce = reduceMotion();
     const std::optional<QString> highlighted = highlightedID();
-    const QPointF centre =
+    QPointF centre =
         m_placed->centerPosition + GraphPanelGeometry::drift(m_placed->activeID, 1, m_time, reduce);
+    // A chip sits on whole pixels; its links end where it is drawn, so they stay attached to it and
+    // change only when it moves.
+    if (GraphPanelChip *c = m_chips.value(m_placed->activeID)) {
+        c->placeCentre(centre);
+        centre = c->placedCentre();
+    }
     QList<GraphPanelArea::Link> links;
     for (const PlacedGraph::Node &node : m_placed->nodes) {
-        const QPointF at = node.isActive ? centre : node.position + GraphPanelGeometry::drift(node.id, 2, m_time, reduce);
-        if (GraphPanelChip *c = m_chips.value(node.id))
-            c->placeCentre(at);
         if (node.isActive)
             continue;
+        QPointF at = node.position + GraphPanelGeometry::drift(node.id, 2, m_time, reduce);
+        if (GraphPanelChip *c = m_chips.value(node.id)) {
+            c->placeCentre(at);
+            at = c->placedCentre();
+        }
         const auto state = !highlighted ? GraphPanelArea::EdgeState::plain
                            : *highlighted == node.id ? GraphPanelArea::EdgeState::highlighted
                                                      : GraphPanelArea::EdgeState::dimmed;

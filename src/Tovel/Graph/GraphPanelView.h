@@ -28,8 +28,10 @@ class GraphPanelView : public QWidget {
 public:
     static constexpr int panelWidth = 400;
     static constexpr int areaInset = 8;
-    // At most 30 redraws a second.
-    static constexpr qint64 frameMs = 34;
+    // Far fewer than the 30 redraws a second allowed: a chip drifts at most about three points a
+    // second and sits on whole points, so five frames a second still show every step it takes,
+    // one point at a time, and the window's thread rests in between.
+    static constexpr qint64 frameMs = 200;
     static constexpr int selectDurationMs = 220;
     static inline const QString zoneHintsKey = QStringLiteral("TovelShowZoneHints");
 
@@ -118,6 +120,7 @@ public:
         PlacedGraph::Zone zone = PlacedGraph::Zone::parent;
         int weight = 1;
         EdgeState state = EdgeState::plain;
+        bool operator==(const Link &) const = default;
     };
 
     explicit GraphPanelArea(QWidget *parent = nullptr);

@@ -11,6 +11,9 @@ SidePanelFrame::SidePanelFrame(int fullWidth, QWidget *parent)
       m_animation(new QVariantAnimation(this))
 {
     m_opacity->setOpacity(1);
+    // An effect draws the whole panel again, through a picture of it, on every change of any
+    // part of it: it is on only while it changes something.
+    m_opacity->setEnabled(false);
     m_slot->setGraphicsEffect(m_opacity);
     setFixedWidth(0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -29,7 +32,9 @@ void SidePanelFrame::setFullWidth(int width)
 
 void SidePanelFrame::setShown(bool shown, bool reduceMotion)
 {
-    m_opacity->setOpacity(reduceMotion && !shown ? 0 : 1);
+    const qreal opacity = reduceMotion && !shown ? 0 : 1;
+    m_opacity->setOpacity(opacity);
+    m_opacity->setEnabled(opacity < 1);
     const int target = shown ? m_fullWidth : 0;
     if (shown == m_shown && (m_animation->state() == QAbstractAnimation::Running || width() == target))
         return;
