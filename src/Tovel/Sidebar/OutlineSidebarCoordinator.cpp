@@ -7,19 +7,6 @@
 #include <QScopedValueRollback>
 #include <QTreeView>
 
-namespace {
-
-void flatten(const QList<TovelTreeNode> &nodes, QStringList &into)
-{
-    for (const TovelTreeNode &node : nodes) {
-        into.append(node.id());
-        if (node.isFolder())
-            flatten(node.childNodes(), into);
-    }
-}
-
-} // namespace
-
 QString OutlineSidebarCoordinator::expansionPreferenceKey(const QString &expansionKey)
 {
     return QStringLiteral("TovelExpandedFolders-") + expansionKey;
@@ -49,11 +36,23 @@ void OutlineSidebarCoordinator::update(OutlineSidebarInputs inputs)
     syncSelectionToOutline();
 }
 
-QStringList OutlineSidebarCoordinator::flattenIDs(const QList<TovelTreeNode> &nodes)
+bool OutlineSidebarCoordinator::sameIDs(const QList<TovelTreeNode> &nodes, const QList<TovelTreeNode> &previous)
 {
-    QStringList ids;
-    flatten(nodes, ids);
-    return ids;
+    // Any edit of a shared list detaches it: a level both trees share is the same level, and a
+    // vault's worth of rows is not walked when one note changed.
+    if (nodes.size() != previous.size())
+        return false;
+    if (nodes.constData() == previous.constData())
+        return true;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const TovelTreeNode &node = nodes[i];
+        const TovelTreeNode &before = previous[i];
+        if (node.isFolder() != before.isFolder() || node.id() != before.id())
+            return false;
+        if (node.isFolder() && !sameIDs(node.childNodes(), before.childNodes()))
+            return false;
+    }
+    return true;
 }
 
 void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
@@ -65,11 +64,10 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
     // Any edit of a shared list detaches it, so shared storage is an unchanged tree.
     if (sameKey && !nodes.isEmpty() && nodes.constData() == m_lastNodes.constData() && nodes.size() == m_lastNodes.size())
         return;
+    const bool sameRows = sameIDs(nodes, m_lastNodes);
     m_lastNodes = nodes;
-    QStringList ids = flattenIDs(nodes);
-    if (sameKey && ids == m_lastIDs)
+    if (sameKey && sameRows)
         return;
-    m_lastIDs = std::move(ids);
     const QString kept = selectedID();
     // The same tree a few rows apart: those rows change and the open folders stay open.
     if (sameKey && !m_parent.expandsEverything) {

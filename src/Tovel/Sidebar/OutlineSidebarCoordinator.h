@@ -38,7 +38,8 @@ public:
     void restoreExpansion();
     void syncSelectionToOutline();
 
-    static QStringList flattenIDs(const QList<TovelTreeNode> &nodes);
+    // Whether the two trees hold the same rows in the same places.
+    static bool sameIDs(const QList<TovelTreeNode> &nodes, const QList<TovelTreeNode> &previous);
     QSet<QString> storedExpansion() const;
     // The expanded folders top to bottom; the stored set when none is expanded or there is no tree.
     QStringList currentlyExpandedIDs() const;
@@ -68,7 +69,6 @@ private:
     OutlineSidebarInputs m_parent;
     QPointer<QTreeView> m_outline;
     OutlineTreeModel *m_model = nullptr;
-    QStringList m_lastIDs;
     // The node list last applied, held so that its storage stays shared: the same storage means
     // the same tree, and a change of selection need not walk a vault's worth of rows.
     QList<TovelTreeNode> m_lastNodes;

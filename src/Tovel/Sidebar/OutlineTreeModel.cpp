@@ -20,6 +20,7 @@ void build(const QList<TovelTreeNode> &nodes, OutlineTreeModel::Item *parent,
             // The children live on as items; the copy in the node would only double the tree.
             build(node.childNodes(), item.get(), item->children, byID);
             item->node = TovelTreeNode::folder(node.path(), node.name(), {});
+            item->mergedChildren = node.childNodes();
         }
         byID.insert(item->id, item.get());
         into.push_back(std::move(item));
@@ -87,9 +88,15 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
             if (item.isFolder != node.isFolder())
                 return false;
             if (node.isFolder()) {
-                if (!merge(&item, item.children, node.childNodes()))
-                    return false;
-                item.node = TovelTreeNode::folder(node.path(), node.name(), {});
+                // The store edits its tree in place and detaches only the levels it changes: a
+                // folder whose children share the storage merged last is unchanged below.
+                const QList<TovelTreeNode> &children = node.childNodes();
+                if (children.constData() != item.mergedChildren.constData() || children.size() != item.mergedChildren.size()) {
+                    if (!merge(&item, item.children, children))
+                        return false;
+                    item.node = TovelTreeNode::folder(node.path(), node.name(), {});
+                    item.mergedChildren = children;
+                }
             } else {
                 item.node = node;
             }

@@ -22,6 +22,9 @@ public:
         int row = 0;
         bool isFolder = false; // a folder can be expanded, an empty one too
         std::vector<std::unique_ptr<Item>> children;
+        // The children list the rows were last brought to, held so that its storage stays shared:
+        // the same storage again means the same children, and the folder is not walked.
+        QList<TovelTreeNode> mergedChildren;
     };
 
     explicit OutlineTreeModel(QObject *parent = nullptr);
