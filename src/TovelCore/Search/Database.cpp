@@ -1,6 +1,7 @@
 #include "TovelCore/Search/Database.h"
 
 #include "TovelCore/Search/DatabaseError.h"
+#include "TovelCore/Search/PhraseHits.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +24,7 @@ Database::Database(const QString &path, Access access) : m_path(path)
     }
     sqlite3_extended_result_codes(m_connection, 1);
     sqlite3_busy_timeout(m_connection, busyTimeoutMs);
+    PhraseHits::registerWith(m_connection);
 }
 
 Database::~Database()

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Search/DatabaseError.h"
 #include "TovelCore/Search/DatabaseQueue.h"
+#include "TovelCore/Search/PhraseHits.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SnippetMarkup.h"
 #include "TovelCore/Support/ParallelFor.h"
@@ -71,7 +72,8 @@ const QString rankedQuery = QStringLiteral(
     "    SELECT rowid, bm25(fts_content, 0.0, 10.0, 1.0) FROM fts_content WHERE fts_content MATCH ?3\n"
     ")\n"
     "SELECT note_id, title,\n"
-    "       snippet(fts_content, 2, ?1, ?2, '\u2026', 12) AS snip,\n"
+    "       CASE WHEN phrase_hits(fts_content) <= %1\n"
+    "            THEN snippet(fts_content, 2, ?1, ?2, '\u2026', 12) END AS snip,\n"
     "       bm25(fts_content, 0.0, 10.0, 1.0) AS rank\n"
     "FROM fts_content\n"
     "WHERE fts_content MATCH ?3\n"
@@ -80,7 +82,7 @@ const QString rankedQuery = QStringLiteral(
     "-- Equal ranks are common (the same word once in short notes); the note id breaks the tie\n"
     "-- so that the same search over the same notes always comes back in the same order.\n"
     "ORDER BY rank, note_id\n"
-    "LIMIT ?4");
+    "LIMIT ?4").arg(PhraseHits::snippetBound);
 
 // Locked, busy, corrupt or unreadable databases are worth a line in the log; a match expression
 // that FTS5 rejects is an expected part of searching and is not.

@@ -1,5 +1,6 @@
 #include "TovelCore/Search/DatabaseError.h"
 #include "TovelCore/Search/DatabaseQueue.h"
+#include "TovelCore/Search/PhraseHits.h"
 #include "TovelCore/Search/SearchFilter.h"
 #include "TovelCore/Search/SearchIndex.h"
 #include "TovelCore/Search/SearchQueryParser.h"
@@ -305,5 +306,25 @@ TEST(SearchIndexSweep, KeepsTheNewestSixty)
         SearchIndex::removeAbandonedDatabases(kept, now);
         EXPECT_EQ(QFile::exists(oldest), keptIsOldest);
         EXPECT_EQ(QDir(support.path()).entryList(QDir::Files).size(), keptIsOldest ? 61 : 60);
+    }
+}
+
+// An excerpt costs SQLite time in the square of the word's occurrences in the note: a note that
+// repeats the word past the bound is listed without one (in a moment, not in minutes), the others
+// keep theirs.
+TEST_F(SearchIndexTest, ANoteRepeatingTheWordPastTheBoundIsListedWithoutAnExcerpt)
+{
+    QString repeated;
+    for (int i = 0; i <= PhraseHits::snippetBound; ++i)
+        repeated += QStringLiteral("A line linking [[Tomatoes]].\n");
+    notes.append(makeNote(QStringLiteral("Repeated.md"), repeated));
+    index.rebuild(notes);
+    const auto results = index.search(QStringLiteral("tomatoes"));
+    ASSERT_EQ(results.size(), 3);
+    for (const auto &result : results) {
+        if (result.id == QStringLiteral("Repeated.md"))
+            EXPECT_TRUE(result.snippet.isEmpty());
+        else
+            EXPECT_TRUE(result.snippet.contains(SnippetMarkup::open)) << qPrintable(result.id);
     }
 }
