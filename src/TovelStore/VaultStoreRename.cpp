@@ -14,8 +14,10 @@
 namespace {
 
 // Up to this many files whose links an undone rename put back are put into the note set one by
-// one, each in place; more are merged and sorted in one go, which costs one pass over the set.
-constexpr qsizetype undoneRenameFilesInPlace = 8;
+// one, each in place; more are merged and sorted in one go. Each edit in place walks the ids once,
+// cheaply, while the merge sorts the set and builds its tree again: a few hundred walks still
+// cost less than that on a large vault.
+constexpr qsizetype undoneRenameFilesInPlace = 256;
 
 QString alreadyExists(const QString &title)
 {
