@@ -97,6 +97,15 @@ qint64 peakMemoryBytes()
     return 0;
 }
 
+qint64 residentMemoryBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
 void reportPeakMemory(benchmark::State &state)
 {
     state.counters["peak_rss_MB"] = double(peakMemoryBytes()) / (1024.0 * 1024.0);

@@ -34,6 +34,8 @@ QString benchNotesLabel(int noteCount);
 void resetPeakMemory();
 // The peak resident set since the last reset, in bytes.
 qint64 peakMemoryBytes();
+// The resident set now, in bytes (not the peak, which earlier benchmarks have raised already).
+qint64 residentMemoryBytes();
 // Adds the "peak_rss_MB" counter to `state`.
 void reportPeakMemory(benchmark::State &state);
 

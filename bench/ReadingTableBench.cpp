@@ -1,5 +1,6 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
+#include "ReadingFirstFrame.h"
 #include "Shared/MarkdownReading/MarkdownRenderer.h"
 #include "Tovel/Reading/ReadingView.h"
 
@@ -21,15 +22,6 @@ QString tableNote(int rows)
     for (int row = 0; row < rows; ++row)
         note += QStringLiteral("| Item %1 | a *short* note on [[Other]] %1 | %2 |\n").arg(row).arg(row * 7);
     return note + QStringLiteral("\nClosing words.\n");
-}
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * 4096;
 }
 
 struct TableRig : BenchStore {
@@ -56,16 +48,6 @@ struct TableRig : BenchStore {
     }
 };
 
-[[gnu::noinline]] std::unique_ptr<ReadingView> showTable(const TableRig &rig)
-{
-    MarkdownRenderer::emptyPlacedCache();
-    auto view = std::make_unique<ReadingView>(*rig.store, rig.note);
-    view->resize(1000, 800);
-    view->show();
-    benchmark::DoNotOptimize(view->grab());
-    return view;
-}
-
 } // namespace
 
 // A note holding one long table, from the note value to its first painted frame in Read, and the
@@ -75,10 +57,10 @@ void BM_ReadingTableFirstFrame(benchmark::State &state)
     TableRig rig(int(state.range(0)));
     qint64 grown = 0;
     for (auto _ : state) {
-        const qint64 before = residentBytes();
-        std::unique_ptr<ReadingView> view = showTable(rig);
+        const qint64 before = BenchSupport::residentMemoryBytes();
+        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.note);
         state.PauseTiming();
-        grown = std::max(grown, residentBytes() - before);
+        grown = std::max(grown, BenchSupport::residentMemoryBytes() - before);
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
+#include "ReadingFirstFrame.h"
 #include "Shared/MarkdownReading/MarkdownRenderer.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Reading/ReadingRichText.h"
@@ -79,26 +80,12 @@ struct ReadingRig : BenchStore {
     }
 };
 
-// The view of the note, shown, and its first frame painted. The view is handed back to be deleted
-// after the clock stops: deleting it is no part of showing a note, and here it would also pay for
-// the show's posted requests (one per widget shown), which the application's event loop has
-// delivered long before a view is closed, while each deleted widget has Qt search the whole queue.
-[[gnu::noinline]] std::unique_ptr<ReadingView> showFirstFrame(const ReadingRig &rig)
-{
-    MarkdownRenderer::emptyPlacedCache();
-    auto view = std::make_unique<ReadingView>(*rig.store, rig.note);
-    view->resize(1000, 800);
-    view->show();
-    benchmark::DoNotOptimize(view->grab());
-    return view;
-}
-
 // From the new note value to the first painted frame.
 void BM_ReadingViewFirstFrame(benchmark::State &state)
 {
     ReadingRig rig(int(state.range(0)));
     for (auto _ : state) {
-        std::unique_ptr<ReadingView> view = showFirstFrame(rig);
+        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.note);
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();
@@ -136,7 +123,7 @@ void BM_ReadingViewSettledPage(benchmark::State &state)
     ReadingRig rig(int(state.range(0)));
     int slices = 0;
     for (auto _ : state) {
-        std::unique_ptr<ReadingView> view = showFirstFrame(rig);
+        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.note);
         for (slices = 0; view->waitingRowCount() > 0; ++slices)
             QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view->grab());
@@ -220,3 +207,13 @@ void BM_ReadingLabelHeight(benchmark::State &state)
 BENCHMARK(BM_ReadingLabelHeight)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+[[gnu::noinline]] std::unique_ptr<ReadingView> showReadingFirstFrame(VaultStore &store, const TovelNote &note)
+{
+    MarkdownRenderer::emptyPlacedCache();
+    auto view = std::make_unique<ReadingView>(store, note);
+    view->resize(1000, 800);
+    view->show();
+    benchmark::DoNotOptimize(view->grab());
+    return view;
+}

@@ -16,16 +16,6 @@
 
 namespace {
 
-// The resident set now (not the peak, which earlier benchmarks have raised already).
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
 struct Editor {
     TextStorage storage;
     LayoutManager manager;
@@ -167,11 +157,11 @@ static void BM_TextLaidOutMemory(benchmark::State &state)
 {
     const QString note = BenchSupport::longNote(int(state.range(0)));
     for (auto _ : state) {
-        const qint64 before = residentBytes();
+        const qint64 before = BenchSupport::residentMemoryBytes();
         Editor editor(int(state.range(0)));
         editor.manager.ensureLayoutForTextContainer(&editor.container);
         benchmark::DoNotOptimize(editor.manager.usedRectForTextContainer(&editor.container));
-        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(BenchSupport::residentMemoryBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_TextLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -180,10 +170,10 @@ static void BM_QTextDocumentLaidOutMemory(benchmark::State &state)
 {
     const QString note = BenchSupport::longNote(int(state.range(0)));
     for (auto _ : state) {
-        const qint64 before = residentBytes();
+        const qint64 before = BenchSupport::residentMemoryBytes();
         QtDocument document(note);
         benchmark::DoNotOptimize(document.layOutAll());
-        state.counters["laid_out_MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
+        state.counters["laid_out_MB"] = double(BenchSupport::residentMemoryBytes() - before) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_QTextDocumentLaidOutMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
