@@ -175,7 +175,6 @@ void CanvasBoardView::drawBase(QPainter &painter, const QRectF &dirty, bool dark
     const std::shared_ptr<PassGeometry> geometry = passGeometry();
     PassGeometry &g = *geometry;
     const QList<CanvasDocument::Node> &nodes = g.nodes;
-    const QList<CanvasDocument::Edge> &edges = g.edges;
 
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         if (!g.isGroup[i] || !g.frames[i].intersects(dirty))
