@@ -39,7 +39,10 @@ QByteArray DialogNoteExportServices::pdf(const TovelNote &note, const std::optio
     return TovelPDFPrinter::pdf(note, vaultRoot, MarkdownPDF::Page::a4(), TovelVaultFolders::attachments(preferences));
 }
 
-bool DialogNoteExportServices::print(const QByteArray &pdf, const QString &jobTitle)
+void DialogNoteExportServices::print(const TovelNote &note, const std::optional<QString> &vaultRoot, const QString &jobTitle,
+                                     std::function<void(bool)> finished)
 {
-    return NotePrintPanel::print(pdf, jobTitle, QApplication::activeWindow());
+    const Preferences &preferences = m_defaults ? *m_defaults : Preferences::standard();
+    NotePrintPanel::print(note, vaultRoot, TovelVaultFolders::attachments(preferences), jobTitle,
+                          QApplication::activeWindow(), std::move(finished));
 }

@@ -22,9 +22,10 @@ std::optional<QString> SystemNoteExportServices::chooseExportFile(const QString 
     return std::nullopt;
 }
 
-bool SystemNoteExportServices::print(const QByteArray &, const QString &)
+void SystemNoteExportServices::print(const TovelNote &, const std::optional<QString> &, const QString &,
+                                     std::function<void(bool)> finished)
 {
-    return false;
+    finished(false);
 }
 
 std::optional<QString> SystemNoteExportServices::downloadsFolder()

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // What exporting, printing and opening a note in another application need from the reading view,
@@ -21,10 +22,13 @@ public:
     // A modal save panel with that title and proposed file name, allowing new folders and showing
     // the extension; the chosen path, or none when the user cancels.
     virtual std::optional<QString> chooseExportFile(const QString &title, const QString &proposedName) = 0;
-    // The print dialog for the PDF with the shared print settings, no page scaling and no
-    // automatic rotation, under the job title; false when the document or the print job cannot
-    // be made.
-    virtual bool print(const QByteArray &pdf, const QString &jobTitle) = 0;
+    // The print dialog with the shared print settings, then the note's A4 pages (those of `pdf`)
+    // sent to the printer under the job title, with no page scaling and no automatic rotation.
+    // The pages may be made after this returns, away from the window's thread; `finished` is
+    // called once on the window's thread: false when the print job could not be made, true when it
+    // was sent or the user cancelled.
+    virtual void print(const TovelNote &note, const std::optional<QString> &vaultRoot, const QString &jobTitle,
+                       std::function<void(bool)> finished) = 0;
     // The user's Downloads folder, not created when missing; none when it cannot be found.
     virtual std::optional<QString> downloadsFolder() = 0;
     // Opens the file in the external editor chosen in the settings, else in the desktop's default
@@ -40,7 +44,8 @@ public:
     QString html(const TovelNote &note, const std::optional<QString> &vaultRoot) override;
     QByteArray pdf(const TovelNote &note, const std::optional<QString> &vaultRoot) override;
     std::optional<QString> chooseExportFile(const QString &title, const QString &proposedName) override;
-    bool print(const QByteArray &pdf, const QString &jobTitle) override;
+    void print(const TovelNote &note, const std::optional<QString> &vaultRoot, const QString &jobTitle,
+               std::function<void(bool)> finished) override;
     std::optional<QString> downloadsFolder() override;
     ExternalEditor::Target openExternally(const QString &fileUrl) override;
 };

@@ -158,9 +158,11 @@ void VaultStore::printCurrentNote()
         if (!note)
             return;
         const std::optional<QString> vaultRoot = self->m_vault ? std::optional(self->m_vault->rootUrl()) : std::nullopt;
-        const QByteArray pdf = self->m_services.exporting->pdf(*note, vaultRoot);
-        if (pdf.isEmpty() || !self->m_services.exporting->print(pdf, note->title()))
-            self->setErrorMessage(QStringLiteral("Couldn't print ") + note->title() + u'.');
+        const QString title = note->title();
+        self->m_services.exporting->print(*note, vaultRoot, title, [self, title](bool printed) {
+            if (self && !printed)
+                self->setErrorMessage(QStringLiteral("Couldn't print ") + title + u'.');
+        });
     });
 }
 

@@ -1,10 +1,10 @@
 #include "ExportFixture.h"
 #include "PdfReading.h"
 #include "Shared/MathReading/MarkdownMath.h"
-#include "Shared/NoteExport/PdfPagePrinting.h"
 #include "Shared/NoteExport/TovelPDFPrinter.h"
 
 #include <QPrinter>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,28 +109,41 @@ TEST(TovelPDFPrinter, InlineMathPrintsAsPictureWhenTheFontsAreThere)
     EXPECT_FALSE(MarkdownPDF::mathSubstitution);
 }
 
-TEST(PdfPagePrinting, PrintsEveryPageUnderTheNotesName)
+// A printer gets the export's own pages as text, drawn on a worker at the printer's resolution:
+// the same pages at the same size with the same words, and no picture of a page.
+TEST(TovelPDFPrinter, PrintsTheExportsPagesAsTextOnAWorker)
 {
     ExportVault vault;
     QStringList words;
     for (int i = 0; i < 1500; ++i)
         words.append(QStringLiteral("w%1").arg(i));
-    vault.write("Long.md", words.join(u' ').toUtf8());
-    const QByteArray pdf = pdfOf(vault, "Long.md", vault.root());
-    const int pages = PdfReading(pdf).pages();
-    ASSERT_GE(pages, 2);
+    vault.write("Long.md", "# Long\n\n" + words.join(u' ').toUtf8() + "\n\n- a list item\n");
+    PdfReading exported(pdfOf(vault, "Long.md", vault.root()));
+    ASSERT_GE(exported.pages(), 2);
 
-    QPrinter printer(QPrinter::ScreenResolution);
+    QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(vault.path("printed.pdf"));
-    ASSERT_TRUE(PdfPagePrinting::print(pdf, QStringLiteral("Long"), printer));
-    EXPECT_EQ(printer.docName(), QStringLiteral("Long"));
-    QFile printed(vault.path("printed.pdf"));
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    PdfReading out(printed.readAll());
-    EXPECT_EQ(out.pages(), pages);
-    EXPECT_EQ(out.pageSize(0), QSizeF(595, 842));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const TovelNote note = TovelNote::load(vault.path("Long.md"), vault.root());
+    bool printed = false;
+    std::thread worker([&] { printed = TovelPDFPrinter::draw(note, vault.root(), MarkdownPDF::Page::a4(), QStringLiteral("attachments"), printer); });
+    worker.join();
+    ASSERT_TRUE(printed);
 
-    EXPECT_FALSE(PdfPagePrinting::print(QByteArray("not a pdf"), QStringLiteral("x"), printer));
-    EXPECT_FALSE(PdfPagePrinting::opens(QByteArray()));
+    QFile file(vault.path("printed.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    PdfReading out(file.readAll());
+    ASSERT_EQ(out.pages(), exported.pages());
+    EXPECT_EQ(out.imageCount(), 0);
+    for (int page = 0; page < out.pages(); ++page)
+        EXPECT_EQ(out.pageSize(page).toSize(), QSize(595, 842)) << "page " << page;
+    EXPECT_EQ(out.letters(), exported.letters());
+    EXPECT_TRUE(out.text(out.pages() - 1).contains(QLatin1String("w1499")));
+
+    // A printer that cannot start its job is reported, not taken for a print.
+    printer.setOutputFileName(vault.path("no such folder/printed.pdf"));
+    EXPECT_FALSE(TovelPDFPrinter::draw(note, vault.root(), MarkdownPDF::Page::a4(), QStringLiteral("attachments"), printer));
 }

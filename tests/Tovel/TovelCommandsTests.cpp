@@ -30,7 +30,10 @@ struct ChosenFileExporting final : NoteExportServices {
     QString html(const TovelNote &, const std::optional<QString> &) override { return QStringLiteral("<p/>"); }
     QByteArray pdf(const TovelNote &, const std::optional<QString> &) override { return "%PDF-1.4"; }
     std::optional<QString> chooseExportFile(const QString &, const QString &) override { return chosen; }
-    bool print(const QByteArray &, const QString &) override { return true; }
+    void print(const TovelNote &, const std::optional<QString> &, const QString &, std::function<void(bool)> finished) override
+    {
+        finished(true);
+    }
     std::optional<QString> downloadsFolder() override { return std::nullopt; }
     ExternalEditor::Target openExternally(const QString &) override { return ExternalEditor::Target::systemDefault(); }
 };

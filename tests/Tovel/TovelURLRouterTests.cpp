@@ -16,7 +16,10 @@ struct DownloadsOnly final : NoteExportServices {
     QString html(const TovelNote &, const std::optional<QString> &) override { return QStringLiteral("<p>html</p>"); }
     QByteArray pdf(const TovelNote &, const std::optional<QString> &) override { return "%PDF"; }
     std::optional<QString> chooseExportFile(const QString &, const QString &) override { return std::nullopt; }
-    bool print(const QByteArray &, const QString &) override { return false; }
+    void print(const TovelNote &, const std::optional<QString> &, const QString &, std::function<void(bool)> finished) override
+    {
+        finished(false);
+    }
     std::optional<QString> downloadsFolder() override { return folder; }
     ExternalEditor::Target openExternally(const QString &) override { return ExternalEditor::Target::systemDefault(); }
 };

@@ -26,11 +26,13 @@ struct FakeExport final : NoteExportServices {
         panels.append(title + QStringLiteral(" | ") + proposedName);
         return chosenFile;
     }
-    bool print(const QByteArray &, const QString &jobTitle) override
+    void print(const TovelNote &, const std::optional<QString> &, const QString &jobTitle, std::function<void(bool)> finished) override
     {
         printed.append(jobTitle);
-        return printWorks;
+        // The job ends later, as the pages are made away from the window's thread.
+        pendingPrints.append([finished, works = printWorks] { finished(works); });
     }
+    QList<std::function<void()>> pendingPrints;
     std::optional<QString> downloadsFolder() override { return downloads; }
     ExternalEditor::Target openExternally(const QString &fileUrl) override
     {
@@ -208,17 +210,18 @@ TEST(VaultStoreExport, PrintingReportsWhatCannotBePrinted)
     EXPECT_TRUE(f.exporting.printed.isEmpty()); // on a later turn
     f.harness.scheduler.runDue();
     EXPECT_EQ(f.exporting.printed, QStringList{QStringLiteral("Plan")});
+    for (const auto &finish : std::exchange(f.exporting.pendingPrints, {}))
+        finish();
     EXPECT_EQ(f.store->errorMessage(), std::nullopt);
 
-    for (const bool emptyPdf : {false, true}) {
-        f.store->setErrorMessage(std::nullopt);
-        f.exporting.printWorks = false;
-        if (emptyPdf)
-            f.exporting.pdfBytes.clear();
-        f.store->printCurrentNote();
-        f.harness.scheduler.runDue();
-        EXPECT_EQ(f.message(), QStringLiteral("Couldn't print Plan."));
-    }
+    // A job that fails after the panel reports it when it ends.
+    f.exporting.printWorks = false;
+    f.store->printCurrentNote();
+    f.harness.scheduler.runDue();
+    EXPECT_EQ(f.store->errorMessage(), std::nullopt);
+    for (const auto &finish : std::exchange(f.exporting.pendingPrints, {}))
+        finish();
+    EXPECT_EQ(f.message(), QStringLiteral("Couldn't print Plan."));
 }
 
 TEST(VaultStoreExport, OpeningExternallySavesFirstAndWarnsWhenItWouldReopenTovel)

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-MarkdownPDF::Substitution MarkdownPDF::mathSubstitution;
-MarkdownPDF::FigureSource MarkdownPDF::codeFigures;
+thread_local MarkdownPDF::Substitution MarkdownPDF::mathSubstitution;
+thread_local MarkdownPDF::FigureSource MarkdownPDF::codeFigures;
 
 namespace {
 
@@ -220,8 +220,10 @@ struct Builder {
 
 class Typesetter {
 public:
-    Typesetter(QPdfWriter &writer, const MarkdownPDF::Page &page) : m_writer(writer), m_page(page), m_painter(&writer)
+    Typesetter(QPagedPaintDevice &device, const MarkdownPDF::Page &page) : m_device(device), m_page(page), m_painter(&device)
     {
+        // The page is laid out in points; a printer counts in its own dots.
+        m_painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
         m_top = page.margin;
         m_limit = page.height - page.margin - 18;
         m_y = m_top;
@@ -290,8 +292,10 @@ public:
             newPage();
         }
         drawFooter();
-        m_painter.end();
+        m_ended = m_painter.end();
     }
+
+    bool ended() const { return m_ended; }
 
 private:
     void drawWhole(const Item &item)
@@ -319,7 +323,7 @@ private:
     void newPage()
     {
         drawFooter();
-        m_writer.newPage();
+        m_device.newPage();
         ++m_number;
         m_y = m_top;
     }
@@ -336,13 +340,14 @@ private:
                    number.length());
     }
 
-    QPdfWriter &m_writer;
+    QPagedPaintDevice &m_device;
     const MarkdownPDF::Page &m_page;
     QPainter m_painter;
     qreal m_top = 0;
     qreal m_limit = 0;
     qreal m_y = 0;
     int m_number = 1;
+    bool m_ended = false;
 };
 
 // Whether a picture file may be read: inside the folder it was looked up in, or inside one of the
@@ -434,13 +439,22 @@ QString MarkdownPDF::plainText(const MarkdownTable &table)
     return lines.join(u'\n');
 }
 
-QByteArray MarkdownPDF::pdf(const QString &titleText, const QString &markdown, const QString &creator,
-                            const QStringList &imageSearchPaths, const Page &page, const QStringList &imageRoots)
+bool MarkdownPDF::draw(QPagedPaintDevice &device, const QString &titleText, const QString &markdown,
+                       const QStringList &imageSearchPaths, const Page &page, const QStringList &imageRoots)
 {
     Builder builder{page, imageSearchPaths, imageRoots, {}};
     builder.addText(title(titleText), page.contentWidth(), 0, 22, true, true);
     builder.append(MarkdownRenderer::blocks(markdown, false), 0, 0);
+    Typesetter typesetter(device, page);
+    if (!typesetter.isActive())
+        return false;
+    typesetter.run(builder.items);
+    return typesetter.ended();
+}
 
+QByteArray MarkdownPDF::pdf(const QString &titleText, const QString &markdown, const QString &creator,
+                            const QStringList &imageSearchPaths, const Page &page, const QStringList &imageRoots)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))
@@ -452,10 +466,8 @@ QByteArray MarkdownPDF::pdf(const QString &titleText, const QString &markdown, c
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(titleText);
         writer.setCreator(creator);
-        Typesetter typesetter(writer, page);
-        if (!typesetter.isActive())
+        if (!draw(writer, titleText, markdown, imageSearchPaths, page, imageRoots))
             return {};
-        typesetter.run(builder.items);
     }
     buffer.close();
     return bytes;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QPagedPaintDevice;
 class QPainter;
 
 // One note typeset as paged PDF in memory: a title, then the note's reading blocks as black text on
@@ -34,9 +35,10 @@ struct Page {
 };
 
 // Applied to body texts while set, so that math can stand as pictures. Set and cleared by the one
-// rendering that needs it, on the main thread.
+// rendering that needs it; each thread has its own, so a print made on a worker and an export made
+// meanwhile on the window's thread never see each other's.
 using Substitution = std::function<AttributedString(const AttributedString &)>;
-extern Substitution mathSubstitution;
+extern thread_local Substitution mathSubstitution;
 
 // A drawing printed in place of a code block, as vectors: its size in points and how it paints
 // itself into a rectangle of the page.
@@ -45,15 +47,23 @@ struct Figure {
     std::function<void(QPainter &painter, const QRectF &rect)> paint;
 };
 // Asked for every code block while set (language, code): the figure to print instead of the code,
-// or none to print the code. Set and cleared by the one rendering that needs it, on the main thread.
+// or none to print the code. Set and cleared by the one rendering that needs it, per thread like the
+// math setting.
 using FigureSource = std::function<std::optional<Figure>(const QString &language, const QString &code)>;
-extern FigureSource codeFigures;
+extern thread_local FigureSource codeFigures;
 
 // The PDF, or empty bytes when no PDF could be written. Relative image paths are looked up in
 // `imageSearchPaths` in order; an image that leaves its search folder, or an absolute one, loads
 // only when it lies inside one of `imageRoots`.
 QByteArray pdf(const QString &title, const QString &markdown, const QString &creator,
                const QStringList &imageSearchPaths, const Page &page, const QStringList &imageRoots = {});
+
+// The same pages drawn on a paged device that is set up already (a printer, say): the page size
+// is the device's, its painter starts at the paper's corner, and its resolution may be any.
+// False when the device cannot be painted on or its job cannot be finished. Vector text and
+// shapes, never a picture of the page; it may run on a worker thread.
+bool draw(QPagedPaintDevice &device, const QString &title, const QString &markdown, const QStringList &imageSearchPaths,
+          const Page &page, const QStringList &imageRoots = {});
 
 // The table as lines of monospaced text: columns padded to their widest cell, joined by two spaces.
 QString plainText(const MarkdownTable &table);

@@ -3,17 +3,33 @@
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextStorage.h"
+#include "TovelCore/Support/Scheduler.h"
 
 #include <QPainter>
 
+namespace {
+
+// A frame is laid out whole when it is made, so the layout manager's idle-time layout has nothing
+// to do; and pages may be typeset on a worker thread, which runs no timers.
+class NoIdleTime final : public Scheduler {
+public:
+    TaskId schedule(qint64, std::function<void()>) override { return 1; }
+    void cancel(TaskId) override {}
+    const Clock &clock() const override { return SystemClock::instance(); }
+};
+
+} // namespace
+
 PdfTextFrame::PdfTextFrame(const AttributedString &text, qreal width)
     : m_text(text)
+    , m_idle(std::make_unique<NoIdleTime>())
     , m_storage(std::make_unique<TextStorage>())
     , m_layout(std::make_unique<LayoutManager>())
     , m_container(std::make_unique<TextContainer>(QSizeF(width, TextContainer::unboundedHeight)))
 {
     // The page's margins are the only inset: lines start at the frame's edge.
     m_container->setLineFragmentPadding(0);
+    m_layout->setScheduler(m_idle.get());
     m_layout->addTextContainer(m_container.get());
     m_storage->addLayoutManager(m_layout.get());
     m_storage->setAttributedString(text);

@@ -8,6 +8,7 @@
 
 class LayoutManager;
 class QPainter;
+class Scheduler;
 class TextContainer;
 class TextStorage;
 
@@ -35,6 +36,7 @@ private:
         qsizetype end;
     };
     AttributedString m_text;
+    std::unique_ptr<Scheduler> m_idle; // outlives the layout manager that holds it
     std::unique_ptr<TextStorage> m_storage;
     std::unique_ptr<LayoutManager> m_layout;
     std::unique_ptr<TextContainer> m_container;

@@ -55,10 +55,10 @@ struct DiagramFigureScope {
     DiagramFigureScope &operator=(const DiagramFigureScope &) = delete;
 };
 
-} // namespace
-
-QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QString> &vaultRoot,
-                                const MarkdownPDF::Page &page, const QString &attachmentsFolder)
+// Runs `typeset` with the note's title, its Markdown with the diagrams drawn as vectors, and the
+// folders its images are looked up in and confined to, math switched on for the call.
+template <typename Typeset>
+auto prepared(const TovelNote &note, const std::optional<QString> &vaultRoot, const QString &attachmentsFolder, Typeset typeset)
 {
     const QString noteFolder = QFileInfo(note.fileUrl).absolutePath();
     QStringList folders{noteFolder};
@@ -73,5 +73,25 @@ QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QStri
     const MathSubstitutionScope math;
     const DiagramFigureScope diagrams;
     const QString title = QFileInfo(note.fileUrl).completeBaseName();
-    return MarkdownPDF::pdf(title, note.body, QStringLiteral("Tovel"), folders, page, roots);
+    return typeset(title, note.body, folders, roots);
+}
+
+} // namespace
+
+QByteArray TovelPDFPrinter::pdf(const TovelNote &note, const std::optional<QString> &vaultRoot,
+                                const MarkdownPDF::Page &page, const QString &attachmentsFolder)
+{
+    return prepared(note, vaultRoot, attachmentsFolder,
+                    [&](const QString &title, const QString &markdown, const QStringList &folders, const QStringList &roots) {
+                        return MarkdownPDF::pdf(title, markdown, QStringLiteral("Tovel"), folders, page, roots);
+                    });
+}
+
+bool TovelPDFPrinter::draw(const TovelNote &note, const std::optional<QString> &vaultRoot, const MarkdownPDF::Page &page,
+                           const QString &attachmentsFolder, QPagedPaintDevice &device)
+{
+    return prepared(note, vaultRoot, attachmentsFolder,
+                    [&](const QString &title, const QString &markdown, const QStringList &folders, const QStringList &roots) {
+                        return MarkdownPDF::draw(device, title, markdown, folders, page, roots);
+                    });
 }

@@ -16,4 +16,10 @@ namespace TovelPDFPrinter {
 QByteArray pdf(const TovelNote &note, const std::optional<QString> &vaultRoot, const MarkdownPDF::Page &page,
                const QString &attachmentsFolder);
 
+// The same pages drawn on a device already set up for `page` (a printer, its paper that size and
+// its painter starting at the paper's corner), on whatever thread calls; false when the device
+// cannot be painted on or the job cannot be finished.
+bool draw(const TovelNote &note, const std::optional<QString> &vaultRoot, const MarkdownPDF::Page &page,
+          const QString &attachmentsFolder, QPagedPaintDevice &device);
+
 } // namespace TovelPDFPrinter
