@@ -270,6 +270,21 @@ void TovelNSTextView::barWikilink()
     hideSelectionBar();
 }
 
+namespace {
+
+// Whether "]:", with which every link reference definition is written, stands anywhere in `text`;
+// a search for the single character runs at memory speed through a long note.
+bool holdsDefinitionMark(const QString &text)
+{
+    for (qsizetype at = text.indexOf(u']'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u']', at + 1)) {
+        if (text.at(at + 1) == u':')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TovelNSTextView::reportBlockFormat()
 {
     const QString text = string();
@@ -283,12 +298,20 @@ void TovelNSTextView::reportBlockFormat()
     // more than all the rest of the keystroke. Definitions and footnotes reach across parts.
     const std::optional<TextRange> around = styling ? styling->blockContext(selection) : std::nullopt;
     const QStringView near = around ? QStringView(text).mid(around->location, around->length) : QStringView();
-    if (around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^")))
-        block = BlockFormatCommand::currentFormat(near.toString(), selection.shifted(-around->location));
+    const bool local = around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^"));
+    const QString nearText = local ? near.toString() : QString();
+    const TextRange nearSelection = local ? selection.shifted(-around->location) : selection;
+    if (local)
+        block = BlockFormatCommand::currentFormat(nearText, nearSelection);
     else
         block = BlockFormatCommand::currentFormat(text, selection);
-    if (formattingState)
-        formattingState->report(block, InlineFormattingSelection::read(text, selection));
+    if (formattingState) {
+        // The inline formats from the same parts, unless a bracket there may be a reference whose
+        // definition stands elsewhere in the note.
+        const bool inlineLocal = local && (!near.contains(u'[') || !holdsDefinitionMark(text));
+        formattingState->report(block, inlineLocal ? InlineFormattingSelection::read(nearText, nearSelection)
+                                                   : InlineFormattingSelection::read(text, selection));
+    }
     QVariantMap userInfo;
     if (block)
         userInfo.insert(QStringLiteral("format"), block->rawValue());
