@@ -269,18 +269,21 @@ TEST_F(EditorSelectionBarTest, ReportsReachTheStatusBarAndTheFormattingState)
 }
 
 // The formats at the caret are read from the few blocks around it rather than the whole note; they
-// must read as a whole read does, a reference whose definition stands far away and a footnote
-// included.
+// must read as a whole read does, references whose definitions stand far before and after them
+// and a footnote included.
 TEST_F(EditorSelectionBarTest, TheFormatsAtTheCaretReadAsAReadOfTheWholeNote)
 {
     QString text = QStringLiteral("Intro **bold** words.\n\n[ref]: https://example.com\n\n");
     for (int i = 0; i < 6; ++i)
         text += QStringLiteral("Filler paragraph %1 with *some* words.\n\n").arg(i);
-    text += QStringLiteral("A [ref] link far from its definition and *italic* here.\n\n"
+    text += QStringLiteral("A [Ref] link far from its definition, a [later] one and *italic* here.\n\n"
                            "More ==marked== and `code` and ~~gone~~ and [[Wiki]].\n\n"
                            "- [ ] a task with **strong** words\n\n"
                            "See the note[^1] here.\n\n"
-                           "[^1]: The **note** itself.\n");
+                           "[^1]: The **note** itself.\n\n");
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("Closing paragraph %1.\n\n").arg(i);
+    text += QStringLiteral("[later]: https://example.com/later\n");
     shown(text);
     EditorFormattingState state(queue);
     view->formattingState = &state;

@@ -272,15 +272,35 @@ void TovelNSTextView::barWikilink()
 
 namespace {
 
-// Whether "]:", with which every link reference definition is written, stands anywhere in `text`;
-// a search for the single character runs at memory speed through a long note.
-bool holdsDefinitionMark(const QString &text)
+// Stretches parsed one after another stay apart: a paragraph line after a blank line closes
+// whatever the stretch before left open.
+const QString stretchSeparator = QStringLiteral("\n\nx\n\n");
+
+// The text around the caret with the definitions beside it in the note's order, and where the
+// text around the caret starts in it. A caret at its end stands at the note's end, since every
+// definition outside it then stands before it.
+struct Beside {
+    QString input;
+    qsizetype nearStart = 0;
+};
+
+Beside withDefinitions(const QString &text, TextRange around, const QList<TextRange> &definitions)
 {
-    for (qsizetype at = text.indexOf(u']'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u']', at + 1)) {
-        if (text.at(at + 1) == u':')
-            return true;
-    }
-    return false;
+    Beside beside;
+    const auto add = [&](TextRange range) {
+        if (!beside.input.isEmpty())
+            beside.input += stretchSeparator;
+        const qsizetype at = beside.input.size();
+        beside.input += QStringView(text).mid(range.location, range.length);
+        return at;
+    };
+    qsizetype next = 0;
+    while (next < definitions.size() && definitions[next].location < around.location)
+        add(definitions[next++]);
+    beside.nearStart = add(around);
+    while (next < definitions.size())
+        add(definitions[next++]);
+    return beside;
 }
 
 } // namespace
@@ -306,11 +326,15 @@ void TovelNSTextView::reportBlockFormat()
     else
         block = BlockFormatCommand::currentFormat(text, selection);
     if (formattingState) {
-        // The inline formats from the same parts, unless a bracket there may be a reference whose
-        // definition stands elsewhere in the note.
-        const bool inlineLocal = local && (!near.contains(u'[') || !holdsDefinitionMark(text));
-        formattingState->report(block, inlineLocal ? InlineFormattingSelection::read(nearText, nearSelection)
-                                                   : InlineFormattingSelection::read(text, selection));
+        // The inline formats from the same parts, with the definitions of the labels they bracket
+        // beside them so that their references resolve as in the whole note.
+        const std::optional<QList<TextRange>> definitions = local ? styling->definitionsFor(*around) : std::nullopt;
+        if (definitions) {
+            const Beside beside = withDefinitions(text, *around, *definitions);
+            formattingState->report(block, InlineFormattingSelection::read(beside.input, nearSelection.shifted(beside.nearStart)));
+        } else {
+            formattingState->report(block, InlineFormattingSelection::read(text, selection));
+        }
     }
     QVariantMap userInfo;
     if (block)

@@ -209,6 +209,24 @@ QList<qsizetype> IncrementalRestyle::restartPoints() const
     return points;
 }
 
+QList<TextRange> IncrementalRestyle::definitionsFor(TextRange range) const
+{
+    QList<TextRange> found;
+    const QStringList used = bracketLabels(QStringView(m_text).mid(range.location, range.length));
+    if (used.isEmpty())
+        return found;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        if (!m_parts[i].definitions)
+            continue;
+        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        if (part.end() > range.location && part.location < range.end())
+            continue;
+        if (sharesLabel(i, used))
+            found.append(part);
+    }
+    return found;
+}
+
 qsizetype IncrementalRestyle::partEnd(qsizetype index) const
 {
     return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_text.size();

@@ -45,6 +45,9 @@ public:
     bool knows(const QString &text) const;
     // The restart points of the known text, ascending (0 first).
     QList<qsizetype> restartPoints() const;
+    // The parts of the known text outside `range` (a run of whole parts) that define a label it
+    // brackets, ascending: parsed beside it, the range's links resolve as in the whole text.
+    QList<TextRange> definitionsFor(TextRange range) const;
 
 private:
     struct Part {
