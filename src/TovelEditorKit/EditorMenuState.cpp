@@ -37,7 +37,7 @@ EditorMenuState::EditorMenuState()
 
 void EditorMenuState::catchUp() const
 {
-    if (m_stale)
+    if (m_stale && m_asLastRead == 0)
         const_cast<EditorMenuState *>(this)->refresh();
 }
 

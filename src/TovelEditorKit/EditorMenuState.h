@@ -68,6 +68,20 @@ public:
     };
     static std::optional<Reading> read(const QWidget *editor);
 
+    // Within its lifetime the state answers as last read, without reading a changed text again:
+    // for an observer refreshed by other changes too, which hears of the state's own through
+    // changed() once the reading after the pause lands.
+    class AsLastRead {
+    public:
+        explicit AsLastRead(const EditorMenuState &state) : m_state(state) { ++state.m_asLastRead; }
+        ~AsLastRead() { --m_state.m_asLastRead; }
+        AsLastRead(const AsLastRead &) = delete;
+        AsLastRead &operator=(const AsLastRead &) = delete;
+
+    private:
+        const EditorMenuState &m_state;
+    };
+
     // Reads the focused editor again.
     void refresh();
     // Reads it again now when its text or selection changed since it was last read.
@@ -116,6 +130,7 @@ private:
     bool m_stale = false;
     // Counts the changes followed, so that a background reading of an older text is dropped.
     quint64 m_generation = 0;
+    mutable int m_asLastRead = 0; // AsLastRead guards standing
     bool m_reading = false;     // a background reading is under way
     bool m_readAgain = false;   // the pause ended again while it was
 };
