@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -125,6 +126,18 @@ TovelNSTextView &openAt(const QString &name, qsizetype offset)
     return view;
 }
 
+// Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, only
+// the typing itself is recorded, not the notes' making or opening.
+void perfControl(const char *command)
+{
+    static const QByteArray path = qgetenv("TOVEL_PERF_CONTROL");
+    if (path.isEmpty())
+        return;
+    QFile fifo(QString::fromLocal8Bit(path));
+    if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fifo.write(command);
+}
+
 void reportReference(benchmark::State &state, double tovelMs, double referenceMs)
 {
     state.counters["tovel_ms"] = tovelMs;
@@ -145,7 +158,9 @@ void typing(benchmark::State &state, const QString &name, bool middle)
     int batches = 0;
     for (auto _ : state) {
         view.setFocus(Qt::OtherFocusReason);
+        perfControl("enable\n");
         const double perKey = BenchWindow::typePerKey(typed);
+        perfControl("disable\n");
         state.SetIterationTime(perKey / 1e3);
         tovel += perKey;
         ++batches;

@@ -89,6 +89,26 @@ private:
     ParagraphStyle m_lastStyle;
 };
 
+// The diagram fences of a text. Pairing pictures with their sources and drawing the diagrams
+// both ask for the same note's fences at every keystroke, and each search reads the whole note;
+// comparing the text with the last one asked is a far cheaper read.
+QList<Regex::Match> diagramMatches(const QString &source)
+{
+    thread_local QString lastText;
+    thread_local QList<Regex::Match> lastMatches;
+    thread_local bool known = false;
+    if (known && source.size() == lastText.size() && source == lastText)
+        return lastMatches;
+    lastMatches.clear();
+    SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
+        lastMatches.append(match);
+        return true;
+    });
+    lastText = source;
+    known = true;
+    return lastMatches;
+}
+
 } // namespace
 
 void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope)
@@ -117,18 +137,17 @@ void markDiagrams(TextStorage &storage, const QString &source, const TextRender 
     if (!render || !SourceScan::diagrams().regex.isValid())
         return;
     Marks marks(storage);
-    SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
+    for (const Regex::Match &match : diagramMatches(source)) {
         const TextRange range = match.range();
         if (!fitsStorage(storage, range) || !reaches(range, scope))
-            return true;
+            continue;
         const TextRange body = match.range(1).value_or(TextRange(range.location, 0));
         const Picture picture = render(body.of(source));
         if (!picture)
-            return true;
+            continue;
         marks.clearBackground(range);
         marks.add(range, picture, BlockImageSource::Diagram{body}, blockAir);
-        return true;
-    });
+    }
     marks.apply();
 }
 
@@ -156,10 +175,8 @@ QList<TextRange> pairedSources(const QString &source)
     QList<TextRange> ranges;
     for (const MarkdownMathSyntax::Span &span : MarkdownMathSyntax::spans(source))
         ranges.append(span.range);
-    SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
+    for (const Regex::Match &match : diagramMatches(source))
         ranges.append(match.range());
-        return true;
-    });
     std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
     return ranges;
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QThreadPool>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,7 @@ EditorMenuState::EditorMenuState()
     m_pause = new QTimer(this);
     m_pause->setSingleShot(true);
     m_pause->setInterval(pauseMs);
-    connect(m_pause, &QTimer::timeout, this, &EditorMenuState::catchUp);
+    connect(m_pause, &QTimer::timeout, this, &EditorMenuState::readInBackground);
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         connect(app, &QApplication::focusChanged, this, &EditorMenuState::refresh);
         connect(app, &QGuiApplication::focusWindowChanged, this, &EditorMenuState::refresh);
@@ -36,14 +37,64 @@ EditorMenuState::EditorMenuState()
 
 void EditorMenuState::catchUp() const
 {
-    if (m_stale)
+    if (m_stale && m_asLastRead == 0)
         const_cast<EditorMenuState *>(this)->refresh();
 }
 
 void EditorMenuState::editorChanged()
 {
     m_stale = true;
+    ++m_generation;
     m_pause->start();
+}
+
+void EditorMenuState::readInBackground()
+{
+    if (!m_stale)
+        return;
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    QWidget *editor = focusedEditor(qobject_cast<QApplication *>(QCoreApplication::instance()));
+    const std::optional<Reading> reading = editor && editor == m_followed ? read(editor) : std::nullopt;
+    if (!reading) {
+        refresh();
+        return;
+    }
+    m_reading = true;
+    const quint64 generation = m_generation;
+    // The state lives as long as the application; its text is a shared copy.
+    QThreadPool::globalInstance()->start([this, generation, reading = *reading] {
+        const Found found = find(reading);
+        QMetaObject::invokeMethod(this, [this, generation, found] { backgroundReadDone(generation, found); }, Qt::QueuedConnection);
+    });
+}
+
+void EditorMenuState::backgroundReadDone(quint64 generation, const Found &found)
+{
+    m_reading = false;
+    if (m_stale && generation == m_generation) {
+        m_stale = false;
+        m_pause->stop();
+        apply(found);
+    }
+    if (std::exchange(m_readAgain, false) && m_stale && !m_pause->isActive())
+        readInBackground();
+}
+
+EditorMenuState::Found EditorMenuState::find(const Reading &reading)
+{
+    return {MarkdownTableEditing::availableReorders(reading.text, reading.selection),
+            BlockFormatCommand::currentFormat(reading.text, reading.selection).value_or(BlockFormat::paragraph),
+            InlineFormattingSelection::read(reading.text, reading.selection)};
+}
+
+void EditorMenuState::apply(const Found &found)
+{
+    setTableMoves(found.moves);
+    setBlockFormat(found.block);
+    setInlineFormatting(found.inlineFormatting);
 }
 
 bool EditorMenuState::eventFilter(QObject *watched, QEvent *event)
@@ -144,9 +195,7 @@ void EditorMenuState::refresh()
         reset();
         return;
     }
-    setTableMoves(MarkdownTableEditing::availableReorders(reading->text, reading->selection));
-    setBlockFormat(BlockFormatCommand::currentFormat(reading->text, reading->selection).value_or(BlockFormat::paragraph));
-    setInlineFormatting(InlineFormattingSelection::read(reading->text, reading->selection));
+    apply(find(*reading));
 }
 
 void EditorMenuState::setTableMoves(const std::optional<Moves> &moves)

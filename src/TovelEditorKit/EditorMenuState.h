@@ -19,9 +19,9 @@ class QWidget;
 // outside a table), the block format of the caret's line and the inline formats of the selection.
 // It finds the focused editable text widget by itself and reads it again whenever the focus or the
 // active window changes, so no editor has to report to it. A change of that widget's text or
-// selection is read after a pause in the typing, since reading means parsing the whole note: a
-// question asked before then, a menu opening or a shortcut that needs a modifier reads it at once,
-// so what the state answers is never behind the text.
+// selection is read after a pause in the typing, on a background thread, since reading means
+// parsing the whole note: a question asked before then, a menu opening or a shortcut that needs a
+// modifier reads it at once, so what the state answers is never behind the text.
 class EditorMenuState : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +68,20 @@ public:
     };
     static std::optional<Reading> read(const QWidget *editor);
 
+    // Within its lifetime the state answers as last read, without reading a changed text again:
+    // for an observer refreshed by other changes too, which hears of the state's own through
+    // changed() once the reading after the pause lands.
+    class AsLastRead {
+    public:
+        explicit AsLastRead(const EditorMenuState &state) : m_state(state) { ++state.m_asLastRead; }
+        ~AsLastRead() { --m_state.m_asLastRead; }
+        AsLastRead(const AsLastRead &) = delete;
+        AsLastRead &operator=(const AsLastRead &) = delete;
+
+    private:
+        const EditorMenuState &m_state;
+    };
+
     // Reads the focused editor again.
     void refresh();
     // Reads it again now when its text or selection changed since it was last read.
@@ -94,6 +108,19 @@ private:
     void follow(QWidget *editor);
     void editorChanged();
 
+    // What a reading finds; made on any thread.
+    struct Found {
+        std::optional<Moves> moves;
+        BlockFormat block;
+        InlineFormattingSelection inlineFormatting;
+    };
+    static Found find(const Reading &reading);
+    void apply(const Found &found);
+    // After a pause: the reading is made by a background thread and taken only when nothing
+    // changed meanwhile.
+    void readInBackground();
+    void backgroundReadDone(quint64 generation, const Found &found);
+
     std::optional<Moves> m_available;
     std::optional<BlockFormat> m_block;
     InlineFormattingSelection m_inline = InlineFormattingSelection::empty();
@@ -101,4 +128,9 @@ private:
     QList<QMetaObject::Connection> m_followConnections;
     QTimer *m_pause = nullptr;
     bool m_stale = false;
+    // Counts the changes followed, so that a background reading of an older text is dropped.
+    quint64 m_generation = 0;
+    mutable int m_asLastRead = 0; // AsLastRead guards standing
+    bool m_reading = false;     // a background reading is under way
+    bool m_readAgain = false;   // the pause ended again while it was
 };

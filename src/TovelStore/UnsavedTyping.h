@@ -22,8 +22,17 @@ struct Kept {
 std::optional<QString> folder();
 // Replaces what was kept for the note; false when it could not be written.
 bool keep(const Kept &kept);
+// The same, written by a background thread: a note of megabytes took the window's thread several
+// milliseconds to encode and write. Writes and forgets are done in the order they were asked, so a
+// newer text is never overtaken by an older one, and a text not yet written gives way to a newer
+// one for the same note.
+void keepInBackground(const Kept &kept);
+// Waits until every write asked for in the background is done.
+void waitForBackgroundWrites();
+// Removes what was kept for the note, in the background after any write asked for before.
 void forget(const QString &vaultRoot, const QString &noteId);
-// Everything kept for the vault, in no particular order. Files that cannot be read are skipped.
+// Everything kept for the vault, in no particular order, once the background writes are done.
+// Files that cannot be read are skipped.
 QList<Kept> keptFor(const QString &vaultRoot);
 
 } // namespace UnsavedTyping

@@ -1,5 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/UnsavedTyping.h"
+
 #include "TovelStore/FileJobQueue.h"
 #include "TovelStore/VaultWatcher.h"
 
@@ -33,6 +35,7 @@ VaultStore::~VaultStore()
     m_services.scheduler->cancel(std::exchange(m_retryTask, 0));
     flushKeptTyping();
     m_services.scheduler->cancel(std::exchange(m_keepTypingTask, 0));
+    UnsavedTyping::waitForBackgroundWrites();
     if (m_watcher)
         m_watcher->stop();
     m_watcher.reset();

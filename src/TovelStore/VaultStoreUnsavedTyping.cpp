@@ -124,14 +124,14 @@ void VaultStore::writeKeptTyping(const QString &id)
         return;
     const auto stored = m_notesByID.constFind(id);
     if (stored == m_notesByID.constEnd()) {
-        UnsavedTyping::keep({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, *draft});
+        UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, *draft});
         return;
     }
     if (stored->body == *draft)
         return;
     TovelNote typed = *stored;
     typed.body = *draft;
-    UnsavedTyping::keep({m_vault->rootUrl(), id, stored->fileUrl, typed.fileContents()});
+    UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, stored->fileUrl, typed.fileContents()});
 }
 
 void VaultStore::forgetKeptTyping(const QString &id)

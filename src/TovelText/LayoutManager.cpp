@@ -121,18 +121,23 @@ ParagraphStyle LayoutManager::paragraphStyleAt(qsizetype characterIndex) const
 
 void LayoutManager::setTemporaryAttributes(const TextAttributes &attributes, TextRange characterRange)
 {
+    for (auto it = attributes.keyBegin(); it != attributes.keyEnd(); ++it)
+        d->temporaryKeys.insert(*it);
     m_temporary.setAttributes(attributes, characterRange);
     invalidateDisplayForCharacterRange(characterRange);
 }
 
 void LayoutManager::addTemporaryAttribute(const QString &key, const AttributeValue &value, TextRange characterRange)
 {
+    d->temporaryKeys.insert(key);
     m_temporary.addAttribute(key, value, characterRange);
     invalidateDisplayForCharacterRange(characterRange);
 }
 
 void LayoutManager::addTemporaryAttributes(const TextAttributes &attributes, TextRange characterRange)
 {
+    for (auto it = attributes.keyBegin(); it != attributes.keyEnd(); ++it)
+        d->temporaryKeys.insert(*it);
     m_temporary.addAttributes(attributes, characterRange);
     invalidateDisplayForCharacterRange(characterRange);
 }
@@ -144,6 +149,8 @@ void LayoutManager::addTemporaryAttributeSpans(const QString &key, const QList<A
 
 void LayoutManager::addTemporaryAttributeSpans(const QList<AttributedString::KeySpans> &keys, const QList<TextRange> &cleared)
 {
+    for (const AttributedString::KeySpans &keySpans : keys)
+        d->temporaryKeys.insert(keySpans.key);
     const TextRange changed = m_temporary.addAttributeSpans(keys, cleared);
     if (!changed.isEmpty())
         invalidateDisplayForCharacterRange(changed);
@@ -151,8 +158,12 @@ void LayoutManager::addTemporaryAttributeSpans(const QList<AttributedString::Key
 
 void LayoutManager::removeTemporaryAttribute(const QString &key, TextRange characterRange)
 {
+    if (!d->temporaryKeys.contains(key))
+        return;
     m_temporary.removeAttribute(key, characterRange);
     invalidateDisplayForCharacterRange(characterRange);
+    if (characterRange.location <= 0 && characterRange.end() >= m_temporary.length())
+        d->temporaryKeys.remove(key);
 }
 
 AttributeValue LayoutManager::temporaryAttribute(const QString &key, qsizetype characterIndex, TextRange *effectiveRange) const

@@ -8,6 +8,7 @@
 #include "TovelText/ShapedRunCache.h"
 
 #include <QFontMetricsF>
+#include <QSet>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
@@ -342,4 +343,9 @@ struct LayoutManager::Private {
         }
         return maxUsedRight;
     }
+
+    // The temporary attribute keys that may be held somewhere in the text: the editor clears the
+    // find washes over the whole note at every keystroke, which for a key held nowhere is no work
+    // at all instead of a walk over every run.
+    QSet<QString> temporaryKeys;
 };

@@ -267,3 +267,36 @@ TEST_F(EditorSelectionBarTest, ReportsReachTheStatusBarAndTheFormattingState)
     EXPECT_EQ(state.block(), BlockFormat(BlockFormat::heading1));
     view->formattingState = nullptr;
 }
+
+// The formats at the caret are read from the few blocks around it rather than the whole note; they
+// must read as a whole read does, references whose definitions stand far before and after them
+// and a footnote included.
+TEST_F(EditorSelectionBarTest, TheFormatsAtTheCaretReadAsAReadOfTheWholeNote)
+{
+    QString text = QStringLiteral("Intro **bold** words.\n\n[ref]: https://example.com\n\n");
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("Filler paragraph %1 with *some* words.\n\n").arg(i);
+    text += QStringLiteral("A [Ref] link far from its definition, a [later] one and *italic* here.\n\n"
+                           "More ==marked== and `code` and ~~gone~~ and [[Wiki]].\n\n"
+                           "- [ ] a task with **strong** words\n\n"
+                           "See the note[^1] here.\n\n"
+                           "[^1]: The **note** itself.\n\n");
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("Closing paragraph %1.\n\n").arg(i);
+    text += QStringLiteral("[later]: https://example.com/later\n");
+    shown(text);
+    EditorFormattingState state(queue);
+    view->formattingState = &state;
+    QList<TextRange> selections;
+    for (qsizetype at = 0; at <= text.size(); ++at)
+        selections.append({at, 0});
+    for (qsizetype at = 0; at + 6 <= text.size(); at += 5)
+        selections.append({at, 6});
+    for (const TextRange selection : selections) {
+        view->setSelectedRange(selection);
+        queue.runDue();
+        ASSERT_EQ(state.inlineSelection(), InlineFormattingSelection::read(text, selection))
+            << selection.location << "+" << selection.length << " in " << qPrintable(withSelection(*view));
+    }
+    view->formattingState = nullptr;
+}

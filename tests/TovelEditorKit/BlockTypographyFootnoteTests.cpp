@@ -1,5 +1,7 @@
 #include "BlockTypographyFixture.h"
 
+#include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace BlockTypography;
@@ -126,5 +128,50 @@ TEST(BlockTypographyFootnotes, FoldedNotesBecomeOneSummaryLine)
             EXPECT_DOUBLE_EQ(note.paragraph(at).minimumLineHeight, 1) << other;
             EXPECT_FALSE(note.has(EditorAttribute::tovelNotesSummary, note.at("\n", at) - 1)) << other;
         }
+    }
+}
+
+// Typing styles a few paragraphs at a time while the numbers come from the whole text, which is
+// not read again for an edit away from every footnote mark. Each step below is one edit from the
+// one before, as typing makes them, and each must number and place its notes as a fresh read does.
+TEST(BlockTypographyFootnotes, EveryEditNumbersAsAFreshReadDoes)
+{
+    const QRegularExpression definition(QStringLiteral(R"(^\[\^([^\]\s]+)\]:)"), QRegularExpression::MultilineOption);
+    const QRegularExpression reference(QStringLiteral(R"(\[\^([^\]\s]+)\])"));
+    QString text = QStringLiteral("See b[^b] and a[^a].\n\nMiddle words.\n\n[^a]: A.\n[^b]: B.\n");
+    struct Step {
+        const char *what;
+        std::function<void(QString &)> edit;
+    };
+    const auto insertAt = [](const char *before, const char *inserted) {
+        return [=](QString &t) { t.insert(t.indexOf(QLatin1String(before)), QString::fromUtf8(inserted)); };
+    };
+    const Step steps[] = {
+        {"a word typed between references and notes", insertAt("iddle", "x")},
+        {"a bracket typed", insertAt(" words.", "[")},
+        {"a caret after it makes a mark", insertAt(" words.", "^")},
+        {"the mark closed into a reference", insertAt(" words.", "z]")},
+        {"a line after the notes", [](QString &t) { t.append(QStringLiteral("Tail line.\n")); }},
+        {"a line break joins two notes", [](QString &t) { t.remove(t.indexOf(QLatin1String("\n[^b]:")), 1); }},
+        {"a word typed before everything", [](QString &t) { t.prepend(QStringLiteral("Intro. ")); }},
+        {"a paragraph typed above the notes", insertAt("[^a]:", "Above.\n\n")},
+    };
+    for (const Step &step : steps) {
+        step.edit(text);
+        SCOPED_TRACE(step.what);
+        const Numbering fresh = footnoteNumbering(text);
+        const Highlighted note = typeset(text);
+        for (auto it = reference.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const qsizetype lineStart = text.lastIndexOf(u'\n', match.capturedStart()) + 1;
+            if (definition.match(text, lineStart).capturedStart() == lineStart)
+                continue; // within a definition line: not raised
+            const QString shown = note.value(EditorAttribute::tovelFootnoteReferenceGlyph, match.capturedEnd() - 1).string().value_or(QString());
+            EXPECT_TRUE(shown.endsWith(glyph(match.captured(1), fresh.value(match.captured(1)))))
+                << qPrintable(match.captured(0)) << " shows " << qPrintable(shown) << " in " << qPrintable(text);
+        }
+        const qsizetype first = definition.match(text).capturedStart();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            EXPECT_EQ(note.value(EditorAttribute::tovelFootnoteRule, i).isValid(), i == first) << i << " in " << qPrintable(text);
     }
 }

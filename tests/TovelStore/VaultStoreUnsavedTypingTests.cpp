@@ -73,3 +73,28 @@ TEST(VaultStoreUnsavedTyping, ASaveNeverBringsBackAFileAnotherProgramRemoved)
     EXPECT_TRUE(vault.store->errorMessage()->contains(QStringLiteral("deleted or moved by another app")));
     EXPECT_TRUE(keptTexts(vault).isEmpty());
 }
+
+// The typing is written by a background thread in the order asked: many quick versions of a note
+// end as the newest, a forget is never undone by a write asked before it, and a write asked after
+// a forget keeps its text.
+TEST(VaultStoreUnsavedTyping, BackgroundWritesKeepTheOrderTheyWereAskedIn)
+{
+    VaultOnDisk vault({{QStringLiteral("A.md"), "a"}, {QStringLiteral("B.md"), "b"}});
+    const QString big(256 * 1024, QLatin1Char('x'));
+    for (int version = 0; version < 40; ++version) {
+        for (const QString id : {QStringLiteral("A.md"), QStringLiteral("B.md")})
+            UnsavedTyping::keepInBackground({vault.root, id, vault.path(id), big + id + QString::number(version)});
+    }
+    QStringList kept = keptTexts(vault);
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{big + QStringLiteral("A.md39"), big + QStringLiteral("B.md39")}));
+
+    UnsavedTyping::keepInBackground({vault.root, QStringLiteral("A.md"), vault.path(QStringLiteral("A.md")), big});
+    UnsavedTyping::forget(vault.root, QStringLiteral("A.md"));
+    EXPECT_EQ(keptTexts(vault), QStringList{big + QStringLiteral("B.md39")});
+
+    UnsavedTyping::forget(vault.root, QStringLiteral("B.md"));
+    UnsavedTyping::keepInBackground({vault.root, QStringLiteral("B.md"), vault.path(QStringLiteral("B.md")), QStringLiteral("after")});
+    EXPECT_EQ(keptTexts(vault), QStringList{QStringLiteral("after")});
+    UnsavedTyping::forget(vault.root, QStringLiteral("B.md"));
+}

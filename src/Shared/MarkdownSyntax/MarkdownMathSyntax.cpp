@@ -28,6 +28,18 @@ bool isDisplay(Row row) { return row == Row::dollars || row == Row::brackets; }
 // What the engine's dot does not match without the option that makes it match line ends.
 bool isLineTerminator(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
+// The first `first` followed by `second` at or after `from`. Searching for the rarer single
+// character runs at memory speed, where a two-character search runs several times slower; on a
+// note of megabytes that difference is the cost of a keystroke.
+qsizetype indexOfPair(QStringView text, char16_t first, char16_t second, qsizetype from)
+{
+    for (qsizetype p = text.indexOf(QChar(first), from); p >= 0 && p + 1 < text.size(); p = text.indexOf(QChar(first), p + 1)) {
+        if (text[p + 1] == second)
+            return p;
+    }
+    return -1;
+}
+
 struct Candidate {
     TextRange range;
     TextRange content;
@@ -43,13 +55,14 @@ std::optional<Candidate> nextCandidate(QStringView text, Row row, qsizetype from
     switch (row) {
     case Row::dollars:
     case Row::brackets: {
-        const QStringView open = row == Row::dollars ? QStringView(u"$$") : QStringView(u"\\[");
-        const QStringView close = row == Row::dollars ? QStringView(u"$$") : QStringView(u"\\]");
-        const qsizetype p = text.indexOf(open, from);
+        const char16_t lead = row == Row::dollars ? u'$' : u'\\';
+        const char16_t open = row == Row::dollars ? u'$' : u'[';
+        const char16_t close = row == Row::dollars ? u'$' : u']';
+        const qsizetype p = indexOfPair(text, lead, open, from);
         if (p < 0)
             return std::nullopt;
         // Any later opening needs a closing further on still: none here means none at all.
-        const qsizetype q = p + 3 <= n ? text.indexOf(close, p + 3) : -1;
+        const qsizetype q = p + 3 <= n ? indexOfPair(text, lead, close, p + 3) : -1;
         if (q < 0)
             return std::nullopt;
         return Candidate{TextRange::fromBounds(p, q + 2), TextRange::fromBounds(p + 2, q)};
@@ -64,7 +77,7 @@ std::optional<Candidate> nextCandidate(QStringView text, Row row, qsizetype from
         }
         return std::nullopt;
     case Row::parens:
-        for (qsizetype p = text.indexOf(QStringView(u"\\("), from); p >= 0; p = text.indexOf(QStringView(u"\\("), p + 1)) {
+        for (qsizetype p = indexOfPair(text, u'\\', u'(', from); p >= 0; p = indexOfPair(text, u'\\', u'(', p + 1)) {
             if (p + 2 >= n || isLineTerminator(text[p + 2].unicode()))
                 continue;
             for (qsizetype q = p + 3; q + 1 < n; ++q) {
@@ -118,7 +131,9 @@ bool gluedToWord(const QString &text, TextRange range)
 
 } // namespace
 
-QList<Span> spans(const QString &text)
+namespace {
+
+QList<Span> scan(const QString &text)
 {
     QList<Span> accepted;
     if (text.isEmpty())
@@ -153,6 +168,22 @@ QList<Span> spans(const QString &text)
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const Span &a, const Span &b) { return a.range.location < b.range.location; });
     return accepted;
+}
+
+} // namespace
+
+QList<Span> spans(const QString &text)
+{
+    // The editor asks for the same note's spans several times per keystroke (to pair pictures
+    // with their sources and to draw them), and each scan reads the whole note; comparing the
+    // text with the last one asked is a far cheaper read.
+    thread_local QString lastText;
+    thread_local QList<Span> lastSpans;
+    if (text.size() == lastText.size() && text == lastText)
+        return lastSpans;
+    lastSpans = scan(text);
+    lastText = text;
+    return lastSpans;
 }
 
 } // namespace MarkdownMathSyntax

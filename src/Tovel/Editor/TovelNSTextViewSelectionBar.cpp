@@ -270,6 +270,41 @@ void TovelNSTextView::barWikilink()
     hideSelectionBar();
 }
 
+namespace {
+
+// Stretches parsed one after another stay apart: a paragraph line after a blank line closes
+// whatever the stretch before left open.
+const QString stretchSeparator = QStringLiteral("\n\nx\n\n");
+
+// The text around the caret with the definitions beside it in the note's order, and where the
+// text around the caret starts in it. A caret at its end stands at the note's end, since every
+// definition outside it then stands before it.
+struct Beside {
+    QString input;
+    qsizetype nearStart = 0;
+};
+
+Beside withDefinitions(const QString &text, TextRange around, const QList<TextRange> &definitions)
+{
+    Beside beside;
+    const auto add = [&](TextRange range) {
+        if (!beside.input.isEmpty())
+            beside.input += stretchSeparator;
+        const qsizetype at = beside.input.size();
+        beside.input += QStringView(text).mid(range.location, range.length);
+        return at;
+    };
+    qsizetype next = 0;
+    while (next < definitions.size() && definitions[next].location < around.location)
+        add(definitions[next++]);
+    beside.nearStart = add(around);
+    while (next < definitions.size())
+        add(definitions[next++]);
+    return beside;
+}
+
+} // namespace
+
 void TovelNSTextView::reportBlockFormat()
 {
     const QString text = string();
@@ -283,12 +318,24 @@ void TovelNSTextView::reportBlockFormat()
     // more than all the rest of the keystroke. Definitions and footnotes reach across parts.
     const std::optional<TextRange> around = styling ? styling->blockContext(selection) : std::nullopt;
     const QStringView near = around ? QStringView(text).mid(around->location, around->length) : QStringView();
-    if (around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^")))
-        block = BlockFormatCommand::currentFormat(near.toString(), selection.shifted(-around->location));
+    const bool local = around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^"));
+    const QString nearText = local ? near.toString() : QString();
+    const TextRange nearSelection = local ? selection.shifted(-around->location) : selection;
+    if (local)
+        block = BlockFormatCommand::currentFormat(nearText, nearSelection);
     else
         block = BlockFormatCommand::currentFormat(text, selection);
-    if (formattingState)
-        formattingState->report(block, InlineFormattingSelection::read(text, selection));
+    if (formattingState) {
+        // The inline formats from the same parts, with the definitions of the labels they bracket
+        // beside them so that their references resolve as in the whole note.
+        const std::optional<QList<TextRange>> definitions = local ? styling->definitionsFor(*around) : std::nullopt;
+        if (definitions) {
+            const Beside beside = withDefinitions(text, *around, *definitions);
+            formattingState->report(block, InlineFormattingSelection::read(beside.input, nearSelection.shifted(beside.nearStart)));
+        } else {
+            formattingState->report(block, InlineFormattingSelection::read(text, selection));
+        }
+    }
     QVariantMap userInfo;
     if (block)
         userInfo.insert(QStringLiteral("format"), block->rawValue());

@@ -171,6 +171,13 @@ std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange select
     return TextRange::fromBounds(start, std::max(start, end));
 }
 
+std::optional<QList<TextRange>> TovelTextViewCoordinator::definitionsFor(TextRange context) const
+{
+    if (!textView || plainSource || !m_restyle.knows(textView->string()))
+        return std::nullopt;
+    return m_restyle.definitionsFor(context);
+}
+
 void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope)
 {
     ParagraphStyle paragraph;

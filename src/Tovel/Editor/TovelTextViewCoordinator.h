@@ -55,6 +55,9 @@ public:
     // text, so that a question about the caret's block need not parse the note; absent when the
     // styling does not know the text as it stands.
     std::optional<TextRange> blockContext(TextRange selection) const;
+    // The stretches of the styled text that define a label `context` (a block context) brackets,
+    // ascending; absent when the styling does not know the text as it stands.
+    std::optional<QList<TextRange>> definitionsFor(TextRange context) const;
     void applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence);
     void scrollToHeading(const std::optional<VaultStore::OutlineTarget> &target);
 

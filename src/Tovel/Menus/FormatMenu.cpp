@@ -137,6 +137,10 @@ bool FormatMenu::editable() const
 
 void FormatMenu::refresh()
 {
+    // Any change of the store brings this here, a save after typing among them: the rows take the
+    // state as last read rather than parse the note on the window's thread. Opening the menu and
+    // a shortcut read it afresh, and a reading that changes it brings this here again.
+    const EditorMenuState::AsLastRead lastRead(m_state);
     const bool canEdit = editable();
     for (QAction *row : std::as_const(m_editableRows))
         row->setEnabled(canEdit);

@@ -214,9 +214,12 @@ QString blockGap(qsizetype offset, const QString &text)
 std::optional<BlockFormat> currentFormat(const QString &text, TextRange selection)
 {
     selection = selection.clamped(text.size());
-    if (MarkdownEditingContext::isCodeBlock(text, selection.location))
+    // One parse answers both questions; the menus ask after every pause in the typing, and a long
+    // note's parse is the whole of that cost.
+    const MarkdownNode document = TovelMarkdown::parse(text);
+    if (MarkdownEditingContext::containsCode(document.children, selection.location))
         return BlockFormat::codeBlock;
-    for (const MarkdownNode &block : TovelMarkdown::parse(text).children) {
+    for (const MarkdownNode &block : document.children) {
         if (!block.range.touches(selection.location))
             continue;
         if (block.is(MarkdownNode::Type::table))

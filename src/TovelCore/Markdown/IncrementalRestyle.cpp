@@ -209,6 +209,24 @@ QList<qsizetype> IncrementalRestyle::restartPoints() const
     return points;
 }
 
+QList<TextRange> IncrementalRestyle::definitionsFor(TextRange range) const
+{
+    QList<TextRange> found;
+    const QStringList used = bracketLabels(QStringView(m_text).mid(range.location, range.length));
+    if (used.isEmpty())
+        return found;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        if (!m_parts[i].definitions)
+            continue;
+        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        if (part.end() > range.location && part.location < range.end())
+            continue;
+        if (sharesLabel(i, used))
+            found.append(part);
+    }
+    return found;
+}
+
 qsizetype IncrementalRestyle::partEnd(qsizetype index) const
 {
     return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_text.size();
@@ -222,9 +240,27 @@ const QStringList &IncrementalRestyle::labelsOf(qsizetype index) const
     return *part.labels;
 }
 
+const QStringList &IncrementalRestyle::reachingLabelsOf(qsizetype index) const
+{
+    const Part &part = m_parts[index];
+    if (!part.reaching) {
+        // A part beside the parse matters only through a definition or a footnote: every other
+        // label it brackets (a link, a wikilink, a task box) leaves the parse of the others alone,
+        // and parsing such parts beside every edit cost more than the edit.
+        const QStringView body = QStringView(m_text).mid(part.start, partEnd(index) - part.start);
+        QSet<QString> reaching = definitionLabels(body);
+        for (const QString &label : labelsOf(index)) {
+            if (label.startsWith(u'^'))
+                reaching.insert(label);
+        }
+        part.reaching = QStringList(reaching.cbegin(), reaching.cend());
+    }
+    return *part.reaching;
+}
+
 bool IncrementalRestyle::sharesLabel(qsizetype index, const QStringList &labels) const
 {
-    const QStringList &own = labelsOf(index);
+    const QStringList &own = reachingLabelsOf(index);
     return std::any_of(labels.cbegin(), labels.cend(), [&own](const QString &label) { return own.contains(label); });
 }
 

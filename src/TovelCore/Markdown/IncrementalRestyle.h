@@ -45,6 +45,9 @@ public:
     bool knows(const QString &text) const;
     // The restart points of the known text, ascending (0 first).
     QList<qsizetype> restartPoints() const;
+    // The parts of the known text outside `range` (a run of whole parts) that define a label it
+    // brackets, ascending: parsed beside it, the range's links resolve as in the whole text.
+    QList<TextRange> definitionsFor(TextRange range) const;
 
 private:
     struct Part {
@@ -52,14 +55,19 @@ private:
         bool definitions = false; // holds "]:": parsed beside every other part
         bool notes = false;       // holds "[^": parsed beside parts that hold one too
         mutable std::optional<QStringList> labels; // its bracketed labels, made when first asked
+        // The labels by which it can change another part's parse: those it defines and its
+        // footnote labels; made when first asked.
+        mutable std::optional<QStringList> reaching;
     };
 
     qsizetype partEnd(qsizetype index) const;
     // Whether a parse that holds `notes` or not needs the part beside it.
     bool isContext(const Part &part, bool notes) const { return part.definitions || (notes && part.notes); }
     const QStringList &labelsOf(qsizetype index) const;
-    // Whether the part brackets any of `labels`: only such a part's definitions or references
-    // can change what a parse of other parts makes of theirs.
+    const QStringList &reachingLabelsOf(qsizetype index) const;
+    // Whether the part defines any of `labels` or brackets a footnote label among them: only such
+    // a part's definitions or footnote references can change what a parse of other parts makes
+    // of theirs.
     bool sharesLabel(qsizetype index, const QStringList &labels) const;
 
     bool m_known = false;
