@@ -108,11 +108,54 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     // Tiles drawn at the magnification itself are not resampled: at worst the picture sits a
     // fraction of a pixel off.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, level != m);
-    for (int j = int(std::floor(first.y())); j <= int(std::floor(last.y())); ++j) {
-        for (int i = int(std::floor(first.x())); i <= int(std::floor(last.x())); ++i) {
+    const int i0 = int(std::floor(first.x())), i1 = int(std::floor(last.x()));
+    const int j0 = int(std::floor(first.y())), j1 = int(std::floor(last.y()));
+    // After an edit every tile in view is drawn now: in one pass over the block of them that is
+    // missing, which reads each card and link once rather than once for every tile it crosses.
+    QImage block;
+    QPoint blockOrigin;
+    bool blockVolatile = false;
+    if (!kept.before) {
+        QRect missingIndices;
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                if (!kept.tiles.contains(QPoint(i, j)))
+                    missingIndices |= QRect(i, j, 1, 1);
+        if (missingIndices.width() * missingIndices.height() > 1) {
+            blockOrigin = missingIndices.topLeft();
+            block = QImage(missingIndices.width() * LevelTiles::side + 2 * LevelTiles::border,
+                           missingIndices.height() * LevelTiles::side + 2 * LevelTiles::border,
+                           QImage::Format_ARGB32_Premultiplied);
+            block.fill(background);
+            m_passAskedVolatile = false;
+            {
+                QPainter blockPainter(&block);
+                blockPainter.setRenderHint(QPainter::Antialiasing);
+                blockPainter.setTransform(
+                    QTransform::fromScale(perUnit, perUnit)
+                    * QTransform::fromTranslate(-(double(blockOrigin.x()) * LevelTiles::side - LevelTiles::border),
+                                                -(double(blockOrigin.y()) * LevelTiles::side - LevelTiles::border)));
+                const QRectF topLeft = tileArea(blockOrigin, LevelTiles::side, perUnit, LevelTiles::border);
+                const QRectF bottomRight = tileArea(missingIndices.bottomRight(), LevelTiles::side, perUnit, LevelTiles::border);
+                drawBase(blockPainter, topLeft.united(bottomRight), dark);
+            }
+            blockVolatile = m_passAskedVolatile;
+        }
+    }
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
             const QPoint index(i, j);
             const QRectF area = tileArea(index, LevelTiles::side, perUnit, 0);
             auto tile = kept.tiles.find(index);
+            if (tile == kept.tiles.end() && !block.isNull()) {
+                QImage image = block.copy((i - blockOrigin.x()) * LevelTiles::side, (j - blockOrigin.y()) * LevelTiles::side,
+                                          pixels, pixels);
+                if (blockVolatile) {
+                    painter.drawImage(area, image, inner);
+                    continue;
+                }
+                tile = kept.tiles.insert(index, {std::move(image), now});
+            }
             if (tile == kept.tiles.end()) {
                 // Only a scale change has tiles to stand in: any other change draws them all now,
                 // so that nothing on screen is ever left blank.
