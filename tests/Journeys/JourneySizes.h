@@ -31,15 +31,18 @@ inline int busyMilliseconds(const std::function<void()> &action)
     return int(timer.elapsed());
 }
 
+// The processor time the calling thread has spent, in seconds.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The share of one core (0 to 1) the window's thread spends over `milliseconds` in which the user
 // does nothing: the thread's own processor time while its event loop waits for work.
 inline double idleShare(int milliseconds)
 {
-    const auto threadSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     const double before = threadSeconds();

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSet>
 #include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
@@ -194,12 +195,21 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
         painter.setClipPath(gaps, Qt::IntersectClip);
         painter.fillRect(gaps.boundingRect(), background);
         if (const std::shared_ptr<LevelTiles> before = kept.before) {
+            // Only the tiles of the scale before that fall in a gap: looked up by their index.
             const double beforeUnit = before->key.magnification * before->ratio;
-            const QRectF within = gaps.boundingRect();
-            for (auto it = before->tiles.cbegin(); it != before->tiles.cend(); ++it) {
-                const QRectF area = tileArea(it.key(), LevelTiles::side, beforeUnit, 0);
-                if (area.intersects(within))
-                    painter.drawImage(area, it->image, inner);
+            QSet<QPoint> drawn;
+            for (const QRectF &gap : std::as_const(missing)) {
+                const QPointF from = gap.topLeft() * beforeUnit / LevelTiles::side;
+                const QPointF to = gap.bottomRight() * beforeUnit / LevelTiles::side;
+                for (int y = int(std::floor(from.y())); y <= int(std::floor(to.y())); ++y)
+                    for (int x = int(std::floor(from.x())); x <= int(std::floor(to.x())); ++x) {
+                        const QPoint index(x, y);
+                        const auto standIn = before->tiles.constFind(index);
+                        if (standIn == before->tiles.constEnd() || drawn.contains(index))
+                            continue;
+                        drawn.insert(index);
+                        painter.drawImage(tileArea(index, LevelTiles::side, beforeUnit, 0), standIn->image, inner);
+                    }
             }
         }
         // The rest on the next turn, after whatever the user does meanwhile.
