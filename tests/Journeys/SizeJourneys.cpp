@@ -8,8 +8,10 @@
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "Tovel/TovelApp.h"
 #include "TovelStore/VaultStore.h"
+#include "BoardGenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -323,4 +325,123 @@ TEST(JourneysSizes, TheExploreWebAnimatesInShortFramesAndRestsWhenSettled)
     ASSERT_TRUE(Journey::waitUntil([&] { return !explore->isStepping(); }, 20000)) << "the web never settled";
     const double share = idleShare(2000);
     EXPECT_LT(share, 0.05) << "the settled web kept the window's thread busy " << share * 100 << " % of the time";
+}
+
+namespace {
+
+// A generated board of 3,000 nodes (text, file and link cards, groups, links with labels) in a
+// vault of notes, opened in the window with the board holding the keys.
+struct LargeBoard {
+    static constexpr int nodes = 3000;
+    QString path = QStringLiteral("Large.canvas");
+    QByteArray file = BoardGenerator::board(nodes);
+};
+
+void openLargeBoard(Journey &journey, const LargeBoard &large)
+{
+    journey.generateVault(2000);
+    journey.writeFiles({{large.path, large.file}});
+    journey.startInVault();
+    // A window as large as a desktop screen gives it: many cards in view at once.
+    journey.mainWindow().resize(1800, 1100);
+    Journey::settle(100);
+    JourneyBoards::open(journey, large.path);
+    CanvasBoardView *shown = JourneyBoards::board(journey);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == shown; }, 3000)) << "the board did not take the keys";
+}
+
+// The longest the window keeps the user waiting, in its thread's own milliseconds, from `action`
+// until it next answers and at every answer over the following `watchMs` (an animation's frames,
+// pictures drawn a few at a time): the time until the next event is processed, counted in the
+// thread's processor time, which a machine busy with other work does not stretch.
+int longestAnswerFor(const std::function<void()> &action, int watchMs)
+{
+    double started = threadSeconds();
+    action();
+    Journey::responseMilliseconds();
+    double longest = threadSeconds() - started;
+    QElapsedTimer watching;
+    watching.start();
+    while (watching.elapsed() < watchMs) {
+        QThread::msleep(2);
+        started = threadSeconds();
+        Journey::responseMilliseconds();
+        longest = std::max(longest, threadSeconds() - started);
+    }
+    return int(longest * 1000);
+}
+
+} // namespace
+
+// Zooming and scrolling a board of thousands of cards answers as on a small one: only what is on
+// screen is drawn, from what earlier passes laid out.
+TEST(JourneysSizes, AThreeThousandCardBoardZoomsAndScrollsAtOnce)
+{
+    // The unoptimised test build on a machine other builds share: most answers take a few tens of
+    // milliseconds there, the first frame at a new scale a little more; drawing every card in view
+    // took a second.
+    constexpr int answersWithinMs = 150;
+    const LargeBoard large;
+    Journey journey;
+    openLargeBoard(journey, large);
+    if (HasFatalFailure())
+        return;
+    CanvasBoardView *shown = JourneyBoards::board(journey);
+    const QPoint middle = shown->rect().center();
+
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(Journey::waitUntil([&] { return shown->magnification() == 1; })) << "Ctrl+1 did not show actual size";
+    Journey::settle(300);
+    struct Step {
+        const char *what;
+        QKeySequence keys;
+    };
+    const Step out{"Ctrl+- zooms out", QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+    const Step in{"Ctrl+= zooms in", QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+    // Out to the least magnification (every card summarised), then back in.
+    QList<Step> steps;
+    for (int i = 0; i < 18; ++i)
+        steps.append(out);
+    for (int i = 0; i < 8; ++i)
+        steps.append(in);
+    int slowest = 0;
+    QString slowestAt;
+    for (const Step &step : steps) {
+        const double before = shown->magnification();
+        const int took = longestAnswerFor([&] { journey.press(step.keys); }, 400);
+        if (took > slowest) {
+            slowest = took;
+            slowestAt = QStringLiteral("%1 from %2").arg(QString::fromLatin1(step.what)).arg(before);
+        }
+        // A few wheel turns at each magnification, over the middle of the board.
+        for (const int delta : {-120, -120, 120}) {
+            const int turned = longestAnswerFor([&] { journey.wheel(shown, middle, delta); }, 0);
+            if (turned > slowest) {
+                slowest = turned;
+                slowestAt = QStringLiteral("the wheel at %1").arg(shown->magnification());
+            }
+        }
+    }
+    EXPECT_LT(slowest, answersWithinMs) << "the window took " << slowest << " ms of its thread's time to answer after "
+                                        << slowestAt.toStdString();
+
+    // What the window shows after all that, from kept pictures and moved pixels, is what a whole
+    // pass draws: far out, and near.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_1)}) {
+        journey.press(keys);
+        Journey::settle(400);
+        journey.wheel(shown, middle, -120);
+        Journey::settle(200);
+        SCOPED_TRACE(shown->magnification());
+        const QImage onScreen = JourneySizes::shownPixels(*shown);
+        const QImage whole = journey.grab(shown).convertToFormat(onScreen.format());
+        ASSERT_EQ(onScreen.size(), whole.size());
+        const JourneySizes::Difference difference = JourneySizes::difference(onScreen, whole, JourneySizes::overlaid(*shown));
+        // Far out the kept tiles are drawn scaled down a little, which softens them by a few levels.
+        EXPECT_LT(difference.mean, 6.0) << "the window's picture strays from the board's";
+        EXPECT_LT(difference.farShare, 0.01) << "the window's picture strays from the board's";
+    }
+    journey.quit();
+    EXPECT_EQ(journey.readFile(large.path), large.file) << "looking at the board changed its file";
 }

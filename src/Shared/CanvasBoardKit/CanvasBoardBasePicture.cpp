@@ -32,25 +32,9 @@ bool CanvasBoardView::reachesRedraw(const QRectF &extent) const
     return false;
 }
 
-bool CanvasBoardView::keepsBasePicture(const QTransform &transform) const
+void CanvasBoardView::fillBaseKey(BasePicture &picture, const std::shared_ptr<PassGeometry> &geometry, bool dark) const
 {
-    // A host painter or opacity hook may draw differently without the board knowing.
-    return !nodePainter && !underCardsPainter && !overCardsPainter && !edgeOpacity
-           && transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
-}
-
-const QImage &CanvasBoardView::basePicture(QSize pixels, const QTransform &transform, const QRectF &dirty,
-                                           const QColor &background, bool dark)
-{
-    m_palette = CanvasPalette::resolve(dark);
-    ++m_pass;
-    m_passPictures.clear();
-    const std::shared_ptr<PassGeometry> geometry = passGeometry();
-    BasePicture::Key key;
-    key.pixels = pixels;
-    key.transform = {transform.m11(), transform.m22(), transform.dx(), transform.dy()};
-    key.dirty = {dirty.x(), dirty.y(), dirty.width(), dirty.height()};
-    key.background = background.rgba();
+    BasePicture::Key &key = picture.key;
     key.geometry = geometry.get();
     key.colours = {m_palette.canvas.rgba(),
                    m_palette.card.rgba(),
@@ -65,6 +49,29 @@ const QImage &CanvasBoardView::basePicture(QSize pixels, const QTransform &trans
     key.selectedEdge = m_selectedEdge;
     key.editing = m_editing;
     key.lookups = m_lookupGeneration;
+}
+
+bool CanvasBoardView::keepsBasePicture(const QTransform &transform) const
+{
+    // A host painter or opacity hook may draw differently without the board knowing.
+    return !nodePainter && !underCardsPainter && !overCardsPainter && !edgeOpacity
+           && transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+}
+
+const QImage &CanvasBoardView::basePicture(QSize pixels, const QTransform &transform, const QRectF &dirty,
+                                           const QColor &background, bool dark)
+{
+    m_palette = CanvasPalette::resolve(dark);
+    ++m_pass;
+    m_passPictures.clear();
+    const std::shared_ptr<PassGeometry> geometry = passGeometry();
+    BasePicture facts;
+    fillBaseKey(facts, geometry, dark);
+    BasePicture::Key key = facts.key;
+    key.pixels = pixels;
+    key.transform = {transform.m11(), transform.m22(), transform.dx(), transform.dy()};
+    key.dirty = {dirty.x(), dirty.y(), dirty.width(), dirty.height()};
+    key.background = background.rgba();
 
     BasePicture *kept = m_basePicture.get();
     if (kept && kept->reusable && kept->key == key) {

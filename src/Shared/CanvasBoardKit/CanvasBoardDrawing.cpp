@@ -47,6 +47,9 @@ QImage gridTile(double pitch, double m, const QColor &colour, int tilesAcross)
     return tile;
 }
 
+// More dots than this in the area are drawn through one tiled pattern; fewer, each on its own.
+constexpr double batchedDots = 1024;
+
 } // namespace
 
 bool CanvasBoardView::showsDotGrid() const
@@ -281,17 +284,25 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
         if (pixels >= 1 && std::abs(pixels - std::round(pixels)) < 1e-6)
             across = n;
     }
-    // A whole exported board can hold tens of millions of dots: there a tile that drifts by a
-    // fraction of a pixel across the picture is far better than drawing each dot.
-    if (!across && columns * rows > 1e6)
-        across = 1;
-    if (columns * rows > 4096 && across && painter.worldTransform().type() <= QTransform::TxScale) {
-        while (p * m * across < 64 && across < 256)
+    // Where no whole number of pitches makes whole pixels (most magnifications a zoom passes
+    // through), the tile is drawn for a scale a hair from the painter's and its brush stretched
+    // back to exactly its pitches: the dots keep to the lattice across the whole area, each
+    // resampled by less than a pixel's worth, rather than each drawn on its own.
+    double tileScale = m;
+    if (!across && columns * rows > batchedDots && p * m > 0) {
+        across = std::max(1, int(std::ceil(64 / (p * m))));
+        tileScale = std::max(1.0, std::round(p * m * across)) / (p * across);
+    }
+    if (columns * rows > batchedDots && across && painter.worldTransform().type() <= QTransform::TxScale) {
+        while (p * tileScale * across < 64 && across < 256)
             across *= 2;
-        const QString key = QStringLiteral("grid|%1|%2|%3|%4").arg(p).arg(m).arg(colour.rgba()).arg(across);
+        const QString key = QStringLiteral("grid|%1|%2|%3|%4").arg(p).arg(tileScale).arg(colour.rgba()).arg(across);
         auto tile = m_shadows.constFind(key);
-        if (tile == m_shadows.constEnd())
-            tile = m_shadows.insert(key, gridTile(p, m, colour, across));
+        if (tile == m_shadows.constEnd()) {
+            // A zoom passes through many scales: only the tile of the latest is kept.
+            m_shadows.removeIf([](const QHash<QString, QImage>::iterator it) { return it.key().startsWith(u"grid|"); });
+            tile = m_shadows.insert(key, gridTile(p, tileScale, colour, across));
+        }
         // The tile's dots sit on its corners: draw the half dots round the area's edges too.
         const QRectF area(x0 - p, y0 - p, std::ceil(columns + 2) * p, std::ceil(rows + 2) * p);
         QRectF clip(x0 - 1, y0 - 1, 0, 0);
@@ -300,7 +311,7 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
         painter.save();
         painter.setClipRect(clip, Qt::IntersectClip);
         QBrush brush(*tile);
-        brush.setTransform(QTransform::fromScale(1 / m, 1 / m));
+        brush.setTransform(QTransform::fromScale(1 / tileScale, 1 / tileScale));
         painter.setBrushOrigin(QPointF(x0, y0));
         painter.fillRect(area, brush);
         painter.restore();

@@ -2,6 +2,7 @@
 
 #include "Shared/CanvasBoardKit/CanvasBoardAccessible.h"
 #include "Shared/CanvasBoardKit/CanvasBoardBasePicture.h"
+#include "Shared/CanvasBoardKit/CanvasBoardLevelTiles.h"
 
 #include "Shared/CanvasBoardKit/CanvasAnnouncer.h"
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
@@ -350,6 +351,15 @@ void CanvasBoardView::paintEvent(QPaintEvent *event)
     const QColor canvas = CanvasPalette::resolve(dark).canvas;
     const qreal ratio = devicePixelRatioF();
     const QTransform toPixels = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    // Far out, the window's own pass draws from kept tiles. The window's pixels are an image; a
+    // picture taken with grab() is a pixmap, and is drawn whole, as an export is.
+    const QPaintDevice *target = redirected(nullptr);
+    const bool intoWindow = target && target->devType() == QInternal::Image;
+    if (intoWindow && enclosingScrollView() && keepsBasePicture(toPixels)
+        && paintFromLevelTiles(painter, dirty, ratio, canvas, dark)) {
+        drawOverlays(painter, dirty, dark);
+        return;
+    }
     // A whole repaint (what a hover or selection change asks for) goes through the kept base.
     if (event->region().boundingRect() == rect() && keepsBasePicture(toPixels)) {
         const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));

@@ -588,6 +588,13 @@ private:
     // again only around the cards whose hover changed. The image is the kept one.
     struct BasePicture;
     bool keepsBasePicture(const QTransform &transform) const;
+    // What a kept picture of the base layers was drawn from, but for where it lies.
+    void fillBaseKey(BasePicture &picture, const std::shared_ptr<PassGeometry> &geometry, bool dark) const;
+    // At overview magnifications the window's pass draws the base layers from square tiles of them
+    // drawn at a few fixed scales and kept: a zoom step within a scale draws no card, a scroll
+    // only the tiles it brings into view. Answers whether it drew `dirty` so.
+    struct LevelTiles;
+    bool paintFromLevelTiles(QPainter &painter, const QRectF &dirty, qreal ratio, const QColor &background, bool dark);
     const QImage &basePicture(QSize pixels, const QTransform &transform, const QRectF &dirty, const QColor &background,
                               bool dark);
     // The user's grid preference, or the look's override.
@@ -707,6 +714,7 @@ private:
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
     std::unique_ptr<BasePicture> m_basePicture;
+    std::unique_ptr<LevelTiles> m_levelTiles;
     std::optional<Redraw> m_redraw;
     // Bumped whenever the host hands the board a document: its lookups may answer differently.
     quint64 m_lookupGeneration = 0;

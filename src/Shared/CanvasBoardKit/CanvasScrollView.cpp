@@ -155,8 +155,18 @@ void CanvasScrollView::scrollContentsBy(int, int)
                          verticalScrollBar()->value() / m_magnification);
     if (origin == m_clipOrigin)
         return;
+    // Moved by whole pixels, what stays in view is moved on screen as it is and only the strip
+    // brought into view is drawn; children (an editor in place) are placed by the board itself.
+    const QPointF shift = (m_clipOrigin - origin) * m_magnification;
+    const QPoint whole(int(std::lround(shift.x())), int(std::lround(shift.y())));
+    const bool byWholePixels = std::abs(shift.x() - whole.x()) < 1e-6 && std::abs(shift.y() - whole.y()) < 1e-6;
     m_clipOrigin = origin;
-    viewport()->update();
+    const double ratio = viewport()->devicePixelRatioF();
+    if (byWholePixels && ratio == std::round(ratio) && std::abs(whole.x()) < viewport()->width()
+        && std::abs(whole.y()) < viewport()->height())
+        viewport()->scroll(whole.x(), whole.y(), viewport()->rect());
+    else
+        viewport()->update();
     emit clipBoundsChanged();
 }
 

@@ -1,0 +1,232 @@
+// Drawing the board from kept tiles at overview magnifications: a zoom step or a scroll of a board
+// of thousands of cards then costs what is new on screen, not every card in view.
+#include "Shared/CanvasBoardKit/CanvasBoardLevelTiles.h"
+
+#include "Shared/CanvasBoardKit/CanvasBoardPassGeometry.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSet>
+#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The view-coordinate square of tile (i, j), `side` pixels at `pixelsPerUnit`, grown by `grow`
+// pixels each way.
+QRectF tileArea(QPoint index, int side, double pixelsPerUnit, int grow)
+{
+    const double left = (double(index.x()) * side - grow) / pixelsPerUnit;
+    const double top = (double(index.y()) * side - grow) / pixelsPerUnit;
+    const double length = double(side + 2 * grow) / pixelsPerUnit;
+    return QRectF(left, top, length, length);
+}
+
+} // namespace
+
+bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty, qreal ratio, const QColor &background,
+                                          bool dark)
+{
+    m_palette = CanvasPalette::resolve(dark);
+    const double m = magnification();
+    // Near, the tiles are drawn at the magnification itself, so that text stays as sharp as the
+    // whole pass draws it.
+    const double level = isOverviewZoom() ? LevelTiles::scaleFor(m) : m;
+    const double perUnit = level * ratio;
+    if (!(perUnit > 0) || !std::isfinite(perUnit))
+        return false;
+    const QPointF first = dirty.topLeft() * perUnit / LevelTiles::side;
+    const QPointF last = dirty.bottomRight() * perUnit / LevelTiles::side;
+    // A frame that far out cannot be tiled; the whole pass draws it as before.
+    if (!(std::abs(first.x()) < 1e9 && std::abs(first.y()) < 1e9 && std::abs(last.x()) < 1e9 && std::abs(last.y()) < 1e9))
+        return false;
+
+    const std::shared_ptr<PassGeometry> geometry = passGeometry();
+    BasePicture facts;
+    fillBaseKey(facts, geometry, dark);
+    facts.key.magnification = level;
+    facts.key.background = background.rgba();
+    if (!m_levelTiles || !(m_levelTiles->key == facts.key) || m_levelTiles->ratio != ratio) {
+        // The tiles of the scale just left show the same board: they stand in while the new
+        // ones are drawn, and serve again if the zoom comes straight back.
+        std::shared_ptr<LevelTiles> before;
+        std::shared_ptr<LevelTiles> back;
+        if (m_levelTiles) {
+            BasePicture::Key same = m_levelTiles->key;
+            same.magnification = level;
+            if (same == facts.key && m_levelTiles->ratio == ratio) {
+                back = std::exchange(m_levelTiles->before, nullptr);
+                before = std::shared_ptr<LevelTiles>(m_levelTiles.release());
+            }
+        }
+        if (back && back->key == facts.key && back->ratio == ratio) {
+            m_levelTiles = std::make_unique<LevelTiles>(std::move(*back));
+        } else {
+            m_levelTiles = std::make_unique<LevelTiles>();
+            m_levelTiles->key = facts.key;
+            m_levelTiles->geometry = geometry;
+            m_levelTiles->ratio = ratio;
+            m_levelTiles->hovered = m_hoveredNode;
+        }
+        m_levelTiles->before = std::move(before);
+    }
+    LevelTiles &kept = *m_levelTiles;
+
+    // A card lifted or set down changes the pixels its lifted shadow reaches, no others.
+    if (kept.hovered != m_hoveredNode) {
+        for (const std::optional<QString> &id : {kept.hovered, m_hoveredNode}) {
+            if (!id)
+                continue;
+            for (qsizetype i = 0; i < geometry->nodes.size(); ++i) {
+                if (geometry->isGroup[i] || geometry->nodes[i].id() != *id)
+                    continue;
+                const QRectF reach = geometry->frames[i].adjusted(-28, -28, 28, 34);
+                kept.tiles.removeIf([&](const QHash<QPoint, LevelTiles::Tile>::iterator it) {
+                    return tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border).intersects(reach);
+                });
+            }
+        }
+        kept.hovered = m_hoveredNode;
+    }
+
+    ++m_pass;
+    m_passPictures.clear();
+    m_drawnText.clear();
+    m_drawnSymbols.clear();
+    const quint64 now = ++kept.clock;
+    const int pixels = LevelTiles::side + 2 * LevelTiles::border;
+    const QRectF inner(LevelTiles::border, LevelTiles::border, LevelTiles::side, LevelTiles::side);
+    QElapsedTimer drawing;
+    drawing.start();
+    bool drewOne = false;
+    QList<QRectF> missing;
+    painter.save();
+    // Each device pixel belongs to exactly one tile: no seam where two meet.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Tiles drawn at the magnification itself are not resampled: at worst the picture sits a
+    // fraction of a pixel off.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, level != m);
+    const int i0 = int(std::floor(first.x())), i1 = int(std::floor(last.x()));
+    const int j0 = int(std::floor(first.y())), j1 = int(std::floor(last.y()));
+    // After an edit every tile in view is drawn now: in one pass over the block of them that is
+    // missing, which reads each card and link once rather than once for every tile it crosses.
+    QImage block;
+    QPoint blockOrigin;
+    bool blockVolatile = false;
+    if (!kept.before) {
+        QRect missingIndices;
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                if (!kept.tiles.contains(QPoint(i, j)))
+                    missingIndices |= QRect(i, j, 1, 1);
+        if (missingIndices.width() * missingIndices.height() > 1) {
+            blockOrigin = missingIndices.topLeft();
+            block = QImage(missingIndices.width() * LevelTiles::side + 2 * LevelTiles::border,
+                           missingIndices.height() * LevelTiles::side + 2 * LevelTiles::border,
+                           QImage::Format_ARGB32_Premultiplied);
+            block.fill(background);
+            m_passAskedVolatile = false;
+            {
+                QPainter blockPainter(&block);
+                blockPainter.setRenderHint(QPainter::Antialiasing);
+                blockPainter.setTransform(
+                    QTransform::fromScale(perUnit, perUnit)
+                    * QTransform::fromTranslate(-(double(blockOrigin.x()) * LevelTiles::side - LevelTiles::border),
+                                                -(double(blockOrigin.y()) * LevelTiles::side - LevelTiles::border)));
+                const QRectF topLeft = tileArea(blockOrigin, LevelTiles::side, perUnit, LevelTiles::border);
+                const QRectF bottomRight = tileArea(missingIndices.bottomRight(), LevelTiles::side, perUnit, LevelTiles::border);
+                drawBase(blockPainter, topLeft.united(bottomRight), dark);
+            }
+            blockVolatile = m_passAskedVolatile;
+        }
+    }
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            const QPoint index(i, j);
+            const QRectF area = tileArea(index, LevelTiles::side, perUnit, 0);
+            auto tile = kept.tiles.find(index);
+            if (tile == kept.tiles.end() && !block.isNull()) {
+                QImage image = block.copy((i - blockOrigin.x()) * LevelTiles::side, (j - blockOrigin.y()) * LevelTiles::side,
+                                          pixels, pixels);
+                if (blockVolatile) {
+                    painter.drawImage(area, image, inner);
+                    continue;
+                }
+                tile = kept.tiles.insert(index, {std::move(image), now});
+            }
+            if (tile == kept.tiles.end()) {
+                // Only a scale change has tiles to stand in: any other change draws them all now,
+                // so that nothing on screen is ever left blank.
+                if (kept.before && drewOne && drawing.elapsed() >= LevelTiles::budgetMs) {
+                    missing.append(area);
+                    continue;
+                }
+                drewOne = true;
+                QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+                image.fill(background);
+                m_passAskedVolatile = false;
+                {
+                    QPainter tilePainter(&image);
+                    tilePainter.setRenderHint(QPainter::Antialiasing);
+                    tilePainter.setTransform(QTransform::fromScale(perUnit, perUnit)
+                                             * QTransform::fromTranslate(-(double(i) * LevelTiles::side - LevelTiles::border),
+                                                                         -(double(j) * LevelTiles::side - LevelTiles::border)));
+                    drawBase(tilePainter, tileArea(index, LevelTiles::side, perUnit, LevelTiles::border), dark);
+                }
+                // A tile that asked something whose answer may still come (a picture being read)
+                // is drawn this once and not kept.
+                if (m_passAskedVolatile) {
+                    painter.drawImage(area, image, inner);
+                    continue;
+                }
+                tile = kept.tiles.insert(index, {std::move(image), now});
+            }
+            tile->used = now;
+            painter.drawImage(area, tile->image, inner);
+        }
+    }
+    if (!missing.isEmpty()) {
+        QPainterPath gaps;
+        for (const QRectF &area : std::as_const(missing))
+            gaps.addRect(area);
+        painter.setClipPath(gaps, Qt::IntersectClip);
+        painter.fillRect(gaps.boundingRect(), background);
+        if (const std::shared_ptr<LevelTiles> before = kept.before) {
+            // Only the tiles of the scale before that fall in a gap: looked up by their index.
+            const double beforeUnit = before->key.magnification * before->ratio;
+            QSet<QPoint> drawn;
+            for (const QRectF &gap : std::as_const(missing)) {
+                const QPointF from = gap.topLeft() * beforeUnit / LevelTiles::side;
+                const QPointF to = gap.bottomRight() * beforeUnit / LevelTiles::side;
+                for (int y = int(std::floor(from.y())); y <= int(std::floor(to.y())); ++y)
+                    for (int x = int(std::floor(from.x())); x <= int(std::floor(to.x())); ++x) {
+                        const QPoint index(x, y);
+                        const auto standIn = before->tiles.constFind(index);
+                        if (standIn == before->tiles.constEnd() || drawn.contains(index))
+                            continue;
+                        drawn.insert(index);
+                        painter.drawImage(tileArea(index, LevelTiles::side, beforeUnit, 0), standIn->image, inner);
+                    }
+            }
+        }
+        // The rest on the next turn, after whatever the user does meanwhile.
+        QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+    }
+    painter.restore();
+
+    // The least recently shown tiles go first; those of this pass always stay.
+    while (kept.tiles.size() > LevelTiles::kept) {
+        auto oldest = std::min_element(kept.tiles.begin(), kept.tiles.end(),
+                                       [](const LevelTiles::Tile &a, const LevelTiles::Tile &b) { return a.used < b.used; });
+        if (oldest->used == now)
+            break;
+        kept.tiles.erase(oldest);
+    }
+    if (m_textBlocks.size() > 4 * m_document.nodes().size() + 256)
+        m_textBlocks.removeIf([this](const QHash<QString, TextEntry>::iterator it) { return it->pass != m_pass; });
+    return true;
+}
+
