@@ -24,6 +24,20 @@ constexpr qsizetype keyedSortMinimum = 64;
 constexpr qsizetype parallelKeysThreshold = 512;
 constexpr int maximumKeyWorkers = 8;
 
+// Room for the notes the user makes after a sort: a list without it is copied whole into a larger
+// one by the first note put in, on the window's thread, where a sort already spent its O(n) work
+// wherever it ran.
+qsizetype withRoomToGrow(qsizetype count)
+{
+    return count + count / 8 + 32;
+}
+
+void reserveRoomToGrow(QList<TovelNote> &notes)
+{
+    if (notes.capacity() < withRoomToGrow(notes.size()))
+        notes.reserve(withRoomToGrow(notes.size()));
+}
+
 // The notes by title in standardCompare's order (reversed when descending), stable. Comparing two
 // titles by collation costs about as much as making one title's key, so a list far from its order
 // makes every key once, spread over threads, and sorts on the keys; titles whose keys are equal
@@ -68,7 +82,7 @@ QList<TovelNote> sortedByTitle(QList<TovelNote> notes, bool ascending)
     std::iota(positions.begin(), positions.end(), qsizetype(0));
     std::stable_sort(positions.begin(), positions.end(), less);
     QList<TovelNote> result;
-    result.reserve(count);
+    result.reserve(withRoomToGrow(count));
     for (const qsizetype position : positions)
         result.append(std::move(notes[position]));
     return result;
@@ -108,8 +122,8 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
 VaultStore::NoteSetDerived VaultStore::deriveNoteSet(const QList<TovelNote> &notes)
 {
     NoteSetDerived derived;
-    derived.byId.reserve(notes.size());
-    derived.titles.reserve(notes.size());
+    derived.byId.reserve(withRoomToGrow(notes.size()));
+    derived.titles.reserve(withRoomToGrow(notes.size()));
     for (const TovelNote &note : notes) {
         derived.byId.insert(note.id(), note); // a later note with the same id wins
         derived.titles.append(note.title());
@@ -242,7 +256,8 @@ QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder orde
     switch (NoteSortOrder::Case(order)) {
     case NoteSortOrder::nameAscending:
     case NoteSortOrder::nameDescending:
-        return sortedByTitle(std::move(notes), order == NoteSortOrder::nameAscending);
+        notes = sortedByTitle(std::move(notes), order == NoteSortOrder::nameAscending);
+        break;
     case NoteSortOrder::modifiedNewest:
         naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
         break;
@@ -250,6 +265,7 @@ QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder orde
         naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) < date(b); });
         break;
     }
+    reserveRoomToGrow(notes);
     return notes;
 }
 
