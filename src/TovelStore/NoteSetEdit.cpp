@@ -301,7 +301,9 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
         const QString &id = list[i].id();
         if (byLength && std::find(wantedLengths.cbegin(), wantedLengths.cend(), id.size()) == wantedLengths.cend())
             continue;
-        const bool isRemoved = removed.contains(id);
+        // An empty set still hashes every id it is asked about: a note put back alone (a save, a
+        // link rewritten) would hash the whole vault's ids.
+        const bool isRemoved = !removed.isEmpty() && removed.contains(id);
         const bool isReplaced = note && !isRemoved && id == note->id();
         if (!isRemoved && !isReplaced)
             continue;
