@@ -1,6 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelStore/BackgroundRelease.h"
+#include "TovelStore/BorrowedNotes.h"
 
 #include <QPointer>
 
@@ -21,15 +22,6 @@ void releaseReplacedInBackground(Executor *executor, std::shared_ptr<const NoteI
 QList<TovelNote> ownCopy(QList<TovelNote> shared)
 {
     return QList<TovelNote>(shared.cbegin(), shared.cend());
-}
-
-// What a job borrows of the store's set: the list only, as no index job needs the lookup table.
-template <typename Offered>
-void keepOnlyNotes(Offered &offered, const QList<TovelNote> &notes)
-{
-    offered.base->notes = notes;
-    offered.base->byId = {};
-    offered.base->stubs = {};
 }
 
 } // namespace
@@ -77,7 +69,7 @@ void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::f
     // The store's own list is lent, not shared, while the job waits for the pool: a note put in
     // meanwhile withdraws it, and the refresh starts again from the list as it then stands.
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
-    keepOnlyNotes(*offered, notes);
+    borrowOnlyNotes(*offered, notes);
     const quint64 editsAtOffer = m_noteSetEdits;
     executor->runInBackground([offered, editsAtOffer, refresh, executor, keepAlive, self, done = std::move(done)]() mutable {
         bool withdrawn = false;
@@ -121,7 +113,7 @@ void VaultStore::buildDerivedIndexesInBackground(quint64 token, quint64 epoch, c
     // in a large vault): a note put in meanwhile withdraws it rather than copying the whole list
     // on the window's thread, and the build starts again from the list as it then stands.
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
-    keepOnlyNotes(*offered, notes);
+    borrowOnlyNotes(*offered, notes);
     const quint64 editsAtOffer = m_noteSetEdits;
     executor->runInBackground([offered, editsAtOffer, executor, keepAlive, self, token, epoch, generation] {
         bool withdrawn = false;
