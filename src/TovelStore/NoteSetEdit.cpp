@@ -431,8 +431,12 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
             notes[at] = *note;
             titles[at] = title;
         } else {
-            notes.insert(at, *note);
-            titles.insert(at, title);
+            // Put in at the end, where a sorted list keeps its room, and moved to its place: a
+            // list put in at its front copies itself whole into a new one with room there.
+            notes.append(*note);
+            titles.append(title);
+            moveEntry(notes, notes.size() - 1, at);
+            moveEntry(titles, titles.size() - 1, at);
         }
         notesById.insert(note->id(), *note);
         const bool same = previous && *previous == *note;
