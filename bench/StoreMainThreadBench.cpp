@@ -210,8 +210,12 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
         exampleTemplate.include(rig.slice([&] { rig.store->createExampleTemplate(); }));
         exampleTemplate.include(rig.settle());
 
-        const QList<TovelNote> notes = rig.store->notes();
-        const TovelNote target = notes[(round * 7919) % notes.size()];
+        // Read through a reference: a copy of the list held over the round would make every note
+        // put in below copy the whole list, a cost of this loop and of no view of the window.
+        const TovelNote target = [&] {
+            const QList<TovelNote> &notes = rig.store->notes();
+            return notes[(round * 7919) % notes.size()];
+        }();
         rig.store->renameNote(target, QStringLiteral("Bench renamed %1").arg(round));
         rig.settle();
         undoRename.include(rig.slice([&] { rig.store->undoRename(); }));

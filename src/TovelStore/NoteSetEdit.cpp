@@ -297,11 +297,63 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     if (note)
         wantedLengths.append(note->id().size());
     const bool byLength = wantedLengths.size() <= 16; // many notes out: the set alone decides
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    // By name, a note the set holds is found by its title, which the list is sorted by: putting
+    // back each of a hundred linking notes (an undone rename) by walking the list would walk the
+    // vault a hundred times. A note the table lacks (a new one), or one not found once where its
+    // title says, is left to the walk.
+    const auto locatedByTitle = [&] {
+        if (!byName(order) || !byLength)
+            return false;
+        const QStringList &titleList = titles;
+        QStringList wanted(removed.cbegin(), removed.cend());
+        if (note && !removed.contains(note->id()))
+            wanted.append(note->id());
+        QList<qsizetype> removingHere;
+        std::optional<qsizetype> replacingHere;
+        for (const QString &id : std::as_const(wanted)) {
+            const auto stored = notesById.constFind(id);
+            if (stored == notesById.constEnd())
+                return false;
+            const QString title = stored->title();
+            qsizetype first = 0;
+            qsizetype count = list.size();
+            while (count > 0) {
+                const qsizetype step = count / 2;
+                if (listLess(list[first + step], titleList[first + step], *stored, title, order)) {
+                    first += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            qsizetype at = -1;
+            for (qsizetype k = first; k < list.size() && !listLess(*stored, title, list[k], titleList[k], order); ++k) {
+                if (list[k].id() == id) {
+                    if (at >= 0)
+                        return false; // listed twice: the walk declines it
+                    at = k;
+                }
+            }
+            if (at < 0)
+                return false;
+            if (removed.contains(id))
+                removingHere.append(at);
+            else
+                replacingHere = at;
+        }
+        std::sort(removingHere.begin(), removingHere.end());
+        removing = removingHere;
+        replacing = replacingHere;
+        seen = QSet<QString>(wanted.cbegin(), wanted.cend());
+        return true;
+    };
+    for (qsizetype i = locatedByTitle() ? list.size() : 0; i < list.size(); ++i) {
         const QString &id = list[i].id();
         if (byLength && std::find(wantedLengths.cbegin(), wantedLengths.cend(), id.size()) == wantedLengths.cend())
             continue;
-        const bool isRemoved = removed.contains(id);
+        // An empty set still hashes every id it is asked about: a note put back alone (a save, a
+        // link rewritten) would hash the whole vault's ids.
+        const bool isRemoved = !removed.isEmpty() && removed.contains(id);
         const bool isReplaced = note && !isRemoved && id == note->id();
         if (!isRemoved && !isReplaced)
             continue;
@@ -429,8 +481,12 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
             notes[at] = *note;
             titles[at] = title;
         } else {
-            notes.insert(at, *note);
-            titles.insert(at, title);
+            // Put in at the end, where a sorted list keeps its room, and moved to its place: a
+            // list put in at its front copies itself whole into a new one with room there.
+            notes.append(*note);
+            titles.append(title);
+            moveEntry(notes, notes.size() - 1, at);
+            moveEntry(titles, titles.size() - 1, at);
         }
         notesById.insert(note->id(), *note);
         const bool same = previous && *previous == *note;

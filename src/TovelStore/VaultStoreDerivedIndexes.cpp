@@ -1,6 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelStore/BackgroundRelease.h"
+#include "TovelStore/BorrowedNotes.h"
 
 #include <QPointer>
 
@@ -46,17 +47,40 @@ void VaultStore::refreshSearchInBackground(const QList<TovelNote> &notes, std::f
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([notes = notes, search, spotlight, vaultName, executor, keepAlive, self, done = std::move(done)]() mutable {
-        notes = ownCopy(std::move(notes));
+    const auto refresh = [search, spotlight, vaultName](const QList<TovelNote> &own) {
         if (search) {
             try {
-                search->rebuild(notes);
+                search->rebuild(own);
             } catch (const TovelError &error) {
                 qWarning("Search index rebuild failed: %s", error.what());
             }
         }
         if (spotlight)
-            spotlight->index(notes, vaultName);
+            spotlight->index(own, vaultName);
+    };
+    if (!notes.isSharedWith(m_notes)) {
+        executor->runInBackground([notes = notes, refresh, executor, keepAlive, self, done = std::move(done)]() mutable {
+            notes = ownCopy(std::move(notes));
+            refresh(notes);
+            executor->runOnMain(self, done);
+        });
+        return;
+    }
+    // The store's own list is lent, not shared, while the job waits for the pool: a note put in
+    // meanwhile withdraws it, and the refresh starts again from the list as it then stands.
+    const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
+    borrowOnlyNotes(*offered, notes);
+    const quint64 editsAtOffer = m_noteSetEdits;
+    executor->runInBackground([offered, editsAtOffer, refresh, executor, keepAlive, self, done = std::move(done)]() mutable {
+        bool withdrawn = false;
+        const QList<TovelNote> own = takeReadBase(*offered, editsAtOffer, withdrawn).notes;
+        if (withdrawn) {
+            executor->runOnMain(self, [self, done = std::move(done)]() mutable {
+                self->refreshSearchInBackground(self->m_notes, std::move(done));
+            });
+            return;
+        }
+        refresh(own);
         executor->runOnMain(self, done);
     });
 }
@@ -85,8 +109,26 @@ void VaultStore::buildDerivedIndexesInBackground(quint64 token, quint64 epoch, c
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([notes = notes, executor, keepAlive, self, token, epoch, generation]() mutable {
-        notes = ownCopy(std::move(notes));
+    // Lent, not shared, while the job waits for the pool (busy for seconds with a search refresh
+    // in a large vault): a note put in meanwhile withdraws it rather than copying the whole list
+    // on the window's thread, and the build starts again from the list as it then stands.
+    const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
+    borrowOnlyNotes(*offered, notes);
+    const quint64 editsAtOffer = m_noteSetEdits;
+    executor->runInBackground([offered, editsAtOffer, executor, keepAlive, self, token, epoch, generation] {
+        bool withdrawn = false;
+        QList<TovelNote> notes = takeReadBase(*offered, editsAtOffer, withdrawn).notes;
+        if (withdrawn) {
+            executor->runOnMain(self, [self, token, epoch] {
+                VaultStore &store = *self;
+                if (token != store.m_derivedRebuildToken || epoch != store.m_vaultEpoch) {
+                    store.setIsIndexing(false);
+                    return;
+                }
+                store.buildDerivedIndexesInBackground(token, epoch, store.m_notes, store.m_notesGeneration);
+            });
+            return;
+        }
         auto built = std::make_shared<const NoteIndex>(notes);
         executor->runOnMain(self, [self, executor, built, notes, token, epoch, generation]() mutable {
             VaultStore &store = *self;

@@ -500,10 +500,11 @@ void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &
 
 void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
 {
-    // The store's note set moved while the read ran (a save, an outside change decided meanwhile):
-    // merging, sorting and indexing 10,000 notes again would hold the window, so that is done in
-    // the background too. Only a set that keeps moving is merged here.
-    if (!noteSetUnchangedSince(read.base) && read.rebases < maximumReadRebases) {
+    // The store's note set moved while the read ran (a save, an outside change decided meanwhile),
+    // or the sidebar's order changed: merging, sorting and indexing 10,000 notes again would hold
+    // the window, so that is done in the background too. Only a set that keeps moving is merged
+    // here.
+    if ((!noteSetUnchangedSince(read.base) || read.order != m_sortOrder) && read.rebases < maximumReadRebases) {
         rebaseReadInBackground(std::move(read), linkedNotes, kind);
         return;
     }

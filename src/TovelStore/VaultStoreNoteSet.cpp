@@ -1,6 +1,7 @@
 #include "TovelStore/VaultStore.h"
 
 #include "TovelStore/BackgroundRelease.h"
+#include "TovelStore/BorrowedNotes.h"
 
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
@@ -8,6 +9,9 @@
 #include "TovelCore/Support/ParallelFor.h"
 
 #include <QPointer>
+
+#include <functional>
+#include <memory>
 
 #include <algorithm>
 #include <numeric>
@@ -23,6 +27,20 @@ constexpr std::size_t keyedSortRuns = 4;
 constexpr qsizetype keyedSortMinimum = 64;
 constexpr qsizetype parallelKeysThreshold = 512;
 constexpr int maximumKeyWorkers = 8;
+
+// Room for the notes the user makes after a sort: a list without it is copied whole into a larger
+// one by the first note put in, on the window's thread, where a sort already spent its O(n) work
+// wherever it ran.
+qsizetype withRoomToGrow(qsizetype count)
+{
+    return count + count / 8 + 32;
+}
+
+void reserveRoomToGrow(QList<TovelNote> &notes)
+{
+    if (notes.capacity() < withRoomToGrow(notes.size()))
+        notes.reserve(withRoomToGrow(notes.size()));
+}
 
 // The notes by title in standardCompare's order (reversed when descending), stable. Comparing two
 // titles by collation costs about as much as making one title's key, so a list far from its order
@@ -68,7 +86,7 @@ QList<TovelNote> sortedByTitle(QList<TovelNote> notes, bool ascending)
     std::iota(positions.begin(), positions.end(), qsizetype(0));
     std::stable_sort(positions.begin(), positions.end(), less);
     QList<TovelNote> result;
-    result.reserve(count);
+    result.reserve(withRoomToGrow(count));
     for (const qsizetype position : positions)
         result.append(std::move(notes[position]));
     return result;
@@ -108,8 +126,8 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, bool rebuildTree)
 VaultStore::NoteSetDerived VaultStore::deriveNoteSet(const QList<TovelNote> &notes)
 {
     NoteSetDerived derived;
-    derived.byId.reserve(notes.size());
-    derived.titles.reserve(notes.size());
+    derived.byId.reserve(withRoomToGrow(notes.size()));
+    derived.titles.reserve(withRoomToGrow(notes.size()));
     for (const TovelNote &note : notes) {
         derived.byId.insert(note.id(), note); // a later note with the same id wins
         derived.titles.append(note.title());
@@ -192,40 +210,66 @@ void VaultStore::setSortOrder(NoteSortOrder order)
         return;
     }
     // Sorting a large vault anew, with its lookup table and tree, takes longer than a frame: done
-    // off the window's thread and adopted in one assignment. A later order drops this one; a note
-    // set that moved meanwhile is sorted again here, as it stands.
-    const QList<TovelNote> notes = m_notes;
-    const QStringList folders = m_vaultFolderPaths;
-    const bool buildsTree = !m_sidebarTagFilter;
-    const qint64 generation = m_notesGeneration;
-    const quint64 epoch = m_vaultEpoch;
+    // off the window's thread and adopted in one assignment. A later order drops this one. The
+    // list is borrowed, not shared, until the job has its own copy; a note set that moved
+    // meanwhile is sorted again in the background from the set as it then stands, and only a set
+    // that keeps moving is sorted here.
+    constexpr int backgroundSortAttempts = 4;
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    executor->runInBackground([=] {
-        auto sortedNotes = std::make_shared<QList<TovelNote>>(sortedBy(notes, order));
-        auto derived = std::make_shared<NoteSetDerived>(deriveNoteSet(*sortedNotes));
-        if (buildsTree)
-            derived->tree = TovelTreeBuilder::build(*sortedNotes, folders, order);
-        // The same notes in another order: the lookup table stays as it is.
-        derived->sameNotes = false;
-        derived->sameById = true;
-        executor->runOnMain(self, [self, order, generation, epoch, folders, sortedNotes, derived, executor, keepAlive] {
-            if (!self || self->m_sortOrder != order || self->m_vaultEpoch != epoch) {
-                releaseInBackground(executor, std::move(*derived));
+    using Attempt = std::function<void(int)>;
+    const auto attempt = std::make_shared<Attempt>();
+    *attempt = [self, order, executor, keepAlive, again = std::weak_ptr<Attempt>(attempt)](int made) {
+        VaultStore &store = *self;
+        const std::shared_ptr<Attempt> next = again.lock();
+        if (made >= backgroundSortAttempts || !next) {
+            store.setNotes(store.sorted(store.m_notes), true);
+            return;
+        }
+        const std::shared_ptr<OfferedReadBase> offered = store.offerReadBase();
+        borrowOnlyNotes(*offered, store.m_notes);
+        const quint64 editsAtOffer = store.m_noteSetEdits;
+        const QStringList folders = store.m_vaultFolderPaths;
+        const bool buildsTree = !store.m_sidebarTagFilter;
+        const qint64 generation = store.m_notesGeneration;
+        const quint64 epoch = store.m_vaultEpoch;
+        const auto stillWanted = [order, epoch](const VaultStore &s) { return s.m_sortOrder == order && s.m_vaultEpoch == epoch; };
+        executor->runInBackground([=] {
+            bool withdrawn = false;
+            QList<TovelNote> notes = takeReadBase(*offered, editsAtOffer, withdrawn).notes;
+            if (withdrawn) {
+                executor->runOnMain(self, [=] {
+                    if (stillWanted(*self))
+                        (*next)(made + 1);
+                });
                 return;
             }
-            const bool treeStillFits = bool(derived->tree) == !self->m_sidebarTagFilter;
-            if (self->m_notesGeneration != generation || self->m_vaultFolderPaths != folders || !treeStillFits) {
-                releaseInBackground(executor, std::move(*derived));
-                self->setNotes(self->sorted(self->m_notes), true);
-                return;
-            }
-            RetiredNoteSet retired = self->retireNoteSet();
-            self->setNotes(*sortedNotes, std::move(*derived), true);
-            self->freeInBackground(std::move(retired));
+            auto sortedNotes = std::make_shared<QList<TovelNote>>(sortedBy(std::move(notes), order));
+            auto derived = std::make_shared<NoteSetDerived>(deriveNoteSet(*sortedNotes));
+            if (buildsTree)
+                derived->tree = TovelTreeBuilder::build(*sortedNotes, folders, order);
+            // The same notes in another order: the lookup table stays as it is.
+            derived->sameNotes = false;
+            derived->sameById = true;
+            executor->runOnMain(self, [=] {
+                if (!stillWanted(*self)) {
+                    releaseInBackground(executor, std::move(*derived));
+                    return;
+                }
+                const bool treeStillFits = bool(derived->tree) == !self->m_sidebarTagFilter;
+                if (self->m_notesGeneration != generation || self->m_vaultFolderPaths != folders || !treeStillFits) {
+                    releaseInBackground(executor, std::move(*derived));
+                    (*next)(made + 1);
+                    return;
+                }
+                RetiredNoteSet retired = self->retireNoteSet();
+                self->setNotes(*sortedNotes, std::move(*derived), true);
+                self->freeInBackground(std::move(retired));
+            });
         });
-    });
+    };
+    (*attempt)(0);
 }
 
 QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const
@@ -242,7 +286,8 @@ QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder orde
     switch (NoteSortOrder::Case(order)) {
     case NoteSortOrder::nameAscending:
     case NoteSortOrder::nameDescending:
-        return sortedByTitle(std::move(notes), order == NoteSortOrder::nameAscending);
+        notes = sortedByTitle(std::move(notes), order == NoteSortOrder::nameAscending);
+        break;
     case NoteSortOrder::modifiedNewest:
         naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) > date(b); });
         break;
@@ -250,6 +295,7 @@ QList<TovelNote> VaultStore::sortedBy(QList<TovelNote> notes, NoteSortOrder orde
         naturalStableSort(notes.begin(), notes.end(), [&](const TovelNote &a, const TovelNote &b) { return date(a) < date(b); });
         break;
     }
+    reserveRoomToGrow(notes);
     return notes;
 }
 

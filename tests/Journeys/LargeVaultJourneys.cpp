@@ -138,8 +138,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     };
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
-         [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); },
-         "the note set is copied and the sidebar tree merged again on the window's thread when a note comes in"},
+         [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
         {"move-note panel: open", [&] { journey.openBySwitcher(QStringLiteral("Desk")); },
          pressed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)), movePanelShown,
          "the panel's first frame (its shadow, its fade and the rows shown) is drawn in one slice"},
@@ -157,8 +156,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
                               [&] { journey.press(Qt::Key_Return); }, stall);
              return stall;
          },
-         [&] { return journey.selectedNote().endsWith(QStringLiteral("/Meeting Notes.md")); },
-         "the note set is copied and the sidebar tree merged again on the window's thread when a note comes in"},
+         [&] { return journey.selectedNote().endsWith(QStringLiteral("/Meeting Notes.md")); }},
         {"New note from a template",
          [&] {
              QToolButton *plus = toolButton(journey, QStringLiteral("New Note, Canvas, or Command"));
@@ -177,7 +175,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
              return journey.selectedNote().endsWith(QStringLiteral("Monday standup.md"))
                  && journey.readFile(journey.selectedNote()).contains("**With:** Ana");
          },
-         "the note set is copied and the sidebar tree merged again on the window's thread when a note comes in"},
+         "the note is written from the template, and its editor built, on the window's thread"},
         {"Undo rename",
          [&] {
              journey.openBySwitcher(QStringLiteral("Desk"));
@@ -194,8 +192,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
              return QFileInfo::exists(journey.pathOf(QStringLiteral("Desk.md"))) && journey.selectedNote() == QStringLiteral("Desk.md")
                  && journey.readFile(QStringLiteral("Linker.md")) == "See [[Desk]].\n";
          },
-         "the renamed note and the notes whose links went back are put into the note set, and the sidebar tree "
-         "merged, on the window's thread"},
+         "the notes whose links went back are written, each with a snapshot of what it held, on the window's thread"},
         {"Go to Date, a new day",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
@@ -205,7 +202,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          },
          pressed(QKeySequence(Qt::Key_Return)),
          [&] { return journey.selectedNote() == yesterday; },
-         "the note set is copied and the sidebar tree merged again on the window's thread when a note comes in"},
+         "the day's note file is made, and its editor built, on the window's thread"},
         {"Sort Z to A in the sidebar", [] {},
          [&] {
              int stall = -1;
@@ -220,7 +217,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
              return store.sortOrder() == NoteSortOrder::nameDescending && notes.size() > 1
                  && LocalizedCompare::standardCompare(notes.first().title(), notes.last().title()) > 0;
          },
-         "the sorted note set is adopted, and the sidebar tree built again, in one slice"},
+         "the sidebar's rows are made again for the whole re-sorted tree in one slice"},
         {"Step away from a daily note with a captured line at the limit",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));

@@ -172,3 +172,25 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
     NoteSetEdit edit{set.notes, set.byId, set.titles, nullptr, {}, NoteSortOrder::modifiedNewest};
     EXPECT_FALSE(edit.apply({}, makeNote(QStringLiteral("New.md"), {}, day(5))));
 }
+
+// A note that sorts first, last or between goes into the list where it stands: the list keeps
+// its room at the end, and a note put in at its front must not copy it whole into a new one.
+TEST(NoteSetEdit, ANoteGoesIntoTheListWhereItStandsWhereverItSorts)
+{
+    for (const QString &id : {QStringLiteral("2026-12-16.md"), QStringLiteral("Middle.md"), QStringLiteral("Zebra.md")}) {
+        SCOPED_TRACE(id.toStdString());
+        Set set = rebuilt({makeNote(QStringLiteral("Apple.md")), makeNote(QStringLiteral("Pear.md"))}, {},
+                          NoteSortOrder::nameAscending);
+        set.notes.reserve(8);
+        set.titles.reserve(8);
+        const TovelNote *storage = set.notes.constData();
+        NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, NoteSortOrder::nameAscending};
+        ASSERT_TRUE(edit.apply({}, makeNote(id)));
+        EXPECT_EQ(set.notes.constData(), storage);
+        const Set expected = rebuilt({makeNote(QStringLiteral("Apple.md")), makeNote(QStringLiteral("Pear.md")), makeNote(id)},
+                                     {}, NoteSortOrder::nameAscending);
+        EXPECT_EQ(ids(set.notes), ids(expected.notes));
+        EXPECT_EQ(set.titles, expected.titles);
+        EXPECT_EQ(outline(set.tree), outline(expected.tree));
+    }
+}

@@ -149,3 +149,50 @@ TEST(VaultStoreDerivedIndexes, RefreshesHandTheNotesToTheDesktopSearchIndexUnder
         EXPECT_EQ(entries.first().id, QStringLiteral("Plan.md"));
     }
 }
+
+// A job that waits for a busy pool holds no share of the store's note list: a note made
+// meanwhile goes into the list where it stands (no copy of the whole list on the window's
+// thread), and the job then works from the list with the new note in it.
+TEST(VaultStoreDerivedIndexes, ANoteMadeWhileAJobWaitsForThePoolIsPutInWithoutCopyingTheList)
+{
+    struct Waiting {
+        const char *name;
+        std::function<void(StoreHarness &, VaultStore &)> start;
+    };
+    const QList<Waiting> jobs{
+        {"the index build after the quiet period",
+         [](StoreHarness &h, VaultStore &store) {
+             store.scheduleDerivedRebuild();
+             h.scheduler.advance(VaultStore::derivedRebuildDelayMs);
+         }},
+        {"a search refresh", [](StoreHarness &, VaultStore &store) { store.rebuildDerivedIndexes(); }},
+    };
+    for (const Waiting &job : jobs) {
+        SCOPED_TRACE(job.name);
+        StoreHarness harness;
+        const QString root = harness.folder.filePath(QStringLiteral("vault"));
+        QDir().mkpath(root);
+        writeVaultFile(root, QStringLiteral("Alpha.md"), QStringLiteral("alpha links [[Made]]"));
+        writeVaultFile(root, QStringLiteral("Beta.md"), QStringLiteral("beta"));
+        auto store = harness.makeStore();
+        store->setVault(std::make_shared<const Vault>(root));
+        store->reloadNotes();
+        harness.executor.runAll();
+        harness.spotlight.calls.clear();
+
+        job.start(harness, *store);
+        ASSERT_TRUE(store->isIndexing());
+        const TovelNote *storage = store->notes().constData();
+        ASSERT_TRUE(store->createNote(QStringLiteral("Made"), QString()));
+        EXPECT_EQ(store->notes().constData(), storage) << "the list was copied to put the note in";
+        ASSERT_EQ(store->notes().size(), 3);
+
+        harness.executor.runAll();
+        harness.scheduler.advance(VaultStore::derivedRebuildDelayMs);
+        harness.executor.runAll();
+        EXPECT_FALSE(store->isIndexing());
+        EXPECT_TRUE(store->index().titles().contains(QStringLiteral("Made")));
+        ASSERT_FALSE(harness.spotlight.calls.isEmpty());
+        EXPECT_EQ(harness.spotlight.calls.last().first.size(), 3) << "the search was refreshed without the new note";
+    }
+}
