@@ -73,6 +73,10 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename, cons
     // the window.
     carryNoteToNewId(oldId, newId, true);
 
+    // Observers see the moved note, its selection and its tabs together, never the moment the old
+    // id has gone and the new one is not selected yet: a pane showing the note follows it with its
+    // caret and focus, so that typing going on meanwhile lands in the note instead of nowhere.
+    const AnnouncementBatch batch(*this);
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
     const bool hadTab = m_openTabs.contains(oldId);
