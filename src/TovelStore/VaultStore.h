@@ -619,6 +619,9 @@ private:
     void keepTyping(const QString &id);
     void keepTypingSoon(const QString &id);
     void writeKeptTyping(const QString &id);
+    // Keeps `typing` for the note read as `readAs`, whose file is now `newId`, before the store
+    // holds it by its new id.
+    void keepTypingAt(const QString &readAs, const QString &newId, const QString &typing);
     // Nothing of the note's typing needs keeping any more: it is on disk, or kept in a file of
     // the vault, or kept under another name.
     void forgetKeptTyping(const QString &id);
