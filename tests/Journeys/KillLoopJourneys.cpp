@@ -80,6 +80,18 @@ void copyOneMomentInto(const Journey &journey, const QString &folder)
     ADD_FAILURE() << "the disk never held still long enough to be copied";
 }
 
+// The start offers what a kill cut off in an alert; almost every start has one, and it comes with
+// the window, though a loaded machine may show it a moment later. They are answered before
+// anything is typed, or the keys would go to them.
+void answerStartAlerts(Journey &journey)
+{
+    int waitMs = 1000;
+    while (Journey::waitUntil([] { return !shownAlert().isEmpty(); }, waitMs)) {
+        dismissAlert(journey);
+        waitMs = 100;
+    }
+}
+
 bool isRecovered(const QString &path) { return path.contains(QStringLiteral("(recovered)")); }
 
 QString titleOf(const QString &path) { return path.section(u'/', -1).chopped(3); }
@@ -189,10 +201,7 @@ TEST(JourneysRecovery, ThirtyKillsAtRandomMomentsLoseNoTypingOlderThanTwoSeconds
         SCOPED_TRACE("round " + std::to_string(round));
         journey.startInVault();
         if (last) {
-            // The start offers what a kill cut off, in alerts shown by the time the window is up;
-            // they are answered before anything else.
-            while (Journey::waitUntil([] { return !shownAlert().isEmpty(); }, 100))
-                dismissAlert(journey);
+            answerStartAlerts(journey);
             notes = checkAfterKill(journey.vaultPath(), notes, *last, owedWords);
             for (const QString &path : notesOnDisk(journey.vaultPath()).keys())
                 if (isRecovered(path))
@@ -233,6 +242,11 @@ TEST(JourneysRecovery, ThirtyKillsAtRandomMomentsLoseNoTypingOlderThanTwoSeconds
 
         const int actionAfter = between(1, 6);
         for (int word = 0; !killed && word < 200; ++word) {
+            // Nothing here is the user's to answer: an alert would take the keys meant for the note.
+            if (const QString alert = shownAlert(); !alert.isEmpty()) {
+                ADD_FAILURE() << "an alert came up while typing: " << qPrintable(alert);
+                break;
+            }
             if (word == actionAfter && now.action == Action::rename) {
                 const QString title = titleOf(now.note).section(u' ', 0, 0) + QStringLiteral(" r%1").arg(round);
                 now.movedNote = now.note.section(u'/', 0, -2) + u'/' + title + QStringLiteral(".md");
@@ -264,8 +278,7 @@ TEST(JourneysRecovery, ThirtyKillsAtRandomMomentsLoseNoTypingOlderThanTwoSeconds
     }
     if (last && !::testing::Test::HasFailure()) {
         journey.startInVault();
-        while (Journey::waitUntil([] { return !shownAlert().isEmpty(); }, 100))
-            dismissAlert(journey);
+        answerStartAlerts(journey);
         checkAfterKill(journey.vaultPath(), notes, *last, owedWords);
         journey.quit();
         // The late kills leave rounds with old words to keep.
