@@ -406,6 +406,14 @@ public:
 
 private:
     qint64 m_allTagsCacheGeneration = -1;
+    // Whether a note has a linked note to step to, for the index of one generation: the menus ask
+    // after every change, and the answer only changes with the index.
+    struct LinkStepAnswer {
+        qint64 generation = -1;
+        QString origin;
+        bool canStep = false;
+    };
+    mutable LinkStepAnswer m_linkStepAnswer;
     QStringList m_allTagsCache;
     std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
     // Shows the note's frontmatter change at once and writes it to the note's file in the
