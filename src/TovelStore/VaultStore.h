@@ -406,6 +406,14 @@ public:
 
 private:
     qint64 m_allTagsCacheGeneration = -1;
+    // Whether a note has a linked note to step to, for the index of one generation: the menus ask
+    // after every change, and the answer only changes with the index.
+    struct LinkStepAnswer {
+        qint64 generation = -1;
+        QString origin;
+        bool canStep = false;
+    };
+    mutable LinkStepAnswer m_linkStepAnswer;
     QStringList m_allTagsCache;
     std::optional<std::pair<qint64, PropertyVocabulary>> m_vocabularyCache;
     // Shows the note's frontmatter change at once and writes it to the note's file in the
@@ -619,6 +627,9 @@ private:
     void keepTyping(const QString &id);
     void keepTypingSoon(const QString &id);
     void writeKeptTyping(const QString &id);
+    // Keeps `typing` for the note read as `readAs`, whose file is now `newId`, before the store
+    // holds it by its new id.
+    void keepTypingAt(const QString &readAs, const QString &newId, const QString &typing);
     // Nothing of the note's typing needs keeping any more: it is on disk, or kept in a file of
     // the vault, or kept under another name.
     void forgetKeptTyping(const QString &id);

@@ -73,6 +73,10 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename, cons
     // the window.
     carryNoteToNewId(oldId, newId, true);
 
+    // Observers see the moved note, its selection and its tabs together, never the moment the old
+    // id has gone and the new one is not selected yet: a pane showing the note follows it with its
+    // caret and focus, so that typing going on meanwhile lands in the note instead of nowhere.
+    const AnnouncementBatch batch(*this);
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
     const bool hadTab = m_openTabs.contains(oldId);
@@ -118,9 +122,12 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
         m_snapshots->rekey(oldId, newId);
     // What the user typed and has not saved yet belongs to the note, whatever its file is called.
     if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
-        liveDrafts.insert(newId, *draft);
+        const QString typing = *draft;
+        liveDrafts.insert(newId, typing);
         liveDrafts.remove(oldId);
-        // Kept under the new name once the store holds the note by it.
+        // Kept under the new name before the old record goes: a kill between the two must find
+        // the typing in one of them.
+        keepTypingAt(oldId, newId, typing);
         forgetKeptTyping(oldId);
         keepTypingSoon(newId);
         // A save that waited for the file to come back goes to the file under its new name.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 static const QString homepagePrefix = QStringLiteral("TovelHomepage-");
 
 std::optional<QString> VaultStore::homepageID() const
@@ -97,7 +99,26 @@ void VaultStore::stepLinkedNote(LinkNavigation::Direction direction)
 bool VaultStore::canStepLinkedNote() const
 {
     const std::optional<QString> current = noteID(m_focusedPane);
-    return current && !linkedDestinations(linkWalkOrigin(*current)).isEmpty();
+    if (!current)
+        return false;
+    const QString origin = linkWalkOrigin(*current);
+    const auto note = m_notesByID.constFind(origin);
+    if (note == m_notesByID.constEnd())
+        return false;
+    // Asked by the menus after every change: answered once per index, and by the first
+    // destination found rather than by every link of a note that may have a million.
+    if (m_linkStepAnswer.generation == m_indexGeneration && m_linkStepAnswer.origin == origin)
+        return m_linkStepAnswer.canStep;
+    const auto stepsSomewhere = [&] {
+        for (const TovelParser::LinkNode &link : m_index->outgoingLinks().value(origin)) {
+            if (const auto target = m_index->noteId(link.target, origin); target && *target != origin)
+                return true;
+        }
+        const QStringList backlinks = m_index->backlinkIds(note->title());
+        return std::any_of(backlinks.cbegin(), backlinks.cend(), [&](const QString &id) { return id != origin; });
+    };
+    m_linkStepAnswer = {m_indexGeneration, origin, stepsSomewhere()};
+    return m_linkStepAnswer.canStep;
 }
 
 void VaultStore::revealHeading(const QString &heading, std::optional<int> index, std::optional<QString> noteID)

@@ -134,6 +134,22 @@ void VaultStore::writeKeptTyping(const QString &id)
     UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, stored->fileUrl, typed.fileContents()});
 }
 
+void VaultStore::keepTypingAt(const QString &readAs, const QString &newId, const QString &typing)
+{
+    if (!m_vault)
+        return;
+    const QString url = m_vault->rootUrl() + QLatin1Char('/') + newId;
+    const auto stored = m_notesByID.constFind(readAs);
+    if (stored == m_notesByID.constEnd()) {
+        UnsavedTyping::keep({m_vault->rootUrl(), newId, url, typing});
+        return;
+    }
+    // The whole file as it would be written, frontmatter and all.
+    TovelNote typed = *stored;
+    typed.body = typing;
+    UnsavedTyping::keep({m_vault->rootUrl(), newId, url, typed.fileContents()});
+}
+
 void VaultStore::forgetKeptTyping(const QString &id)
 {
     m_typingToKeep.remove(id);

@@ -1,7 +1,10 @@
 #include "common/VaultOnDisk.h"
 
+#include "TovelStore/UnsavedTyping.h"
+
 #include <QDir>
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 // Typing whose note another program took away must end up in a file, never only in memory.
@@ -111,4 +114,11 @@ TEST(VaultStoreVanishedTyping, ANoteInARenamedFolderKeepsItsTyping)
     EXPECT_EQ(vault.store->selectedNoteID(), moved);
     EXPECT_EQ(vault.store->liveDraft(moved), QStringLiteral("plan, typed on"));
     EXPECT_EQ(vault.filesIn(QStringLiteral("Projects")), QStringList{QStringLiteral("Plan.md")});
+    // Kept outside the vault all along, under the note's new place, not only once the next
+    // round of keeping comes: a kill now must not lose it.
+    const QList<UnsavedTyping::Kept> kept = UnsavedTyping::keptFor(vault.root);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.front().noteId, moved);
+    EXPECT_EQ(kept.front().fileUrl, vault.path(moved));
+    EXPECT_EQ(kept.front().contents, QStringLiteral("plan, typed on"));
 }

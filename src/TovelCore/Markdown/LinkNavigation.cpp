@@ -5,7 +5,15 @@
 std::optional<TovelParser::LinkNode> LinkNavigation::link(qsizetype offset, const QString &text)
 {
     const qsizetype position = std::clamp<qsizetype>(offset, 0, text.size());
-    const QList<TovelParser::LinkNode> links = TovelParser::findLinks(text);
+    // A link never crosses a line break, and the links of a line are found from that line alone:
+    // reading only the caret's line keeps this cheap in a note of a million links, which the
+    // menus ask after every change.
+    const qsizetype lineStart = position == 0 ? 0 : text.lastIndexOf(u'\n', position - 1) + 1;
+    const qsizetype lineBreak = text.indexOf(u'\n', position);
+    const qsizetype lineEnd = lineBreak < 0 ? text.size() : lineBreak;
+    QList<TovelParser::LinkNode> links = TovelParser::findLinks(text.mid(lineStart, lineEnd - lineStart));
+    for (TovelParser::LinkNode &link : links)
+        link.range.location += lineStart;
     for (const TovelParser::LinkNode &link : links) {
         const TextRange range = utf16Range(link, text);
         if (range.location < position && position < range.end())

@@ -25,6 +25,19 @@ TEST(LinkNavigation, FindsTheLinkAroundTheCaret)
     };
     for (const Case &c : cases)
         EXPECT_EQ(LinkNavigation::link(c.offset, text), c.expected) << c.offset;
+    // Other lines have no say: the links of the caret's line, at their places in the whole text.
+    const QString lines = QStringLiteral("[[A]]\n![[B]] x [[C]]\r\n[[D]]");
+    // [[A]] 0..5, the break at 5; ![[B]] 6..12, [[C]] 15..20, "\r\n" at 20; [[D]] 22..27.
+    const Case lineCases[] = {
+        {5, LinkNode::wikilink("A", {0, 5})},
+        {6, LinkNode::embed("B", {6, 6})},
+        {13, std::nullopt},
+        {17, LinkNode::wikilink("C", {15, 5})},
+        {21, std::nullopt},
+        {22, LinkNode::wikilink("D", {22, 5})},
+    };
+    for (const Case &c : lineCases)
+        EXPECT_EQ(LinkNavigation::link(c.offset, lines), c.expected) << c.offset;
     EXPECT_EQ(LinkNavigation::link(-5, "[[A]] x"), LinkNode::wikilink("A", {0, 5}));
     EXPECT_EQ(LinkNavigation::link(0, "no links"), std::nullopt);
     EXPECT_EQ(LinkNavigation::utf16Range(LinkNode::wikilink("B", {9, 5}), text), TextRange(9, 5));
