@@ -56,6 +56,21 @@ void VaultStore::importNotionExport(const QString &source)
                  [&](const QString &destination) { return NotionImporter::run(source, destination).summary(); });
 }
 
+namespace {
+
+// The selected note as its editor shows it: printing or exporting right after typing takes the
+// typing, not the text the last save wrote.
+std::optional<TovelNote> selectedNoteAsTyped(const VaultStore &store)
+{
+    std::optional<TovelNote> note = store.selectedNote();
+    if (note)
+        if (std::optional<QString> draft = store.liveDraft(note->id()))
+            note->body = std::move(*draft);
+    return note;
+}
+
+} // namespace
+
 void VaultStore::exportCurrentNote(TovelExporter::Format format)
 {
     tracePanel(QStringLiteral("exportCurrentNote(as:)"));
@@ -64,7 +79,7 @@ void VaultStore::exportCurrentNote(TovelExporter::Format format)
     m_services.scheduler->schedule(0, [self, format] {
         if (!self)
             return;
-        const std::optional<TovelNote> note = self->selectedNote();
+        const std::optional<TovelNote> note = selectedNoteAsTyped(*self);
         if (!note)
             return;
         const QString name = note->title();
@@ -78,7 +93,7 @@ void VaultStore::exportCurrentNote(TovelExporter::Format format)
 
 void VaultStore::exportCurrentNoteToDownloads(TovelExporter::Format format)
 {
-    const std::optional<TovelNote> note = selectedNote();
+    const std::optional<TovelNote> note = selectedNoteAsTyped(*this);
     if (!note)
         return;
     const std::optional<QString> downloads = m_services.exporting->downloadsFolder();
@@ -154,7 +169,7 @@ void VaultStore::printCurrentNote()
     m_services.scheduler->schedule(0, [self] {
         if (!self)
             return;
-        const std::optional<TovelNote> note = self->selectedNote();
+        const std::optional<TovelNote> note = selectedNoteAsTyped(*self);
         if (!note)
             return;
         const std::optional<QString> vaultRoot = self->m_vault ? std::optional(self->m_vault->rootUrl()) : std::nullopt;

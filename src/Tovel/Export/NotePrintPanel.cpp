@@ -44,6 +44,8 @@ bool answered(QPrinter &printer, const QString &jobTitle, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(jobTitle);
+    // The job always prints the whole note: a page range it would ignore is not offered.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted;
 }
