@@ -136,6 +136,16 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
         auto *panel = journey.mainWindow().findChild<MoveNoteOverlay *>();
         return panel && panel->isVisible() && Journey::focusWidget() == panel->field();
     };
+    // How long choosing the last of `path` with Return, in the menu of the toolbar button named
+    // `button`, held the window; -1 when the menu was not reached.
+    const auto stallChoosing = [&](const QString &button, const QStringList &path) {
+        int stall = -1;
+        QToolButton *shown = toolButton(journey, button);
+        EXPECT_NE(shown, nullptr) << qPrintable(button);
+        if (shown)
+            chooseInMenu(journey, shown, path, [&] { journey.press(Qt::Key_Return); }, stall);
+        return stall;
+    };
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
          [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
@@ -148,13 +158,8 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
         {"move-note panel: Escape", [] {}, pressed(QKeySequence(Qt::Key_Escape)), [&] { return !movePanelShown(); }},
         {"Create example template", [] {},
          [&] {
-             int stall = -1;
-             QToolButton *plus = toolButton(journey, QStringLiteral("New Note, Canvas, or Command"));
-             EXPECT_NE(plus, nullptr);
-             if (plus)
-                 chooseInMenu(journey, plus, {QStringLiteral("Templates"), QStringLiteral("Create an Example Template...")},
-                              [&] { journey.press(Qt::Key_Return); }, stall);
-             return stall;
+             return stallChoosing(QStringLiteral("New Note, Canvas, or Command"),
+                                  {QStringLiteral("Templates"), QStringLiteral("Create an Example Template...")});
          },
          [&] { return journey.selectedNote().endsWith(QStringLiteral("/Meeting Notes.md")); }},
         {"New note from a template",
@@ -204,14 +209,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] { return journey.selectedNote() == yesterday; },
          "the day's note file is made, and its editor built, on the window's thread"},
         {"Sort Z to A in the sidebar", [] {},
-         [&] {
-             int stall = -1;
-             QToolButton *sort = toolButton(journey, QStringLiteral("Change Sort Order"));
-             EXPECT_NE(sort, nullptr);
-             if (sort)
-                 chooseInMenu(journey, sort, {QStringLiteral("Name (Z to A)")}, [&] { journey.press(Qt::Key_Return); }, stall);
-             return stall;
-         },
+         [&] { return stallChoosing(QStringLiteral("Change Sort Order"), {QStringLiteral("Name (Z to A)")}); },
          [&] {
              const QList<TovelNote> &notes = store.notes();
              return store.sortOrder() == NoteSortOrder::nameDescending && notes.size() > 1
