@@ -86,6 +86,7 @@ void answerPrintPanel(Journey &journey, const QString &file, bool &answered, Pan
             if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
                 print = ok;
         ASSERT_NE(print, nullptr) << "the panel shows no Print button";
+        journey.lookAt(panel, QStringLiteral("print-panel"));
         onPrint();
         journey.click(print);
         answered = true;
