@@ -207,6 +207,8 @@ private:
     // The text view takes the keys; a user clicks into the text when it does not.
     void ensureTextFocus()
     {
+        // An alert that came up since the last action is answered first, as a user sees it.
+        answerAlerts();
         if (Journey::focusWidget() != m_journey.textView()) {
             log(QStringLiteral("click into text"));
             m_journey.clickIntoText();
@@ -545,10 +547,16 @@ private:
         m_journey.type(after + QLatin1Char(' '));
         // The window answers the change: it takes the file in, or keeps the typing in a copy.
         const qsizetype copies = conflictCopies(m_journey).size();
+        const int answered = m_alertsAnswered;
         Journey::waitUntil([&] {
             answerAlerts();
             return conflictCopies(m_journey).size() > copies || m_journey.editorText().contains(theirs);
         }, 4000);
+        // The copy is on disk before its alert shows (the alert waits for queued input to reach
+        // the window), so a new copy means an alert on its way: it is answered here rather than
+        // in the middle of the next action's keys.
+        if (conflictCopies(m_journey).size() > copies && m_alertsAnswered == answered && !shownAlertDialog())
+            Journey::waitUntil([] { return shownAlertDialog() != nullptr; }, 5000);
         answerAlerts();
         for (const QString &copy : conflictCopies(m_journey))
             m_conflictBodies.append(FrontmatterCodec::split(textOf(copy)).body);
@@ -566,6 +574,7 @@ private:
         EXPECT_TRUE(m_outsideWrites > 0 && text.contains(QLatin1String("changed on disk")))
             << "an alert no other program's write explains: " << qPrintable(text) << "; after " << qPrintable(logText());
         dismissAlert(m_journey);
+        ++m_alertsAnswered;
     }
 
     QList<std::pair<QString, QString>> textsOnDisk() const
@@ -587,6 +596,7 @@ private:
     QStringList m_typed;
     QStringList m_mustKeep;
     int m_outsideWrites = 0;
+    int m_alertsAnswered = 0;
     QStringList m_conflictBodies;
     QTemporaryDir m_outside;
 };
