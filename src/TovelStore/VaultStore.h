@@ -540,6 +540,11 @@ public:
     // Writes a board back; true only when its file was written. A document equal to what the
     // file holds writes nothing.
     bool saveCanvas(const CanvasDocument &document, const TovelNote &note);
+    // Hands a board's edit to the background writes and returns at once: the file is written
+    // there as saveCanvas writes it, after the writes queued before it, and the outcome is settled
+    // here as a save's. An edit that arrives while the board's write still waits takes its place,
+    // so quick edits write the newest board once rather than every step of it.
+    void commitCanvas(const CanvasDocument &document, const TovelNote &note);
     // The editor's unsaved text of a note; text equal to the stored body drops the draft.
     void registerLiveDraft(const QString &text, const QString &id);
     std::optional<QString> liveDraft(const QString &id) const;
@@ -579,7 +584,6 @@ private:
     NoteWrite writeNoteFile(const TovelNote &note, const std::optional<QString> &replaced,
                             const std::function<QString(const TovelError &)> &failure);
     bool fileChangedSinceLoad(const TovelNote &note) const;
-    bool canvasChangedSinceLoad(const TovelNote &note) const;
     // Remembers the body that went to a conflict copy; a live draft of exactly that text is
     // dropped, so that no pane resumes it over the other program's version.
     void bodyWentToConflictCopy(const QString &id, const QString &body);
@@ -605,6 +609,21 @@ private:
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);
     void keepVersion(const QString &id, const std::optional<QString> &previousContents);
+    // A board's write, on any thread: under the file's write lock, nothing when the file holds
+    // the same board, a conflict copy when another program changed it, else a version of what it
+    // held and the write. It reads and writes files only; `settleBoardWrite` brings its outcome
+    // into the store, which answers whether the file was written.
+    struct BoardFileWrite;
+    struct BoardFileExpectation;
+    static BoardFileWrite writeBoardFile(const CanvasDocument &document, const QString &fileUrl, const QString &id,
+                                         const BoardFileExpectation &expected, SnapshotStore *snapshots,
+                                         const QDateTime &now);
+    BoardFileExpectation boardFileExpectation(const TovelNote &note) const;
+    bool settleBoardWrite(const TovelNote &note, const BoardFileWrite &outcome);
+    // The boards' writes handed to the background and not settled yet, by note id.
+    struct BoardWriteSlot;
+    QHash<QString, std::shared_ptr<BoardWriteSlot>> m_boardWrites;
+    bool boardWriteIsPending(const QString &id) const;
 
     std::shared_ptr<SnapshotStore> m_snapshots;
     QHash<QString, QDateTime> m_lastCanvasWrite;

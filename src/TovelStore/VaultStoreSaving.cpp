@@ -1,6 +1,8 @@
 #include "TovelStore/VaultStore.h"
 
 #include "Shared/CanvasKit/CanvasDocument.h"
+#include "Shared/CanvasKit/CanvasSummaryCache.h"
+#include "TovelStore/BoardFileWrite.h"
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
@@ -365,75 +367,101 @@ bool VaultStore::saveCanvas(const CanvasDocument &document, const TovelNote &not
 {
     // Writes still queued in the background go first: this reads or writes the same files.
     finishBackgroundWrites();
-    QByteArray data;
-    try {
-        data = document.serialised();
-    } catch (const TovelError &error) {
-        setErrorMessage(failureMessage(note.fileUrl, error));
-        return false;
-    }
-
     if (leadsOutOfVault(note.fileUrl)) {
-        keepInVaultInstead(note.fileUrl, QStringLiteral("canvas"), data);
-        return false;
-    }
-
-    std::optional<FileCoordinator::WriteLock> lock;
-    try {
-        lock.emplace(note.fileUrl, writeLockWaitMs);
-    } catch (const TovelError &error) {
-        setErrorMessage(failureMessage(note.fileUrl, error));
-        return false;
-    }
-
-    // Key order and spacing on disk never cause a write: compare what the file would write.
-    try {
-        if (CanvasDocument(FileAccess::readAll(note.fileUrl)).serialised() == data)
-            return false;
-    } catch (const TovelError &) {
-    }
-
-    if (canvasChangedSinceLoad(note)) {
-        QString copy;
         try {
-            copy = writeCanvasConflictCopy(note, data);
+            keepInVaultInstead(note.fileUrl, QStringLiteral("canvas"), document.serialised());
         } catch (const TovelError &error) {
             setErrorMessage(failureMessage(note.fileUrl, error));
-            return false;
         }
-        lock.reset();
-        reloadNotes();
-        reportConflict(note.fileUrl, copy, true);
         return false;
     }
-
-    keepVersion(note.id(), currentText(note.fileUrl));
-    try {
-        FileAccess::writeAtomically(note.fileUrl, data);
-    } catch (const TovelError &error) {
-        setErrorMessage(failureMessage(note.fileUrl, error));
-        return false;
-    }
-    m_lastCanvasWrite.insert(note.id(), modificationDate(note.fileUrl).value_or(m_services.clock->now()));
-    emit changed(Prop::lastCanvasWrite);
-    promoteTab(note.id());
-    noteWasSaved(note, CanvasDigest::make(data));
-    return true;
+    return settleBoardWrite(note, writeBoardFile(document, note.fileUrl, note.id(), boardFileExpectation(note),
+                                                 m_snapshots.get(), m_services.clock->now()));
 }
 
-bool VaultStore::canvasChangedSinceLoad(const TovelNote &note) const
+VaultStore::BoardFileExpectation VaultStore::boardFileExpectation(const TovelNote &note) const
 {
-    const auto current = modificationDate(note.fileUrl);
-    if (!current)
+    BoardFileExpectation expected;
+    if (const auto written = m_lastCanvasWrite.constFind(note.id()); written != m_lastCanvasWrite.constEnd())
+        expected.lastWrite = *written;
+    expected.loaded = note.loadedModificationDate;
+    return expected;
+}
+
+VaultStore::BoardFileWrite VaultStore::writeBoardFile(const CanvasDocument &document, const QString &fileUrl,
+                                                      const QString &id, const BoardFileExpectation &expected,
+                                                      SnapshotStore *snapshots, const QDateTime &now)
+{
+    BoardFileWrite outcome;
+    try {
+        const QByteArray data = document.serialised();
+        const FileCoordinator::WriteLock lock(fileUrl, writeLockWaitMs);
+
+        // Key order and spacing on disk never cause a write: compare what the file would write.
+        try {
+            const QByteArray onDisk = FileAccess::readAll(fileUrl);
+            if (onDisk == data || CanvasDocument(onDisk).serialised() == data)
+                return outcome;
+        } catch (const TovelError &) {
+        }
+
+        // Changed since the store's last write of it, or since it was read: another program's.
+        const auto current = modificationDate(fileUrl);
+        const bool ours = !current || (expected.lastWrite && !farApart(*current, *expected.lastWrite));
+        if (!ours && expected.loaded && farApart(*current, *expected.loaded)) {
+            const QString stem = nameOf(fileUrl) + QStringLiteral(" (conflict ")
+                + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+            std::tie(outcome.copyUrl, outcome.copyCreated) =
+                freeNamedCopy(QFileInfo(fileUrl).absolutePath(), stem, QStringLiteral("canvas"), data);
+            outcome.kind = BoardFileWrite::Kind::conflict;
+            return outcome;
+        }
+
+        if (const std::optional<QString> previous = currentText(fileUrl); snapshots && previous)
+            snapshots->snapshot(id, *previous);
+        FileAccess::writeAtomically(fileUrl, data);
+        outcome.kind = BoardFileWrite::Kind::written;
+        outcome.modified = modificationDate(fileUrl);
+        outcome.digest = CanvasDigest::make(data);
+        // The window's title and status bar show the board's counts: they need not read it again.
+        CanvasSummaryCache::shared().remember(fileUrl, document.summary());
+    } catch (const TovelError &error) {
+        outcome = {};
+        outcome.kind = BoardFileWrite::Kind::failed;
+        outcome.message = error.message();
+    }
+    return outcome;
+}
+
+bool VaultStore::settleBoardWrite(const TovelNote &note, const BoardFileWrite &outcome)
+{
+    switch (outcome.kind) {
+    case BoardFileWrite::Kind::unchanged:
         return false;
-    if (const auto written = m_lastCanvasWrite.constFind(note.id());
-        written != m_lastCanvasWrite.constEnd() && !farApart(*current, *written))
+    case BoardFileWrite::Kind::failed:
+        setErrorMessage(QStringLiteral("Couldn't save ") + nameOf(note.fileUrl) + QStringLiteral(": ") + outcome.message);
         return false;
-    return note.loadedModificationDate && farApart(*current, *note.loadedModificationDate);
+    case BoardFileWrite::Kind::conflict:
+        if (outcome.copyCreated)
+            recordSelfWrite(outcome.copyUrl);
+        reloadNotes();
+        reportConflict(note.fileUrl, outcome.copyUrl, true);
+        return false;
+    case BoardFileWrite::Kind::written:
+        break;
+    }
+    m_lastCanvasWrite.insert(note.id(), outcome.modified.value_or(m_services.clock->now()));
+    emit changed(Prop::lastCanvasWrite);
+    promoteTab(note.id());
+    noteWasSaved(note, outcome.digest);
+    return true;
 }
 
 bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 {
+    // An edit still on its way to the file is newer than whatever the file holds.
+    if (boardWriteIsPending(note.id()))
+        return true;
     const auto written = m_lastCanvasWrite.constFind(note.id());
     if (written == m_lastCanvasWrite.constEnd())
         return false;

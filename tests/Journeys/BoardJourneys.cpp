@@ -228,11 +228,13 @@ TEST(JourneysBoards, ADoubleClickedCardAppearsWhereClicked)
         ASSERT_TRUE(Journey::waitUntil(editingInPlace, 2000)) << "a double-click on empty board made no card to type in";
         journey.type(QStringLiteral("Here"));
         journey.press(Qt::Key_Escape);
+        // The board reaches the file in the background, the new card first and its text after.
         QStringList fresh;
         ASSERT_TRUE(Journey::waitUntil([&] {
             fresh = added(before, idsOnDisk(journey, c.file));
-            return fresh.size() == 1;
-        })) << "the new card never reached the file";
+            return fresh.size() == 1
+                && cardOnDisk(journey, c.file, fresh.first()).value(QStringLiteral("text")).toString() == u"Here";
+        })) << "the new card and its text never reached the file";
         // Drawn centred on the click, and nothing else moved on screen.
         const QPointF drawn = drawnRect(*shown, fresh.first()).center();
         EXPECT_NEAR(drawn.x(), at.x(), 2);

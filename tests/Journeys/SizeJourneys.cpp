@@ -10,10 +10,12 @@
 #include "TovelStore/VaultStore.h"
 #include "BoardGenerator.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -337,11 +339,15 @@ struct LargeBoard {
     QByteArray file = BoardGenerator::board(nodes);
 };
 
-void openLargeBoard(Journey &journey, const LargeBoard &large)
+void openLargeBoard(Journey &journey, const LargeBoard &large, int vaultNotes = 2000)
 {
-    journey.generateVault(2000);
+    journey.generateVault(vaultNotes);
     journey.writeFiles({{large.path, large.file}});
     journey.startInVault();
+    // Every note read, not only listed: the board then works in the vault as a user meets it.
+    VaultStore &store = journey.app().store();
+    ASSERT_TRUE(Journey::waitUntil([&] { return store.notes().size() > vaultNotes && store.stubNoteIDs().isEmpty(); }, 120000))
+        << "the vault never loaded";
     // A window as large as a desktop screen gives it: many cards in view at once.
     journey.mainWindow().resize(1800, 1100);
     Journey::settle(100);
@@ -444,4 +450,84 @@ TEST(JourneysSizes, AThreeThousandCardBoardZoomsAndScrollsAtOnce)
     }
     journey.quit();
     EXPECT_EQ(journey.readFile(large.path), large.file) << "looking at the board changed its file";
+}
+
+namespace {
+
+// The window thread's processor time spent drawing one widget, in seconds: each of its paint
+// events is handed on from here and timed.
+struct DrawingTime : QObject {
+    double seconds = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const double started = threadSeconds();
+        watched->event(event);
+        seconds += threadSeconds() - started;
+        return true;
+    }
+};
+
+} // namespace
+
+// Quick pastes on a board of thousands of cards in a vault of fifteen thousand notes: each paste
+// hands its board to the disk without holding the window, and all of them are in the file soon
+// after the last.
+TEST(JourneysSizes, QuickPastesOnALargeBoardInALargeVaultReachTheDiskPromptly)
+{
+    // The unoptimised test build on a shared machine. Besides drawing the board again, a paste
+    // that wrote the board at once, parsed it again for the window's title and had the vault's
+    // views follow took a quarter of a second or more there.
+    constexpr int besidesDrawingWithinMs = 100;
+    // The board drawn again around the new card, at actual size.
+    constexpr int answersWithinMs = 1000;
+    constexpr int pastes = 20;
+    const LargeBoard large;
+    Journey journey;
+    openLargeBoard(journey, large, 15000);
+    if (HasFatalFailure())
+        return;
+    const auto textCards = [&] {
+        QStringList texts;
+        for (const QJsonValue &node : JourneyBoards::onDisk(journey, large.path).value(QStringLiteral("nodes")).toArray())
+            if (node.toObject().value(QStringLiteral("text")).toString().startsWith(u"Pasted line"))
+                texts.append(node.toObject().value(QStringLiteral("text")).toString());
+        texts.sort();
+        return texts;
+    };
+    ASSERT_TRUE(textCards().isEmpty());
+    // At actual size, where a user reads and places cards.
+    CanvasBoardView *shown = JourneyBoards::board(journey);
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(Journey::waitUntil([&] { return shown->magnification() == 1; })) << "Ctrl+1 did not show actual size";
+    Journey::settle(300);
+
+    QStringList expected;
+    int slowest = 0;
+    int slowestBesidesDrawing = 0;
+    DrawingTime drawing;
+    shown->installEventFilter(&drawing);
+    for (int i = 0; i < pastes; ++i) {
+        const QString text = QStringLiteral("Pasted line %1").arg(i, 2, 10, QLatin1Char('0'));
+        expected.append(text);
+        QGuiApplication::clipboard()->setText(text);
+        drawing.seconds = 0;
+        const int took = longestAnswerFor([&] { journey.press(QKeySequence(Qt::CTRL | Qt::Key_V)); }, 0);
+        slowest = std::max(slowest, took);
+        slowestBesidesDrawing = std::max(slowestBesidesDrawing, took - int(drawing.seconds * 1000));
+    }
+    shown->removeEventFilter(&drawing);
+    std::printf("[ pastes   ] longest answer %d ms, %d ms of it besides drawing the board\n", slowest, slowestBesidesDrawing);
+    EXPECT_LT(slowestBesidesDrawing, besidesDrawingWithinMs)
+        << "besides drawing the board, a paste held the window " << slowestBesidesDrawing << " ms of its thread's time";
+    EXPECT_LT(slowest, answersWithinMs) << "a paste held the window " << slowest << " ms of its thread's time";
+    EXPECT_EQ(shown->document().nodes().size(), LargeBoard::nodes + pastes) << "the board does not show every paste";
+
+    QElapsedTimer landing;
+    landing.start();
+    EXPECT_TRUE(Journey::waitUntil([&] { return textCards() == expected; }, 3000))
+        << "after " << landing.elapsed() << " ms the file holds " << textCards().size() << " of the " << pastes << " pastes";
+    journey.quit();
+    EXPECT_EQ(textCards(), expected) << "the file lost pastes when the window closed";
 }

@@ -130,6 +130,13 @@ TEST(CanvasPane, SavesItsEditsWithoutReadingThemBackButShowsLaterOutsideWrites)
     edited.updateNodeText("a", "edited");
     p.board()->apply(edited);
     EXPECT_EQ(p.pane->document(), edited);
+    // The edit goes to the disk in the background; until it is there, a change elsewhere does
+    // not read the older file over it.
+    EXPECT_TRUE(p.vault.store->canvasIsOurOwnLastWrite(p.vault.note("Board.canvas")));
+    p.vaultChanged();
+    EXPECT_EQ(p.pane->document(), edited);
+    EXPECT_EQ(p.board()->document(), edited);
+    p.vault.store->finishBackgroundWrites();
     EXPECT_EQ(CanvasDocument(p.vault.read("Board.canvas")), edited);
     EXPECT_TRUE(p.vault.store->canvasIsOurOwnLastWrite(p.vault.note("Board.canvas")));
 
@@ -159,6 +166,7 @@ TEST(CanvasPane, AConflictShowsTheFileOnDiskAndKeepsTheUsersBoardInACopy)
     CanvasDocument edited = p.board()->document();
     edited.updateNodeText("a", "mine");
     p.board()->apply(edited);
+    p.vault.store->finishBackgroundWrites();
     EXPECT_EQ(p.pane->document(), CanvasDocument(kOtherBoard));
     EXPECT_EQ(p.board()->document(), CanvasDocument(kOtherBoard));
     EXPECT_TRUE(p.vault.store->errorMessage());
@@ -330,6 +338,7 @@ TEST(CanvasPane, TheEditMenusUndoReachesTheTypingFirstThenTheBoardsSteps)
     CanvasBoardView *board = p.board();
     board->setSelection({"a"});
     board->commitColor(QStringLiteral("3"));
+    p.vault.store->finishBackgroundWrites();
     EXPECT_EQ(CanvasDocument(p.vault.read("Board.canvas")).node("a")->color(), "3");
 
     board->beginEditing("b");
@@ -343,6 +352,7 @@ TEST(CanvasPane, TheEditMenusUndoReachesTheTypingFirstThenTheBoardsSteps)
     board->setFocus();
     EXPECT_TRUE(CommandRouter::send(QStringLiteral("undo:")));
     EXPECT_EQ(board->document().node("a")->color(), std::nullopt);
+    p.vault.store->finishBackgroundWrites();
     EXPECT_EQ(CanvasDocument(p.vault.read("Board.canvas")).node("a")->color(), std::nullopt);
     EXPECT_TRUE(CommandRouter::send(QStringLiteral("redo:")));
     EXPECT_EQ(board->document().node("a")->color(), "3");

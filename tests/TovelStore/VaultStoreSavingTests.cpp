@@ -328,3 +328,46 @@ TEST(VaultStoreSavingBoards, ABoardWhoseFileIsGoneIsWrittenAnew)
     EXPECT_EQ(vault.read(id), document.serialised());
     EXPECT_TRUE(vault.versions(id).isEmpty());
 }
+
+// Edits handed to the background: nothing waits on the disk, the file gets the newest board once,
+// the next write expects the file as the one before left it, and a change another program makes
+// meanwhile still goes to a copy.
+TEST(VaultStoreSavingBoards, CommittedEditsReachTheFileInTheBackgroundTheNewestOnce)
+{
+    VaultOnDisk vault({{QStringLiteral("Board.canvas"), boardOnDisk}});
+    const QString id = QStringLiteral("Board.canvas");
+    const auto board = [](const QString &text) {
+        return CanvasDocument(QStringLiteral(R"({"nodes": [{"type": "text", "id": "a", "text": "%1", "x": 0, "y": 0,
+            "width": 10, "height": 10}], "edges": []})").arg(text).toUtf8());
+    };
+    for (const QString &text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        vault.store->commitCanvas(board(text), vault.note(id));
+    EXPECT_EQ(vault.read(id), boardOnDisk);
+    // The edit on its way is newer than the file: a pane showing it keeps it.
+    EXPECT_TRUE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+
+    vault.store->finishBackgroundWrites();
+    EXPECT_EQ(vault.read(id), board(QStringLiteral("three")).serialised());
+    EXPECT_EQ(vault.versions(id), QStringList{QString::fromUtf8(boardOnDisk)});
+    EXPECT_TRUE(vault.note(id).canvasDigest && vault.note(id).canvasDigest->text.contains(QStringLiteral("three")));
+    EXPECT_EQ(vault.store->lastCanvasWrite().value(id), vault.modified(id));
+    EXPECT_TRUE(vault.store->canvasIsOurOwnLastWrite(vault.note(id)));
+
+    // Two writes in a row, the second queued while the first waits to be settled.
+    const TovelNote before = vault.note(id);
+    vault.store->commitCanvas(board(QStringLiteral("four")), before);
+    vault.executor.runBackground();
+    vault.store->commitCanvas(board(QStringLiteral("five")), before);
+    vault.store->finishBackgroundWrites();
+    EXPECT_EQ(vault.read(id), board(QStringLiteral("five")).serialised());
+    EXPECT_FALSE(vault.store->errorMessage());
+
+    vault.write(id, boardOnDisk);
+    vault.shiftModified(id, 5000);
+    vault.store->commitCanvas(board(QStringLiteral("mine")), vault.note(id));
+    vault.store->finishBackgroundWrites();
+    const QString copy = QStringLiteral("Board (conflict %1)").arg(vault.stamp());
+    EXPECT_EQ(vault.read(id), boardOnDisk);
+    EXPECT_EQ(vault.read(copy + QStringLiteral(".canvas")), board(QStringLiteral("mine")).serialised());
+    EXPECT_EQ(vault.store->errorMessage(), conflictMessage(QStringLiteral("Board"), copy, true));
+}

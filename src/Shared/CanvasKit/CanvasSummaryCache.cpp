@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-std::optional<QString> CanvasSummaryCache::summary(const QString &path)
+CanvasSummaryCache::Stamp CanvasSummaryCache::stampOf(const QString &path)
 {
     // Nanosecond times and the change time, which moves with every write even when the size and
     // the modification time are set back: a board rewritten in place is never shown with its old
@@ -21,6 +21,12 @@ std::optional<QString> CanvasSummaryCache::summary(const QString &path)
         stamp.modifiedNs = ns(info.st_mtim);
         stamp.changedNs = ns(info.st_ctim);
     }
+    return stamp;
+}
+
+std::optional<QString> CanvasSummaryCache::summary(const QString &path)
+{
+    const Stamp stamp = stampOf(path);
     QMutexLocker locker(&m_lock);
     if (m_stamp == stamp)
         return m_summary;
@@ -33,6 +39,16 @@ std::optional<QString> CanvasSummaryCache::summary(const QString &path)
     m_stamp = stamp;
     m_summary = summary;
     return summary;
+}
+
+void CanvasSummaryCache::remember(const QString &path, const QString &summary)
+{
+    const Stamp stamp = stampOf(path);
+    if (stamp.size < 0)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_stamp = stamp;
+    m_summary = summary;
 }
 
 CanvasSummaryCache &CanvasSummaryCache::shared()

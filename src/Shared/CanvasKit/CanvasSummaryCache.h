@@ -13,6 +13,10 @@ public:
     // The summary of the board at `path`, or none when it can't be read or isn't a board.
     std::optional<QString> summary(const QString &path);
 
+    // Takes `summary` for the board at `path` as the file stands now: the writer of the file
+    // knows what it wrote, and the next reader need not parse it again.
+    void remember(const QString &path, const QString &summary);
+
     // The cache the window's views share.
     static CanvasSummaryCache &shared();
 
@@ -25,6 +29,8 @@ private:
         qint64 changedNs = 0;
         bool operator==(const Stamp &) const = default;
     };
+
+    static Stamp stampOf(const QString &path);
 
     QMutex m_lock;
     std::optional<Stamp> m_stamp;

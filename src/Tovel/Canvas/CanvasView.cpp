@@ -356,7 +356,9 @@ CanvasSurface::Hooks CanvasView::hooks()
             return;
         // Kept first, so that the refresh the save causes feeds the board what it already shows.
         view->m_document = document;
-        view->m_store.saveCanvas(document, view->m_note);
+        // Written in the background: the board answers the next edit at once, and quick edits
+        // write only the newest board.
+        view->m_store.commitCanvas(document, view->m_note);
         if (view)
             view->refresh();
     };
