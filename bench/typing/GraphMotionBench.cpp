@@ -71,20 +71,29 @@ struct FrameMeter : QObject {
 } // namespace
 
 // The window with the local graph panel shown and nothing happening: the share of a core its
-// thread spends (target: 1 %), while the chips drift.
+// thread spends while the chips drift, and beside it the same window with the panel hidden (the
+// editor's caret still blinking). The panel's own share is the difference (target: 1 %).
 static void BM_GraphPanelIdle(benchmark::State &state)
 {
     BenchWindow &bench = window();
     bench.open(QStringLiteral("Topic/Hub.md"));
-    bench.app().store().setIsGraphShown(true);
-    BenchWindow::runUntilIdle(300);
-    cpuOver(1000);
     double share = 0;
-    for (auto _ : state)
+    double without = 0;
+    for (auto _ : state) {
+        bench.app().store().setIsGraphShown(false);
+        BenchWindow::runUntilIdle(300);
+        cpuOver(1000);
+        without = cpuOver(3000) / 3000.0;
+        bench.app().store().setIsGraphShown(true);
+        BenchWindow::runUntilIdle(300);
+        cpuOver(1000);
         share = cpuOver(3000) / 3000.0;
+    }
     bench.app().store().setIsGraphShown(false);
     BenchWindow::runUntilIdle(300);
     state.counters["core_percent"] = share * 100;
+    state.counters["without_panel_core_percent"] = without * 100;
+    state.counters["panel_core_percent"] = (share - without) * 100;
 }
 BENCHMARK(BM_GraphPanelIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
 

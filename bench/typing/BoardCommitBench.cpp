@@ -1,0 +1,140 @@
+#include "BenchWindow.h"
+#include "BoardGenerator.h"
+#include "VaultGenerator.h"
+
+#include "Shared/CanvasBoardKit/CanvasBoardView.h"
+#include "Tovel/Canvas/CanvasSurface.h"
+#include "Tovel/Canvas/CanvasView.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelMainWindow.h"
+#include "TovelStore/VaultStore.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString boardPath = QStringLiteral("Large.canvas");
+
+// A generated vault of 15,000 notes with a generated board of 3,000 cards in it.
+QList<std::pair<QString, QString>> largeVault()
+{
+    QTemporaryDir folder;
+    VaultGenerator::generate(folder.path(), 15000);
+    QList<std::pair<QString, QString>> files;
+    QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.append({path.mid(folder.path().size() + 1), QString::fromUtf8(file.readAll())});
+    }
+    files.append({boardPath, QString::fromUtf8(BoardGenerator::board(3000))});
+    return files;
+}
+
+BenchWindow &window()
+{
+    static BenchWindow *shared = [] {
+        auto *bench = new BenchWindow(largeVault());
+        VaultStore &store = bench->app().store();
+        QElapsedTimer loading;
+        loading.start();
+        while (!(store.notes().size() > 15000 && store.stubNoteIDs().isEmpty()) && loading.elapsed() < 180000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return bench;
+    }();
+    return *shared;
+}
+
+CanvasBoardView *shownBoard(const BenchWindow &bench)
+{
+    for (CanvasView *view : bench.app().mainWindow().findChildren<CanvasView *>())
+        if (view->isVisible() && view->surface() && view->surface()->board())
+            return view->surface()->board();
+    return nullptr;
+}
+
+// The window thread's CPU time spent drawing the board, in milliseconds: each paint event is
+// handed on from here and timed.
+struct DrawingTime : QObject {
+    double ms = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const double started = BenchWindow::threadCpuMs();
+        watched->event(event);
+        ms += BenchWindow::threadCpuMs() - started;
+        return true;
+    }
+};
+
+} // namespace
+
+// One edit of a 3,000-card board in a 15,000-note vault, committed as the board pane commits it:
+// the main thread's CPU for the commit itself (target: 5 ms), for taking the write's outcome in
+// once it is on disk, and, beside them, the same board saved at once on the main thread (how a
+// commit was written before) and the board drawn again around the new card.
+static void BM_BoardCommitInLargeVault(benchmark::State &state)
+{
+    BenchWindow &bench = window();
+    VaultStore &store = bench.app().store();
+    store.setSelectedNoteID(boardPath);
+    CanvasBoardView *board = nullptr;
+    QElapsedTimer wait;
+    wait.start();
+    while (!(board = shownBoard(bench)) && wait.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!board) {
+        state.SkipWithError("the board never showed");
+        return;
+    }
+    BenchWindow::runUntilIdle(500);
+    DrawingTime drawing;
+    board->installEventFilter(&drawing);
+    double commit = 0;
+    double settle = 0;
+    double drawn = 0;
+    double saved = 0;
+    int step = 0;
+    for (auto _ : state) {
+        CanvasDocument next = board->document();
+        next.addTextNode(QStringLiteral("Pasted %1").arg(step), QRectF(40.0 * step, -400, 260, 160));
+        ++step;
+        drawing.ms = 0;
+        const double before = BenchWindow::threadCpuMs();
+        board->apply(next);
+        const double committed = BenchWindow::threadCpuMs();
+        commit += committed - before;
+        // The write runs in the background; its outcome comes back to the main thread.
+        while (store.hasBackgroundWrites())
+            QThread::msleep(1);
+        const double spent = BenchWindow::runUntilIdle(300);
+        settle += spent - drawing.ms;
+        drawn += drawing.ms;
+
+        // The reference: the same kind of edit written at once on the main thread.
+        CanvasDocument other = board->document();
+        other.addTextNode(QStringLiteral("Saved %1").arg(step), QRectF(40.0 * step, -700, 260, 160));
+        const TovelNote note = store.notesByID().value(boardPath);
+        const double start = BenchWindow::threadCpuMs();
+        store.saveCanvas(other, note);
+        saved += BenchWindow::threadCpuMs() - start;
+        BenchWindow::runUntilIdle(300);
+    }
+    board->removeEventFilter(&drawing);
+    const double n = double(state.iterations());
+    state.counters["commit_ms"] = commit / n;
+    state.counters["settle_ms"] = settle / n;
+    state.counters["board_drawn_ms"] = drawn / n;
+    state.counters["saved_at_once_ms"] = saved / n;
+}
+BENCHMARK(BM_BoardCommitInLargeVault)->Unit(benchmark::kMillisecond)->Iterations(10);
