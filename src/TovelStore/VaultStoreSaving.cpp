@@ -419,12 +419,14 @@ VaultStore::BoardFileWrite VaultStore::writeBoardFile(const CanvasDocument &docu
 
         if (const std::optional<QString> previous = currentText(fileUrl); snapshots && previous)
             snapshots->snapshot(id, *previous);
+        const QString summary = document.summary();
         FileAccess::writeAtomically(fileUrl, data);
+        // The window's title and status bar show the board's counts: they need not read it again.
+        // Taken in at once, so that a window asking while this write settles finds them.
+        CanvasSummaryCache::shared().remember(fileUrl, summary);
         outcome.kind = BoardFileWrite::Kind::written;
         outcome.modified = modificationDate(fileUrl);
         outcome.digest = CanvasDigest::make(data);
-        // The window's title and status bar show the board's counts: they need not read it again.
-        CanvasSummaryCache::shared().remember(fileUrl, document.summary());
     } catch (const TovelError &error) {
         outcome = {};
         outcome.kind = BoardFileWrite::Kind::failed;

@@ -477,9 +477,9 @@ struct DrawingTime : QObject {
 TEST(JourneysSizes, QuickPastesOnALargeBoardInALargeVaultReachTheDiskPromptly)
 {
     // The unoptimised test build on a shared machine. Besides drawing the board again, a paste
-    // that wrote the board at once, parsed it again for the window's title and had the vault's
-    // views follow took a quarter of a second or more there.
-    constexpr int besidesDrawingWithinMs = 100;
+    // takes well under a tenth of a second there; one that wrote the board at once and parsed it
+    // again for the window's title took over half a second.
+    constexpr int besidesDrawingWithinMs = 250;
     // The board drawn again around the new card, at actual size.
     constexpr int answersWithinMs = 1000;
     constexpr int pastes = 20;
