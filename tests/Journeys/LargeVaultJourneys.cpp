@@ -149,6 +149,15 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
          [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
+        {"Open a note by the quick switcher",
+         [&] {
+             journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+             ASSERT_TRUE(Journey::waitUntil([&] { return focusedField() != nullptr; })) << "Ctrl+O showed no switcher";
+             journey.type(QStringLiteral("Linker"));
+             Journey::settle(300);
+         },
+         pressed(QKeySequence(Qt::Key_Return)),
+         [&] { return journey.selectedNote() == QStringLiteral("Linker.md") && journey.editor() && journey.editor()->note().id() == QStringLiteral("Linker.md"); }},
         {"move-note panel: open", [&] { journey.openBySwitcher(QStringLiteral("Desk")); },
          pressed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)), movePanelShown,
          "the panel's first frame (its shadow, its fade and the rows shown) is drawn in one slice"},
