@@ -1,5 +1,6 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
+#include "TovelCore/Vault/FileAccess.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelStore/VaultWatcher.h"
 #include "VaultGenerator.h"
@@ -182,6 +183,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     Longest dailyNote;
     Longest sorting;
     Longest openNote;
+    double preferencesWriteMs = 0;
     const QString templatePath = rig.path(QStringLiteral("Bench template.md"));
     writeFile(templatePath, QByteArrayLiteral("# {{title}}\n\nMade on {{date}}.\n"));
     rig.store->reloadFromDisk({templatePath});
@@ -237,6 +239,14 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
         }();
         openNote.include(rig.slice([&] { rig.store->setSelectedNoteID(opened); }));
         openNote.include(rig.settle());
+        // The reference: the preferences file written as it was on every change, on this thread.
+        rig.preferences->flush();
+        QFile stored(rig.preferences->filePath());
+        const QByteArray bytes = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+        QElapsedTimer writing;
+        writing.start();
+        FileAccess::writeAtomically(rig.preferences->filePath(), bytes);
+        preferencesWriteMs = std::max(preferencesWriteMs, double(writing.nsecsElapsed()) / 1e6);
     }
     const auto report = [&](const char *kind, const Longest &longest) {
         state.counters[std::string(kind) + "_ms"] = longest.wallMs;
@@ -249,6 +259,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     report("daily_note", dailyNote);
     report("sort", sorting);
     report("open_note", openNote);
+    state.counters["open_note_reference_write_ms"] = preferencesWriteMs;
     report("longest", rig.longest);
     const double target = noteCount > 15000 ? 32 : 16;
     state.counters["target_ms"] = target;

@@ -221,10 +221,22 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] { return stallChoosing(QStringLiteral("Change Sort Order"), {QStringLiteral("Name (Z to A)")}); },
          [&] {
              const QList<TovelNote> &notes = store.notes();
-             return store.sortOrder() == NoteSortOrder::nameDescending && notes.size() > 1
-                 && LocalizedCompare::standardCompare(notes.first().title(), notes.last().title()) > 0;
-         },
-         "the sidebar's rows are made again for the whole re-sorted tree in one slice"},
+             if (store.sortOrder() != NoteSortOrder::nameDescending || notes.size() < 2
+                 || LocalizedCompare::standardCompare(notes.first().title(), notes.last().title()) <= 0)
+                 return false;
+             // The sidebar shows the notes at its top level Z to A as well.
+             TovelOutlineSidebar *tree = sidebarTree(journey);
+             if (!tree)
+                 return false;
+             const OutlineTreeModel &rows = tree->outlineModel();
+             QStringList titles;
+             for (int row = 0; row < rows.rowCount(); ++row) {
+                 const OutlineTreeModel::Item *item = rows.item(rows.index(row, 0));
+                 if (item && !item->isFolder)
+                     titles.append(rows.data(rows.index(row, 0), Qt::DisplayRole).toString());
+             }
+             return titles.size() > 1 && LocalizedCompare::standardCompare(titles.first(), titles.last()) > 0;
+         }},
         {"Step away from a daily note with a captured line at the limit",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
