@@ -5,12 +5,15 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -122,7 +125,72 @@ void BM_SidebarRebuildQtReference(benchmark::State &state)
     }
 }
 
+// The sidebar sorted Z to A and back on a vault whose folders are all open, as the sort menu
+// does it: the rows move in place and the open folders stay open. The target is one frame, 16 ms
+// at 15,000 notes and 32 ms at 50,000; the reference is the same tree built again whole.
+void BM_SidebarSortedAgain(benchmark::State &state)
+{
+    const int noteCount = int(state.range(0));
+    const QList<TovelNote> notes = BenchSupport::loadedNotes(noteCount);
+    const QStringList folders = folderPaths(notes);
+    const QList<TovelTreeNode> ascending = TovelTreeBuilder::build(notes, folders, NoteSortOrder::nameAscending);
+    const QList<TovelTreeNode> descending = TovelTreeBuilder::build(notes, folders, NoteSortOrder::nameDescending);
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    QStringList expanded;
+    expandEveryFolder(expanded, ascending);
+    preferences.setValue(OutlineSidebarCoordinator::expansionPreferenceKey(QStringLiteral("bench")), expanded);
+    OutlineSidebarInputs inputs;
+    inputs.expansionKey = QStringLiteral("bench");
+    inputs.nodes = ascending;
+    TovelOutlineSidebar tree(preferences, inputs);
+    tree.resize(280, 800);
+    tree.show();
+    QCoreApplication::processEvents();
+    double longestMs = 0;
+    double updateMs = 0;
+    double rebuildMs = 0;
+    bool reversed = false;
+    for (auto _ : state) {
+        reversed = !reversed;
+        inputs.nodes = reversed ? descending : ascending;
+        QElapsedTimer timer;
+        timer.start();
+        tree.updateInputs(inputs);
+        updateMs = std::max(updateMs, double(timer.nsecsElapsed()) / 1e6);
+        // The view lays the rows out on its next turn: part of the same frame.
+        QCoreApplication::processEvents();
+        longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(tree.outlineModel().rowCount());
+    }
+    {
+        // The reference, after the timed loop: the rows made again for the whole tree and the
+        // folders opened again.
+        OutlineTreeModel rebuilt;
+        QTreeView view;
+        view.setUniformRowHeights(true);
+        view.setModel(&rebuilt);
+        view.resize(280, 800);
+        QElapsedTimer timer;
+        timer.start();
+        rebuilt.reset(descending);
+        for (const QString &id : std::as_const(expanded))
+            view.expand(rebuilt.indexOf(id));
+        view.show();
+        QCoreApplication::processEvents();
+        rebuildMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    const double target = noteCount > 15000 ? 32 : 16;
+    state.counters["longest_ms"] = longestMs;
+    state.counters["rows_moved_ms"] = updateMs;
+    state.counters["rebuild_reference_ms"] = rebuildMs;
+    state.counters["target_ms"] = target;
+    state.counters["ratio"] = longestMs / target;
+    state.SetLabel(QStringLiteral("%1 folders open").arg(expanded.size()).toStdString());
+}
+
 } // namespace
 
+BENCHMARK(BM_SidebarSortedAgain)->Arg(15000)->Arg(50000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SidebarRebuildAfterANoteIsAdded)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SidebarRebuildQtReference)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
+#include "TovelCore/Vault/FileAccess.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelStore/VaultWatcher.h"
 #include "VaultGenerator.h"
@@ -168,7 +169,8 @@ BENCHMARK(BM_StoreLongestMainThreadSlice)->Arg(10000)->Iterations(5)->Unit(bench
 
 // The same watch over the store's own everyday writes: a new note (the store's road and the menu
 // command's), a note from a template, the example template made in a new template folder, a
-// rename undone, a daily note for a new day and the sidebar sorted Z to A and back. Each counter
+// rename undone, a daily note for a new day, the sidebar sorted Z to A and back and a note opened
+// (which records it among the recent notes, in the preferences file). Each counter
 // is the longest slice of its kind; the target is 16 ms at 15,000 notes and 32 ms at 50,000.
 static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
 {
@@ -180,6 +182,8 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     Longest undoRename;
     Longest dailyNote;
     Longest sorting;
+    Longest openNote;
+    double preferencesWriteMs = 0;
     const QString templatePath = rig.path(QStringLiteral("Bench template.md"));
     writeFile(templatePath, QByteArrayLiteral("# {{title}}\n\nMade on {{date}}.\n"));
     rig.store->reloadFromDisk({templatePath});
@@ -228,6 +232,21 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
         sorting.include(rig.settle());
         sorting.include(rig.slice([&] { rig.store->setSortOrder(NoteSortOrder::nameAscending); }));
         sorting.include(rig.settle());
+
+        const QString opened = [&] {
+            const QList<TovelNote> &notes = rig.store->notes();
+            return notes[(round * 104729) % notes.size()].id();
+        }();
+        openNote.include(rig.slice([&] { rig.store->setSelectedNoteID(opened); }));
+        openNote.include(rig.settle());
+        // The reference: the preferences file written as it was on every change, on this thread.
+        rig.preferences->flush();
+        QFile stored(rig.preferences->filePath());
+        const QByteArray bytes = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+        QElapsedTimer writing;
+        writing.start();
+        FileAccess::writeAtomically(rig.preferences->filePath(), bytes);
+        preferencesWriteMs = std::max(preferencesWriteMs, double(writing.nsecsElapsed()) / 1e6);
     }
     const auto report = [&](const char *kind, const Longest &longest) {
         state.counters[std::string(kind) + "_ms"] = longest.wallMs;
@@ -239,6 +258,8 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     report("undo_rename", undoRename);
     report("daily_note", dailyNote);
     report("sort", sorting);
+    report("open_note", openNote);
+    state.counters["open_note_reference_write_ms"] = preferencesWriteMs;
     report("longest", rig.longest);
     const double target = noteCount > 15000 ? 32 : 16;
     state.counters["target_ms"] = target;

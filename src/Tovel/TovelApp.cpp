@@ -63,6 +63,7 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     if (!env.services.externalAccess)
         env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
+    m_preferencesWrittenLast.preferences = env.services.defaults;
     owned->exporting.setDefaults(env.services.defaults);
     if (!env.windows)
         env.windows = &owned->windows;
@@ -120,6 +121,12 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
         if (state == Qt::ApplicationActive && !store->unsavedTypingToRetry().isEmpty())
             store->retryUnsavedTyping();
     });
+}
+
+TovelApp::PreferencesWrittenLast::~PreferencesWrittenLast()
+{
+    if (preferences)
+        preferences->flush();
 }
 
 TovelApp::~TovelApp()

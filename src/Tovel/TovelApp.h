@@ -64,6 +64,12 @@ public:
 private:
     void runStartup();
 
+    // Declared first, so that it goes last: what the parts store on their way out reaches the
+    // preferences file before the application is gone.
+    struct PreferencesWrittenLast {
+        Preferences *preferences = nullptr;
+        ~PreferencesWrittenLast();
+    } m_preferencesWrittenLast;
     Environment m_environment;
     std::shared_ptr<void> m_owned;
     std::unique_ptr<VaultStore> m_store;

@@ -149,6 +149,15 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
          [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
+        {"Open a note by the quick switcher",
+         [&] {
+             journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+             ASSERT_TRUE(Journey::waitUntil([&] { return focusedField() != nullptr; })) << "Ctrl+O showed no switcher";
+             journey.type(QStringLiteral("Linker"));
+             Journey::settle(300);
+         },
+         pressed(QKeySequence(Qt::Key_Return)),
+         [&] { return journey.selectedNote() == QStringLiteral("Linker.md") && journey.editor() && journey.editor()->note().id() == QStringLiteral("Linker.md"); }},
         {"move-note panel: open", [&] { journey.openBySwitcher(QStringLiteral("Desk")); },
          pressed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)), movePanelShown,
          "the panel's first frame (its shadow, its fade and the rows shown) is drawn in one slice"},
@@ -212,10 +221,22 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] { return stallChoosing(QStringLiteral("Change Sort Order"), {QStringLiteral("Name (Z to A)")}); },
          [&] {
              const QList<TovelNote> &notes = store.notes();
-             return store.sortOrder() == NoteSortOrder::nameDescending && notes.size() > 1
-                 && LocalizedCompare::standardCompare(notes.first().title(), notes.last().title()) > 0;
-         },
-         "the sidebar's rows are made again for the whole re-sorted tree in one slice"},
+             if (store.sortOrder() != NoteSortOrder::nameDescending || notes.size() < 2
+                 || LocalizedCompare::standardCompare(notes.first().title(), notes.last().title()) <= 0)
+                 return false;
+             // The sidebar shows the notes at its top level Z to A as well.
+             TovelOutlineSidebar *tree = sidebarTree(journey);
+             if (!tree)
+                 return false;
+             const OutlineTreeModel &rows = tree->outlineModel();
+             QStringList titles;
+             for (int row = 0; row < rows.rowCount(); ++row) {
+                 const OutlineTreeModel::Item *item = rows.item(rows.index(row, 0));
+                 if (item && !item->isFolder)
+                     titles.append(rows.data(rows.index(row, 0), Qt::DisplayRole).toString());
+             }
+             return titles.size() > 1 && LocalizedCompare::standardCompare(titles.first(), titles.last()) > 0;
+         }},
         {"Step away from a daily note with a captured line at the limit",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));

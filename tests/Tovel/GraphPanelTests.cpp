@@ -344,6 +344,7 @@ TEST(GraphPanelView, SuggestionsLinkAndDismissForGood)
         EXPECT_TRUE(v.read(linked + ".md").endsWith("\n\n[[Centre]]"));
     }
     // A new store on the same preferences still leaves the dismissed note out.
+    v.harness.preferences.flush(); // as the application does when it quits
     Preferences reread(v.harness.preferences.filePath());
     EXPECT_EQ(LinkSuggestionDismissals(v.root, &reread).count(), 1);
 }

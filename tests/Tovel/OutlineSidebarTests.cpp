@@ -458,9 +458,9 @@ QStringList rowIDs(const OutlineTreeModel &model, const QModelIndex &parent = {}
 
 } // namespace
 
-// A note or folder in or out changes those rows only: the open folders stay open, a removed
-// selected row never hands the selection to its neighbour, and a new order rebuilds.
-TEST(OutlineSidebar, RowsInOrOutChangeOnlyThoseRowsAndANewOrderRebuilds)
+// A note or folder in or out changes those rows only, and a new order moves the rows in place: the
+// open folders stay open, and a removed selected row never hands the selection to its neighbour.
+TEST(OutlineSidebar, RowsInOrOutOrInANewOrderChangeInPlace)
 {
     const auto with = [](QList<TovelTreeNode> tree, const std::function<void(QList<TovelTreeNode> &)> &edit) {
         edit(tree);
@@ -477,6 +477,17 @@ TEST(OutlineSidebar, RowsInOrOutChangeOnlyThoseRowsAndANewOrderRebuilds)
         {"a folder in, with its note",
          with(standardTree(), [](auto &t) { t.insert(2, folder(QStringLiteral("C"), {note(QStringLiteral("C/c.md"))})); })},
         {"a folder out", with(standardTree(), [](auto &t) { t.removeFirst(); })},
+        {"a new order at the top", with(standardTree({QStringLiteral("B/selected.md")}), [](auto &t) { std::reverse(t.begin(), t.end()); })},
+        {"a new order at the top and a note in below",
+         with(standardTree({QStringLiteral("B/selected.md"), QStringLiteral("B/c.md")}), [](auto &t) { std::reverse(t.begin(), t.end()); })},
+        {"a new order in every folder",
+         [] {
+             // Z to A: the top level, A, A/Sub's neighbour and B's notes all turn round.
+             return QList<TovelTreeNode>{note(QStringLiteral("top.md")),
+                                         folder(QStringLiteral("B"), {note(QStringLiteral("B/selected.md")), note(QStringLiteral("B/b.md"))}),
+                                         folder(QStringLiteral("A"), {note(QStringLiteral("A/a.md")),
+                                                                      folder(QStringLiteral("A/Sub"), {note(QStringLiteral("A/Sub/deep.md"))})})};
+         }()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,14 +510,19 @@ TEST(OutlineSidebar, RowsInOrOutChangeOnlyThoseRowsAndANewOrderRebuilds)
             if (f.index(open).isValid())
                 EXPECT_TRUE(f.isExpanded(open)) << open.toStdString();
         }
+        // The rows are drawn in the model's order, one below the other.
+        QApplication::processEvents();
+        int above = -1;
+        for (const QString &id : rowIDs(rebuilt)) {
+            const QModelIndex index = f.index(id);
+            bool shown = true;
+            for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+                shown = shown && f.tree->isExpanded(ancestor);
+            if (!shown)
+                continue;
+            const int top = f.tree->visualRect(index).top();
+            EXPECT_GT(top, above) << id.toStdString() << " is not drawn below the row before it";
+            above = top;
+        }
     }
-
-    TreeFixture f;
-    f.build(standardTree());
-    QSignalSpy resets(&f.tree->outlineModel(), &QAbstractItemModel::modelReset);
-    QList<TovelTreeNode> reversed = standardTree();
-    std::reverse(reversed.begin(), reversed.end());
-    f.update(reversed);
-    EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(rowIDs(f.tree->outlineModel()).first(), QStringLiteral("top.md"));
 }

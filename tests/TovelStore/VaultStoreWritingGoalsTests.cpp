@@ -90,6 +90,7 @@ TEST(VaultStoreWritingGoals, StoredFolderGoalsAreReadBackOrDisregardedWhole)
         auto store = storeWithVault(harness);
         store->setFolderGoal(1200, QStringLiteral("Book/Part one"));
     }
+    harness.preferences.flush(); // as the application does when it quits
     Preferences reread(harness.preferences.filePath());
     {
         auto store = storeWithVault(harness, QStringLiteral("Vault"), &reread);

@@ -68,6 +68,9 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
     bool sameIDs = items.size() == size_t(nodes.size());
     for (size_t k = 0; sameIDs && k < items.size(); ++k)
         sameIDs = items[k]->id == nodes[qsizetype(k)].id();
+    // The same rows in another order: moved at once, so that the walk below finds them in step.
+    if (!sameIDs && items.size() == size_t(nodes.size()))
+        sameIDs = reorder(parent, items, nodes);
     QSet<QString> oldIDs;
     QSet<QString> newIDs;
     if (!sameIDs) {
@@ -125,6 +128,44 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
             return false;
         }
     }
+    return true;
+}
+
+bool OutlineTreeModel::reorder(Item *parent, Items &items, const QList<TovelTreeNode> &nodes)
+{
+    QHash<QString, qsizetype> placeOf;
+    placeOf.reserve(nodes.size());
+    for (qsizetype k = 0; k < nodes.size(); ++k)
+        placeOf.insert(nodes[k].id(), k);
+    if (placeOf.size() != qsizetype(items.size()))
+        return false;
+    for (const auto &item : items) {
+        if (!placeOf.contains(item->id))
+            return false;
+    }
+    // A layout change rather than a reset: the view keeps its open folders, its selection and its
+    // scroll position through the persistent indexes, and lays out again only what it shows.
+    // No parent stands for the whole tree, as the top level has no index of its own.
+    const QList<QPersistentModelIndex> parents =
+        parent ? QList<QPersistentModelIndex>{QPersistentModelIndex(indexOf(parent))} : QList<QPersistentModelIndex>{};
+    emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    Items ordered(items.size());
+    for (auto &moved : items)
+        ordered[size_t(placeOf.value(moved->id))] = std::move(moved);
+    items = std::move(ordered);
+    for (size_t k = 0; k < items.size(); ++k)
+        items[k]->row = int(k);
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const QModelIndex &held : persistentIndexList()) {
+        const Item *moved = item(held);
+        if (moved && moved->parent == parent && held.row() != moved->row) {
+            from.append(held);
+            to.append(indexOf(moved));
+        }
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
     return true;
 }
 

@@ -32,8 +32,9 @@ public:
 
     void reset(const QList<TovelTreeNode> &nodes);
     // Brings the rows to `nodes` by inserting and removing rows where the trees differ, so that a
-    // note added or renamed in a vault's worth of rows costs a few rows, not a rebuild. Answers
-    // false when the rows were reordered (a new sort): then only `reset` gives the new order.
+    // note added or renamed in a vault's worth of rows costs a few rows, not a rebuild; a folder
+    // whose rows all stay but in another order (a new sort) has them moved in place. Answers false
+    // when the trees differ too much for that: then only `reset` brings the rows to `nodes`.
     bool update(const QList<TovelTreeNode> &nodes);
 
     const Item *item(const QModelIndex &index) const;
@@ -52,6 +53,9 @@ public:
 private:
     using Items = std::vector<std::unique_ptr<Item>>;
     bool merge(Item *parent, Items &items, const QList<TovelTreeNode> &nodes);
+    // Moves `items` into the order of `nodes` when both hold the same ids; false, and nothing
+    // moved, when they don't.
+    bool reorder(Item *parent, Items &items, const QList<TovelTreeNode> &nodes);
     void forget(const Item &item);
 
     std::vector<std::unique_ptr<Item>> m_roots;

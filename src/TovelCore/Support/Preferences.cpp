@@ -1,106 +1,14 @@
 #include "TovelCore/Support/Preferences.h"
-#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Support/PreferencesFileFormat.h"
+#include "TovelCore/Support/PreferencesFileWriter.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 namespace {
-
-// On disk each value is {"type": ..., "value": ...}, because JSON alone cannot tell the integer
-// 5 from the double 5.0.
-QJsonObject encode(const QVariant &value);
-QVariant decode(const QJsonValue &json);
-
-QJsonObject encode(const QVariant &value)
-{
-    QJsonObject entry;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        entry[QStringLiteral("type")] = QStringLiteral("bool");
-        entry[QStringLiteral("value")] = value.toBool();
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-        entry[QStringLiteral("type")] = QStringLiteral("integer");
-        // Text keeps all 64 bits; a JSON number would round beyond 2^53.
-        entry[QStringLiteral("value")] = QString::number(value.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        entry[QStringLiteral("type")] = QStringLiteral("double");
-        entry[QStringLiteral("value")] = value.toDouble();
-        break;
-    case QMetaType::QStringList:
-        entry[QStringLiteral("type")] = QStringLiteral("list");
-        entry[QStringLiteral("value")] = QJsonArray::fromStringList(value.toStringList());
-        break;
-    case QMetaType::QVariantMap:
-        entry[QStringLiteral("type")] = QStringLiteral("map");
-        entry[QStringLiteral("value")] = QJsonObject::fromVariantMap(value.toMap());
-        break;
-    case QMetaType::QVariantList: {
-        // Each element keeps its own type, so that a list of data stays a list of data.
-        QJsonArray items;
-        for (const QVariant &item : value.toList())
-            items.append(encode(item));
-        entry[QStringLiteral("type")] = QStringLiteral("array");
-        entry[QStringLiteral("value")] = items;
-        break;
-    }
-    case QMetaType::QByteArray:
-        entry[QStringLiteral("type")] = QStringLiteral("data");
-        entry[QStringLiteral("value")] = QString::fromLatin1(value.toByteArray().toBase64());
-        break;
-    default:
-        entry[QStringLiteral("type")] = QStringLiteral("string");
-        entry[QStringLiteral("value")] = value.toString();
-        break;
-    }
-    return entry;
-}
-
-QVariant decode(const QJsonValue &json)
-{
-    const QJsonObject entry = json.toObject();
-    const QString type = entry.value(QStringLiteral("type")).toString();
-    const QJsonValue value = entry.value(QStringLiteral("value"));
-    if (type == u"bool")
-        return value.toBool();
-    if (type == u"integer") {
-        bool ok = false;
-        const qint64 n = value.toString().toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant();
-    }
-    if (type == u"double")
-        return value.toDouble();
-    if (type == u"list") {
-        QStringList list;
-        for (const QJsonValue &item : value.toArray())
-            list.append(item.toString());
-        return list;
-    }
-    if (type == u"map")
-        return value.toObject().toVariantMap();
-    if (type == u"array") {
-        QVariantList items;
-        for (const QJsonValue &item : value.toArray())
-            items.append(decode(item));
-        return items;
-    }
-    if (type == u"data")
-        return QByteArray::fromBase64(value.toString().toLatin1());
-    if (type == u"string")
-        return value.toString();
-    return {};
-}
 
 bool isInteger(const QVariant &v)
 {
@@ -126,7 +34,11 @@ bool isNumber(const QVariant &v)
 Preferences::Preferences(QString filePath, QObject *parent) : QObject(parent), m_filePath(std::move(filePath))
 {
     load();
+    if (!m_filePath.isEmpty())
+        m_writer = std::make_unique<PreferencesFileWriter>(m_filePath);
 }
+
+Preferences::~Preferences() = default;
 
 QString Preferences::standardFilePath()
 {
@@ -138,7 +50,14 @@ QString Preferences::standardFilePath()
 
 Preferences &Preferences::standard()
 {
-    static Preferences *instance = new Preferences(standardFilePath());
+    // Never destroyed, as parts may read it until the very end: what is pending is written when the
+    // application object goes, and again at exit for anything changed after it.
+    static Preferences *instance = [] {
+        auto *made = new Preferences(standardFilePath());
+        qAddPostRoutine([] { standard().flush(); });
+        std::atexit([] { standard().flush(); });
+        return made;
+    }();
     return *instance;
 }
 
@@ -147,29 +66,21 @@ void Preferences::load()
     if (m_filePath.isEmpty())
         return;
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const QVariant value = decode(it.value());
-        if (value.isValid())
-            m_values.insert(it.key(), value);
-    }
+    if (file.open(QIODevice::ReadOnly))
+        m_values = PreferencesFileFormat::parse(file.readAll());
 }
 
-void Preferences::save() const
+void Preferences::save()
 {
-    if (m_filePath.isEmpty())
-        return;
-    QJsonObject root;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        root.insert(it.key(), encode(it.value()));
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    try {
-        FileAccess::writeAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented));
-    } catch (const FileError &error) {
-        qWarning("Preferences: cannot write %s: %s", qPrintable(m_filePath), error.what());
-    }
+    // A copy of the table costs nothing here: it is shared until the next change.
+    if (m_writer)
+        m_writer->write(m_values);
+}
+
+void Preferences::flush()
+{
+    if (m_writer)
+        m_writer->flush();
 }
 
 void Preferences::registerDefaults(const QVariantMap &defaults)

@@ -7,11 +7,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
+class PreferencesFileWriter;
+
 // The user's preferences: typed values under the keys the application names ("TovelTextWidth",
-// "appearancePreference", ...), kept in a JSON file in the user's config folder and written
-// atomically after every change.
+// "appearancePreference", ...), kept in a JSON file in the user's config folder. Every change is
+// written atomically on a thread of the file's own, so that a change never waits for the disk:
+// reads answer from memory at once, and `flush` (or the end of the object) waits for the file.
 //
 // Values keep their type: a boolean, an integer, a double, a string, data, a string list, a map
 // or a list of such values. An
@@ -25,9 +29,11 @@ class Preferences : public QObject {
 public:
     // Reads and writes `filePath`. An empty path keeps everything in memory.
     explicit Preferences(QString filePath, QObject *parent = nullptr);
+    // Writes what is still pending before going.
+    ~Preferences() override;
 
     // The application's preferences, at "<config folder>/Tovel/preferences.json"; TOVEL_CONFIG_DIR
-    // replaces the config folder.
+    // replaces the config folder. What is pending is written before the process ends normally.
     static Preferences &standard();
     static QString standardFilePath();
 
@@ -69,15 +75,19 @@ public:
     // All stored keys (not defaults), sorted.
     QStringList keys() const;
 
+    // Returns once every change made before the call is in the file (or its write has failed).
+    void flush();
+
 signals:
     void changed(const QString &key);
 
 private:
     void load();
-    void save() const; // caller holds m_mutex
+    void save(); // caller holds m_mutex
 
     QString m_filePath;
     mutable QMutex m_mutex;
     QHash<QString, QVariant> m_values;
     QHash<QString, QVariant> m_defaults;
+    std::unique_ptr<PreferencesFileWriter> m_writer; // none for a preferences kept in memory
 };
