@@ -14,13 +14,22 @@
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelCore/Vault/Vault.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SpellingUnderline.h"
+#include "TovelText/TextStorage.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +44,25 @@ NoteInspectorView *inspectorOf(Journey &journey, const QString &id)
 qsizetype rowCount(NoteInspectorView &inspector)
 {
     return inspector.content() ? inspector.content()->findChildren<TovelPanelRow *>().size() : 0;
+}
+
+// The peak of this process's resident memory since the last reset, in megabytes.
+qint64 peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+void resetPeakResidentMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 } // namespace
@@ -101,6 +129,44 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
         dismissAlert(journey);
         journey.quit();
     }
+}
+
+// A folder far larger than any vault (a build or download folder of more files than a walk of a
+// vault reads) chosen in the launcher's panel: the walk stops at its limit, the window says how
+// many entries it reads and what to do, it answers, and the folder becomes no recent vault. The
+// memory taken meanwhile stays far below what reading every entry would take.
+TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Plan.md"), "A note among far too many other files.\n"}});
+    const QByteArray build = QFile::encodeName(journey.pathOf(QStringLiteral("build")));
+    ASSERT_EQ(::mkdir(build.constData(), 0755), 0);
+    for (qsizetype i = 0; i <= Vault::entryLimit; ++i) {
+        const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(file, 0) << "could not make the generated files";
+        ::close(file);
+    }
+    journey.start();
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.launcherWindow() != nullptr; })) << "no launcher without a vault";
+    QWidget *launcher = journey.launcherWindow();
+    launcher->activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
+
+    resetPeakResidentMemory();
+    const qint64 residentBefore = peakResidentMegabytes();
+    journey.answerFolderPanel(journey.vaultPath());
+    journey.press(Qt::Key_Return);
+    const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("it holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
+        << "no alert says why: " << qPrintable(shownAlert());
+    EXPECT_TRUE(shownAlert().contains(QStringLiteral("Choose the folder that holds your Markdown notes"))) << qPrintable(shownAlert());
+    EXPECT_LT(peakResidentMegabytes() - residentBefore, 512) << "the walk took " << peakResidentMegabytes() - residentBefore << " MB";
+    EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer after the refusal";
+    EXPECT_FALSE(journey.app().store().vault());
+    EXPECT_TRUE(journey.app().store().recentVaults().isEmpty());
+    dismissAlert(journey);
+    EXPECT_NE(journey.launcherWindow(), nullptr) << "the launcher went away with no vault open";
+    journey.quit();
 }
 
 // A note past the size the editor opens is shown as a notice with the reason, not opened: keys
@@ -231,5 +297,44 @@ TEST(JourneysHostileSize, AVeryLongLineIsLeftUncheckedAndSaysSo)
     journey.openBySwitcher(QStringLiteral("Short"));
     EXPECT_TRUE(Journey::waitUntil([&] { return squiggled(journey.textView()->string().indexOf(QStringLiteral("mispelled")) + 1); }, 5000))
         << "the short note's misspelling is not underlined";
+    journey.quit();
+}
+
+// A note of a million links (a generated index) opens as plain text, one style throughout, with
+// the word why: styling it would hold the window for as long as its links are many. The window
+// answers, and typing at its end reaches the disk. A note of a few links is styled as ever.
+TEST(JourneysHostileSize, ANoteOfAMillionLinksOpensAsPlainTextAndSaysSo)
+{
+    QByteArray links;
+    for (int link = 1; link <= 1'000'000; ++link)
+        links += link % 100 == 0 ? "[[Sea]]\n" : "[[Sea]] ";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Links.md"), links}, {QStringLiteral("Sea.md"), "Back to [[Links]], in **bold**.\n"}});
+    journey.startInVault();
+    const auto notice = [&]() -> QString {
+        for (QLabel *label : journey.mainWindow().findChildren<QLabel *>(QStringLiteral("StatusEditorNotice")))
+            if (label->isVisible())
+                return label->text();
+        return QString();
+    };
+    // The length of the first run of one style.
+    const auto firstStyleRun = [&] {
+        TextRange run;
+        journey.textView()->textStorage()->attributes(0, &run);
+        return run.length;
+    };
+
+    journey.openBySwitcher(QStringLiteral("Links"));
+    ASSERT_NE(journey.textView(), nullptr);
+    EXPECT_TRUE(Journey::waitUntil([&] { return notice().contains(QStringLiteral("shown as plain text")); }, 10000))
+        << "nothing says why the note is plain: " << qPrintable(notice());
+    EXPECT_EQ(firstStyleRun(), journey.textView()->string().size()) << "the note of a million links was styled";
+    EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer with the note open";
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" End."));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Links.md"), links + " End.", 60000)) << "the typing did not reach the disk";
+
+    journey.openBySwitcher(QStringLiteral("Sea"));
+    EXPECT_LT(firstStyleRun(), journey.textView()->string().size()) << "a note of a few links lost its styling";
     journey.quit();
 }
