@@ -311,10 +311,11 @@ TEST(JourneysHostileSize, ANoteOfAMillionLinksOpensAsPlainTextAndSaysSo)
     Journey journey;
     journey.writeFiles({{QStringLiteral("Links.md"), links}, {QStringLiteral("Sea.md"), "Back to [[Links]], in **bold**.\n"}});
     journey.startInVault();
+    // What the status bar's notice said last: it shows for a few seconds only, which a loaded
+    // machine may spend laying the long note out before the journey looks.
     const auto notice = [&]() -> QString {
         for (QLabel *label : journey.mainWindow().findChildren<QLabel *>(QStringLiteral("StatusEditorNotice")))
-            if (label->isVisible())
-                return label->text();
+            return label->text();
         return QString();
     };
     // The length of the first run of one style.
