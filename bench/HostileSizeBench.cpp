@@ -1,5 +1,6 @@
 #include "BenchStore.h"
 #include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
@@ -302,7 +303,7 @@ QString linksNote(int count)
 }
 
 // Opening a note of a million links in the editor and painting its first frame. Past the link
-// limit (20,000) it opens as plain text; a note just at the limit opens styled (the reference for
+// limit (10,000) it opens as plain text; a note just at the limit opens styled (the reference for
 // what the limit allows), and Qt's plain-text editor shows the million links for comparison.
 void BM_OpeningANoteOfAMillionLinks(benchmark::State &state)
 {
@@ -332,9 +333,50 @@ void BM_OpeningANoteOfAMillionLinks(benchmark::State &state)
         r.settle();
         state.ResumeTiming();
     }
-    state.SetLabel(state.range(0) == 1 ? "editor, 20,000 links, styled" : "editor, a million links, plain text");
+    state.SetLabel(state.range(0) == 1 ? "editor, 10,000 links, styled" : "editor, a million links, plain text");
 }
 BENCHMARK(BM_OpeningANoteOfAMillionLinks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A key typed at the end of the note of a million links, opened as plain text, and the frame
+// painted after it. Limit: a frame (16 ms); reference: Qt's plain-text editor typing at the end of
+// the same text.
+void BM_KeyInANoteOfAMillionLinks(benchmark::State &state)
+{
+    HubRig &r = hubRig();
+    const QString text = linksNote(1'000'000);
+    QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
+    if (state.range(0) == 1) {
+        QPlainTextEdit edit;
+        edit.resize(900, 700);
+        edit.show();
+        edit.setPlainText(text);
+        edit.moveCursor(QTextCursor::End);
+        edit.ensureCursorVisible();
+        for (auto _ : state) {
+            edit.insertPlainText(QStringLiteral("x"));
+            edit.viewport()->render(&frame);
+        }
+        state.SetLabel("QPlainTextEdit (reference)");
+        return;
+    }
+    const TovelNote note(QStringLiteral("Links.md"), r.root + QStringLiteral("/Links.md"), {}, text);
+    EditorView view(*r.store, note, std::nullopt);
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    TextView &textView = *view.textView();
+    textView.setSelectedRange({textView.string().size(), 0});
+    textView.scrollRangeToVisible({textView.string().size(), 0});
+    view.render(&frame);
+    for (auto _ : state) {
+        textView.insertText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        view.render(&frame);
+    }
+    r.settle();
+    state.SetLabel("editor, plain text");
+}
+BENCHMARK(BM_KeyInANoteOfAMillionLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The link index over a note of a million links, as loading or saving it builds it; reference: the
 // same index over a note of as many characters and no links.

@@ -458,6 +458,7 @@ TovelTextView EditorView::inputs()
     parent.focusViewTypewriter = focusing && p.focusTypewriter;
     parent.renderMarkdown = !p.showMarkdownSyntax && m != EditorViewMode::source && !m_plainForManyLinks;
     parent.plainSource = m == EditorViewMode::source || m_plainForManyLinks;
+    parent.plainForManyLinks = m_plainForManyLinks;
     parent.sourceLineOffset = m_note.frontmatterRaw ? int(m_note.frontmatterRaw->split(QLatin1Char('\n')).size()) : 0;
     parent.onSelectionChange = [weakStore, id](TextRange range) {
         if (weakStore)

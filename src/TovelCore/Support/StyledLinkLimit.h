@@ -7,7 +7,7 @@
 // backgrounds of its links would hold the window for as long as the links are many.
 namespace StyledLinkLimit {
 
-constexpr qsizetype limit = 20'000;
+constexpr qsizetype limit = 10'000;
 
 // What the window says when it opens such a note.
 QString notice();
