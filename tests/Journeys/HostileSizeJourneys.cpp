@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -134,38 +135,55 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
 // A folder far larger than any vault (a build or download folder of more files than a walk of a
 // vault reads) chosen in the launcher's panel: the walk stops at its limit, the window says how
 // many entries it reads and what to do, it answers, and the folder becomes no recent vault. The
-// memory taken meanwhile stays far below what reading every entry would take.
+// memory taken meanwhile stays far below what reading every entry would take. Chosen again while
+// a vault is open, it is refused the same way and the open vault stays open and first among the
+// recent ones.
 TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
 {
-    Journey journey;
-    journey.writeFiles({{QStringLiteral("Plan.md"), "A note among far too many other files.\n"}});
-    const QByteArray build = QFile::encodeName(journey.pathOf(QStringLiteral("build")));
+    QTemporaryDir crowded;
+    ASSERT_TRUE(crowded.isValid());
+    const QByteArray build = QFile::encodeName(crowded.filePath(QStringLiteral("build")));
     ASSERT_EQ(::mkdir(build.constData(), 0755), 0);
     for (qsizetype i = 0; i <= Vault::entryLimit; ++i) {
         const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(file, 0) << "could not make the generated files";
         ::close(file);
     }
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Plan.md"), "A note in a vault of ordinary size.\n"}});
+    const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
+    const auto refusalShows = [&] {
+        EXPECT_TRUE(waitForAlert(QStringLiteral("it holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
+            << "no alert says why: " << qPrintable(shownAlert());
+        EXPECT_TRUE(shownAlert().contains(QStringLiteral("Choose the folder that holds your Markdown notes"))) << qPrintable(shownAlert());
+    };
+
     journey.start();
     ASSERT_TRUE(Journey::waitUntil([&] { return journey.launcherWindow() != nullptr; })) << "no launcher without a vault";
     QWidget *launcher = journey.launcherWindow();
     launcher->activateWindow();
     ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
-
     resetPeakResidentMemory();
     const qint64 residentBefore = peakResidentMegabytes();
-    journey.answerFolderPanel(journey.vaultPath());
+    journey.answerFolderPanel(crowded.path());
     journey.press(Qt::Key_Return);
-    const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
-    EXPECT_TRUE(waitForAlert(QStringLiteral("it holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
-        << "no alert says why: " << qPrintable(shownAlert());
-    EXPECT_TRUE(shownAlert().contains(QStringLiteral("Choose the folder that holds your Markdown notes"))) << qPrintable(shownAlert());
+    refusalShows();
     EXPECT_LT(peakResidentMegabytes() - residentBefore, 512) << "the walk took " << peakResidentMegabytes() - residentBefore << " MB";
     EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer after the refusal";
     EXPECT_FALSE(journey.app().store().vault());
     EXPECT_TRUE(journey.app().store().recentVaults().isEmpty());
     dismissAlert(journey);
     EXPECT_NE(journey.launcherWindow(), nullptr) << "the launcher went away with no vault open";
+    journey.quit();
+
+    journey.startInVault();
+    journey.sendFromCommandLine({crowded.path()});
+    refusalShows();
+    ASSERT_TRUE(journey.app().store().vault());
+    EXPECT_EQ(journey.app().store().vault()->rootUrl(), journey.vaultPath()) << "the open vault was let go";
+    ASSERT_EQ(journey.app().store().recentVaults().size(), 1);
+    EXPECT_EQ(journey.app().store().recentVaults().first().path, journey.vaultPath());
+    dismissAlert(journey);
     journey.quit();
 }
 
