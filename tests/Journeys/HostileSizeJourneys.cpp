@@ -21,6 +21,8 @@
 #include "TovelText/TextStorage.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -57,6 +59,14 @@ qint64 peakResidentMegabytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
     return -1;
+}
+
+EmptyStateView *tooLargeNotice(Journey &journey)
+{
+    for (EmptyStateView *view : journey.mainWindow().findChildren<EmptyStateView *>())
+        if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
+            return view;
+    return nullptr;
 }
 
 void resetPeakResidentMemory()
@@ -204,12 +214,7 @@ TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
     journey.type(QStringLiteral("Huge"));
     Journey::settle(200);
     journey.press(Qt::Key_Return);
-    const auto notice = [&]() -> EmptyStateView * {
-        for (EmptyStateView *view : journey.mainWindow().findChildren<EmptyStateView *>())
-            if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
-                return view;
-        return nullptr;
-    };
+    const auto notice = [&] { return tooLargeNotice(journey); };
     ASSERT_TRUE(Journey::waitUntil([&] { return notice() != nullptr; }, 10000)) << "no notice shows for the huge note";
     EXPECT_TRUE(notice()->subtitleLabel()->text().contains(QStringLiteral("another editor"))) << qPrintable(notice()->subtitleLabel()->text());
     EXPECT_EQ(journey.selectedNote(), QStringLiteral("Huge.md"));
@@ -223,6 +228,47 @@ TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
     journey.quit();
     EXPECT_TRUE(journey.readFile(QStringLiteral("Huge.md")) == huge) << "the huge note's file changed";
     EXPECT_EQ(journey.readFile(QStringLiteral("Small.md")), "Small.\n");
+}
+
+// The size limit is for opening a note: a note already in the editor that a paste takes past it
+// stays in the editor, and every key typed after the paste reaches its file. Only a later open
+// shows the notice.
+TEST(JourneysHostileSize, ANoteThatGrowsPastTheLimitInTheEditorStaysThere)
+{
+    // Long paragraphs: fewer of them to lay out keeps the journey cheap.
+    const QByteArray line = QByteArray("A line of a long journal kept in one note, one day after another. ").repeated(30) + "\n";
+    QByteArray near;
+    while (near.size() < PaneChoice::openedNoteCharacterLimit - 10)
+        near += line;
+    near.truncate(PaneChoice::openedNoteCharacterLimit - 10);
+    const QString pasted = QStringLiteral("Pasted past the limit. ").repeated(4);
+    ASSERT_GT(near.size() + pasted.size(), PaneChoice::openedNoteCharacterLimit);
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Journal.md"), near}, {QStringLiteral("Small.md"), "Small.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Journal"));
+    ASSERT_NE(journey.textView(), nullptr) << "the note under the limit did not open in the editor";
+    journey.clickIntoText();
+
+    QGuiApplication::clipboard()->setText(pasted);
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_V));
+    journey.type(QStringLiteral("Yes"));
+    const QByteArray expected = near + pasted.toUtf8() + "Yes";
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Journal.md"), expected, 60000)) << "the paste and the keys after it did not reach the disk";
+    EXPECT_NE(journey.textView(), nullptr) << "the editor gave way to the notice while typed into";
+    EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral("Yes"))) << "the keys after the paste went elsewhere";
+
+    // Opened again, it is past the limit and shows the notice.
+    journey.openBySwitcher(QStringLiteral("Small"));
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Journey::settle(300);
+    journey.type(QStringLiteral("Journal"));
+    Journey::settle(200);
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(Journey::waitUntil([&] { return tooLargeNotice(journey) != nullptr; }, 10000)) << "the note past the limit opened again";
+    EXPECT_EQ(journey.editor(), nullptr);
+    journey.quit();
+    EXPECT_TRUE(journey.readFile(QStringLiteral("Journal.md")) == expected) << "the note's file changed after the typing";
 }
 
 // Frontmatter nested thousands of levels deep, or holding hundreds of thousands of keys, opens
