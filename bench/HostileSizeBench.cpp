@@ -1,4 +1,6 @@
 #include "BenchStore.h"
+#include "Tovel/Editor/EditorView.h"
+#include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
@@ -6,7 +8,10 @@
 #include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
+#include "TovelCore/Index/NoteIndex.h"
+#include "TovelCore/Support/StyledLinkLimit.h"
 #include "TovelCore/Vault/SystemFolders.h"
+#include "TovelCore/Vault/Vault.h"
 #include "TovelEditorKit/WritingAidsController.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/LayoutManager.h"
@@ -18,9 +23,13 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -235,5 +244,152 @@ void BM_SystemFolderRefusal(benchmark::State &state)
     state.SetLabel("\"/\" refused");
 }
 BENCHMARK(BM_SystemFolderRefusal)->Unit(benchmark::kMicrosecond);
+
+// A folder one entry past the walk's limit, as a build or download folder chosen by mistake is:
+// 250,001 empty files beside one note.
+const QString &crowdedFolder()
+{
+    static QTemporaryDir folder;
+    static const QString root = [] {
+        const QString path = folder.filePath(QStringLiteral("crowded"));
+        QDir().mkpath(path + QStringLiteral("/build"));
+        QFile note(path + QStringLiteral("/Plan.md"));
+        if (!note.open(QIODevice::WriteOnly))
+            qFatal("cannot write the note");
+        note.write("A note among far too many other files.\n");
+        const QByteArray build = QFile::encodeName(path + QStringLiteral("/build"));
+        for (qsizetype i = 0; i <= Vault::entryLimit; ++i) {
+            const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+            if (file < 0)
+                qFatal("cannot make the generated files");
+            ::close(file);
+        }
+        return path;
+    }();
+    return root;
+}
+
+// Choosing that folder as a vault, as the launcher's panel hands it over, on the window's thread:
+// the walk stops at the entry limit and the folder is refused with the reason. Limit: the walk
+// reads at most 250,000 entries, then the refusal is all that happens.
+void BM_OpeningAFolderPastTheEntryLimit(benchmark::State &state)
+{
+    const QString &folder = crowdedFolder();
+    BenchStore rig;
+    rig.open(folder);
+    bool refused = false;
+    for (auto _ : state) {
+        rig.store->openAndBookmark(folder);
+        refused = rig.store->errorMessage().has_value();
+        state.PauseTiming();
+        rig.store->setErrorMessage(std::nullopt);
+        state.ResumeTiming();
+    }
+    if (!refused)
+        state.SkipWithError("the folder was not refused");
+    state.counters["entries_read"] = double(Vault::entryLimit);
+    state.SetLabel("250,001 files: refused");
+}
+BENCHMARK(BM_OpeningAFolderPastTheEntryLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A note of `count` wiki links to one note, a hundred to a line.
+QString linksNote(int count)
+{
+    QString text;
+    text.reserve(qsizetype(count) * 10);
+    for (int link = 1; link <= count; ++link)
+        text += link % 100 == 0 ? QStringLiteral("[[Hub]]\n") : QStringLiteral("[[Hub]] ");
+    return text;
+}
+
+// Opening a note of a million links in the editor and painting its first frame. Past the link
+// limit (10,000) it opens as plain text; a note just at the limit opens styled (the reference for
+// what the limit allows), and Qt's plain-text editor shows the million links for comparison.
+void BM_OpeningANoteOfAMillionLinks(benchmark::State &state)
+{
+    HubRig &r = hubRig();
+    const int links = state.range(0) == 1 ? int(StyledLinkLimit::limit) : 1'000'000;
+    const QString text = linksNote(links);
+    QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
+    if (state.range(0) == 2) {
+        for (auto _ : state) {
+            QPlainTextEdit edit;
+            edit.resize(900, 700);
+            edit.show();
+            edit.setPlainText(text);
+            edit.viewport()->render(&frame);
+        }
+        state.SetLabel("QPlainTextEdit, a million links (reference)");
+        return;
+    }
+    const TovelNote note(QStringLiteral("Links.md"), r.root + QStringLiteral("/Links.md"), {}, text);
+    for (auto _ : state) {
+        EditorView view(*r.store, note, std::nullopt);
+        view.resize(900, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        view.render(&frame);
+        state.PauseTiming();
+        r.settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) == 1 ? "editor, 10,000 links, styled" : "editor, a million links, plain text");
+}
+BENCHMARK(BM_OpeningANoteOfAMillionLinks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A key typed at the end of the note of a million links, opened as plain text, and the frame
+// painted after it. Limit: a frame (16 ms); reference: Qt's plain-text editor typing at the end of
+// the same text.
+void BM_KeyInANoteOfAMillionLinks(benchmark::State &state)
+{
+    HubRig &r = hubRig();
+    const QString text = linksNote(1'000'000);
+    QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
+    if (state.range(0) == 1) {
+        QPlainTextEdit edit;
+        edit.resize(900, 700);
+        edit.show();
+        edit.setPlainText(text);
+        edit.moveCursor(QTextCursor::End);
+        edit.ensureCursorVisible();
+        for (auto _ : state) {
+            edit.insertPlainText(QStringLiteral("x"));
+            edit.viewport()->render(&frame);
+        }
+        state.SetLabel("QPlainTextEdit (reference)");
+        return;
+    }
+    const TovelNote note(QStringLiteral("Links.md"), r.root + QStringLiteral("/Links.md"), {}, text);
+    EditorView view(*r.store, note, std::nullopt);
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    TextView &textView = *view.textView();
+    textView.setSelectedRange({textView.string().size(), 0});
+    textView.scrollRangeToVisible({textView.string().size(), 0});
+    view.render(&frame);
+    for (auto _ : state) {
+        textView.insertText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        view.render(&frame);
+    }
+    r.settle();
+    state.SetLabel("editor, plain text");
+}
+BENCHMARK(BM_KeyInANoteOfAMillionLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The link index over a note of a million links, as loading or saving it builds it; reference: the
+// same index over a note of as many characters and no links.
+void BM_LinkIndexOfAMillionLinks(benchmark::State &state)
+{
+    QString text = linksNote(1'000'000);
+    if (state.range(0) == 1)
+        text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+    const QList<TovelNote> notes{TovelNote(QStringLiteral("Links.md"), QStringLiteral("/tmp/Links.md"), {}, text)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NoteIndex(notes));
+    state.SetLabel(state.range(0) == 1 ? "as many characters, no links (reference)" : "a million links");
+}
+BENCHMARK(BM_LinkIndexOfAMillionLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -839,7 +839,9 @@ public:
     // The first load of a newly installed vault. `completion` runs on the main thread once the
     // notes are in (at once without a vault, or for a small vault); never when another vault was
     // opened before a large load finished.
-    void beginInitialLoad(std::function<void()> completion = {});
+    // `listed`: the vault's folder walked a moment ago (used only when it walked this vault's
+    // folder), sparing a second walk.
+    void beginInitialLoad(std::function<void()> completion = {}, std::optional<Vault::Listing> listed = std::nullopt);
     // Turns a stub into the full note by reading its file. True when the note is not a stub
     // afterwards (also for ids that never were stubs); false while it stays one because its file
     // could not be read. Anything that writes a note calls this first and writes nothing on
@@ -1279,9 +1281,12 @@ public:
     // The one road into a vault: the volume is mounted, the bookmark resolves, the folder can be
     // listed and answers within the time limit; then the per-vault state is reset, the vault
     // installed and loaded, and its watcher started once the load completes. Any failure keeps
-    // the open vault as it is and reports through `errorMessage` (some silently at launch).
-    void resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated);
-    // Remembers a folder the user chose as the newest recent vault and opens it.
+    // the open vault as it is and reports through `errorMessage` (some silently at launch). A
+    // folder past the entry limit of a walk is refused with its size.
+    enum class OpenOutcome { opened, failed, tooLarge };
+    OpenOutcome resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated);
+    // Remembers a folder the user chose as the newest recent vault and opens it; one refused as
+    // too large to be a vault is not remembered.
     void openAndBookmark(const QString &folderUrl);
     // The launcher's panels, run on a later turn of the main thread.
     void presentOpenPanel();
@@ -1349,6 +1354,7 @@ protected:
 private:
     void loadRecentVaults();
     QList<QByteArray> storedBookmarks() const;
+    void setStoredBookmarks(const QList<QByteArray> &bookmarks);
     void readPreferencesAtCreation();
     // The reactions that follow every assignment of the pane properties; the tab and history
     // rules hang off these.

@@ -95,7 +95,7 @@ void VaultStore::reloadNotes()
     setLastReloadTimings(timings);
 }
 
-void VaultStore::beginInitialLoad(std::function<void()> completion)
+void VaultStore::beginInitialLoad(std::function<void()> completion, std::optional<Vault::Listing> listed)
 {
     if (!m_vault) {
         if (completion)
@@ -103,7 +103,9 @@ void VaultStore::beginInitialLoad(std::function<void()> completion)
         return;
     }
     const std::shared_ptr<const Vault> vault = m_vault;
-    const Vault::Listing listing = vault->listNotesAndFolders();
+    const Vault::Listing listing = listed && listed->root == vault->walkedRoot()
+        ? std::move(*listed)
+        : vault->listNotesAndFolders();
     const QStringList &files = listing.noteURLs;
     if (files.size() <= stagedLoadThreshold) {
         reloadNotes();

@@ -10,6 +10,7 @@
 #include "TovelCore/Vault/FileAccess.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QUrl>
 #include <filesystem>
@@ -46,6 +47,14 @@ void writeUnlessPresent(const QString &folderUrl, const QString &fileName, const
     FileAccess::writeAtomically(path, text.toUtf8());
 }
 
+QString tooManyEntriesMessage(const QString &folderUrl)
+{
+    return QStringLiteral("Couldn't open \"") + folderName(folderUrl) + QStringLiteral("\" as a vault: it holds more than ")
+        + QLocale().toString(qlonglong(Vault::entryLimit))
+        + QStringLiteral(" files and folders, more than Tovel reads as one vault. Choose the folder that holds your Markdown "
+                         "notes, or move the other files out of this one.");
+}
+
 } // namespace
 
 const QString &VaultStore::welcomeText()
@@ -69,7 +78,7 @@ void VaultStore::openRecent(const RecentVault &vault)
     resolveAndOpen(vault.bookmarkData, true);
 }
 
-void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated)
+VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated)
 {
     VaultBookmarks &bookmarks = *m_services.bookmarks;
     if (!bookmarks.isVolumeMounted(bookmarkData)) {
@@ -77,7 +86,7 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
             const auto label = bookmarks.label(bookmarkData);
             setErrorMessage(notConnectedMessage(label ? std::optional<QString>(label->name) : std::nullopt));
         }
-        return;
+        return OpenOutcome::failed;
     }
     VaultBookmarkAccess::Resolved resolved;
     try {
@@ -85,12 +94,12 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
     } catch (const TovelError &error) {
         qWarning("TOVEL bookmark resolve failed: %s", qUtf8Printable(error.message()));
         setErrorMessage(QStringLiteral("Couldn't reopen that vault: ") + error.message());
-        return;
+        return OpenOutcome::failed;
     }
     const QString folder = resolved.url;
     if (const std::optional<QString> refused = SystemFolders::refusal(folder)) {
         setErrorMessage(*refused);
-        return;
+        return OpenOutcome::failed;
     }
     // Access to a folder here is the right to list it.
     const QFileInfo info(folder);
@@ -98,13 +107,21 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
         qWarning("TOVEL startAccessingSecurityScopedResource refused for %s", qUtf8Printable(folder));
         setErrorMessage(QStringLiteral("Couldn't reopen ") + folderName(folder)
                         + QStringLiteral(": Linux did not grant access to that folder. Open it again to restore permission."));
-        return;
+        return OpenOutcome::failed;
     }
     if (!bookmarks.isReachable(folder, reachabilityTimeoutSeconds)) {
         if (userInitiated)
             setErrorMessage(QLatin1Char('"') + folderName(folder)
                             + QStringLiteral("\" isn't responding. Check the connection to the drive it is on, then open it again."));
-        return;
+        return OpenOutcome::failed;
+    }
+    // Walked before anything of the open vault is let go: a folder too large to be one keeps the
+    // open vault open.
+    Vault::Listing listing = Vault(folder).listNotesAndFolders();
+    if (listing.pastEntryLimit) {
+        if (userInitiated)
+            setErrorMessage(tooManyEntriesMessage(folder));
+        return OpenOutcome::tooLarge;
     }
 
     m_services.externalAccess->endSessionAccess();
@@ -115,6 +132,8 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
     loadRecents();
     // Before the notes are read, so that they are read as the finished rename left them.
     const std::optional<std::pair<QString, QString>> finishedRename = finishInterruptedRename();
+    // A finished rename moved files since the walk.
+    std::optional<Vault::Listing> walked = finishedRename ? std::nullopt : std::optional(std::move(listing));
     beginInitialLoad([store = QPointer<VaultStore>(this), folder, finishedRename] {
         if (!store)
             return;
@@ -127,11 +146,12 @@ void VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiat
         watcher->start(folder);
         store->setWatcher(std::move(watcher));
         store->offerKeptTyping();
-    });
+    }, std::move(walked));
     if (resolved.isStale) {
         if (const auto fresh = bookmarks.makeBookmark(folder))
             storeBookmark(*fresh, folderName(folder));
     }
+    return OpenOutcome::opened;
 }
 
 void VaultStore::openAndBookmark(const QString &folderUrl)
@@ -152,8 +172,11 @@ void VaultStore::openAndBookmark(const QString &folderUrl)
         return;
     }
     trace(QStringLiteral("bookmark made, %1 bytes").arg(bookmark->size()));
+    const QList<QByteArray> storedBefore = storedBookmarks();
     storeBookmark(*bookmark, folderName(folderUrl));
-    resolveAndOpen(*bookmark, true);
+    if (resolveAndOpen(*bookmark, true) == OpenOutcome::tooLarge) {
+        setStoredBookmarks(storedBefore);
+    }
     trace(QStringLiteral("after resolveAndOpen, vault=%1 error=%2")
               .arg(m_vault ? QStringLiteral("set") : QStringLiteral("none"), m_errorMessage.value_or(QStringLiteral("none"))));
 }

@@ -47,14 +47,18 @@ void VaultStore::storeBookmark(const QByteArray &bookmark, const QString &displa
     list.prepend(bookmark);
     if (list.size() > recentVaultLimit)
         list.resize(recentVaultLimit);
-    defaults().setValue(m_bookmarkKey, asVariantList(list));
-    loadRecentVaults();
+    setStoredBookmarks(list);
 }
 
 void VaultStore::forgetRecentVault(const RecentVault &vault)
 {
     QList<QByteArray> list = storedBookmarks();
     list.removeAll(vault.bookmarkData);
-    defaults().setValue(m_bookmarkKey, asVariantList(list));
+    setStoredBookmarks(list);
+}
+
+void VaultStore::setStoredBookmarks(const QList<QByteArray> &bookmarks)
+{
+    defaults().setValue(m_bookmarkKey, asVariantList(bookmarks));
     loadRecentVaults();
 }

@@ -8,9 +8,6 @@
 #include "TovelStore/VaultStore.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,25 +17,6 @@ const Journey::Files smallVault{
     {QStringLiteral("Beta.md"), "Beta links to [[Alpha]].\n"},
     {QStringLiteral("Work/Plan.md"), "# Plan\n\n- one\n- two\n\nClosing words.\n"},
 };
-
-// Answers the folder panel the launcher opens, once it shows: the path typed into its focused
-// field, then Return. The panel runs a loop of its own, so the answer waits on a timer.
-void answerFolderPanel(Journey &journey, const QString &folder)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [&journey, folder, poll] {
-        if (!qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        Journey::settle();
-        ASSERT_TRUE(qobject_cast<QLineEdit *>(Journey::focusWidget())) << "the panel's name field has no focus";
-        journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
-        journey.type(folder);
-        journey.press(Qt::Key_Return);
-    });
-    poll->start(50);
-}
 
 } // namespace
 
@@ -86,7 +64,7 @@ TEST(Journeys, TheLauncherOpensAFolderChosenInItsPanel)
     ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
 
     // The open tile holds the keyboard when the launcher first shows: Return presents the panel.
-    answerFolderPanel(journey, journey.vaultPath());
+    journey.answerFolderPanel(journey.vaultPath());
     journey.press(Qt::Key_Return);
     ASSERT_TRUE(Journey::waitUntil([&] { return journey.app().store().vault() != nullptr; })) << "the chosen folder did not open";
     EXPECT_EQ(journey.app().store().vault()->rootUrl(), journey.vaultPath());

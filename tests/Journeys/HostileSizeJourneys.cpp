@@ -14,13 +14,25 @@
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelCore/Vault/Vault.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/SpellingUnderline.h"
+#include "TovelText/TextStorage.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +47,33 @@ NoteInspectorView *inspectorOf(Journey &journey, const QString &id)
 qsizetype rowCount(NoteInspectorView &inspector)
 {
     return inspector.content() ? inspector.content()->findChildren<TovelPanelRow *>().size() : 0;
+}
+
+// The peak of this process's resident memory since the last reset, in megabytes.
+qint64 peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+EmptyStateView *tooLargeNotice(Journey &journey)
+{
+    for (EmptyStateView *view : journey.mainWindow().findChildren<EmptyStateView *>())
+        if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
+            return view;
+    return nullptr;
+}
+
+void resetPeakResidentMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 } // namespace
@@ -103,6 +142,61 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
     }
 }
 
+// A folder far larger than any vault (a build or download folder of more files than a walk of a
+// vault reads) chosen in the launcher's panel: the walk stops at its limit, the window says how
+// many entries it reads and what to do, it answers, and the folder becomes no recent vault. The
+// memory taken meanwhile stays far below what reading every entry would take. Chosen again while
+// a vault is open, it is refused the same way and the open vault stays open and first among the
+// recent ones.
+TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
+{
+    QTemporaryDir crowded;
+    ASSERT_TRUE(crowded.isValid());
+    const QByteArray build = QFile::encodeName(crowded.filePath(QStringLiteral("build")));
+    ASSERT_EQ(::mkdir(build.constData(), 0755), 0);
+    for (qsizetype i = 0; i <= Vault::entryLimit; ++i) {
+        const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(file, 0) << "could not make the generated files";
+        ::close(file);
+    }
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Plan.md"), "A note in a vault of ordinary size.\n"}});
+    const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
+    const auto refusalShows = [&] {
+        EXPECT_TRUE(waitForAlert(QStringLiteral("it holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
+            << "no alert says why: " << qPrintable(shownAlert());
+        EXPECT_TRUE(shownAlert().contains(QStringLiteral("Choose the folder that holds your Markdown notes"))) << qPrintable(shownAlert());
+    };
+
+    journey.start();
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.launcherWindow() != nullptr; })) << "no launcher without a vault";
+    QWidget *launcher = journey.launcherWindow();
+    launcher->activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
+    resetPeakResidentMemory();
+    const qint64 residentBefore = peakResidentMegabytes();
+    journey.answerFolderPanel(crowded.path());
+    journey.press(Qt::Key_Return);
+    refusalShows();
+    EXPECT_LT(peakResidentMegabytes() - residentBefore, 512) << "the walk took " << peakResidentMegabytes() - residentBefore << " MB";
+    EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer after the refusal";
+    EXPECT_FALSE(journey.app().store().vault());
+    EXPECT_TRUE(journey.app().store().recentVaults().isEmpty());
+    dismissAlert(journey);
+    EXPECT_NE(journey.launcherWindow(), nullptr) << "the launcher went away with no vault open";
+    journey.quit();
+
+    journey.startInVault();
+    journey.sendFromCommandLine({crowded.path()});
+    refusalShows();
+    ASSERT_TRUE(journey.app().store().vault());
+    EXPECT_EQ(journey.app().store().vault()->rootUrl(), journey.vaultPath()) << "the open vault was let go";
+    ASSERT_EQ(journey.app().store().recentVaults().size(), 1);
+    EXPECT_EQ(journey.app().store().recentVaults().first().path, journey.vaultPath());
+    dismissAlert(journey);
+    journey.quit();
+}
+
 // A note past the size the editor opens is shown as a notice with the reason, not opened: keys
 // typed at it change nothing, and its file stays byte for byte as it was.
 TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
@@ -120,12 +214,7 @@ TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
     journey.type(QStringLiteral("Huge"));
     Journey::settle(200);
     journey.press(Qt::Key_Return);
-    const auto notice = [&]() -> EmptyStateView * {
-        for (EmptyStateView *view : journey.mainWindow().findChildren<EmptyStateView *>())
-            if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
-                return view;
-        return nullptr;
-    };
+    const auto notice = [&] { return tooLargeNotice(journey); };
     ASSERT_TRUE(Journey::waitUntil([&] { return notice() != nullptr; }, 10000)) << "no notice shows for the huge note";
     EXPECT_TRUE(notice()->subtitleLabel()->text().contains(QStringLiteral("another editor"))) << qPrintable(notice()->subtitleLabel()->text());
     EXPECT_EQ(journey.selectedNote(), QStringLiteral("Huge.md"));
@@ -139,6 +228,47 @@ TEST(JourneysHostileSize, ANoteTooLargeToOpenSaysWhyAndStaysAsItIs)
     journey.quit();
     EXPECT_TRUE(journey.readFile(QStringLiteral("Huge.md")) == huge) << "the huge note's file changed";
     EXPECT_EQ(journey.readFile(QStringLiteral("Small.md")), "Small.\n");
+}
+
+// The size limit is for opening a note: a note already in the editor that a paste takes past it
+// stays in the editor, and every key typed after the paste reaches its file. Only a later open
+// shows the notice.
+TEST(JourneysHostileSize, ANoteThatGrowsPastTheLimitInTheEditorStaysThere)
+{
+    // Long paragraphs: fewer of them to lay out keeps the journey cheap.
+    const QByteArray line = QByteArray("A line of a long journal kept in one note, one day after another. ").repeated(30) + "\n";
+    QByteArray near;
+    while (near.size() < PaneChoice::openedNoteCharacterLimit - 10)
+        near += line;
+    near.truncate(PaneChoice::openedNoteCharacterLimit - 10);
+    const QString pasted = QStringLiteral("Pasted past the limit. ").repeated(4);
+    ASSERT_GT(near.size() + pasted.size(), PaneChoice::openedNoteCharacterLimit);
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Journal.md"), near}, {QStringLiteral("Small.md"), "Small.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Journal"));
+    ASSERT_NE(journey.textView(), nullptr) << "the note under the limit did not open in the editor";
+    journey.clickIntoText();
+
+    QGuiApplication::clipboard()->setText(pasted);
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_V));
+    journey.type(QStringLiteral("Yes"));
+    const QByteArray expected = near + pasted.toUtf8() + "Yes";
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Journal.md"), expected, 60000)) << "the paste and the keys after it did not reach the disk";
+    EXPECT_NE(journey.textView(), nullptr) << "the editor gave way to the notice while typed into";
+    EXPECT_TRUE(journey.editorText().endsWith(QStringLiteral("Yes"))) << "the keys after the paste went elsewhere";
+
+    // Opened again, it is past the limit and shows the notice.
+    journey.openBySwitcher(QStringLiteral("Small"));
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Journey::settle(300);
+    journey.type(QStringLiteral("Journal"));
+    Journey::settle(200);
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(Journey::waitUntil([&] { return tooLargeNotice(journey) != nullptr; }, 10000)) << "the note past the limit opened again";
+    EXPECT_EQ(journey.editor(), nullptr);
+    journey.quit();
+    EXPECT_TRUE(journey.readFile(QStringLiteral("Journal.md")) == expected) << "the note's file changed after the typing";
 }
 
 // Frontmatter nested thousands of levels deep, or holding hundreds of thousands of keys, opens
@@ -231,5 +361,45 @@ TEST(JourneysHostileSize, AVeryLongLineIsLeftUncheckedAndSaysSo)
     journey.openBySwitcher(QStringLiteral("Short"));
     EXPECT_TRUE(Journey::waitUntil([&] { return squiggled(journey.textView()->string().indexOf(QStringLiteral("mispelled")) + 1); }, 5000))
         << "the short note's misspelling is not underlined";
+    journey.quit();
+}
+
+// A note of a million links (a generated index) opens as plain text, one style throughout, with
+// the word why: styling it would hold the window for as long as its links are many. The window
+// answers, and typing at its end reaches the disk. A note of a few links is styled as ever.
+TEST(JourneysHostileSize, ANoteOfAMillionLinksOpensAsPlainTextAndSaysSo)
+{
+    QByteArray links;
+    for (int link = 1; link <= 1'000'000; ++link)
+        links += link % 100 == 0 ? "[[Sea]]\n" : "[[Sea]] ";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Links.md"), links}, {QStringLiteral("Sea.md"), "Back to [[Links]], in **bold**.\n"}});
+    journey.startInVault();
+    // What the status bar's notice said last: it shows for a few seconds only, which a loaded
+    // machine may spend laying the long note out before the journey looks.
+    const auto notice = [&]() -> QString {
+        for (QLabel *label : journey.mainWindow().findChildren<QLabel *>(QStringLiteral("StatusEditorNotice")))
+            return label->text();
+        return QString();
+    };
+    // The length of the first run of one style.
+    const auto firstStyleRun = [&] {
+        TextRange run;
+        journey.textView()->textStorage()->attributes(0, &run);
+        return run.length;
+    };
+
+    journey.openBySwitcher(QStringLiteral("Links"));
+    ASSERT_NE(journey.textView(), nullptr);
+    EXPECT_TRUE(Journey::waitUntil([&] { return notice().contains(QStringLiteral("shown as plain text")); }, 10000))
+        << "nothing says why the note is plain: " << qPrintable(notice());
+    EXPECT_EQ(firstStyleRun(), journey.textView()->string().size()) << "the note of a million links was styled";
+    EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer with the note open";
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" End."));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Links.md"), links + " End.", 60000)) << "the typing did not reach the disk";
+
+    journey.openBySwitcher(QStringLiteral("Sea"));
+    EXPECT_LT(firstStyleRun(), journey.textView()->string().size()) << "a note of a few links lost its styling";
     journey.quit();
 }

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHash>
 #include <QPointer>
 #include <QTest>
@@ -376,6 +378,23 @@ QWidget *Journey::launcherWindow() const
 {
     QWidget *window = m_app ? m_app->welcome().window() : nullptr;
     return window && window->isVisible() ? window : nullptr;
+}
+
+void Journey::answerFolderPanel(const QString &folder)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [this, folder, poll] {
+        if (!qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        settle();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(focusWidget())) << "the panel's name field has no focus";
+        press(QKeySequence(Qt::CTRL | Qt::Key_A));
+        type(folder);
+        press(Qt::Key_Return);
+    });
+    poll->start(50);
 }
 
 QWidget *Journey::focusWidget()

@@ -82,6 +82,9 @@ public:
     TovelMainWindow &mainWindow() const;
     // The launcher's window, when it is shown.
     QWidget *launcherWindow() const;
+    // Answers the folder panel the launcher opens, once it shows: the path typed into its focused
+    // field, then Return. The panel runs a loop of its own, so the answer waits on a timer.
+    void answerFolderPanel(const QString &folder);
 
     // --- input as the keyboard and mouse give it
     // The widget with keyboard focus, as the window system sees it.

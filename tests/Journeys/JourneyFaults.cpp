@@ -95,13 +95,14 @@ void dismissAlert(Journey &journey)
     QDialog *alert = alertDialog();
     ASSERT_NE(alert, nullptr) << "no alert shows";
     // The alert comes to the front as a click on it brings it; Return answers it; a click on the
-    // window brings that back.
+    // window (the launcher, while no vault is open) brings that back.
     alert->activateWindow();
     Journey::waitUntil([&] { return QApplication::activeWindow() == alert; }, 2000);
     journey.press(Qt::Key_Return);
     ASSERT_TRUE(Journey::waitUntil([] { return alertDialog() == nullptr; })) << "Return left the alert up";
-    journey.mainWindow().activateWindow();
-    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }))
+    QWidget *window = journey.launcherWindow() ? journey.launcherWindow() : &journey.mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == window; }))
         << "the window never became active again";
     Journey::settle();
 }

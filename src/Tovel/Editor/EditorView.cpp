@@ -11,7 +11,9 @@
 #include "Tovel/TovelEditorFont.h"
 #include "Tovel/TovelURLRouter.h"
 #include "TovelCore/Editing/EditorViewMode.h"
+#include "TovelCore/Url/AppSignals.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/StyledLinkLimit.h"
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelEditorKit/EditorFormattingState.h"
@@ -186,6 +188,7 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
 
     // Made before the text view, which takes the popups' callbacks with its inputs.
     m_popups = new EditorPanePopups(this, store, m_scheduler);
+    m_plainForManyLinks = StyledLinkLimit::isPast(m_draftBody);
     buildTextView();
     applyLayout();
 
@@ -453,8 +456,9 @@ TovelTextView EditorView::inputs()
     parent.vimKeys = p.vimKeys;
     parent.focusViewDimsSentence = focusing && p.focusDimSentence;
     parent.focusViewTypewriter = focusing && p.focusTypewriter;
-    parent.renderMarkdown = !p.showMarkdownSyntax && m != EditorViewMode::source;
-    parent.plainSource = m == EditorViewMode::source;
+    parent.renderMarkdown = !p.showMarkdownSyntax && m != EditorViewMode::source && !m_plainForManyLinks;
+    parent.plainSource = m == EditorViewMode::source || m_plainForManyLinks;
+    parent.plainForManyLinks = m_plainForManyLinks;
     parent.sourceLineOffset = m_note.frontmatterRaw ? int(m_note.frontmatterRaw->split(QLatin1Char('\n')).size()) : 0;
     parent.onSelectionChange = [weakStore, id](TextRange range) {
         if (weakStore)
@@ -516,6 +520,8 @@ void EditorView::buildTextView()
     m_textColumn->layout()->addWidget(m_textView);
     // Whoever gives the pane the keys gives them to its text.
     setFocusProxy(m_textView);
+    if (m_plainForManyLinks)
+        emit AppSignals::instance().tovelEditorNotice({{QStringLiteral("text"), StyledLinkLimit::notice()}}, m_textView);
     if (hadFocus)
         m_textView->setFocus(Qt::OtherFocusReason);
 }

@@ -113,6 +113,9 @@ private:
     Preferences &m_defaults;
     TovelNote m_note;
     QString m_draftBody;
+    // The note held more links than are styled when it was opened: it shows as plain text, as
+    // source mode shows it, for as long as this view lasts.
+    bool m_plainForManyLinks = false;
     Scheduler::TaskId m_saveTask = 0;
     // When the oldest change not yet handed to the store was made; none while everything is saved.
     std::optional<QDateTime> m_unsavedSince;

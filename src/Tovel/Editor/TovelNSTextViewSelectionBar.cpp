@@ -9,6 +9,7 @@
 #include "Tovel/Themes/SelectionBarSymbols.h"
 #include "TovelCore/Editing/InlineWrapCommand.h"
 #include "TovelCore/Support/Preferences.h"
+#include "TovelCore/Support/TextLines.h"
 #include "TovelCore/Url/AppSignals.h"
 #include "TovelEditorKit/LinkSheet.h"
 #include "TovelText/LayoutManager.h"
@@ -316,7 +317,12 @@ void TovelNSTextView::reportBlockFormat()
     std::optional<BlockFormat> block;
     // The caret's block from the few parts around it: a parse of the whole note per key cost
     // more than all the rest of the keystroke. Definitions and footnotes reach across parts.
-    const std::optional<TextRange> around = styling ? styling->blockContext(selection) : std::nullopt;
+    // A note shown plain for its many links has no parts to go by: the caret's own lines stand in
+    // for them, since a parse of that whole note per key held the window for a second.
+    const bool linesOnly = styling && styling->parent.plainForManyLinks;
+    const std::optional<TextRange> around = linesOnly ? std::optional(TextLines::paragraphRange(text, selection))
+        : styling                                     ? styling->blockContext(selection)
+                                                      : std::nullopt;
     const QStringView near = around ? QStringView(text).mid(around->location, around->length) : QStringView();
     const bool local = around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^"));
     const QString nearText = local ? near.toString() : QString();
@@ -328,7 +334,9 @@ void TovelNSTextView::reportBlockFormat()
     if (formattingState) {
         // The inline formats from the same parts, with the definitions of the labels they bracket
         // beside them so that their references resolve as in the whole note.
-        const std::optional<QList<TextRange>> definitions = local ? styling->definitionsFor(*around) : std::nullopt;
+        const std::optional<QList<TextRange>> definitions = !local ? std::nullopt
+            : linesOnly            ? std::optional(QList<TextRange>())
+                                   : styling->definitionsFor(*around);
         if (definitions) {
             const Beside beside = withDefinitions(text, *around, *definitions);
             formattingState->report(block, InlineFormattingSelection::read(beside.input, nearSelection.shifted(beside.nearStart)));

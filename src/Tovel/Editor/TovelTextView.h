@@ -50,6 +50,8 @@ struct TovelTextView {
     bool focusViewTypewriter = false;
     bool renderMarkdown = true;
     bool plainSource = false;
+    // Plain because the note holds more links than are styled (not because of the mode).
+    bool plainForManyLinks = false;
     int sourceLineOffset = 0;
     std::optional<QString> highlightQuery;
     std::optional<int> highlightOccurrence;

@@ -268,13 +268,19 @@ void WorkingWindow::refreshChrome()
     }
 }
 
-QString WorkingWindow::surfaceKey(const TovelNote &note, const QString &identity) const
+QString WorkingWindow::surfaceKey(const TovelNote &note, const QString &identity, const QString &shownIdentity) const
 {
     // A note that can't be read shows why, whatever the mode; read again later, it gets its view.
-    const QString kind = note.unreadableReason                  ? QStringLiteral("unreadable")
-        : PaneChoice::sizePastOpenedLimit(note).has_value() ? QStringLiteral("tooLarge")
-                                                            : QString::fromLatin1(surfaceKindName(PaneChoice::surface(note, m_store.editorMode())));
-    return kind + QLatin1Char('\n') + identity;
+    if (note.unreadableReason)
+        return QStringLiteral("unreadable\n") + identity;
+    const PaneChoice::Surface surface = PaneChoice::surface(note, m_store.editorMode());
+    const QString opened = QString::fromLatin1(surfaceKindName(surface)) + QLatin1Char('\n') + identity;
+    // The size limit is for opening a note: an editor already showing it keeps it when typing or a
+    // paste takes it past, or the keys typed after would reach no editor.
+    const bool alreadyEditing = surface == PaneChoice::Surface::editor && shownIdentity == opened;
+    if (PaneChoice::sizePastOpenedLimit(note) && !alreadyEditing)
+        return QStringLiteral("tooLarge\n") + identity;
+    return opened;
 }
 
 QWidget *WorkingWindow::makeSurface(const TovelNote &note, const QString &identity, QWidget *parent) const
@@ -334,8 +340,8 @@ void WorkingWindow::followMovedNote(SurfaceSlot &slot, QString &shownId, const T
     const auto identity = [split](const QString &id) { return split ? PaneChoice::splitIdentity(id) : id; };
     if (!shownId.isEmpty() && shownId != note.id() && m_store.currentNoteId(shownId) == note.id()
         && PaneChoice::surface(note, m_store.editorMode()) == PaneChoice::Surface::editor
-        && slot.identity() == surfaceKey(note, identity(shownId)))
-        slot.rename(surfaceKey(note, identity(note.id())));
+        && slot.identity() == surfaceKey(note, identity(shownId), slot.identity()))
+        slot.rename(slot.identity().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') + identity(note.id()));
     shownId = note.id();
 }
 
@@ -347,7 +353,7 @@ void WorkingWindow::refreshPanes()
         m_primary->show(QStringLiteral("explore"), m_factory.explore);
     } else if (selected) {
         followMovedNote(*m_primary, m_primaryNoteId, *selected, false);
-        m_primary->show(surfaceKey(*selected, selected->id()),
+        m_primary->show(surfaceKey(*selected, selected->id(), m_primary->identity()),
                         [this, note = *selected](QWidget *parent) { return makeSurface(note, note.id(), parent); });
     } else {
         m_primaryNoteId.clear();
@@ -374,7 +380,7 @@ void WorkingWindow::refreshPanes()
     }
     followMovedNote(*m_second, m_secondNoteId, *second, true);
     const QString identity = PaneChoice::splitIdentity(second->id());
-    m_second->show(surfaceKey(*second, identity), [this, note = *second, identity](QWidget *parent) { return makeSurface(note, identity, parent); });
+    m_second->show(surfaceKey(*second, identity, m_second->identity()), [this, note = *second, identity](QWidget *parent) { return makeSurface(note, identity, parent); });
     if (m_store.isFocusing()) {
         m_header->clear();
     } else {

@@ -62,7 +62,7 @@ protected:
 private:
     QWidget *buildDetailColumn();
     QWidget *makeSurface(const TovelNote &note, const QString &identity, QWidget *parent) const;
-    QString surfaceKey(const TovelNote &note, const QString &identity) const;
+    QString surfaceKey(const TovelNote &note, const QString &identity, const QString &shownIdentity) const;
     void refreshChrome();
     void refreshPanes();
     // An editor whose note was renamed or moved since keeps its slot under the note's new id.

@@ -39,11 +39,23 @@ struct Entry {
     bool isPackage = false;
 };
 
+// How many more directory entries one walk may read; a walk that reaches the end of it stops.
+struct WalkBudget {
+    qsizetype remaining = Vault::entryLimit;
+    bool exhausted = false;
+};
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 // Walks `folder` depth first, each item before its contents, in the order the file system lists
 // them. Hidden entries (names beginning with ".") and companion-application bundles are passed
 // over with everything in them, packages are visited but not entered, symbolic links are visited
-// but never followed, and unreadable folders are skipped.
-void walk(const QString &folder, const std::function<void(const Entry &)> &visit)
+// but never followed, and unreadable folders are skipped. Every entry read counts against the
+// budget; once it is spent nothing more is read or visited.
+void walk(const QString &folder, WalkBudget &budget, const std::function<void(const Entry &)> &visit)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     DIR *dir = ::opendir(encoded.constData());
@@ -51,8 +63,14 @@ void walk(const QString &folder, const std::function<void(const Entry &)> &visit
         return;
     QList<Entry> entries;
     while (const dirent *item = ::readdir(dir)) {
+        if (isDotOrDotDot(item->d_name))
+            continue;
+        if (budget.remaining-- <= 0) {
+            budget.exhausted = true;
+            break;
+        }
         if (item->d_name[0] == '.')
-            continue; // hidden, and "." and ".."
+            continue; // hidden
         Entry entry;
         const QString name = QFile::decodeName(item->d_name);
         entry.path = folder + QLatin1Char('/') + name;
@@ -71,9 +89,11 @@ void walk(const QString &folder, const std::function<void(const Entry &)> &visit
     }
     ::closedir(dir);
     for (const Entry &entry : std::as_const(entries)) {
+        if (budget.exhausted)
+            return;
         visit(entry);
         if (entry.isDirectory && !entry.isPackage)
-            walk(entry.path, visit);
+            walk(entry.path, budget, visit);
     }
 }
 
@@ -90,7 +110,8 @@ QString withSlash(const QString &path)
 QStringList listedFiles(const QString &root)
 {
     QStringList files;
-    walk(root, [&files](const Entry &entry) {
+    WalkBudget budget;
+    walk(root, budget, [&files](const Entry &entry) {
         if (Vault::listsFile(FileName::pathExtension(entry.path)))
             files.append(entry.path);
     });
@@ -212,6 +233,11 @@ QStringList Vault::relativePathPrefixes() const
     return prefixes;
 }
 
+QString Vault::walkedRoot() const
+{
+    return cleanRoot(m_rootUrl);
+}
+
 QStringList Vault::listNoteURLs() const
 {
     return listedFiles(cleanRoot(m_rootUrl));
@@ -232,7 +258,8 @@ QStringList Vault::listFolderPaths() const
     const QString root = cleanRoot(m_rootUrl);
     const QStringList prefixes = relativePathPrefixes();
     QStringList folders;
-    walk(root, [&](const Entry &entry) {
+    WalkBudget budget;
+    walk(root, budget, [&](const Entry &entry) {
         if (entry.isDirectory && !entry.isPackage)
             folders.append(relativePath(entry.path, prefixes, root));
     });
@@ -244,12 +271,15 @@ Vault::Listing Vault::listNotesAndFolders() const
     const QString root = cleanRoot(m_rootUrl);
     const QStringList prefixes = relativePathPrefixes();
     Listing listing;
-    walk(root, [&](const Entry &entry) {
+    listing.root = root;
+    WalkBudget budget;
+    walk(root, budget, [&](const Entry &entry) {
         if (entry.isDirectory && !entry.isPackage)
             listing.folderPaths.append(relativePath(entry.path, prefixes, root));
         if (Vault::listsFile(FileName::pathExtension(entry.path)))
             listing.noteURLs.append(entry.path);
     });
+    listing.pastEntryLimit = budget.exhausted;
     return listing;
 }
 

@@ -24,12 +24,18 @@ public:
     // From this many files on, loadAllNotes() loads on several threads.
     static constexpr qsizetype parallelLoadThreshold = 65;
     static constexpr int maximumLoadWorkers = 8;
+    // A walk of the folder reads at most this many entries (files and folders, hidden ones
+    // included) and stops there. A folder of notes is far smaller; the root of a disk or a folder
+    // of millions of other files would otherwise hold the memory and the time of reading them all.
+    static constexpr qsizetype entryLimit = 250'000;
 
     explicit Vault(QString rootUrl);
     static Vault open(QString rootUrl) { return Vault(std::move(rootUrl)); }
 
     // The root as it was opened; it may lie behind a symbolic link.
     const QString &rootUrl() const { return m_rootUrl; }
+    // The root as an absolute clean path: the folder the listings walk.
+    QString walkedRoot() const;
 
     // Every note, board and document file of the vault, in the order the file system lists them.
     QStringList listNoteURLs() const;
@@ -38,10 +44,13 @@ public:
     QStringList noteIds(const QStringList &fileUrls) const;
     // The vault-relative path of every folder (not the root), in listing order.
     QStringList listFolderPaths() const;
-    // Both listings above from one walk of the folders.
+    // Both listings above from one walk of the folders; `pastEntryLimit` when the walk stopped at
+    // the entry limit, so that the lists hold only part of the folder.
     struct Listing {
+        QString root; // the folder walked, as an absolute clean path
         QStringList noteURLs;
         QStringList folderPaths;
+        bool pastEntryLimit = false;
     };
     Listing listNotesAndFolders() const;
     // The top-level symbolic links to folders outside the vault, sorted by the link's name.
