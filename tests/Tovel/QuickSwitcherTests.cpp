@@ -106,6 +106,10 @@ TEST(QuickSwitcher, EmptyQueryListsRecentNotesAndTypingRanksTitlesThenText)
     EXPECT_TRUE(s.headers().isEmpty());
     EXPECT_EQ(s.view()->footerTexts(), (QStringList{QStringLiteral("↑↓ move"), QStringLiteral("↩ open"), QStringLiteral("esc close")}));
     EXPECT_FALSE(s.view()->chipsRow()->isVisibleTo(s.view()));
+    QStringList tagChoices;
+    for (QAction *action : s.view()->tagMenu()->actions())
+        tagChoices.append(action->text());
+    EXPECT_TRUE(tagChoices.contains(QStringLiteral("#project"))) << qPrintable(tagChoices.join(QLatin1Char('|')));
 
     // Alpha is a title hit and a text hit: it stays one title row.
     s.answers = {hit(QStringLiteral("Alpha.md")), hit(QStringLiteral("Work/Beta.md"), QStringLiteral("beta holds \x01" "alpha\x02"))};

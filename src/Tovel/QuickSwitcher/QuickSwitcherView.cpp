@@ -261,11 +261,24 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
         }
     });
 
+    rebuildMenus();
+    // Counting a large vault's folders and tags takes longer than a frame: the menus are filled on
+    // a worker, from the notes and index of this moment.
     QStringList paths;
+    paths.reserve(m_store.notes().size());
     for (const TovelNote &note : m_store.notes())
         paths.append(note.relativePath);
-    m_filterChoices = FilterChoices::make(m_store.index().tagCounts(), m_store.index().tagDisplayNames(), paths);
-    rebuildMenus();
+    Executor *executor = m_store.services().executor;
+    executor->runInBackground([executor, self = QPointer<QuickSwitcherView>(this), tagCounts = m_store.index().tagCounts(),
+                               names = m_store.index().tagDisplayNames(), paths = std::move(paths)] {
+        FilterChoices choices = FilterChoices::make(tagCounts, names, paths);
+        executor->runOnMain(QCoreApplication::instance(), [self, choices = std::move(choices)]() mutable {
+            if (!self)
+                return;
+            self->m_filterChoices = std::move(choices);
+            self->rebuildMenus();
+        });
+    });
     m_shownQuery = m_store.overlayQuery();
     rankTitles();
     restartPass();
