@@ -372,7 +372,16 @@ void QuickSwitcherView::queryChanged()
     m_copiedCount.reset();
     rankTitles();
     restartPass();
-    refresh();
+    if (query.isEmpty() || m_stage == Stage::all) {
+        refresh();
+        return;
+    }
+    // The quick stage's rows stay as they are until the newest answer is in: only what follows
+    // the typed text itself changes now.
+    rebuildChips();
+    rebuildFooter();
+    m_list->setHighlightedRow(m_highlightedIndex);
+    fitSize();
 }
 
 void QuickSwitcherView::rankTitles()
