@@ -3,13 +3,16 @@
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/Sidebar/SidebarView.h"
 #include "TovelCore/Search/SearchOccurrences.h"
+#include "WorkerThreadExecutor.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -51,13 +54,77 @@ const QStringList &queries()
     return list;
 }
 
-// One keystroke in the quick stage: the field's text changes, the title rows show at once, and
-// after the pause the text rows come with their match counts. The full-text answers are fetched
-// beforehand, so that only the main thread's share is timed: title ranking, up to 120 text rows
-// with their counts, and the list they fill.
+// A real store over a generated vault with its background work on worker threads, as in the
+// application: the main thread only runs what is handed back to it, and waits, untimed by its CPU
+// clock, while the workers are busy, as the application's event loop idles.
+struct SwitcherRig : BenchStore {
+    WorkerThreadExecutor workers;
+
+    explicit SwitcherRig(int noteCount)
+    {
+        jobs = &workers;
+        open(BenchSupport::vault(noteCount));
+        store->reloadNotes();
+        settle();
+        scheduler.advance(10000);
+        settle();
+    }
+    // The store goes before the workers its last jobs may still run on.
+    ~SwitcherRig() { store.reset(); }
+
+    // Runs what the workers hand back until none is left; answers the longest of those main-thread
+    // slices in the main thread's CPU milliseconds.
+    double settle()
+    {
+        double longest = 0;
+        for (;;) {
+            if (workers.waitForMainWork()) {
+                const double start = threadCpuMs();
+                workers.runNextMain();
+                longest = std::max(longest, threadCpuMs() - start);
+                continue;
+            }
+            if (store->hasPendingDerivedRebuild()) {
+                scheduler.advance(VaultStore::derivedRebuildDelayMs);
+                continue;
+            }
+            return longest;
+        }
+    }
+
+    QList<SearchIndex::Result> fullText(const QString &query)
+    {
+        QList<SearchIndex::Result> answer;
+        store->fullTextResults(query, [&answer](QList<SearchIndex::Result> results) { answer = std::move(results); });
+        settle();
+        return answer;
+    }
+
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+};
+
+SwitcherRig &switcherRig(int noteCount)
+{
+    static std::map<int, std::unique_ptr<SwitcherRig>> rigs;
+    auto &slot = rigs[noteCount];
+    if (!slot)
+        slot = std::make_unique<SwitcherRig>(noteCount);
+    return *slot;
+}
+
+// One keystroke in the quick stage, everything the main thread does for it: the field's text
+// changes, the title rows ranked on a worker are adopted and drawn, and after the pause the text
+// rows, counted on a worker, are adopted and drawn. The full-text answers are fetched beforehand,
+// so that the database's share is left out. The CPU column is the main thread's alone ("cpu_ms"
+// per keystroke, "longest_slice_ms" the longest single hand-over). Target: 4 ms at 50,000 notes.
 void BM_QuickSwitcherKeystroke(benchmark::State &state)
 {
-    NavigationRig &r = rig(int(state.range(0)));
+    SwitcherRig &r = switcherRig(int(state.range(0)));
     QHash<QString, QList<SearchIndex::Result>> answers;
     for (const QString &query : queries())
         answers.insert(query, r.fullText(query));
@@ -67,13 +134,27 @@ void BM_QuickSwitcherKeystroke(benchmark::State &state)
         done(answers.value(query));
     });
     view.show();
+    r.settle();
     int next = 0;
+    double cpuMs = 0;
+    double longestSliceMs = 0;
     for (auto _ : state) {
+        const double start = SwitcherRig::threadCpuMs();
+        double slice = SwitcherRig::threadCpuMs();
         r.store->setOverlayQuery(queries().at(next++ % queries().size()));
+        longestSliceMs = std::max(longestSliceMs, SwitcherRig::threadCpuMs() - slice);
+        longestSliceMs = std::max(longestSliceMs, r.settle());
+        slice = SwitcherRig::threadCpuMs();
         r.scheduler.advance(QuickSwitcherView::passPauseMs);
+        longestSliceMs = std::max(longestSliceMs, SwitcherRig::threadCpuMs() - slice);
+        longestSliceMs = std::max(longestSliceMs, r.settle());
+        cpuMs += SwitcherRig::threadCpuMs() - start;
         benchmark::DoNotOptimize(view.textHits().size());
     }
-    state.SetLabel(QStringLiteral("%1 text rows").arg(view.textHits().size()).toStdString());
+    state.counters["cpu_ms"] = cpuMs / double(std::max<qint64>(state.iterations(), 1));
+    state.counters["longest_slice_ms"] = longestSliceMs;
+    state.counters["target_ms"] = 4;
+    state.SetLabel(QStringLiteral("%1 title rows, %2 text rows").arg(view.titleHits().size()).arg(view.textHits().size()).toStdString());
 }
 
 // What the all stage does off the main thread for one answer: every matching line of up to 120

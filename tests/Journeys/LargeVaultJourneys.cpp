@@ -8,6 +8,8 @@
 #include "Tovel/InputLimits.h"
 #include "Tovel/Overlay/MoveNoteOverlay.h"
 #include "Tovel/Overlay/QueryFieldLimit.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherList.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/Window/Prompts/TemplateQuestionsSheet.h"
 #include "Tovel/TovelMainWindow.h"
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -131,6 +134,13 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
             if (qobject_cast<TemplateQuestionsSheet *>(w))
                 return true;
         return false;
+    };
+    QString firstRowAtReturn;
+    // The title of the first row the quick switcher draws, or empty.
+    const auto firstSwitcherRow = [&] {
+        auto *switcher = journey.mainWindow().findChild<QuickSwitcherView *>();
+        const QuickSwitcherList::Entry *first = switcher && switcher->isVisible() ? switcher->list()->rowEntry(0) : nullptr;
+        return first ? first->title : QString();
     };
     const auto movePanelShown = [&] {
         auto *panel = journey.mainWindow().findChild<MoveNoteOverlay *>();
@@ -246,6 +256,26 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          pressed(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)),
          [&] { return journey.selectedNote() == yesterday; },
          "the editor of the note stepped to and its panes are built on the window's thread"},
+        {"quick switcher: typing a title a key at a time, then Return",
+         [&] {
+             journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
+             ASSERT_TRUE(Journey::waitUntil([&] { return focusedField() != nullptr; })) << "Ctrl+O showed no switcher";
+             Journey::settle(200);
+         },
+         [&] {
+             // Each key ranks every title of the vault again; the window answers after each one.
+             int longest = 0;
+             for (const QChar letter : QStringLiteral("Desk"))
+                 longest = std::max(longest, JourneyStalls::longestStallMs([&] { journey.type(QString(letter)); }, 150));
+             // Return opens the row drawn first: opening the note is the editor's work, not timed here.
+             firstRowAtReturn = firstSwitcherRow();
+             journey.press(Qt::Key_Return);
+             return longest;
+         },
+         [&] {
+             return firstRowAtReturn == QStringLiteral("Desk") && store.overlay() == VaultStore::Overlay::none
+                 && journey.selectedNote() == QStringLiteral("Desk.md");
+         }},
         {"Paste 30,400 characters into the quick switcher",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));

@@ -58,6 +58,9 @@ struct Switcher : MainWindowFixture {
             done(answers);
         });
         view()->field()->setFocus();
+        // The recent notes are listed once their ranking is in.
+        vault.harness.executor.runAll();
+        flush();
     }
     QuickSwitcherView *view() { return qobject_cast<QuickSwitcherView *>(working()->findChild<OverlayLayer *>()->panel()); }
     void type(const QString &text) { QTest::keyClicks(view()->field(), text); }
@@ -103,6 +106,10 @@ TEST(QuickSwitcher, EmptyQueryListsRecentNotesAndTypingRanksTitlesThenText)
     EXPECT_TRUE(s.headers().isEmpty());
     EXPECT_EQ(s.view()->footerTexts(), (QStringList{QStringLiteral("↑↓ move"), QStringLiteral("↩ open"), QStringLiteral("esc close")}));
     EXPECT_FALSE(s.view()->chipsRow()->isVisibleTo(s.view()));
+    QStringList tagChoices;
+    for (QAction *action : s.view()->tagMenu()->actions())
+        tagChoices.append(action->text());
+    EXPECT_TRUE(tagChoices.contains(QStringLiteral("#project"))) << qPrintable(tagChoices.join(QLatin1Char('|')));
 
     // Alpha is a title hit and a text hit: it stays one title row.
     s.answers = {hit(QStringLiteral("Alpha.md")), hit(QStringLiteral("Work/Beta.md"), QStringLiteral("beta holds \x01" "alpha\x02"))};
@@ -124,6 +131,53 @@ TEST(QuickSwitcher, EmptyQueryListsRecentNotesAndTypingRanksTitlesThenText)
     s.key(Qt::Key_Backspace);
     EXPECT_TRUE(s.view()->textHits().isEmpty());
     EXPECT_TRUE(s.rowTitles(Kind::textRow).isEmpty());
+}
+
+// Rankings run on a worker: an answer that comes back after a newer key is dropped, the rows shown
+// stay until the newest answer is in, and Return in between opens the newest answer's first row.
+TEST(QuickSwitcher, OnlyTheNewestQueryAnswerIsShown)
+{
+    Switcher s;
+    ASSERT_EQ(s.rowTitles(Kind::titleRow).size(), 5);
+    s.type(QStringLiteral("gamma"));
+    s.vault.harness.executor.runBackground();
+    s.type(QStringLiteral("x"));
+    // The ranking of "gamma" lands after "gammax" was typed.
+    s.vault.harness.executor.runMain();
+    flush();
+    EXPECT_EQ(s.rowTitles(Kind::titleRow).size(), 5) << "the recent notes stay until the newest ranking is in";
+    EXPECT_TRUE(s.view()->ranksTitles());
+    s.vault.harness.executor.runAll();
+    flush();
+    EXPECT_TRUE(s.rowTitles(Kind::titleRow).isEmpty());
+    EXPECT_FALSE(s.view()->ranksTitles());
+
+    // Text rows answered for a query that has changed since are dropped as well.
+    s.view()->field()->clear();
+    s.store().setOverlayQuery(QString());
+    s.vault.harness.executor.runAll();
+    s.answers = {hit(QStringLiteral("Work/Beta.md"), QStringLiteral("\x01" "alpha\x02"))};
+    s.type(QStringLiteral("alpha"));
+    s.vault.harness.scheduler.advance(QuickSwitcherView::passPauseMs);
+    s.vault.harness.executor.runBackground();
+    s.answers = {};
+    s.type(QStringLiteral("x"));
+    s.vault.harness.executor.runAll();
+    flush();
+    EXPECT_TRUE(s.view()->textHits().isEmpty());
+    EXPECT_TRUE(s.rowTitles(Kind::textRow).isEmpty());
+
+    // Return before the ranking is in waits for it, then opens its first row.
+    s.view()->field()->clear();
+    s.store().setOverlayQuery(QString());
+    s.vault.harness.executor.runAll();
+    s.type(QStringLiteral("gamma"));
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::switcher);
+    s.vault.harness.executor.runAll();
+    flush();
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::none);
+    EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("Gamma.md")));
 }
 
 TEST(QuickSwitcher, HighlightWrapsAndReturnOpensTheRowBeforeClosing)
@@ -240,6 +294,50 @@ TEST(QuickSwitcher, RightDrillsIntoATextRowAndGroupsShowFourUntilExpanded)
     s.view()->field()->setCursorPosition(0);
     s.key(Qt::Key_Left);
     EXPECT_EQ(s.view()->stage(), QuickSwitcherView::Stage::quick);
+}
+
+// The pointer reaches the entries where the list draws them: hovering highlights a row, the
+// show-all button expands its group, and a click opens the row under it.
+TEST(QuickSwitcher, ThePointerHighlightsExpandsAndOpensWhereTheEntriesAreDrawn)
+{
+    QByteArray nine;
+    for (int i = 0; i < 9; ++i)
+        nine += "alpha line\n";
+    Switcher s({{QStringLiteral("Nine.md"), nine}, {QStringLiteral("Other.md"), "x\n"}});
+    s.answers = {hit(QStringLiteral("Nine.md"))};
+    s.search(QStringLiteral("alpha"));
+    s.key(Qt::Key_Return, Qt::ControlModifier);
+    s.vault.harness.executor.runAll();
+    flush();
+    ASSERT_EQ(s.view()->deepRows().size(), 4);
+    QWidget *viewport = s.view()->scrollArea()->viewport();
+    const int scrolled = s.view()->scrollArea()->verticalScrollBar()->value();
+    const auto drawnAt = [&](const QuickSwitcherList::Entry &entry, int x) { return QPoint(x, entry.y - scrolled + entry.height / 2); };
+
+    const QuickSwitcherList::Entry *third = s.view()->list()->rowEntry(2);
+    ASSERT_NE(third, nullptr);
+    QTest::mouseMove(viewport, drawnAt(*third, 100));
+    flush();
+    EXPECT_EQ(s.view()->highlightedIndex(), 2);
+
+    const QuickSwitcherList::Entry *showAll = nullptr;
+    for (const QuickSwitcherList::Entry &entry : s.view()->list()->entries())
+        if (entry.kind == Kind::showAll)
+            showAll = &entry;
+    ASSERT_NE(showAll, nullptr);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, drawnAt(*showAll, 60));
+    flush();
+    EXPECT_EQ(s.view()->deepRows().size(), 9);
+    EXPECT_TRUE(s.rowTitles(Kind::showAll).isEmpty());
+
+    const QuickSwitcherList::Entry *sixth = s.view()->list()->rowEntry(5);
+    ASSERT_NE(sixth, nullptr);
+    const int occurrence = sixth->occurrence;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, drawnAt(*sixth, 100));
+    flush();
+    EXPECT_EQ(s.store().overlay(), VaultStore::Overlay::none);
+    EXPECT_EQ(s.store().selectedNoteID(), std::optional<QString>(QStringLiteral("Nine.md")));
+    EXPECT_EQ(s.store().pendingHighlightOccurrence(), std::optional<int>(occurrence));
 }
 
 TEST(QuickSwitcher, GroupingForAnOlderQueryIsDropped)

@@ -3,13 +3,16 @@
 #include "TovelCore/Search/SnippetMarkup.h"
 
 #include <QList>
+#include <QListView>
 #include <QString>
-#include <QWidget>
 
-// The switcher's results as one painted column: section and group headers, title, text and
-// occurrence rows, and the show-all buttons. Rows are numbered as the switcher counts them
-// (headers and buttons are not rows); the highlighted one sits on the palette's highlight.
-class QuickSwitcherList : public QWidget {
+class QuickSwitcherEntryModel;
+
+// The switcher's results as a list view over its entries: section and group headers, title, text
+// and occurrence rows, and the show-all buttons. Only the entries in sight are drawn, whatever the
+// count. Rows are numbered as the switcher counts them (headers and buttons are not rows); the
+// highlighted one sits on the palette's highlight.
+class QuickSwitcherList : public QListView {
     Q_OBJECT
 public:
     enum class Kind { sectionHeader, titleRow, textRow, groupHeader, occurrenceRow, showAll };
@@ -24,6 +27,7 @@ public:
         QList<SnippetMarkup::Run> runs; // text rows: the snippet; occurrence rows: the line
         QString groupId;         // group headers, occurrence rows, show-all buttons
         int occurrence = -1;     // occurrence rows
+        // The entry's place in the scrolled column; the first and last hold the column's padding.
         int y = 0;
         int height = 0;
     };
@@ -32,14 +36,19 @@ public:
 
     // Lays the entries out top to bottom, `padding` points from either end.
     void setEntries(QList<Entry> entries, int padding = 0);
-    const QList<Entry> &entries() const { return m_entries; }
+    const QList<Entry> &entries() const;
     void setHighlightedRow(int row);
     int highlightedRow() const { return m_highlighted; }
     // The entry of a row, or null.
     const Entry *rowEntry(int row) const;
-    QRect entryRect(const Entry &entry) const;
+    // Scrolls the least that shows the whole row.
+    void showRow(int row);
+    // The height of every entry together.
+    int contentHeight() const { return m_height; }
     // Bold (true) or medium for each grapheme of a title with the given matched positions.
     static QList<bool> titleEmphasis(const QString &title, const QList<int> &matchedOffsets);
+    // Draws one entry in `box` (its padding left out).
+    static void paintEntry(QPainter &painter, const Entry &entry, const QRectF &box, bool lit);
 
     QSize sizeHint() const override;
 
@@ -49,15 +58,19 @@ signals:
     void showAllClicked(const QString &groupId);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    const Entry *entryAt(const QPoint &position) const;
+    // The index of the entry drawn at a point of the viewport, or -1.
+    int entryAt(const QPoint &position) const;
+
+    QuickSwitcherEntryModel *m_model;
     int m_highlighted = -1;
-    QList<Entry> m_entries;
+    // For each row, the index of its entry.
+    QList<int> m_rowEntries;
+    int m_padding = 0;
     int m_height = 0;
-    bool m_entered = false;
 };

@@ -2,7 +2,6 @@
 // texts they carry. Nothing here keeps state beyond what the view holds.
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
 
-#include "TovelCore/Search/SearchMatchCount.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 
 #include <QCollator>
@@ -68,44 +67,11 @@ bool QuickSwitcherView::isFilterOnly() const
     return !query.isEmpty() && SearchQueryParser::parse(query).ftsQuery.isEmpty();
 }
 
-QList<SearchRanking::Hit> QuickSwitcherView::titleHits() const
-{
-    const QString query = m_store.overlayQuery();
-    const NoteIndex &index = m_store.index();
-    if (query.isEmpty())
-        return index.search(QString(), recentTitleRows, m_store.switcherOrder(), now());
-    const SearchQueryParser::Parsed parsed = SearchQueryParser::parse(query);
-    if (parsed.ftsQuery.isEmpty())
-        return {};
-    QString ranking = SearchQueryParser::washTokens(query).join(QLatin1Char(' '));
-    if (ranking.isEmpty())
-        ranking = query;
-    QList<SearchRanking::Hit> hits = index.search(ranking, rankedTitleHits, m_store.switcherOrder(), now());
-    if (parsed.tags.isEmpty() && parsed.paths.isEmpty())
-        return hits;
-    const QHash<QString, QStringList> &tagsByNote = index.tagsByNoteId();
-    QList<SearchRanking::Hit> kept;
-    for (const SearchRanking::Hit &hit : hits) {
-        const QStringList noteTags = tagsByNote.value(hit.id);
-        const bool tagsPass = std::all_of(parsed.tags.begin(), parsed.tags.end(), [&](const QString &filter) {
-            return std::any_of(noteTags.begin(), noteTags.end(), [&](const QString &tag) {
-                const QString lower = tag.toLower();
-                return lower == filter || lower.startsWith(filter + QLatin1Char('/'));
-            });
-        });
-        const QString id = hit.id.toLower();
-        const bool pathsPass = std::all_of(parsed.paths.begin(), parsed.paths.end(), [&](const QString &path) { return id.contains(path); });
-        if (tagsPass && pathsPass)
-            kept.append(hit);
-    }
-    return kept;
-}
-
 QList<QuickSwitcherView::QuickRow> QuickSwitcherView::quickRows() const
 {
     QList<QuickRow> rows;
     QSet<QString> titled;
-    for (const SearchRanking::Hit &hit : titleHits()) {
+    for (const SearchRanking::Hit &hit : m_titleHits) {
         rows.append({hit});
         titled.insert(hit.id);
     }
@@ -200,10 +166,5 @@ QString QuickSwitcherView::textHitsCount(int count)
 
 QString QuickSwitcherView::matchLabel(const QString &query, const SearchIndex::Result &result, const QString &body)
 {
-    const int count = SearchMatchCount::count(query, body);
-    if (count == 0 && SearchMatchCount::count(query, result.title) > 0)
-        return QStringLiteral("title match");
-    if (count == 0)
-        return QStringLiteral("similar match");
-    return countedMatches(count);
+    return QuickSwitcherAnswers::matchLabel(query, result, body);
 }

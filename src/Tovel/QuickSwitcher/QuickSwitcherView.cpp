@@ -216,15 +216,8 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     column->addWidget(m_emptyText);
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QuickSwitcherList;
-    m_list->setAutoFillBackground(false);
-    m_scroll->setWidget(m_list);
-    column->addWidget(m_scroll);
+    m_list = new QuickSwitcherList(m_content);
+    column->addWidget(m_list);
     connect(m_list, &QuickSwitcherList::rowHovered, this, [this](int row) { setHighlightedIndex(row); });
     connect(m_list, &QuickSwitcherList::rowClicked, this, [this](int row) { openRow(row); });
     connect(m_list, &QuickSwitcherList::showAllClicked, this, &QuickSwitcherView::expandGroup);
@@ -258,25 +251,44 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
         switch (prop) {
         case VaultStore::Prop::overlayQuery: queryChanged(); break;
         case VaultStore::Prop::switcherOrder:
-        case VaultStore::Prop::index:
+            rankTitles();
+            refresh();
+            break;
+        case VaultStore::Prop::index: rankTitles(); break;
         case VaultStore::Prop::notes:
         case VaultStore::Prop::notesByID: refresh(); break;
         default: break;
         }
     });
 
+    rebuildMenus();
+    // Counting a large vault's folders and tags takes longer than a frame: the menus are filled on
+    // a worker, from the notes and index of this moment.
     QStringList paths;
+    paths.reserve(m_store.notes().size());
     for (const TovelNote &note : m_store.notes())
         paths.append(note.relativePath);
-    m_filterChoices = FilterChoices::make(m_store.index().tagCounts(), m_store.index().tagDisplayNames(), paths);
-    rebuildMenus();
+    Executor *executor = m_store.services().executor;
+    executor->runInBackground([executor, self = QPointer<QuickSwitcherView>(this), tagCounts = m_store.index().tagCounts(),
+                               names = m_store.index().tagDisplayNames(), paths = std::move(paths)] {
+        FilterChoices choices = FilterChoices::make(tagCounts, names, paths);
+        executor->runOnMain(QCoreApplication::instance(), [self, choices = std::move(choices)]() mutable {
+            if (!self)
+                return;
+            self->m_filterChoices = std::move(choices);
+            self->rebuildMenus();
+        });
+    });
     m_shownQuery = m_store.overlayQuery();
+    rankTitles();
     restartPass();
     refresh();
 }
 
 QuickSwitcherView::~QuickSwitcherView()
 {
+    // Rankings not started yet are skipped; those under way are not adopted.
+    m_latestTitleRanking->store(0);
     ++m_passGeneration;
     m_scheduler.cancel(m_passTask);
 }
@@ -358,7 +370,54 @@ void QuickSwitcherView::queryChanged()
     m_highlightedIndex = 0;
     m_expandedGroups.clear();
     m_copiedCount.reset();
+    rankTitles();
     restartPass();
+    if (query.isEmpty() || m_stage == Stage::all) {
+        refresh();
+        return;
+    }
+    // The quick stage's rows stay as they are until the newest answer is in: only what follows
+    // the typed text itself changes now.
+    rebuildChips();
+    rebuildFooter();
+    m_list->setHighlightedRow(m_highlightedIndex);
+    fitSize();
+}
+
+void QuickSwitcherView::rankTitles()
+{
+    const quint64 generation = ++m_titleGeneration;
+    m_latestTitleRanking->store(generation);
+    m_titlesPending = true;
+    Executor *executor = m_store.services().executor;
+    QPointer<QuickSwitcherView> self(this);
+    // The index never changes once built: the copy shares its data with the store's.
+    executor->runInBackground([executor, self, generation, latest = m_latestTitleRanking, index = m_store.index(),
+                               query = m_store.overlayQuery(), order = m_store.switcherOrder(), moment = now()] {
+        // Keys typed faster than the ranking leave the rankings between them undone.
+        if (latest->load() != generation)
+            return;
+        QList<SearchRanking::Hit> hits = QuickSwitcherAnswers::titleHits(index, query, order, moment);
+        // The application outlives every view: the answer's hop never names a view that may be gone.
+        executor->runOnMain(QCoreApplication::instance(), [self, generation, hits = std::move(hits)]() mutable {
+            if (self)
+                self->adoptTitleHits(generation, std::move(hits));
+        });
+    });
+}
+
+void QuickSwitcherView::adoptTitleHits(quint64 generation, QList<SearchRanking::Hit> hits)
+{
+    // Hits ranked for an older query or order would stand over the newer one's.
+    if (generation != m_titleGeneration)
+        return;
+    m_titleHits = std::move(hits);
+    m_titlesPending = false;
+    if (m_opensWhenRanked) {
+        m_opensWhenRanked = false;
+        openHighlighted();
+        return;
+    }
     refresh();
 }
 
@@ -381,6 +440,7 @@ void QuickSwitcherView::restartPass()
     const QString query = m_store.overlayQuery();
     if (query.isEmpty()) {
         m_textHits.clear();
+        m_textRowTexts.clear();
         m_groups.clear();
         return;
     }
@@ -392,16 +452,46 @@ void QuickSwitcherView::restartPass()
         self->m_fullText(query, [self, generation, query](QList<SearchIndex::Result> results) {
             if (!self || self->m_passGeneration != generation)
                 return;
-            self->m_textHits = results;
-            if (self->m_stage == Stage::all) {
-                self->computeGroups(results, [self, query](QList<MatchGroup> groups) {
-                    if (self)
-                        self->assignGroups(query, std::move(groups));
-                });
+            // The rows' match counts read up to a hundred and twenty whole notes: counted on a
+            // worker, from the bodies as they are now.
+            QHash<QString, QString> bodies;
+            const QHash<QString, TovelNote> &notes = self->m_store.notesByID();
+            for (const SearchIndex::Result &result : results) {
+                const auto it = notes.constFind(result.id);
+                if (it != notes.constEnd())
+                    bodies.insert(result.id, it->body);
             }
-            self->refresh();
+            Executor *executor = self->m_store.services().executor;
+            executor->runInBackground([executor, self, generation, query, results = std::move(results), bodies = std::move(bodies),
+                                       filterOnly = self->isFilterOnly()]() mutable {
+                QHash<QString, QuickSwitcherAnswers::TextRowText> texts = QuickSwitcherAnswers::textRowTexts(query, results, bodies, filterOnly);
+                executor->runOnMain(QCoreApplication::instance(),
+                                    [self, generation, results = std::move(results), texts = std::move(texts)]() mutable {
+                                        if (self)
+                                            self->adoptTextHits(generation, std::move(results), std::move(texts));
+                                    });
+            });
         });
     });
+}
+
+void QuickSwitcherView::adoptTextHits(quint64 generation, QList<SearchIndex::Result> results,
+                                      QHash<QString, QuickSwitcherAnswers::TextRowText> texts)
+{
+    // A newer query or stage has started a pass of its own.
+    if (generation != m_passGeneration)
+        return;
+    m_textHits = std::move(results);
+    m_textRowTexts = std::move(texts);
+    if (m_stage == Stage::all) {
+        const QString query = m_store.overlayQuery();
+        QPointer<QuickSwitcherView> self(this);
+        computeGroups(m_textHits, [self, query](QList<MatchGroup> groups) {
+            if (self)
+                self->assignGroups(query, std::move(groups));
+        });
+    }
+    refresh();
 }
 
 void QuickSwitcherView::computeGroups(const QList<SearchIndex::Result> &results, std::function<void(QList<MatchGroup>)> done)
@@ -495,6 +585,11 @@ void QuickSwitcherView::openRow(int i)
 
 void QuickSwitcherView::openHighlighted()
 {
+    // The rows shown belong to an earlier query until the ranking of the typed one is in.
+    if (m_stage == Stage::quick && m_titlesPending) {
+        m_opensWhenRanked = true;
+        return;
+    }
     openRow(m_highlightedIndex);
 }
 
@@ -548,11 +643,7 @@ void QuickSwitcherView::setHighlightedIndex(int index)
 {
     m_highlightedIndex = index;
     m_list->setHighlightedRow(index);
-    if (const QuickSwitcherList::Entry *entry = m_list->rowEntry(index)) {
-        // The least scrolling that shows the whole row.
-        const int half = entry->height / 2;
-        m_scroll->ensureVisible(0, entry->y + half, 0, half);
-    }
+    m_list->showRow(index);
 }
 
 bool QuickSwitcherView::showsChipsRow() const
@@ -593,17 +684,22 @@ void QuickSwitcherView::rebuildMenus()
 
 void QuickSwitcherView::rebuildChips()
 {
+    // Most keys leave the chips as they were: the buttons are made again only when they change.
+    const bool shown = showsChipsRow();
+    const QList<SearchQueryChip> chips = shown ? visibleChips() : QList<SearchQueryChip>();
+    if (m_shownChips && m_shownChips->first == shown && m_shownChips->second == chips)
+        return;
+    m_shownChips = std::make_pair(shown, chips);
     for (QAbstractButton *chip : std::as_const(m_chipButtons)) {
         chip->hide();
         chip->deleteLater();
     }
     m_chipButtons.clear();
-    const bool shown = showsChipsRow();
     m_chipsRow->setVisible(shown);
     if (!shown)
         return;
     const SearchPalette palette = currentPalette();
-    for (const SearchQueryChip &chip : visibleChips()) {
+    for (const SearchQueryChip &chip : chips) {
         auto *label = new QWidget;
         auto *layout = new QHBoxLayout(label);
         layout->setContentsMargins(10, 0, 10, 0);
@@ -657,10 +753,9 @@ void QuickSwitcherView::rebuildList()
                 }
                 const SearchIndex::Result &result = row.result();
                 Entry entry{Kind::textRow, i, result.title};
-                if (!filterOnly)
-                    entry.trailing = matchLabel(query, result, m_store.notesByID().value(result.id).body);
-                if (!result.snippet.isEmpty())
-                    entry.runs = SnippetMarkup::attributed(result.snippet);
+                const QuickSwitcherAnswers::TextRowText text = m_textRowTexts.value(result.id);
+                entry.trailing = text.trailing;
+                entry.runs = text.runs;
                 entries.append(entry);
             }
         }
@@ -700,11 +795,11 @@ void QuickSwitcherView::rebuildList()
         m_emptyText->setFont(ZanthTheme::captionFont().qfont());
         m_emptyText->setContentsMargins(0, 20, 0, 20);
     }
-    m_scroll->setVisible(showsList);
+    m_list->setVisible(showsList);
     m_list->setEntries(entries, padding);
     m_list->setHighlightedRow(m_highlightedIndex);
     const int maximum = m_stage == Stage::quick ? quickListMaximumHeight : allListMaximumHeight;
-    m_scroll->setFixedHeight(std::min(m_list->sizeHint().height(), maximum));
+    m_list->setFixedHeight(std::min(m_list->contentHeight(), maximum));
 }
 
 QStringList QuickSwitcherView::footerTexts() const
@@ -732,6 +827,22 @@ QAbstractButton *QuickSwitcherView::footerButton(const QString &text) const
 
 void QuickSwitcherView::rebuildFooter()
 {
+    const QString query = m_store.overlayQuery();
+    const QStringList ids = resultNoteIds();
+    const bool hints = query.isEmpty() && m_stage == Stage::quick && !quickRows().isEmpty();
+    const bool actions = !query.isEmpty() && !ids.isEmpty();
+    int matches = 0;
+    for (const MatchGroup &group : m_groups)
+        matches += int(group.occurrences.size());
+    // Everything the footer shows; most keys leave it as it was, and its widgets are then kept.
+    const QString shown = QStringList{QString::number(hints), QString::number(actions), QString::number(int(m_stage)),
+                                      QString::number(!isFilterOnly() && !m_textHits.isEmpty()), QString::number(ids.size()),
+                                      m_copiedCount ? QString::number(*m_copiedCount) : QString(), QString::number(matches),
+                                      QString::number(m_groups.size())}
+                              .join(QLatin1Char('|'));
+    if (m_shownFooter == shown)
+        return;
+    m_shownFooter = shown;
     for (QWidget *item : std::as_const(m_footerItems)) {
         item->hide();
         item->deleteLater();
@@ -739,10 +850,6 @@ void QuickSwitcherView::rebuildFooter()
     m_footerItems.clear();
     while (QLayoutItem *item = m_footerLayout->takeAt(0))
         delete item;
-    const QString query = m_store.overlayQuery();
-    const QStringList ids = resultNoteIds();
-    const bool hints = query.isEmpty() && m_stage == Stage::quick && !quickRows().isEmpty();
-    const bool actions = !query.isEmpty() && !ids.isEmpty();
     m_footer->setVisible(hints || actions);
     if (!hints && !actions)
         return;
@@ -772,9 +879,6 @@ void QuickSwitcherView::rebuildFooter()
         return;
     }
     if (m_stage == Stage::all) {
-        int matches = 0;
-        for (const MatchGroup &group : m_groups)
-            matches += int(group.occurrences.size());
         hint(countedMatches(matches) + QStringLiteral(" in ") + countedNotes(int(m_groups.size())));
         m_footerLayout->addStretch(1);
         hint(QStringLiteral("↩ go to match"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tovel/QuickSwitcher/QuickSwitcherAnswers.h"
+#include "Tovel/QuickSwitcher/QuickSwitcherList.h"
 #include "TovelCore/Search/SearchIndex.h"
 #include "TovelCore/Search/SearchOccurrences.h"
 #include "TovelCore/Search/SearchQueryParser.h"
@@ -13,7 +15,9 @@
 #include <QSet>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -27,12 +31,13 @@ class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QToolButton;
-class QuickSwitcherList;
 class Scheduler;
 
 // The quick switcher: notes whose titles match the typed query, then notes whose text matches it
 // (the quick stage), or every matching line of every matching note (the all stage). The typed text
-// is the store's overlay query; everything else lives in the view and goes with it.
+// is the store's overlay query; everything else lives in the view and goes with it. The title
+// ranking and the text rows' labels are worked out on a worker; the view adopts the answer for the
+// newest query only, and shows the rows it had until then.
 class QuickSwitcherView : public QWidget {
     Q_OBJECT
 public:
@@ -75,8 +80,8 @@ public:
     static constexpr int allWidth = 620;
     static constexpr int quickListMaximumHeight = 320;
     static constexpr int allListMaximumHeight = 440;
-    static constexpr int rankedTitleHits = 6;
-    static constexpr int recentTitleRows = 50;
+    static constexpr int rankedTitleHits = QuickSwitcherAnswers::rankedTitleHits;
+    static constexpr int recentTitleRows = QuickSwitcherAnswers::recentTitleRows;
     static constexpr int collapsedOccurrences = 4;
     static constexpr qint64 passPauseMs = 60;
     static constexpr int offeredFilters = 30;
@@ -87,9 +92,11 @@ public:
 
     void setFullTextSource(FullTextSource source) { m_fullText = std::move(source); }
 
-    // Derived values, computed afresh on every call.
+    // Derived values, computed afresh on every call from the adopted answers.
     bool isFilterOnly() const;
-    QList<SearchRanking::Hit> titleHits() const;
+    const QList<SearchRanking::Hit> &titleHits() const { return m_titleHits; }
+    // Whether the title rows of the current query and order are still being ranked.
+    bool ranksTitles() const { return m_titlesPending; }
     QList<QuickRow> quickRows() const;
     QList<DeepRow> deepRows() const;
     QList<SearchOccurrences::Occurrence> visibleOccurrences(const MatchGroup &group) const;
@@ -127,7 +134,8 @@ public:
 
     QLineEdit *field() const { return m_field; }
     QuickSwitcherList *list() const { return m_list; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    // The list scrolls itself.
+    QAbstractScrollArea *scrollArea() const { return m_list; }
     QWidget *chipsRow() const { return m_chipsRow; }
     // The strip the chips scroll in.
     QScrollArea *chipsScroll() const { return m_chipsScroll; }
@@ -150,7 +158,10 @@ private:
     void setStage(Stage stage);
     void setHighlightedIndex(int index);
     void queryChanged();
+    void rankTitles();
+    void adoptTitleHits(quint64 generation, QList<SearchRanking::Hit> hits);
     void restartPass();
+    void adoptTextHits(quint64 generation, QList<SearchIndex::Result> results, QHash<QString, QuickSwitcherAnswers::TextRowText> texts);
     void computeGroups(const QList<SearchIndex::Result> &results, std::function<void(QList<MatchGroup>)> done);
     void assignGroups(const QString &query, QList<MatchGroup> groups);
     void refresh();
@@ -170,7 +181,9 @@ private:
 
     Stage m_stage = Stage::quick;
     int m_highlightedIndex = 0;
+    QList<SearchRanking::Hit> m_titleHits;
     QList<SearchIndex::Result> m_textHits;
+    QHash<QString, QuickSwitcherAnswers::TextRowText> m_textRowTexts;
     QList<MatchGroup> m_groups;
     std::optional<QString> m_pendingDeepTarget;
     QSet<QString> m_expandedGroups;
@@ -178,6 +191,13 @@ private:
     std::optional<int> m_copiedCount;
     quint64 m_passGeneration = 0;
     quint64 m_passTask = 0;
+    quint64 m_titleGeneration = 0;
+    // The newest ranking asked for, read by the workers so that a ranking overtaken before it
+    // starts is skipped.
+    std::shared_ptr<std::atomic<quint64>> m_latestTitleRanking = std::make_shared<std::atomic<quint64>>(0);
+    bool m_titlesPending = false;
+    // Return came while the title rows were being ranked: the row is opened once they are in.
+    bool m_opensWhenRanked = false;
     QString m_shownQuery;
 
     OverlayPanelSurface *m_surface = nullptr;
@@ -193,11 +213,13 @@ private:
     QScrollArea *m_chipsScroll = nullptr;
     QHBoxLayout *m_chipsLayout = nullptr;
     QList<QAbstractButton *> m_chipButtons;
+    // What the chips row and the footer show now, to know when their widgets need making again.
+    std::optional<std::pair<bool, QList<SearchQueryChip>>> m_shownChips;
+    QString m_shownFooter;
     QMenu *m_tagMenu = nullptr;
     QMenu *m_folderMenu = nullptr;
     QWidget *m_divider = nullptr;
     QLabel *m_emptyText = nullptr;
-    QScrollArea *m_scroll = nullptr;
     QuickSwitcherList *m_list = nullptr;
     QWidget *m_footer = nullptr;
     QHBoxLayout *m_footerLayout = nullptr;
