@@ -389,7 +389,9 @@ TEST(JourneysBoards, TheBoardsDragsDoWhatTheShortcutListSays)
 
     // From the middle of a card's right edge onto another card: an edge between them on disk.
     drag(shown, at(260, 80), {at(270, 80), at(600, 80), at(1030, 80)});
-    const QJsonArray edges = onDisk(journey, boardPath).value(QStringLiteral("edges")).toArray();
+    // The board is written in the background: the edge reaches the file a moment after the drop.
+    QJsonArray edges;
+    Journey::waitUntil([&] { return (edges = onDisk(journey, boardPath).value(QStringLiteral("edges")).toArray()).size() == 1; }, 3000);
     ASSERT_EQ(edges.size(), 1);
     EXPECT_EQ(edges.first().toObject().value(QStringLiteral("fromNode")).toString(), QStringLiteral("a"));
     EXPECT_EQ(edges.first().toObject().value(QStringLiteral("toNode")).toString(), QStringLiteral("b"));

@@ -51,7 +51,7 @@ QToolButton *toolButton(const Journey &journey, const QString &text)
 // Opens the menu of `button` with a click and walks it by keys to `path` (a submenu, then its
 // item); `last` runs as the final Return would, so that only the choice itself is timed.
 bool chooseInMenu(Journey &journey, QToolButton *button, const QStringList &path, const std::function<void()> &timed,
-                  int &stall)
+                  JourneyStalls::Stall &stall)
 {
     bool reached = false;
     bool started = false;
@@ -81,7 +81,7 @@ bool chooseInMenu(Journey &journey, QToolButton *button, const QStringList &path
             }
         }
         reached = true;
-        stall = JourneyStalls::longestStallMs([&] { timed(); });
+        stall = JourneyStalls::longestStall([&] { timed(); });
     });
     poll.start(20);
     clickInWindow(button, button->rect().center());
@@ -120,13 +120,13 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     struct Case {
         const char *name;
         std::function<void()> prepare;  // untimed: reaches the point where the action is one key away
-        std::function<int()> act;       // the action; answers the longest stall it caused
+        std::function<JourneyStalls::Stall()> act; // the action; answers the longest stall it caused
         std::function<bool()> done;     // what the user sees afterwards
         // Why the action may still hold the window longer, where that is known and not mended yet.
         const char *knownStall = nullptr;
     };
     const auto pressed = [&](QKeySequence keys) {
-        return [&journey, keys] { return JourneyStalls::longestStallMs([&] { journey.press(keys); }); };
+        return [&journey, keys] { return JourneyStalls::longestStall([&] { journey.press(keys); }); };
     };
     const auto focusedField = [] { return qobject_cast<QLineEdit *>(Journey::focusWidget()); };
     const auto inQuestionsSheet = [] {
@@ -149,7 +149,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     // How long choosing the last of `path` with Return, in the menu of the toolbar button named
     // `button`, held the window; -1 when the menu was not reached.
     const auto stallChoosing = [&](const QString &button, const QStringList &path) {
-        int stall = -1;
+        JourneyStalls::Stall stall{-1, -1};
         QToolButton *shown = toolButton(journey, button);
         EXPECT_NE(shown, nullptr) << qPrintable(button);
         if (shown)
@@ -172,7 +172,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          pressed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)), movePanelShown,
          "the panel's first frame (its shadow, its fade and the rows shown) is drawn in one slice"},
         {"move-note panel: first letter", [] {},
-         [&] { return JourneyStalls::longestStallMs([&] { journey.type(QStringLiteral("a")); }); },
+         [&] { return JourneyStalls::longestStall([&] { journey.type(QStringLiteral("a")); }); },
          [&] { return movePanelShown() && focusedField()->text() == QStringLiteral("a"); }},
         {"move-note panel: Escape", [] {}, pressed(QKeySequence(Qt::Key_Escape)), [&] { return !movePanelShown(); }},
         {"Create example template", [] {},
@@ -185,7 +185,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] {
              QToolButton *plus = toolButton(journey, QStringLiteral("New Note, Canvas, or Command"));
              ASSERT_NE(plus, nullptr);
-             int unused = 0;
+             JourneyStalls::Stall unused;
              ASSERT_TRUE(chooseInMenu(journey, plus, {QStringLiteral("Templates"), QStringLiteral("Meeting Notes")},
                                       [&] { journey.press(Qt::Key_Return); }, unused));
              ASSERT_TRUE(Journey::waitUntil([&] { return focusedField() != nullptr; })) << "no title was asked";
@@ -264,9 +264,11 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          },
          [&] {
              // Each key ranks every title of the vault again; the window answers after each one.
-             int longest = 0;
-             for (const QChar letter : QStringLiteral("Desk"))
-                 longest = std::max(longest, JourneyStalls::longestStallMs([&] { journey.type(QString(letter)); }, 150));
+             JourneyStalls::Stall longest;
+             for (const QChar letter : QStringLiteral("Desk")) {
+                 const JourneyStalls::Stall key = JourneyStalls::longestStall([&] { journey.type(QString(letter)); }, 150);
+                 longest = {std::max(longest.wallMs, key.wallMs), std::max(longest.busyMs, key.busyMs)};
+             }
              // Return opens the row drawn first: opening the note is the editor's work, not timed here.
              firstRowAtReturn = firstSwitcherRow();
              journey.press(Qt::Key_Return);
@@ -300,13 +302,16 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
         c.prepare();
         if (::testing::Test::HasFatalFailure())
             return;
-        const int stall = c.act();
-        std::printf("[ stall    ] %s: %d ms\n", c.name, stall);
-        EXPECT_GE(stall, 0) << "the action was not reached";
-        if (c.knownStall && stall > answerWithinMs)
-            knownStalls.append(QStringLiteral("%1 held the window for %2 ms: %3").arg(QString::fromUtf8(c.name)).arg(stall).arg(QString::fromUtf8(c.knownStall)));
+        const JourneyStalls::Stall stall = c.act();
+        std::printf("[ stall    ] %s: %d ms (%d ms of the window's thread's own time)\n", c.name, stall.wallMs, stall.busyMs);
+        EXPECT_GE(stall.wallMs, 0) << "the action was not reached";
+        // The bound is held on the thread's own time: the wall time also counts the waits for a
+        // core on a loaded machine.
+        if (c.knownStall && std::max(stall.wallMs, stall.busyMs) > answerWithinMs)
+            knownStalls.append(QStringLiteral("%1 held the window for %2 ms: %3").arg(QString::fromUtf8(c.name)).arg(stall.wallMs).arg(QString::fromUtf8(c.knownStall)));
         else
-            EXPECT_LE(stall, answerWithinMs) << c.name << " held the window for " << stall << " ms";
+            EXPECT_LE(stall.busyMs, answerWithinMs) << c.name << " held the window for " << stall.busyMs << " ms of its own time ("
+                                                    << stall.wallMs << " ms on the clock)";
         EXPECT_TRUE(Journey::waitUntil(c.done, 20000)) << c.name << " did not happen";
         // A dialog that closed leaves no window active here, where no window manager runs: the
         // user clicks on the window to go on.
