@@ -2,6 +2,7 @@
 
 #include "Shared/MarkdownSyntax/MarkdownMathSyntax.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/ParagraphsNearPoint.h"
 #include "TovelEditorKit/SourceScan.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/LayoutManager.h"
@@ -222,7 +223,7 @@ std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)
         return nullptr;
     const QPointF inContainer = point - view.textContainerOrigin();
     std::shared_ptr<const BlockImageSource> found;
-    storage->enumerateAttribute(EditorAttribute::tovelBlockImage, {0, storage->length()},
+    storage->enumerateAttribute(EditorAttribute::tovelBlockImage, paragraphsNearPoint(view, point),
                                 [&](const AttributeValue &value, TextRange run, bool &stop) {
         const auto picture = value.object<BlockPicture>();
         if (!picture)
