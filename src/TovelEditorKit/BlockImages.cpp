@@ -2,6 +2,7 @@
 
 #include "Shared/MarkdownSyntax/MarkdownMathSyntax.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/ParagraphsNearPoint.h"
 #include "TovelEditorKit/SourceScan.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/LayoutManager.h"
@@ -181,6 +182,43 @@ QList<TextRange> pairedSources(const QString &source)
     return ranges;
 }
 
+std::optional<QList<TextRange>> pairedSourcesAcross(const QList<TextRange> &before, const QString &now, TextRange changed,
+                                                    qsizetype delta, QStringView removed)
+{
+    const auto holdsDelimiter = [](QStringView text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'$' || u == u'\\' || u == u'`' || u == u'~' || TextLines::isLineSeparator(c))
+                return true;
+        }
+        return false;
+    };
+    if (holdsDelimiter(removed) || holdsDelimiter(QStringView(now).mid(changed.location, changed.length)))
+        return std::nullopt;
+    const TextRange line = TextLines::lineRange(now, changed);
+    const QStringView after = QStringView(now).mid(line.location, line.length);
+    if (holdsDelimiter(after.trimmed()) || after.trimmed().isEmpty())
+        return std::nullopt;
+    // The line as it was: the same, with what the edit removed in place of what it put.
+    QString was = after.left(changed.location - line.location).toString();
+    was += removed;
+    was += after.mid(changed.end() - line.location);
+    if (QStringView(was).trimmed().isEmpty())
+        return std::nullopt;
+    const qsizetype oldEnd = changed.end() - delta;
+    QList<TextRange> sources;
+    sources.reserve(before.size());
+    for (const TextRange &source : before) {
+        if (source.end() <= changed.location)
+            sources.append(source);
+        else if (source.location >= oldEnd)
+            sources.append(source.shifted(delta));
+        else
+            sources.append({source.location, source.length + delta}); // a display formula or diagram across the line
+    }
+    return sources;
+}
+
 bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange> &after, TextRange changed, qsizetype delta,
                           const QList<TextRange> &restyled)
 {
@@ -222,7 +260,7 @@ std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)
         return nullptr;
     const QPointF inContainer = point - view.textContainerOrigin();
     std::shared_ptr<const BlockImageSource> found;
-    storage->enumerateAttribute(EditorAttribute::tovelBlockImage, {0, storage->length()},
+    storage->enumerateAttribute(EditorAttribute::tovelBlockImage, paragraphsNearPoint(view, point),
                                 [&](const AttributeValue &value, TextRange run, bool &stop) {
         const auto picture = value.object<BlockPicture>();
         if (!picture)

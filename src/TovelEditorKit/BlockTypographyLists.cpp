@@ -1,6 +1,7 @@
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/BlockTypographyPass.h"
 #include "TovelEditorKit/EditorAttributes.h"
+#include "TovelEditorKit/ParagraphsNearPoint.h"
 
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
@@ -114,7 +115,7 @@ std::optional<qsizetype> taskCheckboxLocation(TextView &view, QPointF viewPoint)
         return std::nullopt;
     const QPointF point = viewPoint - view.textContainerOrigin();
     std::optional<qsizetype> hit;
-    storage->enumerateAttribute(EditorAttribute::tovelListGlyph, {0, storage->length()}, [&](const AttributeValue &value, TextRange run, bool &stop) {
+    storage->enumerateAttribute(EditorAttribute::tovelListGlyph, paragraphsNearPoint(view, viewPoint), [&](const AttributeValue &value, TextRange run, bool &stop) {
         const std::optional<QString> box = value.string();
         if (!box || (*box != uncheckedBox && *box != checkedBox) || !storage->attribute(EditorAttribute::tovelTaskChecked, run.location).isValid())
             return;

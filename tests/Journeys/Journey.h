@@ -158,3 +158,5 @@ private:
 // The text of a generated Markdown page of about `bytes` bytes: headings, prose with links and
 // tags, lists, tasks, tables and code.
 QString realSizePage(int bytes);
+// The repository's own Markdown pages joined until the text holds at least `bytes` characters.
+QString joinedRealPages(int bytes);

@@ -5,8 +5,14 @@
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "TovelText/TextStorage.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -32,7 +38,96 @@ struct RestyleLog {
     }
 };
 
+// Drags the scroll bar's handle to the middle of its track, as a user jumps into a long note.
+void dragHandleToMiddle(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QPoint from = handle.center();
+    const QPoint to(from.x(), groove.center().y());
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(bar, from + (to - from) * step / 4);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The first bullet item (not a task) whose line is drawn whole in the view: where its words start.
+std::optional<qsizetype> bulletItemShown(TovelNSTextView &view)
+{
+    const QString text = view.string();
+    const QRectF shown = view.visibleDocumentRect();
+    const qsizetype first = view.characterIndexForInsertionAtPoint(shown.topLeft() + QPointF(1, 1));
+    const qsizetype last = view.characterIndexForInsertionAtPoint(shown.bottomRight() - QPointF(1, 1));
+    for (qsizetype at = text.indexOf(QStringLiteral("\n- "), first); at >= 0 && at < last; at = text.indexOf(QStringLiteral("\n- "), at + 1)) {
+        const qsizetype words = at + 3;
+        const qsizetype end = text.indexOf(u'\n', words);
+        if (text.mid(words, 1) == u"[" || end - words < 12)
+            continue;
+        const QRectF drawn = view.firstRectForCharacterRange({words, 1});
+        if (!drawn.isEmpty() && shown.contains(drawn))
+            return words;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+// Two hundred characters typed into a list item in the middle of a note of five megabytes, made of
+// real pages: the click into the list answers, every key is taken, and the file ends up holding
+// the note with the typing where the caret was.
+TEST(JourneysTyping, TwoHundredKeysInTheMiddleOfAFiveMegabyteNoteAllReachTheDisk)
+{
+    Journey journey;
+    const QString page = joinedRealPages(5 * 1024 * 1024);
+    journey.writeFiles({{QStringLiteral("Long.md"), page.toUtf8()}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Long"));
+    TovelNSTextView *view = journey.textView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == page; }, 30000)) << "the note never showed";
+
+    dragHandleToMiddle(view->verticalScrollBar());
+    Journey::settle(100);
+    // On down with the wheel to the next list.
+    std::optional<qsizetype> item = bulletItemShown(*view);
+    for (int turn = 0; turn < 300 && !item; ++turn) {
+        journey.wheel(view->viewport(), view->viewport()->rect().center(), -360);
+        Journey::settle(5);
+        item = bulletItemShown(*view);
+    }
+    ASSERT_TRUE(item) << "no bullet item is drawn below the middle";
+    ASSERT_GT(*item, page.size() / 4) << "the drag did not reach the middle of the note";
+    const QRectF drawn = view->firstRectForCharacterRange({*item + 4, 1});
+    QElapsedTimer clicked;
+    clicked.start();
+    journey.click(view->viewport(), view->viewportPoint(drawn.center()).toPoint());
+    ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == view; }));
+    // Generous: a click that styles or lays out the whole note takes minutes here.
+    EXPECT_LT(clicked.elapsed(), 10000) << "the click into the list held the window";
+    const qsizetype caret = view->selectedRange().location;
+    ASSERT_GE(caret, *item);
+    ASSERT_LE(caret, *item + 6);
+
+    QString typed;
+    for (int i = 0; typed.size() < 200; ++i)
+        typed += QStringLiteral("word%1 ").arg(i % 10);
+    typed.truncate(200);
+    journey.type(typed);
+
+    QString expected = page;
+    expected.insert(caret, typed);
+    EXPECT_EQ(journey.editorText().mid(caret - 20, 240), expected.mid(caret - 20, 240));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Long.md"), expected.toUtf8(), 30000)) << "the file does not hold the typing";
+    journey.quit();
+}
 
 // The autosave writes the note's own text; the store's note set changes with it, but nothing the
 // styling reads did, so the note is not styled again. A note that appears and gives a link its

@@ -9,6 +9,7 @@
 #include "TovelText/TextView.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace MarkdownHighlighter;
@@ -306,4 +307,35 @@ TEST(BlockImages, HitCoversThePictureOverItsWholeLine)
     EXPECT_FALSE(at(left - 1, fragment.center().y()));
     EXPECT_FALSE(at(left + 10, fragment.top() - 1)) << "the line above";
     EXPECT_FALSE(at(left + 10, fragment.bottom() + 1));
+}
+
+// Formulas and diagrams carried across an edit without reading the whole text stand exactly where
+// a fresh pairing of the edited text finds them; edits that could pair a delimiter differently
+// (one typed or removed, a line joined or split, a blank line filled) are not carried.
+TEST(BlockImagesPairing, SourcesCarriedAcrossAnEditAreThoseOfTheEditedText)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("Prose with $x^%1$ inline and words.\n\n$$\n\\frac{a}{b}\nmore of it\n$$\n\n"
+                               "```mermaid\ngraph TD\n  A --> B\n```\n\nA \\(y\\) and $5 and 6$ here.\nplain line\n\n")
+                    .arg(i);
+    const QStringList typed{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("$"), QStringLiteral("\\"),
+                            QStringLiteral("`"), QStringLiteral("\n"), QStringLiteral("bc"), QString()};
+    QRandomGenerator random(151);
+    int carried = 0;
+    for (int i = 0; i < 600; ++i) {
+        const QList<TextRange> before = BlockImages::pairedSources(text);
+        const qsizetype at = random.bounded(qint64(text.size()));
+        const qsizetype removed = std::min<qsizetype>(qsizetype(random.bounded(3)), text.size() - at);
+        const QString inserted = typed.at(random.bounded(typed.size()));
+        const QString old = text.mid(at, removed);
+        text.replace(at, removed, inserted);
+        const std::optional<QList<TextRange>> across =
+            BlockImages::pairedSourcesAcross(before, text, {at, inserted.size()}, inserted.size() - removed, old);
+        if (across) {
+            ++carried;
+            ASSERT_EQ(*across, BlockImages::pairedSources(text)) << "edit at " << at << ": " << qPrintable(text.mid(at - 20, 40));
+        }
+    }
+    EXPECT_GT(carried, 30) << "plain edits were not carried";
 }

@@ -316,28 +316,27 @@ void TovelNSTextView::reportBlockFormat()
         return;
     std::optional<BlockFormat> block;
     // The caret's block from the few parts around it: a parse of the whole note per key cost
-    // more than all the rest of the keystroke. Definitions and footnotes reach across parts.
+    // more than all the rest of the keystroke. Each part parses alone as it does in the note, and
+    // definitions and footnotes elsewhere change only how links and references inside resolve,
+    // never which block the caret is in; for the inline formats the definitions of the labels the
+    // parts bracket are parsed beside them, so that references resolve as in the whole note.
     // A note shown plain for its many links has no parts to go by: the caret's own lines stand in
     // for them, since a parse of that whole note per key held the window for a second.
     const bool linesOnly = styling && styling->parent.plainForManyLinks;
     const std::optional<TextRange> around = linesOnly ? std::optional(TextLines::paragraphRange(text, selection))
         : styling                                     ? styling->blockContext(selection)
                                                       : std::nullopt;
-    const QStringView near = around ? QStringView(text).mid(around->location, around->length) : QStringView();
-    const bool local = around && !near.contains(QLatin1String("]:")) && !near.contains(QLatin1String("[^"));
-    const QString nearText = local ? near.toString() : QString();
+    const std::optional<QList<TextRange>> definitions = !around ? std::nullopt
+        : linesOnly                                             ? std::optional(QList<TextRange>())
+                                                                : styling->definitionsFor(*around);
+    const bool local = around && definitions;
     const TextRange nearSelection = local ? selection.shifted(-around->location) : selection;
     if (local)
-        block = BlockFormatCommand::currentFormat(nearText, nearSelection);
+        block = BlockFormatCommand::currentFormat(text.mid(around->location, around->length), nearSelection);
     else
         block = BlockFormatCommand::currentFormat(text, selection);
     if (formattingState) {
-        // The inline formats from the same parts, with the definitions of the labels they bracket
-        // beside them so that their references resolve as in the whole note.
-        const std::optional<QList<TextRange>> definitions = !local ? std::nullopt
-            : linesOnly            ? std::optional(QList<TextRange>())
-                                   : styling->definitionsFor(*around);
-        if (definitions) {
+        if (local) {
             const Beside beside = withDefinitions(text, *around, *definitions);
             formattingState->report(block, InlineFormattingSelection::read(beside.input, nearSelection.shifted(beside.nearStart)));
         } else {

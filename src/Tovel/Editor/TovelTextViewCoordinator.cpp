@@ -107,6 +107,7 @@ void TovelTextViewCoordinator::applyHighlighting()
     if (plainSource) {
         // Source is styled alike throughout: the changed lines are all there is to restyle.
         m_restyle.forget();
+        m_pairedSourcesKnown = false;
         TextRange scope{0, text.size()};
         if (previous) {
             if (const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text)) {
@@ -127,14 +128,22 @@ void TovelTextViewCoordinator::applyHighlighting()
         }
         // Formulas and diagrams pair their delimiters through the whole text: an edit that moved
         // one outside the pieces styles the whole text.
-        QList<TextRange> sources = renderMarkdown ? BlockImages::pairedSources(text) : QList<TextRange>();
+        const std::optional<TextRange> changed =
+            pieces && !pieces->isEmpty() && renderMarkdown ? IncrementalHighlightScope::changedRange(*previous, text) : std::nullopt;
+        std::optional<QList<TextRange>> carried;
+        if (changed && m_pairedSourcesKnown) {
+            const qsizetype delta = text.size() - previous->size();
+            carried = BlockImages::pairedSourcesAcross(m_pairedSources, text, *changed, delta,
+                                                       QStringView(*previous).mid(changed->location, changed->length - delta));
+        }
+        QList<TextRange> sources = !renderMarkdown ? QList<TextRange>() : carried ? *std::move(carried) : BlockImages::pairedSources(text);
         if (pieces && !pieces->isEmpty() && renderMarkdown) {
-            const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text);
             if (!changed
                 || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - previous->size(), restyled))
                 pieces.reset();
         }
         m_pairedSources = std::move(sources);
+        m_pairedSourcesKnown = renderMarkdown;
         pendingSetextUnderline.reset();
         if (pieces) {
             for (const IncrementalRestyle::Piece &piece : *pieces)

@@ -135,6 +135,9 @@ private:
     IncrementalRestyle m_restyle;
     // Where the formulas and diagrams of the last live pass's text stand.
     QList<TextRange> m_pairedSources;
+    // Whether m_pairedSources are those of the text last styled: then an edit that moves no
+    // delimiter carries them over without reading the whole text.
+    bool m_pairedSourcesKnown = false;
 
     Preferences &m_defaults;
 };

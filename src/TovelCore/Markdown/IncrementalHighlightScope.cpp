@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+#include <cstring>
+
 namespace IncrementalHighlightScope {
 
 namespace {
@@ -126,7 +128,16 @@ std::optional<TextRange> changedRange(const QString &from, const QString &to)
     const qsizetype shorter = std::min(fromLength, toLength);
     const QChar *a = from.constData();
     const QChar *b = to.constData();
+    // Whole blocks are compared with memcmp first: the texts are as long as the note and alike
+    // but for the edit, and a character loop over megabytes showed in every keystroke.
+    constexpr qsizetype block = 2048;
     qsizetype prefix = 0;
+    if (a != b) {
+        while (prefix + block <= shorter && std::memcmp(a + prefix, b + prefix, block * sizeof(QChar)) == 0)
+            prefix += block;
+    } else {
+        prefix = shorter;
+    }
     while (prefix < shorter && a[prefix] == b[prefix])
         ++prefix;
     if (prefix == fromLength && prefix == toLength)
@@ -135,6 +146,9 @@ std::optional<TextRange> changedRange(const QString &from, const QString &to)
         --prefix;
     qsizetype suffix = 0;
     const qsizetype suffixLimit = shorter - prefix;
+    while (suffix + block <= suffixLimit
+           && std::memcmp(a + fromLength - suffix - block, b + toLength - suffix - block, block * sizeof(QChar)) == 0)
+        suffix += block;
     while (suffix < suffixLimit && a[fromLength - 1 - suffix] == b[toLength - 1 - suffix])
         ++suffix;
     if (suffix > 0 && b[toLength - suffix].isLowSurrogate())

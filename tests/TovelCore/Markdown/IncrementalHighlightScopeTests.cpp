@@ -2,6 +2,7 @@
 #include "common/QtPrinters.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace Scope = IncrementalHighlightScope;
@@ -64,6 +65,44 @@ TEST(IncrementalHighlightScope, ChangedRangeKeepsSurrogatePairsWhole)
     EXPECT_EQ(Scope::changedRange(QStringLiteral("abc"), QStringLiteral("abc")), TextRange(3, 0));
     EXPECT_EQ(Scope::changedRange(QStringLiteral("aaa"), QStringLiteral("aaaa")), TextRange(3, 1));
     EXPECT_EQ(Scope::changedRange(QStringLiteral("abcd"), QStringLiteral("ad")), TextRange(1, 0));
+}
+
+// Long texts are compared a block at a time: edits at, beside and across the blocks' seams, and
+// surrogate pairs split by a seam, find what a character-by-character comparison finds.
+TEST(IncrementalHighlightScope, ChangedRangeOfLongTextsMatchesACharacterByCharacterComparison)
+{
+    const auto reference = [](const QString &from, const QString &to) {
+        const qsizetype shorter = std::min(from.size(), to.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && from[prefix] == to[prefix])
+            ++prefix;
+        if (prefix == from.size() && prefix == to.size())
+            return TextRange(to.size(), 0);
+        if (prefix > 0 && prefix < to.size() && to[prefix].isLowSurrogate())
+            --prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix && from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
+            ++suffix;
+        if (suffix > 0 && to[to.size() - suffix].isLowSurrogate())
+            --suffix;
+        return TextRange(prefix, to.size() - prefix - suffix);
+    };
+    QString base;
+    while (base.size() < 20000)
+        base += QStringLiteral("word 😀 and more text\n");
+    QRandomGenerator random(151);
+    for (int i = 0; i < 400; ++i) {
+        // Seams of 2048 units and their neighbours, or anywhere.
+        const qsizetype at = i % 2 ? std::clamp<qsizetype>(qsizetype(2048) * qsizetype(random.bounded(10)) + random.bounded(-2, 3), 0, base.size())
+                                   : random.bounded(qint64(base.size()));
+        const qsizetype removed = std::min<qsizetype>(qsizetype(random.bounded(4)), base.size() - at);
+        const QString inserted = QString(qsizetype(random.bounded(4)), QChar(char16_t(u'a' + random.bounded(3))));
+        QString now = base;
+        now.replace(at, removed, inserted);
+        EXPECT_EQ(Scope::changedRange(base, now), reference(base, now)) << "edit at " << at;
+        EXPECT_EQ(Scope::changedRange(now, base), reference(now, base)) << "edit at " << at;
+    }
+    EXPECT_EQ(Scope::changedRange(base, base), TextRange(base.size(), 0));
 }
 
 TEST(IncrementalHighlightScope, BuildingBlocks)
