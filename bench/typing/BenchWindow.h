@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "RealPages.h"
+
 class EditorView;
 class QWidget;
 class TovelApp;
@@ -50,10 +52,7 @@ private:
     std::unique_ptr<TovelApp> m_app;
 };
 
-// Pages made of the repository's own Markdown documents, joined until `bytes` characters.
-QString joinedRealPages(qsizetype bytes);
-// A generated documentation page of about `bytes` characters: headings, prose with links and tags,
-// lists, tasks, tables and code.
-QString realSizePage(qsizetype bytes);
+using VaultGenerator::joinedRealPages;
+using VaultGenerator::realSizePage;
 // Plain prose of about `bytes` characters: sentences in paragraphs, no Markdown.
 QString plainProse(qsizetype bytes);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "RealPages.h"
 #include <functional>
 #include <memory>
 #include <utility>
@@ -155,8 +157,5 @@ private:
     std::unique_ptr<TovelApp> m_app;
 };
 
-// The text of a generated Markdown page of about `bytes` bytes: headings, prose with links and
-// tags, lists, tasks, tables and code.
-QString realSizePage(int bytes);
-// The repository's own Markdown pages joined until the text holds at least `bytes` characters.
-QString joinedRealPages(int bytes);
+using VaultGenerator::joinedRealPages;
+using VaultGenerator::realSizePage;
