@@ -71,6 +71,19 @@ QWindow *keyWindow()
 void post(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     QWindow *window = keyWindow();
+    if (!window) {
+        // A window manager gives the keys back to a window when the active one closes; here, where
+        // none runs, the window left in front takes them as it would.
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget *top : tops) {
+            if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Popup) && top->windowHandle()) {
+                top->activateWindow();
+                Journey::waitUntil([] { return keyWindow() != nullptr; }, 1000);
+                break;
+            }
+        }
+        window = keyWindow();
+    }
     ASSERT_NE(window, nullptr) << "no window has keyboard focus";
     QWindowSystemInterface::handleExtendedKeyEvent(window, type, key, modifiers, 0, 0, 0, text);
 }
@@ -565,6 +578,12 @@ void Journey::clickIntoText()
     ASSERT_NE(view, nullptr) << "no editor is shown";
     // Below the last line of a short note; for a long one, the end through the keyboard.
     QWidget *viewport = view->viewport();
+    // A click on a window that is not the active one brings it to the front, as a window manager
+    // does; here, where none runs, a window that closed leaves no window active.
+    if (QApplication::activeWindow() != view->window() && !QApplication::activeModalWidget()) {
+        view->window()->activateWindow();
+        waitUntil([&] { return QApplication::activeWindow() == view->window(); }, 2000);
+    }
     click(viewport, QPoint(viewport->width() / 2, viewport->height() - 4));
     ASSERT_TRUE(waitUntil([&] { return focusWidget() == view; })) << "a click into the text left the focus elsewhere";
     press(QKeySequence(Qt::CTRL | Qt::Key_End));
