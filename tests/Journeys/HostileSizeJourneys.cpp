@@ -166,6 +166,7 @@ TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
         EXPECT_TRUE(waitForAlert(QStringLiteral("it holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
             << "no alert says why: " << qPrintable(shownAlert());
         EXPECT_TRUE(shownAlert().contains(QStringLiteral("Choose the folder that holds your Markdown notes"))) << qPrintable(shownAlert());
+        journey.lookAt(QApplication::activeModalWidget(), QStringLiteral("oversized-folder-refused"));
     };
 
     journey.start();
