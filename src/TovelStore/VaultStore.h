@@ -26,6 +26,7 @@
 
 class CanvasDocument;
 class FileJobQueue;
+struct NoteFileWrite;
 struct OutsidePathFacts;
 class VaultWatcher;
 
@@ -537,6 +538,13 @@ public:
     // instead, the notes are reloaded and `errorMessage` explains. Failures go to `errorMessage`.
     // Takes the file's write lock: callers must not hold it.
     void save(const TovelNote &note);
+    // The same for the editor's autosave: the file is encoded, checked and written on the store's
+    // file queue, and the saved note is taken in once the write is done; conflicts and failures
+    // end as save()'s do. A note that needs more than a plain write is saved at once by save().
+    void saveInBackground(const TovelNote &note);
+    // The note whose own saved text the store is taking in now, if any: nothing but its body and
+    // what the store knows of its file changed.
+    const QString &settlingSaveOf() const { return m_settlingSaveOf; }
     // Writes a board back; true only when its file was written. A document equal to what the
     // file holds writes nothing.
     bool saveCanvas(const CanvasDocument &document, const TovelNote &note);
@@ -608,6 +616,16 @@ private:
     void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);
+    // Takes in a note just written, with what the store knows of its file already set.
+    void adoptSavedNote(TovelNote note);
+    static bool refusesTextSave(const QString &fileUrl);
+    QString m_settlingSaveOf;
+    // Files with an autosave on the file queue.
+    QSet<QString> m_backgroundSaves;
+    // Notes whose text the store shows but whose autosave did not reach the file: unsaved typing
+    // as a live draft is, kept outside the vault and tried again.
+    QSet<QString> m_unwrittenTexts;
+    void backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint64 epoch, bool retrying, const NoteFileWrite &outcome);
     void keepVersion(const QString &id, const std::optional<QString> &previousContents);
     // A board's write, on any thread: under the file's write lock, nothing when the file holds
     // the same board, a conflict copy when another program changed it, else a version of what it

@@ -31,15 +31,6 @@ QString outsideLinkMessage(const QString &fileUrl, const QString &copyUrl)
         + quote + nameOf(copyUrl) + quote + QStringLiteral(" so nothing is lost.");
 }
 
-// Documents are read-only; a board has no text body, and writing its empty one would erase it
-// (boards are written by saveCanvas).
-bool isRefusedKind(const QString &fileUrl)
-{
-    static const QSet<QString> refused{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
-                                       QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("canvas")};
-    return refused.contains(FileName::pathExtension(fileUrl).toLower());
-}
-
 // The file's text as it stands, for a version; absent when it can't be read or isn't text.
 std::optional<QString> currentText(const QString &fileUrl)
 {
@@ -53,6 +44,15 @@ bool farApart(const QDateTime &a, const QDateTime &b)
 
 } // namespace
 
+// Documents are read-only; a board has no text body, and writing its empty one would erase it
+// (boards are written by saveCanvas).
+bool VaultStore::refusesTextSave(const QString &fileUrl)
+{
+    static const QSet<QString> refused{QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
+                                       QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("canvas")};
+    return refused.contains(FileName::pathExtension(fileUrl).toLower());
+}
+
 std::optional<QDateTime> VaultStore::modificationDate(const QString &url)
 {
     return FileAccess::modificationDate(url);
@@ -64,7 +64,7 @@ void VaultStore::save(const TovelNote &note)
 {
     // Writes still queued in the background go first: this reads or writes the same files.
     finishBackgroundWrites();
-    if (isRefusedKind(note.fileUrl))
+    if (refusesTextSave(note.fileUrl))
         return;
     const auto stored = m_notesByID.constFind(note.id());
     const bool held = stored != m_notesByID.constEnd();
@@ -218,21 +218,28 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
     if (auto identity = FileIdentity::of(note.fileUrl))
         copy.fileIdentity = std::move(identity);
     recordSelfWrite(note.fileUrl);
+    adoptSavedNote(std::move(copy));
+}
+
+void VaultStore::adoptSavedNote(TovelNote copy)
+{
+    const QString id = copy.id();
     // The note's file holds the user's text again: the copy is no longer what the note stands for.
-    m_conflictCopiedBodies.remove(note.id());
+    m_conflictCopiedBodies.remove(id);
+    m_unwrittenTexts.remove(id);
     // What is on disk now is newer than anything a background load read of it.
-    if (m_stubNoteIDs.contains(note.id())) {
+    if (m_stubNoteIDs.contains(id)) {
         QSet<QString> stubs = m_stubNoteIDs;
-        stubs.remove(note.id());
+        stubs.remove(id);
         setStubNoteIDs(std::move(stubs));
     }
     // A board's save changes only what the store keeps to know its own write (dates, identity,
     // digest): its id, title and place in the list stay. Quick pastes on a large board save many
     // times a second, so its one entry is replaced where it stands rather than the whole vault's
     // list, lookup table and titles derived again.
-    const auto stored = m_notesByID.constFind(copy.id());
+    const auto stored = m_notesByID.constFind(id);
     const auto place = copy.isCanvas() && stored != m_notesByID.constEnd() && stored->fileUrl == copy.fileUrl
-        ? std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == copy.id(); })
+        ? std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == id; })
         : m_notes.cend();
     if (place != m_notes.cend()) {
         const qsizetype index = place - m_notes.cbegin();
@@ -241,12 +248,12 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
         ++m_noteSetEdits;
         m_notes[index] = copy;
         announce(Prop::notes);
-        m_notesByID[copy.id()] = std::move(copy);
+        m_notesByID[id] = std::move(copy);
         announce(Prop::notesByID);
         bump(m_notesRevision, Prop::notesRevision);
     } else {
         QList<TovelNote> notes = m_notes;
-        const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
+        const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; });
         if (same == notes.end()) {
             reloadNotes();
             return;
@@ -255,8 +262,8 @@ void VaultStore::noteWasSaved(const TovelNote &note, const std::optional<CanvasD
         setNotes(notes, false);
     }
     scheduleDerivedRebuild();
-    if (!hasUnsavedDraft(note.id()))
-        forgetKeptTyping(note.id());
+    if (!hasUnsavedDraft(id))
+        forgetKeptTyping(id);
 }
 
 // MARK: - Conflict copies
@@ -477,7 +484,9 @@ void VaultStore::registerLiveDraft(const QString &text, const QString &id)
 {
     const auto stored = m_notesByID.constFind(id);
     if (stored != m_notesByID.constEnd() && stored->body == text) {
-        if (liveDrafts.remove(id))
+        // Text the store shows but whose write is still on its way, or did not reach the file,
+        // stays kept outside the vault until it is on disk.
+        if (liveDrafts.remove(id) && !m_backgroundSaves.contains(stored->fileUrl) && !m_unwrittenTexts.contains(id))
             forgetKeptTyping(id);
         return;
     }
@@ -501,9 +510,14 @@ void VaultStore::clearLiveDraft(const QString &id)
 
 bool VaultStore::hasUnsavedDraft(const QString &id) const
 {
+    if (m_unwrittenTexts.contains(id))
+        return true;
+    const auto stored = m_notesByID.constFind(id);
+    // Typing the store shows is not on disk until its background write is done.
+    if (stored != m_notesByID.constEnd() && m_backgroundSaves.contains(stored->fileUrl))
+        return true;
     const auto draft = liveDrafts.constFind(id);
     if (draft == liveDrafts.constEnd())
         return false;
-    const auto stored = m_notesByID.constFind(id);
     return stored == m_notesByID.constEnd() || stored->body != *draft;
 }

@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundNoteWrite.h"
 #include "TovelStore/FileJobQueue.h"
 #include "TovelStore/WrittenNoteText.h"
 
@@ -164,48 +165,11 @@ const PropertyVocabulary &VaultStore::propertyVocabulary()
 
 namespace {
 
-// What a background write of a note's file expects to find there: the file as the note was read
-// (its date and hash), or the bytes of the write queued before it.
-struct ExpectedFile {
-    std::optional<QDateTime> loaded;
-    std::optional<quint64> hash;
-    bool selfWrittenWithoutHash = false; // an own write the store holds no hash of
-};
-
-// Whether another program wrote the file since: the same test as a save's, on any thread.
-bool changedSince(const QString &fileUrl, const ExpectedFile &expected)
-{
-    if (expected.selfWrittenWithoutHash)
-        return false;
-    const std::optional<QDateTime> current = FileAccess::modificationDate(fileUrl);
-    if (!current)
-        return false;
-    if (expected.loaded && std::abs(current->msecsTo(*expected.loaded)) > VaultStore::modificationMarginMs)
-        return true;
-    if (!expected.hash)
-        return false;
-    try {
-        return FileAccess::contentHash(FileAccess::readAll(fileUrl)) != *expected.hash;
-    } catch (const TovelError &) {
-        return false; // unreadable: the write itself will fail and say so
-    }
-}
-
 bool sameText(const TovelNote &a, const TovelNote &b)
 {
     return a.body == b.body && a.frontmatterRaw == b.frontmatterRaw && a.frontmatter == b.frontmatter
         && a.encoding == b.encoding;
 }
-
-// How a background write of a note's file ended.
-struct NoteFileWrite {
-    enum Kind { written, conflict, failed } kind = failed;
-    QString message;                        // failed: the system's reason
-    QString copyUrl;                        // conflict: where the note's text went
-    bool copyCreated = false;
-    std::optional<QDateTime> modified;      // written: the file's date after the write
-    std::optional<FileIdentity> identity;   // written: the file's identity after the write
-};
 
 } // namespace
 

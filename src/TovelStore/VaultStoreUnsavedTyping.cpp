@@ -119,18 +119,22 @@ void VaultStore::flushKeptTyping()
 
 void VaultStore::writeKeptTyping(const QString &id)
 {
-    const auto draft = liveDrafts.constFind(id);
-    if (!m_vault || draft == liveDrafts.constEnd())
+    if (!m_vault)
         return;
+    const auto draft = liveDrafts.constFind(id);
     const auto stored = m_notesByID.constFind(id);
     if (stored == m_notesByID.constEnd()) {
-        UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, *draft});
+        if (draft != liveDrafts.constEnd())
+            UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, *draft});
         return;
     }
-    if (stored->body == *draft)
+    // Text the store shows whose write is on its way, or did not reach the file, is unsaved typing too.
+    const bool unwritten = m_backgroundSaves.contains(stored->fileUrl) || m_unwrittenTexts.contains(id);
+    if (draft == liveDrafts.constEnd() ? !unwritten : (stored->body == *draft && !unwritten))
         return;
     TovelNote typed = *stored;
-    typed.body = *draft;
+    if (draft != liveDrafts.constEnd())
+        typed.body = *draft;
     UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, stored->fileUrl, typed.fileContents()});
 }
 

@@ -285,11 +285,11 @@ void EditorView::draftChanged()
     if (!m_store)
         return;
     m_store->registerLiveDraft(m_draftBody, m_note.id());
-    scheduleSave(m_draftBody);
+    scheduleSave();
     m_store->focusTyped();
 }
 
-void EditorView::scheduleSave(const QString &text)
+void EditorView::scheduleSave()
 {
     m_scheduler.cancel(std::exchange(m_saveTask, 0));
     double delay = prefs().autosaveDelay;
@@ -306,7 +306,9 @@ void EditorView::scheduleSave(const QString &text)
     const qint64 deadlineMs = std::max(longestUnsavedMs, debounceMs) - m_unsavedSince->msecsTo(now);
     const qint64 delayMs = std::clamp<qint64>(deadlineMs, 0, debounceMs);
     QPointer<EditorView> self(this);
-    m_saveTask = m_scheduler.schedule(delayMs, [self, text] {
+    // The text is read when the timer fires, the newest: a copy of it held by the timer would make
+    // the next keystroke copy the whole note.
+    m_saveTask = m_scheduler.schedule(delayMs, [self] {
         if (!self)
             return;
         self->m_saveTask = 0;
@@ -314,9 +316,12 @@ void EditorView::scheduleSave(const QString &text)
         // The note as stored now, not as it was when the typing began: the properties card may
         // have written its frontmatter in between.
         const TovelNote &note = self->m_note;
-        if (text == note.body || !self->m_store)
+        if (self->m_draftBody == note.body || !self->m_store)
             return;
-        self->saveOwnText(text);
+        TovelNote copy = note;
+        copy.body = self->m_draftBody;
+        const QScopedValueRollback saving(self->m_savingOwnText, true);
+        self->m_store->saveInBackground(copy);
     });
 }
 
@@ -387,7 +392,7 @@ void EditorView::storeChanged(VaultStore::Prop prop)
         refresh();
         break;
     case P::notesGeneration:
-        if (!m_savingOwnText)
+        if (!m_savingOwnText && m_store->settlingSaveOf() != m_note.id())
             ++m_linkRevision;
         refresh();
         break;

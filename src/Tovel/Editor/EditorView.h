@@ -93,7 +93,7 @@ protected:
 private:
     struct Prefs;
     Prefs prefs() const;
-    void scheduleSave(const QString &text);
+    void scheduleSave();
     void saveNow();
     void draftChanged();
     void storeChanged(VaultStore::Prop prop);

@@ -1,0 +1,25 @@
+#include "TovelStore/BackgroundNoteWrite.h"
+
+#include "TovelCore/Support/TovelError.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelStore/VaultStore.h"
+
+#include <cstdlib>
+
+bool changedSince(const QString &fileUrl, const ExpectedFile &expected)
+{
+    if (expected.selfWrittenWithoutHash)
+        return false;
+    const std::optional<QDateTime> current = FileAccess::modificationDate(fileUrl);
+    if (!current)
+        return false;
+    if (expected.loaded && std::abs(current->msecsTo(*expected.loaded)) > VaultStore::modificationMarginMs)
+        return true;
+    if (!expected.hash)
+        return false;
+    try {
+        return FileAccess::contentHash(FileAccess::readAll(fileUrl)) != *expected.hash;
+    } catch (const TovelError &) {
+        return false; // unreadable: the write itself will fail and say so
+    }
+}

@@ -1,0 +1,160 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelStore/BackgroundNoteWrite.h"
+#include "TovelStore/FileJobQueue.h"
+
+#include "TovelCore/Support/FileCoordinator.h"
+#include "TovelCore/Support/TovelError.h"
+#include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/FileIdentity.h"
+#include "TovelCore/Vault/TextFileEncoding.h"
+
+#include <QFileInfo>
+#include <QScopedValueRollback>
+
+// The editor's autosave of a long note: encoding, hashing, the conflict test, the version and the
+// write itself took the window's thread tens of milliseconds at a note of megabytes. They run on
+// the store's file queue, behind any write of the same file queued before, and the store takes
+// the saved note in once the write is done. Whatever asks more than a plain write (a note not read
+// yet, a file that went or leads out of the vault, a save waiting to be tried again) takes the
+// waiting road of save().
+void VaultStore::saveInBackground(const TovelNote &note)
+{
+    const QString id = note.id();
+    const auto stored = m_notesByID.constFind(id);
+    if (stored == m_notesByID.constEnd() || refusesTextSave(note.fileUrl) || m_stubNoteIDs.contains(id) || note.unreadableReason
+        || stored->unreadableReason || stored->fileUrl != note.fileUrl || leadsOutOfVault(note.fileUrl)
+        || m_savesToRetry.contains(id) || m_fileMissingSince.contains(id) || !FileAccess::exists(note.fileUrl)) {
+        save(note);
+        return;
+    }
+    TovelNote merged = note;
+    const auto draft = liveDrafts.constFind(id);
+    if (draft != liveDrafts.constEnd() && note.body == stored->body && *draft != stored->body)
+        merged.body = *draft;
+    if (merged.body == stored->body && merged.frontmatterRaw == stored->frontmatterRaw && merged.frontmatter == stored->frontmatter)
+        return;
+
+    const TovelNote previous = *stored;
+    const QString url = merged.fileUrl;
+    ExpectedFile expected;
+    const auto written = std::make_shared<std::optional<quint64>>();
+    std::shared_ptr<const std::optional<quint64>> queuedBefore;
+    QueuedNoteWrite &queued = m_queuedNoteWrites[url];
+    if (queued.count > 0) {
+        queuedBefore = queued.contentHash;
+    } else {
+        expected.loaded = previous.loadedModificationDate;
+        expected.hash = previous.loadedContentHash;
+        expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
+    }
+    ++queued.count;
+    queued.contentHash = written;
+    m_backgroundSaves.insert(url);
+
+    // The note is shown at once as the written file will hold it, so that whatever reads the
+    // store meanwhile (a property edit, a task ticked elsewhere) builds on the typing. What the
+    // store knows of the file (its date, identity and hash) follows when the write is done.
+    {
+        const QScopedValueRollback settling(m_settlingSaveOf, id);
+        adoptNotes({}, {merged}, true, false);
+    }
+
+    const quint64 epoch = m_vaultEpoch;
+    const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
+    const QDateTime now = m_services.clock->now();
+    const bool retrying = m_retryingSaves;
+    m_fileJobs->enqueue([this, merged, previous, expected, queuedBefore, written, snapshots, now, epoch,
+                         retrying]() mutable -> FileJobQueue::Finish {
+        if (queuedBefore)
+            expected.hash = **queuedBefore;
+        const QString url = merged.fileUrl;
+        const QString contents = merged.fileContents();
+        const QByteArray bytes = merged.encoding.encode(contents);
+        const quint64 hash = FileAccess::contentHash(bytes);
+        *written = hash;
+        NoteFileWrite outcome;
+        try {
+            const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
+            if (changedSince(url, expected)) {
+                const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
+                    + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+                std::tie(outcome.copyUrl, outcome.copyCreated) =
+                    freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
+                outcome.kind = NoteFileWrite::conflict;
+            } else {
+                if (snapshots)
+                    snapshots->snapshot(previous.id(), previous.fileContents());
+                FileAccess::writeAtomically(url, bytes);
+                outcome.kind = NoteFileWrite::written;
+                outcome.modified = FileAccess::modificationDate(url);
+                outcome.identity = FileIdentity::of(url);
+            }
+        } catch (const TovelError &error) {
+            outcome.kind = NoteFileWrite::failed;
+            outcome.message = error.message();
+        }
+        return [this, merged, hash, epoch, retrying, outcome] { backgroundSaveEnded(merged, hash, epoch, retrying, outcome); };
+    });
+}
+
+void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint64 epoch, bool retrying, const NoteFileWrite &outcome)
+{
+    const QString &url = saved.fileUrl;
+    const QString id = saved.id();
+    const auto queued = m_queuedNoteWrites.find(url);
+    if (queued != m_queuedNoteWrites.end() && --queued->count <= 0)
+        m_queuedNoteWrites.erase(queued);
+    if (!m_queuedNoteWrites.contains(url))
+        m_backgroundSaves.remove(url);
+    if (epoch != m_vaultEpoch)
+        return;
+    const auto current = m_notesByID.constFind(id);
+    const bool holdsSaved = current != m_notesByID.constEnd() && current->fileUrl == url && current->body == saved.body;
+    switch (outcome.kind) {
+    case NoteFileWrite::written: {
+        recordSelfWrite(url);
+        promoteTab(id);
+        if (current == m_notesByID.constEnd() || current->fileUrl != url)
+            return;
+        // The file holds this write now, whatever the store shows meanwhile: the next write's
+        // conflict test expects exactly these bytes.
+        TovelNote settled = *current;
+        settled.loadedModificationDate = outcome.modified;
+        if (outcome.identity)
+            settled.fileIdentity = outcome.identity;
+        settled.loadedContentHash = hash;
+        m_conflictCopiedBodies.remove(id);
+        if (holdsSaved)
+            m_unwrittenTexts.remove(id);
+        {
+            const QScopedValueRollback settling(m_settlingSaveOf, id);
+            adoptNotes({}, {settled}, false, false);
+        }
+        if (!hasUnsavedDraft(id) && !m_backgroundSaves.contains(url))
+            forgetKeptTyping(id);
+        return;
+    }
+    case NoteFileWrite::conflict:
+        if (outcome.copyCreated)
+            recordSelfWrite(outcome.copyUrl);
+        bodyWentToConflictCopy(id, saved.body);
+        m_unwrittenTexts.remove(id);
+        reloadNotes();
+        reportConflict(url, outcome.copyUrl, false);
+        return;
+    case NoteFileWrite::failed:
+        // The cause (a full or read-only disk, a folder that moved, another writer) may pass: the
+        // store goes on showing the typing, which stays kept outside the vault and is tried again.
+        if (!retrying)
+            setErrorMessage(QStringLiteral("Couldn't save ") + FileName::baseName(url) + QStringLiteral(": ") + outcome.message);
+        if (holdsSaved)
+            m_unwrittenTexts.insert(id);
+        else if (current != m_notesByID.constEnd())
+            registerLiveDraft(saved.body, id);
+        keepTypingSoon(id);
+        retryLater(id);
+        return;
+    }
+}
