@@ -26,6 +26,7 @@
 
 class CanvasDocument;
 class FileJobQueue;
+struct ExpectedFile;
 struct NoteFileWrite;
 struct OutsidePathFacts;
 class VaultWatcher;
@@ -513,12 +514,13 @@ private:
     // Drops the notes with the ids in `removed` and puts the `read` ones in: in place when that
     // gives what sorting and installing would, else sorted and installed.
     void adoptNotes(const QSet<QString> &removed, QList<TovelNote> read, bool rebuildTree, bool rebuildIndexNow);
-    // The background writes of notes' files not adopted yet, by file URL: how many, and the hash
-    // of the bytes the newest one writes (what the next write of the file will find there).
+    // The background writes of notes' files not adopted yet, by file URL: how many, and what the
+    // next write of the file will find there once the newest one is done.
     struct QueuedNoteWrite {
         int count = 0;
-        // Filled by the newest queued write once it has made its bytes.
-        std::shared_ptr<const std::optional<quint64>> contentHash;
+        // Filled by the newest queued write when it ends: the bytes it wrote, or, when it wrote
+        // nothing, what it expected itself.
+        std::shared_ptr<const ExpectedFile> leaves;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
     std::unique_ptr<FileJobQueue> m_fileJobs;

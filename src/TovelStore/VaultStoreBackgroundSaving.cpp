@@ -39,18 +39,18 @@ void VaultStore::saveInBackground(const TovelNote &note)
     const TovelNote previous = *stored;
     const QString url = merged.fileUrl;
     ExpectedFile expected;
-    const auto written = std::make_shared<std::optional<quint64>>();
-    std::shared_ptr<const std::optional<quint64>> queuedBefore;
+    const auto leaves = std::make_shared<ExpectedFile>();
+    std::shared_ptr<const ExpectedFile> queuedBefore;
     QueuedNoteWrite &queued = m_queuedNoteWrites[url];
     if (queued.count > 0) {
-        queuedBefore = queued.contentHash;
+        queuedBefore = queued.leaves;
     } else {
         expected.loaded = previous.loadedModificationDate;
         expected.hash = previous.loadedContentHash;
         expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
     }
     ++queued.count;
-    queued.contentHash = written;
+    queued.leaves = leaves;
     m_backgroundSaves.insert(url);
 
     // The note is shown at once as the written file will hold it, so that whatever reads the
@@ -65,15 +65,14 @@ void VaultStore::saveInBackground(const TovelNote &note)
     const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
     const QDateTime now = m_services.clock->now();
     const bool retrying = m_retryingSaves;
-    m_fileJobs->enqueue([this, merged, previous, expected, queuedBefore, written, snapshots, now, epoch,
+    m_fileJobs->enqueue([this, merged, previous, expected, queuedBefore, leaves, snapshots, now, epoch,
                          retrying]() mutable -> FileJobQueue::Finish {
         if (queuedBefore)
-            expected.hash = **queuedBefore;
+            expected = *queuedBefore;
         const QString url = merged.fileUrl;
         const QString contents = merged.fileContents();
         const QByteArray bytes = merged.encoding.encode(contents);
         const quint64 hash = FileAccess::contentHash(bytes);
-        *written = hash;
         NoteFileWrite outcome;
         try {
             const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
@@ -95,6 +94,9 @@ void VaultStore::saveInBackground(const TovelNote &note)
             outcome.kind = NoteFileWrite::failed;
             outcome.message = error.message();
         }
+        // A write that wrote nothing leaves the file as this one expected to find it: the write
+        // queued after it expects the same, not bytes that never reached the disk.
+        *leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
         return [this, merged, hash, epoch, retrying, outcome] { backgroundSaveEnded(merged, hash, epoch, retrying, outcome); };
     });
 }
@@ -149,10 +151,10 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
         // store goes on showing the typing, which stays kept outside the vault and is tried again.
         if (!retrying)
             setErrorMessage(QStringLiteral("Couldn't save ") + FileName::baseName(url) + QStringLiteral(": ") + outcome.message);
+        // A store showing a later text has that text's write queued behind this one, which
+        // writes this typing too: the older text must not come back as the typing to keep.
         if (holdsSaved)
             m_unwrittenTexts.insert(id);
-        else if (current != m_notesByID.constEnd())
-            registerLiveDraft(saved.body, id);
         keepTypingSoon(id);
         retryLater(id);
         return;

@@ -190,19 +190,19 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     const TovelNote &shown = text->shown;
 
     ExpectedFile expected;
-    // The hash of what this write leaves in the file, for a write queued after it to expect.
-    const auto written = std::make_shared<std::optional<quint64>>();
-    std::shared_ptr<const std::optional<quint64>> queuedBefore;
+    // What this write leaves in the file, for a write queued after it to expect.
+    const auto leaves = std::make_shared<ExpectedFile>();
+    std::shared_ptr<const ExpectedFile> queuedBefore;
     QueuedNoteWrite &queued = m_queuedNoteWrites[url];
     if (queued.count > 0) {
-        queuedBefore = queued.contentHash;
+        queuedBefore = queued.leaves;
     } else {
         expected.loaded = previous.loadedModificationDate;
         expected.hash = previous.loadedContentHash;
         expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
     }
     ++queued.count;
-    queued.contentHash = written;
+    queued.leaves = leaves;
 
     // The index follows off the main thread once the write is handed back (at 10,000 notes its
     // build would hold the window): a build started now would still hold the note list when the
@@ -215,15 +215,14 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     const quint64 epoch = m_vaultEpoch;
     const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
     const QDateTime now = m_services.clock->now();
-    m_fileJobs->enqueue([this, url, text, previous, expected, queuedBefore, written, snapshots, now, epoch,
+    m_fileJobs->enqueue([this, url, text, previous, expected, queuedBefore, leaves, snapshots, now, epoch,
                          failure]() mutable -> FileJobQueue::Finish {
         // Jobs run one at a time in order: the write queued before this one has set its hash.
         if (queuedBefore)
-            expected.hash = **queuedBefore;
+            expected = *queuedBefore;
         const QString contents = text->contents();
         const QByteArray bytes = text->encoding.encode(contents);
         const quint64 hash = FileAccess::contentHash(bytes);
-        *written = hash;
         NoteFileWrite outcome;
         try {
             const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
@@ -245,6 +244,9 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
             outcome.kind = NoteFileWrite::failed;
             outcome.message = error.message();
         }
+        // A write that wrote nothing leaves the file as this one expected to find it: the write
+        // queued after it expects the same, not bytes that never reached the disk.
+        *leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
         // On the main thread, while the store is there.
         return [this, url, previous, text, hash, epoch, failure, outcome] {
             const TovelNote &shown = text->shown;

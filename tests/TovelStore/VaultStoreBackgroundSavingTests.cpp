@@ -1,0 +1,117 @@
+#include "common/VaultOnDisk.h"
+
+#include "TovelCore/Support/FileCoordinator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString id = QStringLiteral("Plan.md");
+
+QStringList conflictCopies(const VaultOnDisk &vault)
+{
+    return vault.filesIn().filter(QStringLiteral("(conflict "));
+}
+
+// The editor's autosave: the typing registered as it is typed, then saved in the background.
+void typeAndSave(VaultOnDisk &vault, const QString &body)
+{
+    vault.store->registerLiveDraft(body, id);
+    TovelNote note = vault.note(id);
+    note.body = body;
+    vault.store->saveInBackground(note);
+}
+
+} // namespace
+
+// The watcher reports the store's own background write, read before or after the write's outcome is
+// taken in, with or without typing since: the store keeps the typing and counts no outside change.
+TEST(VaultStoreBackgroundSaving, TheWatchersReportOfAnOwnWriteIsNoOutsideChange)
+{
+    struct Case {
+        const char *name;
+        bool reportBeforeTheWrite; // the report's read is queued before the write runs
+        bool typedOn;
+    };
+    const Case cases[] = {
+        {"report after the write", false, false},
+        {"report after the write, typing since", false, true},
+        {"report read before the write", true, false},
+        {"report read before the write, typing since", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VaultOnDisk vault({{id, "ours\n"}});
+        vault.store->setSelectedNoteID(id);
+        const qint64 outsideReloads = vault.store->externalReloadCount();
+
+        if (c.reportBeforeTheWrite)
+            vault.store->reloadFromDisk({vault.path(id)});
+        typeAndSave(vault, QStringLiteral("ours, typed\n"));
+        vault.executor.runBackground();
+        ASSERT_EQ(vault.read(id), "ours, typed\n");
+        if (c.typedOn)
+            vault.store->registerLiveDraft(QStringLiteral("ours, typed on\n"), id);
+        if (!c.reportBeforeTheWrite)
+            vault.store->reloadFromDisk({vault.path(id)});
+        vault.executor.runAll();
+
+        EXPECT_EQ(vault.note(id).body, QStringLiteral("ours, typed\n"));
+        if (c.typedOn)
+            EXPECT_EQ(vault.store->liveDraft(id), QStringLiteral("ours, typed on\n"));
+        EXPECT_EQ(vault.store->hasUnsavedDraft(id), c.typedOn);
+        EXPECT_EQ(vault.store->externalReloadCount(), outsideReloads);
+        EXPECT_TRUE(conflictCopies(vault).isEmpty());
+        EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    }
+}
+
+// A write that fails (here another writer holds the file) while the next autosave is already queued
+// behind it: the next one expects the file as it still is, writes all the typing and makes no
+// conflict copy; the failed write's older text never comes back as the typing to keep.
+TEST(VaultStoreBackgroundSaving, AWriteQueuedBehindAFailedOneWritesTheTyping)
+{
+    VaultOnDisk vault({{id, "ours\n"}});
+    vault.store->setSelectedNoteID(id);
+    typeAndSave(vault, QStringLiteral("ours, first\n"));
+    {
+        const FileCoordinator::WriteLock held(vault.path(id));
+        vault.executor.runBackground();
+    }
+    ASSERT_EQ(vault.read(id), "ours\n");
+    typeAndSave(vault, QStringLiteral("ours, first, second\n"));
+    vault.executor.runAll();
+
+    EXPECT_EQ(vault.read(id), "ours, first, second\n");
+    EXPECT_TRUE(conflictCopies(vault).isEmpty()) << qPrintable(conflictCopies(vault).join(u','));
+    EXPECT_EQ(vault.note(id).body, QStringLiteral("ours, first, second\n"));
+    EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
+    EXPECT_NE(vault.store->liveDraft(id), std::optional(QStringLiteral("ours, first\n")));
+
+    // The next autosave finds the file as the store left it.
+    typeAndSave(vault, QStringLiteral("ours, first, second, third\n"));
+    vault.executor.runAll();
+    EXPECT_EQ(vault.read(id), "ours, first, second, third\n");
+    EXPECT_TRUE(conflictCopies(vault).isEmpty());
+}
+
+// Both writes fail: the newest typing stays unsaved, kept outside the vault, and the retry writes it.
+TEST(VaultStoreBackgroundSaving, TwoFailedWritesKeepTheNewestTypingForTheRetry)
+{
+    VaultOnDisk vault({{id, "ours\n"}});
+    vault.store->setSelectedNoteID(id);
+    {
+        const FileCoordinator::WriteLock held(vault.path(id));
+        typeAndSave(vault, QStringLiteral("ours, first\n"));
+        typeAndSave(vault, QStringLiteral("ours, first, second\n"));
+        vault.executor.runAll();
+    }
+    EXPECT_EQ(vault.read(id), "ours\n");
+    EXPECT_TRUE(vault.store->hasUnsavedDraft(id));
+
+    vault.store->retryUnsavedTyping();
+    vault.executor.runAll();
+    EXPECT_EQ(vault.read(id), "ours, first, second\n");
+    EXPECT_TRUE(conflictCopies(vault).isEmpty());
+    EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
+}
