@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -163,4 +164,32 @@ TEST(LineNumberGutter, settingTheSameOffsetDoesNotRepaintAndAGoneViewDrawsNothin
     }
     EXPECT_EQ(orphan.textView(), nullptr);
     EXPECT_TRUE(orphan.numbersIn(QRectF(0, 0, 40, 300)).isEmpty());
+}
+
+// Following edits one at a time gives the line starts a reading of the whole text gives, whatever
+// the edit does to the line breaks beside it (a CR joined to an LF, a CRLF split).
+TEST(LineNumberGutter, anEditReadAroundItselfGivesTheStartsOfAWholeReading)
+{
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+                              QStringLiteral("\u2028"), QStringLiteral("xy\r"), QStringLiteral("\n\r"), QStringLiteral("bc")};
+    std::mt19937 random(151);
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += pieces[random() % std::size(pieces)];
+        LineNumberGutter following;
+        following.textDidChange(text);
+        for (int step = 0; step < 60; ++step) {
+            const qsizetype at = qsizetype(random() % (text.size() + 1));
+            const qsizetype removed = std::min<qsizetype>(qsizetype(random() % 4), text.size() - at);
+            QString inserted;
+            for (int n = int(random() % 3); n > 0; --n)
+                inserted += pieces[random() % std::size(pieces)];
+            text.replace(at, removed, inserted);
+            following.textDidEdit(text, {at, inserted.size()}, inserted.size() - removed);
+            LineNumberGutter whole;
+            whole.textDidChange(text);
+            ASSERT_EQ(following.lineStarts(), whole.lineStarts()) << "round " << round << ", step " << step;
+        }
+    }
 }

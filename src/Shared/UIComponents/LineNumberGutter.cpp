@@ -71,6 +71,57 @@ void LineNumberGutter::textDidChange(const QString &text)
     update();
 }
 
+namespace {
+
+// The starts of the lines that begin in (from, to) of `text`, reading from `from`, itself a line start.
+void appendLineStarts(const QString &text, qsizetype from, qsizetype to, QList<qsizetype> &starts)
+{
+    const qsizetype length = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = from; i < length; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r' && c != 0x2028 && c != 0x2029 && c != 0x0085)
+            continue;
+        const qsizetype terminator = TextLines::terminatorLength(text, i, true);
+        if (terminator == 0)
+            continue;
+        i += terminator - 1;
+        if (i + 1 >= to || i + 1 >= length)
+            return;
+        starts.append(i + 1);
+    }
+}
+
+} // namespace
+
+void LineNumberGutter::textDidEdit(const QString &text, TextRange edited, qsizetype changeInLength)
+{
+    const qsizetype length = text.size();
+    edited = edited.clamped(length);
+    const qsizetype oldLength = length - changeInLength;
+    const qsizetype oldEditEnd = std::clamp<qsizetype>(edited.end() - changeInLength, edited.location, oldLength);
+    // A line break reads the character after it (a CR before an LF), so two characters either side
+    // of the edit are read again. Reading starts at a line start before them, which the edit left
+    // in place, and ends at one after them, which moved by the change in length.
+    const qsizetype readFrom = edited.location - 2;
+    const auto before = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), std::max<qsizetype>(0, readFrom));
+    const qsizetype kept = std::max<qsizetype>(1, before - m_lineStarts.cbegin());
+    const qsizetype from = m_lineStarts.at(kept - 1);
+    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), oldEditEnd + 2);
+    const qsizetype resume = after - m_lineStarts.cbegin();
+
+    QList<qsizetype> starts;
+    starts.reserve(m_lineStarts.size() + 16);
+    starts.append(m_lineStarts.cbegin(), m_lineStarts.cbegin() + kept);
+    const qsizetype to = resume < m_lineStarts.size() ? m_lineStarts.at(resume) + changeInLength : length;
+    appendLineStarts(text, from, to, starts);
+    for (qsizetype i = resume; i < m_lineStarts.size(); ++i)
+        starts.append(m_lineStarts.at(i) + changeInLength);
+    m_lineStarts = std::move(starts);
+    m_textEmpty = length == 0;
+    update();
+}
+
 void LineNumberGutter::adoptLineStarts(const LineNumberGutter &other)
 {
     m_lineStarts = other.m_lineStarts;

@@ -38,6 +38,10 @@ public:
 
     // Recomputes the line starts from the whole text and redraws.
     void textDidChange(const QString &text);
+    // Follows one edit of the text: `edited` is the changed range in the new `text`, which is
+    // `changeInLength` longer than before. Only the lines around the edit are read again, so a
+    // keystroke costs the same in a long note as in a short one.
+    void textDidEdit(const QString &text, TextRange edited, qsizetype changeInLength);
     void adoptLineStarts(const LineNumberGutter &other);
     const QList<qsizetype> &lineStarts() const { return m_lineStarts; }
 

@@ -64,7 +64,6 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
         parent.text.set(currentMarkdown());
     applyHighlighting();
     if (gutter) {
-        gutter->textDidChange(textView->string());
         gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
     }
     checkWikilinkTrigger();

@@ -130,6 +130,13 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
         gutter->setLineOffset(parent.sourceLineOffset);
         gutter->setGeometry(0, 0, int(reserve - LineNumberGutter::gap), std::max(1, view->viewport()->height()));
         gutter->textDidChange(view->string());
+        // The numbers follow each edit of the text where it happens, replaced wholesale or typed.
+        if (TextStorage *storage = view->textStorage()) {
+            QObject::connect(storage, &TextStorage::didProcessEditing, gutter, [gutter, storage] {
+                if (storage->editedMask() & TextStorage::editedCharacters)
+                    gutter->textDidEdit(storage->string(), storage->editedRange(), storage->changeInLength());
+            });
+        }
         coordinator.gutter = gutter;
     }
 
