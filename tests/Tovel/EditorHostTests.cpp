@@ -153,6 +153,16 @@ TEST_F(EditorHostTest, PlainSourceUsesMonospaceGutterAndInsets)
     view->resize(500, 0);
     QTest::keyClicks(view.get(), QStringLiteral("# Not a heading"));
     EXPECT_GE(gutter->height(), 1) << "never lower than a point";
+    // The numbers follow the keys: a line break typed, then taken back.
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClicks(view.get(), QStringLiteral("two"));
+    EXPECT_EQ(gutter->lineStarts(), QList<qsizetype>({0, 16}));
+    EXPECT_EQ(gutter->lineNumber(view->string().size()), 2);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(gutter->lineStarts(), QList<qsizetype>({0}));
     const Font font = *storage().attribute(TextAttribute::font, 0).font();
     EXPECT_EQ(font.pointSize(), 18);
     EXPECT_TRUE(QFontInfo(font.qfont()).fixedPitch());
