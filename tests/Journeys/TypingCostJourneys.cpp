@@ -1,6 +1,7 @@
 // Typing into long notes: what the window does around a keystroke and a save.
 #include "Journey.h"
 
+#include "Shared/UIComponents/LineNumberGutter.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "TovelText/TextStorage.h"
@@ -126,6 +127,12 @@ TEST(JourneysTyping, TwoHundredKeysInTheMiddleOfAFiveMegabyteNoteAllReachTheDisk
     expected.insert(caret, typed);
     EXPECT_EQ(journey.editorText().mid(caret - 20, 240), expected.mid(caret - 20, 240));
     EXPECT_TRUE(journey.waitForFile(QStringLiteral("Long.md"), expected.toUtf8(), 30000)) << "the file does not hold the typing";
+    // A note of this many links is shown plain, its lines numbered: the numbers followed the keys.
+    const LineNumberGutter *gutter = view->viewport()->findChild<LineNumberGutter *>();
+    ASSERT_NE(gutter, nullptr) << "the note is not shown plain with numbered lines";
+    LineNumberGutter whole;
+    whole.textDidChange(view->string());
+    EXPECT_EQ(gutter->lineStarts(), whole.lineStarts()) << "the line numbers do not follow the typing";
     journey.quit();
 }
 
