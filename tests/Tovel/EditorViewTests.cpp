@@ -29,7 +29,12 @@ struct PaneTest : ::testing::Test {
         pane->resize(900, 700);
         return *pane;
     }
-    QByteArray file() const { return vault.read("Plan.md"); }
+    // The autosave writes on the store's file queue: what it queued is written before the file is read.
+    QByteArray file()
+    {
+        vault.harness.executor.runAll();
+        return vault.read("Plan.md");
+    }
     void setDelay(double seconds) { vault.harness.preferences.setValue(EditorView::autosaveDelayKey, seconds); }
     void TearDown() override { pane.reset(); }
 };
@@ -194,6 +199,7 @@ TEST_F(PaneTest, TypingPutInAConflictCopyGivesWayToTheTextOnDisk)
     pane->setDraftBody("Mine");
     vault.write("Plan.md", "Theirs");
     queue.advance(1000);
+    vault.harness.executor.runAll();
     EXPECT_EQ(pane->draftBody(), "Theirs");
     EXPECT_EQ(pane->textView()->string(), "Theirs");
     EXPECT_EQ(vault.store->liveDraft("Plan.md"), std::nullopt);
@@ -215,6 +221,7 @@ TEST_F(PaneTest, ARenamedNoteKeepsItsPaneAndTextView)
     EXPECT_EQ(pane->textView(), view);
     pane->setDraftBody("Hello");
     queue.advance(1000);
+    vault.harness.executor.runAll();
     EXPECT_EQ(vault.read("Final.md"), "Hello");
     EXPECT_FALSE(QFileInfo::exists(vault.path("Plan.md")));
 }
