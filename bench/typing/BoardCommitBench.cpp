@@ -164,6 +164,10 @@ static void BM_BoardPasteNameLookup(benchmark::State &state)
                 return note.id();
         return std::nullopt;
     };
+    // The first lookup after the note set changed builds the table of titles once.
+    const double building = BenchWindow::threadCpuMs();
+    CanvasVaultLookups::resolveDroppedNote(store, texts.constFirst());
+    const double built = BenchWindow::threadCpuMs() - building;
     double lookedUp = 0;
     double walkedMs = 0;
     for (auto _ : state) {
@@ -180,6 +184,7 @@ static void BM_BoardPasteNameLookup(benchmark::State &state)
         }
     }
     const double n = double(state.iterations()) * double(texts.size());
+    state.counters["table_built_ms"] = built;
     state.counters["lookup_us"] = 1000 * lookedUp / n;
     state.counters["walk_us"] = 1000 * walkedMs / n;
 }
