@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 
 namespace {
@@ -144,10 +145,25 @@ TEST(CanvasBoardTiles, AnEditRedrawsWhatItTouchedAndTheRestMatchesAWholeRedraw)
         scroll.setClipOrigin(QPointF(200, 150) * c.magnification);
         windowPixels(scroll, *view);
 
+        // A few random edits, then cards laid over the gaps where labelled links run, which sends
+        // their labels elsewhere, and taken away again.
         std::mt19937 random(152);
-        for (int step = 0; step < 24; ++step) {
+        QList<std::function<CanvasDocument(CanvasDocument)>> edits;
+        for (int step = 0; step < 24; ++step)
+            edits.append([&random](CanvasDocument document) { return randomEdit(std::move(document), random); });
+        for (const QRectF &cover : {QRectF(530, 190, 140, 160), QRectF(200, -10, 160, 150), QRectF(1480, 570, 180, 160)})
+            edits.append([cover](CanvasDocument document) {
+                document.addTextNode(QStringLiteral("Cover"), cover);
+                return document;
+            });
+        for (int i = 0; i < 3; ++i)
+            edits.append([](CanvasDocument document) {
+                document.removeNode(document.nodes().constLast().id());
+                return document;
+            });
+        for (qsizetype step = 0; step < edits.size(); ++step) {
             SCOPED_TRACE(step);
-            view->apply(randomEdit(view->document(), random));
+            view->apply(edits[step](view->document()));
             const QImage kept = windowPixels(scroll, *view);
             // Another look and back: every tile is drawn again.
             CanvasBoardLook other = look;
