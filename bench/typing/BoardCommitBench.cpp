@@ -4,6 +4,7 @@
 
 #include "Shared/CanvasBoardKit/CanvasBoardView.h"
 #include "Tovel/Canvas/CanvasSurface.h"
+#include "Tovel/Canvas/CanvasVaultLookups.h"
 #include "Tovel/Canvas/CanvasView.h"
 #include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
@@ -103,6 +104,7 @@ static void BM_BoardCommitInLargeVault(benchmark::State &state)
     double commit = 0;
     double settle = 0;
     double drawn = 0;
+    double drawnInside = 0;
     double saved = 0;
     int step = 0;
     for (auto _ : state) {
@@ -120,6 +122,10 @@ static void BM_BoardCommitInLargeVault(benchmark::State &state)
         const double spent = BenchWindow::runUntilIdle(300);
         settle += spent - drawing.ms;
         drawn += drawing.ms;
+        // The first card lies above the board and grows it at the top: all of it moves and is
+        // drawn again. The others land inside.
+        if (step > 1)
+            drawnInside += drawing.ms;
 
         // The reference: the same kind of edit written at once on the main thread.
         CanvasDocument other = board->document();
@@ -135,6 +141,51 @@ static void BM_BoardCommitInLargeVault(benchmark::State &state)
     state.counters["commit_ms"] = commit / n;
     state.counters["settle_ms"] = settle / n;
     state.counters["board_drawn_ms"] = drawn / n;
+    state.counters["board_drawn_inside_ms"] = n > 1 ? drawnInside / (n - 1) : 0;
     state.counters["saved_at_once_ms"] = saved / n;
 }
 BENCHMARK(BM_BoardCommitInLargeVault)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What a paste asks the vault for each pasted text: the note it names, by id or by exact title,
+// in the 15,000-note vault. Beside it, the walk over every note that answered it before, measured
+// in the same run. A text naming no note is the common case (a line of text) and the longest walk.
+static void BM_BoardPasteNameLookup(benchmark::State &state)
+{
+    BenchWindow &bench = window();
+    const VaultStore &store = bench.app().store();
+    const QStringList texts{QStringLiteral("A pasted line that names no note"), store.notes().constLast().title(),
+                            store.notes().constFirst().id()};
+    const auto walked = [&store](const QString &text) -> std::optional<QString> {
+        const QString name = text.trimmed();
+        if (store.notesByID().contains(name))
+            return name;
+        for (const TovelNote &note : store.notes())
+            if (!note.isCanvas() && note.title() == name)
+                return note.id();
+        return std::nullopt;
+    };
+    // The first lookup after the note set changed builds the table of titles once.
+    const double building = BenchWindow::threadCpuMs();
+    CanvasVaultLookups::resolveDroppedNote(store, texts.constFirst());
+    const double built = BenchWindow::threadCpuMs() - building;
+    double lookedUp = 0;
+    double walkedMs = 0;
+    for (auto _ : state) {
+        for (const QString &text : texts) {
+            double started = BenchWindow::threadCpuMs();
+            const std::optional<QString> found = CanvasVaultLookups::resolveDroppedNote(store, text);
+            lookedUp += BenchWindow::threadCpuMs() - started;
+            started = BenchWindow::threadCpuMs();
+            const std::optional<QString> reference = walked(text);
+            walkedMs += BenchWindow::threadCpuMs() - started;
+            if (found != reference)
+                state.SkipWithError("the lookup and the walk disagree");
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    const double n = double(state.iterations()) * double(texts.size());
+    state.counters["table_built_ms"] = built;
+    state.counters["lookup_us"] = 1000 * lookedUp / n;
+    state.counters["walk_us"] = 1000 * walkedMs / n;
+}
+BENCHMARK(BM_BoardPasteNameLookup)->Unit(benchmark::kMicrosecond)->Iterations(50);

@@ -367,8 +367,17 @@ public:
     QStringList noteTitles(const QString &excludingID);
     // The note a link target names, resolved from the top of the vault.
     std::optional<TovelNote> note(const QString &titled) const;
+    // The first note in the store's order, boards aside, whose title is exactly `title` (case and
+    // accents count). Answered from a table built on first need and kept while the note set keeps
+    // its titles, so that quick pastes on a board never walk the vault.
+    std::optional<QString> noteIdTitledExactly(const QString &title) const;
 
 private:
+    struct ExactTitles {
+        qint64 generation = -1;
+        QHash<QString, QString> ids;
+    };
+    mutable ExactTitles m_exactTitles;
     struct TitlesExcluding {
         QString id;
         qint64 generation = 0;

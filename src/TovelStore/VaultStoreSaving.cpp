@@ -244,7 +244,11 @@ void VaultStore::adoptSavedNote(TovelNote copy)
     if (place != m_notes.cend()) {
         const qsizetype index = place - m_notes.cbegin();
         const AnnouncementBatch batch(*this);
+        // The same board at the same place: every title stays, and so does the table of them.
+        const bool titlesCurrent = m_exactTitles.generation == m_notesGeneration;
         bump(m_notesGeneration, Prop::notesGeneration);
+        if (titlesCurrent)
+            m_exactTitles.generation = m_notesGeneration;
         ++m_noteSetEdits;
         m_notes[index] = copy;
         announce(Prop::notes);

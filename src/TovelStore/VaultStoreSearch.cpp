@@ -116,6 +116,23 @@ QStringList VaultStore::noteTitles(const QString &excludingID)
     return titles;
 }
 
+std::optional<QString> VaultStore::noteIdTitledExactly(const QString &title) const
+{
+    if (m_exactTitles.generation != m_notesGeneration) {
+        QHash<QString, QString> ids;
+        ids.reserve(m_notes.size());
+        for (const TovelNote &note : m_notes)
+            if (!note.isCanvas()) {
+                const QString title = note.title();
+                if (!ids.contains(title)) // the first in the store's order stays
+                    ids.insert(title, note.id());
+            }
+        m_exactTitles = {m_notesGeneration, std::move(ids)};
+    }
+    const auto found = m_exactTitles.ids.constFind(title);
+    return found == m_exactTitles.ids.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
 std::optional<TovelNote> VaultStore::note(const QString &titled) const
 {
     const std::optional<QString> id = m_index->noteId(titled);

@@ -483,6 +483,10 @@ TEST(JourneysSizes, QuickPastesOnALargeBoardInALargeVaultReachTheDiskPromptly)
     // The board drawn again around the new card, at actual size.
     constexpr int answersWithinMs = 1000;
     constexpr int pastes = 20;
+    // With the whole board in view, the drawing after a paste: a few tiles take well under a tenth
+    // of a second there; drawing every tile in view again took about a second.
+    constexpr int drawingAtFitWithinMs = 400;
+    constexpr int fitPastes = 5;
     const LargeBoard large;
     Journey journey;
     openLargeBoard(journey, large, 15000);
@@ -524,10 +528,39 @@ TEST(JourneysSizes, QuickPastesOnALargeBoardInALargeVaultReachTheDiskPromptly)
     EXPECT_LT(slowest, answersWithinMs) << "a paste held the window " << slowest << " ms of its thread's time";
     EXPECT_EQ(shown->document().nodes().size(), LargeBoard::nodes + pastes) << "the board does not show every paste";
 
+    // With the whole board in view a paste draws again only the tiles round the new card, and the
+    // window then shows what a whole pass draws.
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_9));
+    Journey::settle(600);
+    int slowestDrawingAtFit = 0;
+    shown->installEventFilter(&drawing);
+    for (int i = 0; i < fitPastes; ++i) {
+        const QString text = QStringLiteral("Pasted line %1").arg(pastes + i, 2, 10, QLatin1Char('0'));
+        expected.append(text);
+        QGuiApplication::clipboard()->setText(text);
+        drawing.seconds = 0;
+        longestAnswerFor([&] { journey.press(QKeySequence(Qt::CTRL | Qt::Key_V)); }, 200);
+        slowestDrawingAtFit = std::max(slowestDrawingAtFit, int(drawing.seconds * 1000));
+    }
+    shown->removeEventFilter(&drawing);
+    std::printf("[ pastes   ] at the zoom that fits the board, drawing after a paste took at most %d ms\n",
+                slowestDrawingAtFit);
+    EXPECT_LT(slowestDrawingAtFit, drawingAtFitWithinMs)
+        << "drawing the board after a paste took " << slowestDrawingAtFit << " ms of the window's thread's time";
+    {
+        const QImage onScreen = JourneySizes::shownPixels(*shown);
+        const QImage whole = journey.grab(shown).convertToFormat(onScreen.format());
+        ASSERT_EQ(onScreen.size(), whole.size());
+        const JourneySizes::Difference difference = JourneySizes::difference(onScreen, whole, JourneySizes::overlaid(*shown));
+        EXPECT_LT(difference.mean, 6.0) << "after the pastes the window's picture strays from the board's";
+        EXPECT_LT(difference.farShare, 0.01) << "after the pastes the window's picture strays from the board's";
+    }
+
     QElapsedTimer landing;
     landing.start();
     EXPECT_TRUE(Journey::waitUntil([&] { return textCards() == expected; }, 3000))
-        << "after " << landing.elapsed() << " ms the file holds " << textCards().size() << " of the " << pastes << " pastes";
+        << "after " << landing.elapsed() << " ms the file holds " << textCards().size() << " of the " << expected.size()
+        << " pastes";
     journey.quit();
     EXPECT_EQ(textCards(), expected) << "the file lost pastes when the window closed";
 }

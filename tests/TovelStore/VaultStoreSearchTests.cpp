@@ -212,3 +212,24 @@ TEST(VaultStoreSearch, LinkingAppendsTheLinkAsAParagraphUntilTheIndexKnowsIt)
     store.link(f.note(QStringLiteral("a.md")), target);
     EXPECT_EQ(f.read(QStringLiteral("a.md")), "text\n\n[[Target]]");
 }
+
+// The note a pasted or dropped name stands for: exact title, the first in the store's order,
+// never a board; a new note set is read anew.
+TEST(VaultStoreSearch, ExactTitlesFollowTheNoteSet)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("Plan.canvas")), makeNote(QStringLiteral("b/Plan.md")),
+                     makeNote(QStringLiteral("a/Plan.md")), makeNote(QStringLiteral("Road.md"))},
+                    false);
+    struct Case {
+        QString title;
+        std::optional<QString> id;
+    };
+    for (const Case &c : {Case{"Plan", "b/Plan.md"}, Case{"plan", std::nullopt}, Case{"Road", "Road.md"},
+                          Case{"Route", std::nullopt}})
+        EXPECT_EQ(store->noteIdTitledExactly(c.title), c.id) << c.title.toStdString();
+    store->setNotes({makeNote(QStringLiteral("a/Plan.md")), makeNote(QStringLiteral("Route.md"))}, false);
+    for (const Case &c : {Case{"Plan", "a/Plan.md"}, Case{"Road", std::nullopt}, Case{"Route", "Route.md"}})
+        EXPECT_EQ(store->noteIdTitledExactly(c.title), c.id) << c.title.toStdString();
+}

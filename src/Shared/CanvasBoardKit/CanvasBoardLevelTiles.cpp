@@ -49,6 +49,26 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     fillBaseKey(facts, geometry, dark);
     facts.key.magnification = level;
     facts.key.background = background.rgba();
+    // After an edit, the tiles it left untouched are kept; only those it reached are drawn again.
+    if (m_levelTiles && m_levelTiles->ratio == ratio && m_levelTiles->geometry && m_levelTiles->geometry != geometry) {
+        BasePicture::Key edited = m_levelTiles->key;
+        edited.geometry = facts.key.geometry;
+        if (edited == facts.key)
+            if (const std::optional<QList<QRectF>> damage = editDamage(*m_levelTiles->geometry, *geometry)) {
+                // A pixel's worth more, for the antialiasing at a tile's edge.
+                const double slack = 2 / perUnit;
+                m_levelTiles->tiles.removeIf([&](const QHash<QPoint, LevelTiles::Tile>::iterator it) {
+                    const QRectF area = tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border)
+                                            .adjusted(-slack, -slack, slack, slack);
+                    return std::any_of(damage->cbegin(), damage->cend(),
+                                       [&area](const QRectF &reach) { return reach.intersects(area); });
+                });
+                m_levelTiles->key = facts.key;
+                m_levelTiles->geometry = geometry;
+                // The other scale's tiles show the board before the edit.
+                m_levelTiles->before.reset();
+            }
+    }
     if (!m_levelTiles || !(m_levelTiles->key == facts.key) || m_levelTiles->ratio != ratio) {
         // The tiles of the scale just left show the same board: they stand in while the new
         // ones are drawn, and serve again if the zoom comes straight back.

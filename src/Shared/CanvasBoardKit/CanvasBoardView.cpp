@@ -13,6 +13,7 @@
 #include "Shared/CanvasBoardKit/CanvasStraightLink.h"
 #include "Shared/CanvasBoardKit/CanvasStrokeColour.h"
 #include "Shared/CanvasKit/CanvasPlacement.h"
+#include "Shared/CanvasKit/CanvasRects.h"
 
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -63,16 +64,21 @@ void CanvasBoardView::setLiveFrames(const QHash<QString, QRectF> &frames)
 
 void CanvasBoardView::apply(const CanvasDocument &document)
 {
-    ++m_lookupGeneration;
+    // The board's own edit changes nothing its lookups answer: what they answered is kept, so
+    // that only the part of the board the edit touched is drawn again.
     m_document = document;
     m_nodeIndexValid = false;
+    // One walk over the cards gives the bounds and, while pictures are kept, which files the
+    // board still shows.
+    const bool prunePictures = !m_imageCache.isEmpty() || !m_pdfPageCache.isEmpty() || !m_pictureUse.isEmpty();
     QSet<QString> files;
-    for (const CanvasDocument::Node &node : m_document.nodes())
-        if (const std::optional<QString> file = node.file())
-            files.insert(*file);
-    for (QHash<QString, QImage> *cache : {&m_imageCache, &m_pdfPageCache})
-        cache->removeIf([&files](const QHash<QString, QImage>::iterator it) { return !files.contains(it.key()); });
-    m_pictureUse.removeIf([&files](const QHash<QString, quint64>::iterator it) { return !files.contains(it.key().mid(1)); });
+    measureNodes(prunePictures ? &files : nullptr);
+    if (prunePictures) {
+        for (QHash<QString, QImage> *cache : {&m_imageCache, &m_pdfPageCache})
+            cache->removeIf([&files](const QHash<QString, QImage>::iterator it) { return !files.contains(it.key()); });
+        m_pictureUse.removeIf(
+            [&files](const QHash<QString, quint64>::iterator it) { return !files.contains(it.key().mid(1)); });
+    }
     applyBounds();
     QWidget::update();
     if (!onCommit)
@@ -86,18 +92,25 @@ void CanvasBoardView::apply(const CanvasDocument &document)
 
 void CanvasBoardView::update(const CanvasDocument &document)
 {
-    // The host hands a document over after its vault changed: its lookups may answer anew.
-    ++m_lookupGeneration;
+    // The host handing back the very board it holds (its own commit, a find) changes nothing.
+    const bool same = document.nodes().constData() == m_document.nodes().constData()
+        && document.nodes().size() == m_document.nodes().size()
+        && document.edges().constData() == m_document.edges().constData()
+        && document.edges().size() == m_document.edges().size();
     m_document = document;
-    m_nodeIndexValid = false;
-    QSet<QString> kept;
-    for (const QString &id : std::as_const(m_selection))
-        if (m_document.node(id))
-            kept.insert(id);
-    if (kept != m_selection) {
-        setSelection(kept);
-        if (kept.isEmpty() && m_chrome)
-            m_chrome->setSelection(std::nullopt);
+    if (!same) {
+        // The host hands a document over after its vault changed: its lookups may answer anew.
+        ++m_lookupGeneration;
+        m_nodeIndexValid = false;
+        QSet<QString> kept;
+        for (const QString &id : std::as_const(m_selection))
+            if (m_document.node(id))
+                kept.insert(id);
+        if (kept != m_selection) {
+            setSelection(kept);
+            if (kept.isEmpty() && m_chrome)
+                m_chrome->setSelection(std::nullopt);
+        }
     }
     applyBounds();
     QWidget::update();
@@ -250,9 +263,43 @@ QPointF CanvasBoardView::toWidget(QPointF viewPoint) const
     return (viewPoint - scroll->clipBounds().topLeft()) * scroll->magnification();
 }
 
+void CanvasBoardView::measureNodes(QSet<QString> *files) const
+{
+    const QList<CanvasDocument::Node> &nodes = m_document.nodes();
+    if (!files && m_measuredNodes && m_measuredNodes->constData() == nodes.constData()
+        && m_measuredNodes->size() == nodes.size())
+        return;
+    // As the document counts its bounds: every drawable frame with a margin, a fixed area without one.
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const CanvasDocument::Node &node : nodes) {
+        if (files)
+            if (const std::optional<QString> file = node.file())
+                files->insert(*file);
+        const QRectF frame = node.frame().normalized();
+        if (!CanvasRects::drawable(frame))
+            continue;
+        if (!any) {
+            left = frame.left(), top = frame.top(), right = frame.right(), bottom = frame.bottom();
+            any = true;
+            continue;
+        }
+        left = std::min(left, frame.left());
+        top = std::min(top, frame.top());
+        right = std::max(right, frame.right());
+        bottom = std::max(bottom, frame.bottom());
+    }
+    constexpr double margin = 120;
+    m_contentBounds = any ? QRectF(left, top, right - left, bottom - top).adjusted(-margin, -margin, margin, margin)
+                          : QRectF(0, 0, 800, 600);
+    // Held, so that an edit cannot change the list in place: another list is another board.
+    m_measuredNodes = nodes;
+}
+
 void CanvasBoardView::applyBounds()
 {
-    QRectF bounds = m_document.contentBounds();
+    measureNodes(nullptr);
+    QRectF bounds = m_contentBounds;
     CanvasScrollView *scroll = enclosingScrollView();
     // The part of the board on screen stays part of the view, so that a commit never moves what
     // the user is looking at: on a board smaller than the window the clip view cannot scroll to

@@ -564,6 +564,9 @@ private:
     void startEditor(const EditTarget &target, const QString &text, const QRectF &frame);
     void placeEditor();
     void setFrameSize(QSizeF size);
+    // Reads every card's frame once for the board's content bounds (kept for as long as the board
+    // holds the very same node list) and, when asked, collects the files the cards show.
+    void measureNodes(QSet<QString> *files) const;
     void storePicture(QHash<QString, QImage> &cache, const QString &file, const QImage &image);
     void touchPicture(const QHash<QString, QImage> &cache, const QString &file);
     bool isEditingInPlace(const CanvasDocument::Node &node) const;
@@ -575,6 +578,13 @@ private:
     std::shared_ptr<PassGeometry> passGeometry() const;
     // The labels above the cards, in drawing order, as the pass places them.
     void placeLabelsAbove(PassGeometry &geometry) const;
+    // What an edit changed between two geometries of the board, as view rectangles holding every
+    // pixel of the base layers that may differ; nothing when all of it may (the board moved under
+    // its origin, or its look changed).
+    std::optional<QList<QRectF>> editDamage(PassGeometry &before, PassGeometry &after) const;
+    // Where a node or a link of a geometry draws in the base layers; empty when it is not drawn.
+    QRectF nodeExtent(const PassGeometry &geometry, qsizetype index) const;
+    QRectF edgeExtent(const PassGeometry &geometry, qsizetype index) const;
     // The cards the straight link of the geometry's edge `index` runs across.
     const QList<QRectF> &crossedCards(PassGeometry &geometry, qsizetype index) const;
 
@@ -711,12 +721,16 @@ private:
     mutable QHash<QString, qsizetype> m_nodeIndex;
     mutable bool m_nodeIndexValid = false;
     mutable std::shared_ptr<PassGeometry> m_passGeometry;
+    // The node list the content bounds were measured from, and those bounds.
+    mutable std::optional<QList<CanvasDocument::Node>> m_measuredNodes;
+    mutable QRectF m_contentBounds;
     QList<DrawnText> m_drawnText;
     QList<DrawnSymbol> m_drawnSymbols;
     std::unique_ptr<BasePicture> m_basePicture;
     std::unique_ptr<LevelTiles> m_levelTiles;
     std::optional<Redraw> m_redraw;
-    // Bumped whenever the host hands the board a document: its lookups may answer differently.
+    // Bumped whenever the host hands the board another document, or a picture arrives: its lookups
+    // may answer differently. The board's own edits leave it.
     quint64 m_lookupGeneration = 0;
     // The pass asked something that answered "not there" and may be there by the next pass (a
     // file on disk, a picture that did not load): its base is not kept.

@@ -82,10 +82,7 @@ std::optional<QString> resolveDroppedNote(const VaultStore &store, const QString
     const QString name = text.trimmed();
     if (store.notesByID().contains(name))
         return name;
-    for (const TovelNote &note : store.notes())
-        if (!note.isCanvas() && note.title() == name)
-            return note.id();
-    return std::nullopt;
+    return store.noteIdTitledExactly(name);
 }
 
 std::optional<std::pair<QString, QString>> notePreview(const VaultStore &store, const QString &path)
