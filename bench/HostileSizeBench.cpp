@@ -269,17 +269,27 @@ const QString &crowdedFolder()
     return root;
 }
 
-// Choosing that folder as a vault, as the launcher's panel hands it over, on the window's thread:
-// the walk stops at the entry limit and the folder is refused with the reason. Limit: the walk
-// reads at most 250,000 entries, then the refusal is all that happens.
+// Choosing that folder as a vault, as the launcher's panel hands it over: the walk stops at the
+// entry limit and the folder is refused with the reason. The time is the window's thread's: the
+// checks before the walk and the refusal after it; the walk itself (a worker's, timed apart as
+// walk_ms) is the reference for what the window would otherwise wait. Limit: the walk reads at
+// most 250,000 entries and the window's thread does no more than a frame of it.
 void BM_OpeningAFolderPastTheEntryLimit(benchmark::State &state)
 {
     const QString &folder = crowdedFolder();
     BenchStore rig;
     rig.open(folder);
     bool refused = false;
+    double walkMs = 0;
     for (auto _ : state) {
         rig.store->openAndBookmark(folder);
+        state.PauseTiming();
+        QElapsedTimer walk;
+        walk.start();
+        rig.executor.runBackground();
+        walkMs += double(walk.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        rig.executor.runMain();
         refused = rig.store->errorMessage().has_value();
         state.PauseTiming();
         rig.store->setErrorMessage(std::nullopt);
@@ -288,7 +298,8 @@ void BM_OpeningAFolderPastTheEntryLimit(benchmark::State &state)
     if (!refused)
         state.SkipWithError("the folder was not refused");
     state.counters["entries_read"] = double(Vault::entryLimit);
-    state.SetLabel("250,001 files: refused");
+    state.counters["walk_ms"] = walkMs / double(state.iterations());
+    state.SetLabel("250,001 files: refused; time on the window's thread");
 }
 BENCHMARK(BM_OpeningAFolderPastTheEntryLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
