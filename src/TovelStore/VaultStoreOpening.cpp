@@ -120,17 +120,27 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
                             + QStringLiteral("\" isn't responding. Check the connection to the drive it is on, then open it again."));
         return refused();
     }
-    // Walked in the background before anything of the open vault is let go: a folder too large
-    // to be one keeps the open vault open, and the window answers while a crowded folder is read.
+    // Walked before anything of the open vault is let go: a folder too large to be one keeps the
+    // open vault open.
     const quint64 token = ++m_openWalkToken;
+    if (!userInitiated) {
+        // At launch, before the window's first turn: the links, folders and captures handed over
+        // with the launch are routed on that turn and find the vault open.
+        const OpenOutcome outcome = finishOpen(folder, Vault(folder).listNotesAndFolders(), userInitiated, resolved.isStale);
+        if (finished)
+            finished(outcome);
+        return outcome;
+    }
+    // Chosen while the window is up: walked in the background, the window answering meanwhile.
     const QString walkingStatus = QStringLiteral("Opening \"") + folderName(folder) + QStringLiteral("\"...");
     setVaultOpeningStatus(walkingStatus);
     const bool staleBookmark = resolved.isStale;
     Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, finished = std::move(finished)] {
         Vault::Listing listing = Vault(folder).listNotesAndFolders();
-        executor->runOnMain(self, [=, listing = std::move(listing), finished = std::move(finished)]() mutable {
+        executor->runOnMain(self, [=, listing = std::move(listing), finished = std::move(finished), keepAlive = keepAlive]() mutable {
             if (!self || self->m_openWalkToken != token)
                 return; // a later open took over
             const OpenOutcome outcome = self->finishOpen(folder, std::move(listing), userInitiated, staleBookmark);
