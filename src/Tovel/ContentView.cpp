@@ -167,8 +167,8 @@ void ContentView::syncWelcome()
         handOverToEditor();
         return;
     }
-    // A folder is being walked to open as the vault (the last one, at launch): the window says
-    // so and the launcher waits for the outcome rather than flashing up before the vault.
+    // A folder handed over while no vault is open is being walked: the window says so and the
+    // launcher waits for the outcome rather than flashing up before the vault.
     if (m_context.store.vaultOpeningStatus() && !launcherShown())
         return;
     if (editor)

@@ -1295,10 +1295,11 @@ public:
     // installed and loaded, and its watcher started once the load completes. Any failure keeps
     // the open vault as it is and reports through `errorMessage` (some silently at launch). A
     // folder past the entry limit of a walk is refused with its size.
-    // The walk of the folder runs in the background while `vaultOpeningStatus` says so; the rest
-    // of the open follows on the main thread, and `finished` is told how it ended. Only the
-    // newest open that reached its walk goes on: an earlier one is dropped without a word.
-    // Returns `walking` when the walk was started, `failed` when a check refused the folder.
+    // A folder the user chose is walked in the background while `vaultOpeningStatus` says so; the
+    // rest of the open follows on the main thread, and `finished` is told how it ended. Only the
+    // newest open that reached its walk goes on: an earlier one is dropped without a word. The
+    // reopening at launch (not user-initiated) walks at once, before the window's first turn.
+    // Returns `walking` while the walk runs, otherwise how the open ended.
     enum class OpenOutcome { walking, opened, failed, tooLarge };
     using OpenFinished = std::function<void(OpenOutcome)>;
     OpenOutcome resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated, OpenFinished finished = {});
