@@ -269,17 +269,27 @@ const QString &crowdedFolder()
     return root;
 }
 
-// Choosing that folder as a vault, as the launcher's panel hands it over, on the window's thread:
-// the walk stops at the entry limit and the folder is refused with the reason. Limit: the walk
-// reads at most 250,000 entries, then the refusal is all that happens.
+// Choosing that folder as a vault, as the launcher's panel hands it over: the walk stops at the
+// entry limit and the folder is refused with the reason. The time is the window's thread's: the
+// checks before the walk and the refusal after it; the walk itself (a worker's, timed apart as
+// walk_ms) is the reference for what the window would otherwise wait. Limit: the walk reads at
+// most 250,000 entries and the window's thread does no more than a frame of it.
 void BM_OpeningAFolderPastTheEntryLimit(benchmark::State &state)
 {
     const QString &folder = crowdedFolder();
     BenchStore rig;
     rig.open(folder);
     bool refused = false;
+    double walkMs = 0;
     for (auto _ : state) {
         rig.store->openAndBookmark(folder);
+        state.PauseTiming();
+        QElapsedTimer walk;
+        walk.start();
+        rig.executor.runBackground();
+        walkMs += double(walk.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        rig.executor.runMain();
         refused = rig.store->errorMessage().has_value();
         state.PauseTiming();
         rig.store->setErrorMessage(std::nullopt);
@@ -288,9 +298,63 @@ void BM_OpeningAFolderPastTheEntryLimit(benchmark::State &state)
     if (!refused)
         state.SkipWithError("the folder was not refused");
     state.counters["entries_read"] = double(Vault::entryLimit);
-    state.SetLabel("250,001 files: refused");
+    state.counters["walk_ms"] = walkMs / double(state.iterations());
+    state.SetLabel("250,001 files: refused; time on the window's thread");
 }
 BENCHMARK(BM_OpeningAFolderPastTheEntryLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A vault of twenty notes beside a build folder that takes it to 1,000 entries short of the
+// walk's limit.
+const QString &nearlyFullVault()
+{
+    static QTemporaryDir folder;
+    static const QString root = [] {
+        const QString path = folder.filePath(QStringLiteral("nearly-full"));
+        QDir().mkpath(path + QStringLiteral("/build"));
+        for (int i = 0; i < 20; ++i) {
+            QFile note(path + QStringLiteral("/Note %1.md").arg(i));
+            if (!note.open(QIODevice::WriteOnly))
+                qFatal("cannot write the note");
+            note.write("A note beside a build folder.\n");
+        }
+        const QByteArray build = QFile::encodeName(path + QStringLiteral("/build"));
+        for (qsizetype i = 0; i < Vault::entryLimit - 1000; ++i) {
+            const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+            if (file < 0)
+                qFatal("cannot make the generated files");
+            ::close(file);
+        }
+        return path;
+    }();
+    return root;
+}
+
+// The store reading that vault again on the window's thread, as it does after some of its own
+// writes: one walk of the folder for its notes and folders. The reference (old_road_ms) is the
+// road it replaced, one walk for the folders and another for the notes, timed in the same run.
+void BM_ReloadingAVaultNearTheEntryLimit(benchmark::State &state)
+{
+    const QString &folder = nearlyFullVault();
+    BenchStore rig;
+    rig.open(folder);
+    const Vault vault(folder);
+    double oldRoadMs = 0;
+    for (auto _ : state) {
+        rig.store->reloadNotes();
+        state.PauseTiming();
+        QElapsedTimer old;
+        old.start();
+        benchmark::DoNotOptimize(vault.listFolderPaths());
+        benchmark::DoNotOptimize(vault.loadAllNotes());
+        oldRoadMs += double(old.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    if (rig.store->notes().size() != 20)
+        state.SkipWithError("the notes were not read");
+    state.counters["old_road_ms"] = oldRoadMs / double(state.iterations());
+    state.SetLabel("20 notes in 249,000 entries: reload on the window's thread");
+}
+BENCHMARK(BM_ReloadingAVaultNearTheEntryLimit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A note of `count` wiki links to one note, a hundred to a line.
 QString linksNote(int count)

@@ -37,6 +37,12 @@ ContentView::ContentView(ShellContext context, const ContentViewFactory &factory
     m_noVault = !hasVault();
     connect(&m_context.store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         switch (prop) {
+        case VaultStore::Prop::vaultOpeningStatus:
+            // A folder chosen before any vault was open has been walked and refused: the launcher
+            // that waited for it shows now.
+            if (!hasVault() && !m_context.store.vaultOpeningStatus() && !launcherShown())
+                syncWelcome();
+            return;
         case VaultStore::Prop::vault:
         case VaultStore::Prop::isFocusing:
         case VaultStore::Prop::overlay:
@@ -107,6 +113,12 @@ bool ContentView::hasVault() const
     return m_context.store.vault() != nullptr;
 }
 
+bool ContentView::launcherShown() const
+{
+    const QWidget *launcher = m_context.welcome.window();
+    return launcher && launcher->isVisible();
+}
+
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -155,6 +167,10 @@ void ContentView::syncWelcome()
         handOverToEditor();
         return;
     }
+    // A folder handed over while no vault is open is being walked: the window says so and the
+    // launcher waits for the outcome rather than flashing up before the vault.
+    if (m_context.store.vaultOpeningStatus() && !launcherShown())
+        return;
     if (editor)
         editor->hide();
     m_context.welcome.show(m_context.store);

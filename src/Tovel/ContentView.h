@@ -38,6 +38,7 @@ protected:
 
 private:
     QWidget *editorWindow() const;
+    bool launcherShown() const;
     bool hasVault() const;
     void later(int delayMs, void (ContentView::*step)(int), int attempt);
 

@@ -112,6 +112,7 @@ void VaultStore::resetPerVaultState()
     // land in the next one.
     finishBackgroundWrites();
     ++m_vaultEpoch;
+    m_toldPastEntryLimit = false;
     // A batch still in flight is dropped when it comes back; those waiting are about the old vault.
     m_outsideBatches.clear();
     m_services.scheduler->cancel(m_derivedRebuildTask);

@@ -863,8 +863,9 @@ public:
 
     const ReloadTimings &lastReloadTimings() const { return m_lastReloadTimings; }
     // Reads the whole vault again on the main thread: folders, notes, linked folders, tree and
-    // indexes. Leaves no stub.
-    void reloadNotes();
+    // indexes. Leaves no stub. `listed`: the vault's folder as a walk just listed it, read
+    // instead of walking it again.
+    void reloadNotes(std::optional<Vault::Listing> listed = std::nullopt);
     // The first load of a newly installed vault. `completion` runs on the main thread once the
     // notes are in (at once without a vault, or for a small vault); never when another vault was
     // opened before a large load finished.
@@ -886,6 +887,13 @@ private:
     // off the main thread for this vault), else one opened here.
     void openSearchIndexIfNeeded(std::shared_ptr<SearchIndex> opened = nullptr);
     static std::shared_ptr<SearchIndex> openedSearchIndex(const QString &vaultRoot);
+    // A read of a vault that has grown past the walk's entry limit holds only part of it: the
+    // notes and folders already listed that are still on disk stay listed beside it.
+    void keepListedPastEntryLimit(QList<TovelNote> &read, QStringList &folders) const;
+    static void keepListedFolders(QStringList &folders, const QStringList &listed, const QString &root);
+    // Says once per open vault that its folder has grown past the entry limit.
+    void tellPastEntryLimitOnce();
+    bool m_toldPastEntryLimit = false;
     // Brings a read made in the background up to what the store did meanwhile: notes it saved
     // later are kept, notes it deleted stay gone, notes it created are added. Stubs and the ids
     // in `linkedIds` are left to the caller. True when `read` changed.
@@ -938,6 +946,8 @@ private:
         int rebases = 0;
         // The vault's full-text index, opened in the background when none was installed.
         std::shared_ptr<SearchIndex> searchIndex;
+        // The walk stopped at the entry limit: the folder holds more than was read.
+        bool pastEntryLimit = false;
     };
     // `full`: the tail of a full reload follows (recovering typing of vanished notes, dropping
     // tabs and selections of notes that are gone).
@@ -954,6 +964,8 @@ private:
     void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
+    // The newest open whose walk of the folder is under way; an older walk coming back is dropped.
+    quint64 m_openWalkToken = 0;
     ReloadTimings m_lastReloadTimings;
 
     // ---- Tabs, panes and selection ----
@@ -1312,11 +1324,17 @@ public:
     // installed and loaded, and its watcher started once the load completes. Any failure keeps
     // the open vault as it is and reports through `errorMessage` (some silently at launch). A
     // folder past the entry limit of a walk is refused with its size.
-    enum class OpenOutcome { opened, failed, tooLarge };
-    OpenOutcome resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated);
+    // A folder the user chose is walked in the background while `vaultOpeningStatus` says so; the
+    // rest of the open follows on the main thread, and `finished` is told how it ended. Only the
+    // newest open that reached its walk goes on: an earlier one is dropped without a word. The
+    // reopening at launch (not user-initiated) walks at once, before the window's first turn.
+    // Returns `walking` while the walk runs, otherwise how the open ended.
+    enum class OpenOutcome { walking, opened, failed, tooLarge };
+    using OpenFinished = std::function<void(OpenOutcome)>;
+    OpenOutcome resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated, OpenFinished finished = {});
     // Remembers a folder the user chose as the newest recent vault and opens it; one refused as
     // too large to be a vault is not remembered.
-    void openAndBookmark(const QString &folderUrl);
+    void openAndBookmark(const QString &folderUrl, OpenFinished finished = {});
     // The launcher's panels, run on a later turn of the main thread.
     void presentOpenPanel();
     void presentCreateVaultPanel();
@@ -1332,6 +1350,9 @@ public:
 
 private:
     void createVault(const QString &folderUrl, bool starter);
+    // The open after the walk of `folder` came back: refused when the walk stopped at its limit,
+    // otherwise the vault installed and loaded.
+    OpenOutcome finishOpen(const QString &folder, Vault::Listing listing, bool userInitiated, bool staleBookmark);
     void trace(const QString &line) const;
     void tracePanel(const QString &operation) const;
     std::optional<QString> m_accessedURL;

@@ -6,6 +6,7 @@
 #include "TovelCore/Vault/FileAccess.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
@@ -59,7 +60,7 @@ void VaultStore::openSearchIndexIfNeeded(std::shared_ptr<SearchIndex> opened)
     setSearchIndex(opened ? std::move(opened) : openedSearchIndex(m_vault->rootUrl()));
 }
 
-void VaultStore::reloadNotes()
+void VaultStore::reloadNotes(std::optional<Vault::Listing> listed)
 {
     bump(m_reloadNotesCount, Prop::reloadNotesCount);
     setStubNoteIDs({});
@@ -72,12 +73,15 @@ void VaultStore::reloadNotes()
     ReloadTimings timings;
     QElapsedTimer timer;
     timer.start();
-    setVaultFolderPaths(visibleFolderPaths(vault->listFolderPaths()));
+    Vault::Listing listing = listed && listed->root == vault->walkedRoot() ? std::move(*listed) : vault->listNotesAndFolders();
     timings.listFoldersMS = elapsedMs(timer);
 
     timer.restart();
-    QList<TovelNote> notes = vault->loadAllNotes();
+    QList<TovelNote> notes = vault->loadNotes(listing.noteURLs);
     notes.append(loadLinkedFolders(*vault));
+    if (listing.pastEntryLimit)
+        keepListedPastEntryLimit(notes, listing.folderPaths);
+    setVaultFolderPaths(visibleFolderPaths(listing.folderPaths));
     notes = sorted(std::move(notes));
     timings.loadAllNotesMS = elapsedMs(timer);
 
@@ -93,6 +97,40 @@ void VaultStore::reloadNotes()
     rebuildDerivedIndexes();
     timings.derivedIndexesMS = elapsedMs(timer);
     setLastReloadTimings(timings);
+    if (listing.pastEntryLimit)
+        tellPastEntryLimitOnce();
+}
+
+void VaultStore::keepListedPastEntryLimit(QList<TovelNote> &read, QStringList &folders) const
+{
+    QSet<QString> readIds;
+    readIds.reserve(read.size());
+    for (const TovelNote &note : std::as_const(read))
+        readIds.insert(note.id());
+    for (const TovelNote &note : m_notes) {
+        if (!readIds.contains(note.id()) && !m_stubNoteIDs.contains(note.id()) && FileAccess::exists(note.fileUrl))
+            read.append(note);
+    }
+    keepListedFolders(folders, m_vaultFolderPaths, m_vault->walkedRoot());
+}
+
+void VaultStore::keepListedFolders(QStringList &folders, const QStringList &listed, const QString &root)
+{
+    const QSet<QString> read(folders.cbegin(), folders.cend());
+    for (const QString &folder : listed) {
+        if (!read.contains(folder) && QFileInfo(root + QLatin1Char('/') + folder).isDir())
+            folders.append(folder);
+    }
+}
+
+void VaultStore::tellPastEntryLimitOnce()
+{
+    if (std::exchange(m_toldPastEntryLimit, true) || !m_vault)
+        return;
+    setErrorMessage(QLatin1Char('"') + QFileInfo(m_vault->walkedRoot()).fileName() + QStringLiteral("\" now holds more than ")
+                    + QLocale().toString(qlonglong(Vault::entryLimit))
+                    + QStringLiteral(" files and folders, more than Tovel reads as one vault. The notes listed so far stay; "
+                                     "newer files and folders are not shown. Move the files that aren't notes out of this folder."));
 }
 
 void VaultStore::beginInitialLoad(std::function<void()> completion, std::optional<Vault::Listing> listed)
@@ -103,12 +141,12 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
         return;
     }
     const std::shared_ptr<const Vault> vault = m_vault;
-    const Vault::Listing listing = listed && listed->root == vault->walkedRoot()
+    Vault::Listing listing = listed && listed->root == vault->walkedRoot()
         ? std::move(*listed)
         : vault->listNotesAndFolders();
     const QStringList &files = listing.noteURLs;
     if (files.size() <= stagedLoadThreshold) {
-        reloadNotes();
+        reloadNotes(std::move(listing));
         if (completion)
             completion();
         return;
@@ -418,6 +456,7 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
     const quint64 editsAtOffer = m_noteSetEdits;
     const QSet<QString> linkedIds = noteIds(linkedNotes);
+    const QStringList listedFolders = m_vaultFolderPaths;
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
@@ -427,11 +466,17 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         read.hiddenFolder = hiddenFolder;
         QElapsedTimer timer;
         timer.start();
-        read.folders = vault->listFolderPaths();
+        Vault::Listing listing = vault->listNotesAndFolders();
+        read.folders = std::move(listing.folderPaths);
+        read.pastEntryLimit = listing.pastEntryLimit;
+        // Past the limit the walk missed part of the folder: what was listed before and is still
+        // there stays (the notes are kept below, with what the store did meanwhile).
+        if (read.pastEntryLimit)
+            keepListedFolders(read.folders, listedFolders, vault->walkedRoot());
         read.visibleFolders = visibleFolderPaths(read.folders, hiddenFolder);
         read.timings.listFoldersMS = elapsedMs(timer);
         timer.restart();
-        QList<TovelNote> notes = vault->loadAllNotes();
+        QList<TovelNote> notes = vault->loadNotes(listing.noteURLs);
         notes.append(linkedNotes);
         // Taken only now, after the files: an edit while they were read withdraws it cheaply
         // (the read is brought up to the moved set when it comes back), where a view taken at
@@ -560,6 +605,8 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     restoreNotesUnderTyping(typedOver);
     if (kind == ReloadKind::full)
         finishFullReload(typed);
+    if (read.pastEntryLimit)
+        tellPastEntryLimitOnce();
     // The notes read are the only copy when the store kept its equal ones.
     releaseInBackground(m_services.executor, std::move(read));
 }

@@ -78,15 +78,20 @@ void VaultStore::openRecent(const RecentVault &vault)
     resolveAndOpen(vault.bookmarkData, true);
 }
 
-VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated)
+VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkData, bool userInitiated, OpenFinished finished)
 {
+    const auto refused = [&finished] {
+        if (finished)
+            finished(OpenOutcome::failed);
+        return OpenOutcome::failed;
+    };
     VaultBookmarks &bookmarks = *m_services.bookmarks;
     if (!bookmarks.isVolumeMounted(bookmarkData)) {
         if (userInitiated) {
             const auto label = bookmarks.label(bookmarkData);
             setErrorMessage(notConnectedMessage(label ? std::optional<QString>(label->name) : std::nullopt));
         }
-        return OpenOutcome::failed;
+        return refused();
     }
     VaultBookmarkAccess::Resolved resolved;
     try {
@@ -94,12 +99,12 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
     } catch (const TovelError &error) {
         qWarning("TOVEL bookmark resolve failed: %s", qUtf8Printable(error.message()));
         setErrorMessage(QStringLiteral("Couldn't reopen that vault: ") + error.message());
-        return OpenOutcome::failed;
+        return refused();
     }
     const QString folder = resolved.url;
-    if (const std::optional<QString> refused = SystemFolders::refusal(folder)) {
-        setErrorMessage(*refused);
-        return OpenOutcome::failed;
+    if (const std::optional<QString> systemFolder = SystemFolders::refusal(folder)) {
+        setErrorMessage(*systemFolder);
+        return refused();
     }
     // Access to a folder here is the right to list it.
     const QFileInfo info(folder);
@@ -107,18 +112,55 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
         qWarning("TOVEL startAccessingSecurityScopedResource refused for %s", qUtf8Printable(folder));
         setErrorMessage(QStringLiteral("Couldn't reopen ") + folderName(folder)
                         + QStringLiteral(": Linux did not grant access to that folder. Open it again to restore permission."));
-        return OpenOutcome::failed;
+        return refused();
     }
     if (!bookmarks.isReachable(folder, reachabilityTimeoutSeconds)) {
         if (userInitiated)
             setErrorMessage(QLatin1Char('"') + folderName(folder)
                             + QStringLiteral("\" isn't responding. Check the connection to the drive it is on, then open it again."));
-        return OpenOutcome::failed;
+        return refused();
     }
     // Walked before anything of the open vault is let go: a folder too large to be one keeps the
     // open vault open.
-    Vault::Listing listing = Vault(folder).listNotesAndFolders();
+    const quint64 token = ++m_openWalkToken;
+    if (!userInitiated) {
+        // At launch, before the window's first turn: the links, folders and captures handed over
+        // with the launch are routed on that turn and find the vault open.
+        const OpenOutcome outcome = finishOpen(folder, Vault(folder).listNotesAndFolders(), userInitiated, resolved.isStale);
+        if (finished)
+            finished(outcome);
+        return outcome;
+    }
+    // Chosen while the window is up: walked in the background, the window answering meanwhile.
+    const QString walkingStatus = QStringLiteral("Opening \"") + folderName(folder) + QStringLiteral("\"...");
+    setVaultOpeningStatus(walkingStatus);
+    const bool staleBookmark = resolved.isStale;
+    Executor *executor = m_services.executor;
+    const auto keepAlive = m_services.owned;
+    QPointer<VaultStore> self(this);
+    executor->runInBackground([=, finished = std::move(finished)] {
+        Vault::Listing listing = Vault(folder).listNotesAndFolders();
+        executor->runOnMain(self, [=, listing = std::move(listing), finished = std::move(finished), keepAlive = keepAlive]() mutable {
+            if (!self || self->m_openWalkToken != token)
+                return; // a later open took over
+            const OpenOutcome outcome = self->finishOpen(folder, std::move(listing), userInitiated, staleBookmark);
+            // A large vault's load has put its own status up; a small one is loaded by now.
+            if (self->vaultOpeningStatus() == walkingStatus)
+                self->setVaultOpeningStatus(std::nullopt);
+            if (finished)
+                finished(outcome);
+        });
+    });
+    return OpenOutcome::walking;
+}
+
+VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Listing listing, bool userInitiated,
+                                               bool staleBookmark)
+{
     if (listing.pastEntryLimit) {
+        // Cleared first: with no vault open, the window waits for this walk before it shows the
+        // launcher again.
+        setVaultOpeningStatus(std::nullopt);
         if (userInitiated)
             setErrorMessage(tooManyEntriesMessage(folder));
         return OpenOutcome::tooLarge;
@@ -147,14 +189,14 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
         store->setWatcher(std::move(watcher));
         store->offerKeptTyping();
     }, std::move(walked));
-    if (resolved.isStale) {
-        if (const auto fresh = bookmarks.makeBookmark(folder))
+    if (staleBookmark) {
+        if (const auto fresh = m_services.bookmarks->makeBookmark(folder))
             storeBookmark(*fresh, folderName(folder));
     }
     return OpenOutcome::opened;
 }
 
-void VaultStore::openAndBookmark(const QString &folderUrl)
+void VaultStore::openAndBookmark(const QString &folderUrl, OpenFinished finished)
 {
     trace(QStringLiteral("openAndBookmark %1").arg(folderUrl));
     // Refused before it becomes a recent vault.
@@ -174,11 +216,14 @@ void VaultStore::openAndBookmark(const QString &folderUrl)
     trace(QStringLiteral("bookmark made, %1 bytes").arg(bookmark->size()));
     const QList<QByteArray> storedBefore = storedBookmarks();
     storeBookmark(*bookmark, folderName(folderUrl));
-    if (resolveAndOpen(*bookmark, true) == OpenOutcome::tooLarge) {
-        setStoredBookmarks(storedBefore);
-    }
-    trace(QStringLiteral("after resolveAndOpen, vault=%1 error=%2")
-              .arg(m_vault ? QStringLiteral("set") : QStringLiteral("none"), m_errorMessage.value_or(QStringLiteral("none"))));
+    resolveAndOpen(*bookmark, true, [this, storedBefore, finished = std::move(finished)](OpenOutcome outcome) {
+        if (outcome == OpenOutcome::tooLarge)
+            setStoredBookmarks(storedBefore);
+        trace(QStringLiteral("after resolveAndOpen, vault=%1 error=%2")
+                  .arg(m_vault ? QStringLiteral("set") : QStringLiteral("none"), m_errorMessage.value_or(QStringLiteral("none"))));
+        if (finished)
+            finished(outcome);
+    });
 }
 
 void VaultStore::presentOpenPanel()
@@ -231,9 +276,10 @@ void VaultStore::createVault(const QString &folderUrl, bool starter)
         setErrorMessage(QStringLiteral("Couldn't create the vault: ") + error.message());
         return;
     }
-    openAndBookmark(folderUrl);
-    if (starter)
-        setSelectedNoteID(StarterVault::firstNote + QStringLiteral(".md"));
+    openAndBookmark(folderUrl, [this, starter](OpenOutcome outcome) {
+        if (starter && outcome == OpenOutcome::opened)
+            setSelectedNoteID(StarterVault::firstNote + QStringLiteral(".md"));
+    });
 }
 
 void VaultStore::reopenLastVaultIfAvailable()

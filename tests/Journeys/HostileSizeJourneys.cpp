@@ -3,6 +3,7 @@
 // limits are refused with the reason instead of blocking the window.
 #include "Journey.h"
 #include "JourneyFaults.h"
+#include "JourneyStalls.h"
 
 #include "Shared/UIComponents/EmptyStateView.h"
 #include "Tovel/Editor/EditorView.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +33,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +72,25 @@ EmptyStateView *tooLargeNotice(Journey &journey)
         if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
             return view;
     return nullptr;
+}
+
+// Longer than a frame, well short of the walk of a folder at the entry limit: the window's thread
+// may spend this much of its own time on the walk's refusal, never the walk itself.
+constexpr int walkStallLimitMs = 150;
+
+// `count` empty files in `folder` (made when missing), as a build writes its objects.
+bool makeEmptyFiles(const QString &folder, qsizetype count, const QByteArray &prefix = "object-")
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int file = ::open((path + '/' + prefix + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+        if (file < 0)
+            return false;
+        ::close(file);
+    }
+    return true;
 }
 
 void resetPeakResidentMemory()
@@ -143,22 +167,21 @@ TEST(JourneysHostileSize, SystemFoldersAreRefusedAsVaults)
 }
 
 // A folder far larger than any vault (a build or download folder of more files than a walk of a
-// vault reads) chosen in the launcher's panel: the walk stops at its limit, the window says how
-// many entries it reads and what to do, it answers, and the folder becomes no recent vault. The
-// memory taken meanwhile stays far below what reading every entry would take. Chosen again while
-// a vault is open, it is refused the same way and the open vault stays open and first among the
-// recent ones.
+// vault reads) chosen in the launcher's panel: the walk stops at its limit, the window answers
+// while it reads, then says how many entries it reads and what to do, and the folder becomes no
+// recent vault. The memory taken meanwhile stays far below what reading every entry would take.
+// Chosen again while a vault is open, it is refused the same way and the open vault stays open
+// and first among the recent ones.
 TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
 {
     QTemporaryDir crowded;
     ASSERT_TRUE(crowded.isValid());
-    const QByteArray build = QFile::encodeName(crowded.filePath(QStringLiteral("build")));
-    ASSERT_EQ(::mkdir(build.constData(), 0755), 0);
-    for (qsizetype i = 0; i <= Vault::entryLimit; ++i) {
-        const int file = ::open((build + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(file, 0) << "could not make the generated files";
-        ::close(file);
-    }
+    ASSERT_TRUE(makeEmptyFiles(crowded.filePath(QStringLiteral("build")), Vault::entryLimit + 1)) << "could not make the generated files";
+    // The walk's own time on the window's thread would be about this much processor time.
+    QElapsedTimer walking;
+    walking.start();
+    ASSERT_TRUE(Vault(crowded.path()).listNotesAndFolders().pastEntryLimit);
+    std::printf("[ walk     ] %lld ms for %lld entries\n", walking.elapsed(), qlonglong(Vault::entryLimit));
     Journey journey;
     journey.writeFiles({{QStringLiteral("Plan.md"), "A note in a vault of ordinary size.\n"}});
     const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
@@ -176,9 +199,18 @@ TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
     ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == launcher; }));
     resetPeakResidentMemory();
     const qint64 residentBefore = peakResidentMegabytes();
-    journey.answerFolderPanel(crowded.path());
-    journey.press(Qt::Key_Return);
-    refusalShows();
+    const auto answersWhileWalking = [&](const std::function<void()> &choose) {
+        const JourneyStalls::Stall stall = JourneyStalls::longestStall([&] {
+            choose();
+            refusalShows();
+        }, 100);
+        std::printf("[ stall    ] refusal: %d ms (%d ms of the window's thread's own time)\n", stall.wallMs, stall.busyMs);
+        EXPECT_LE(stall.busyMs, walkStallLimitMs) << "the walk held the window for " << stall.busyMs << " ms of its own time";
+    };
+    answersWhileWalking([&] {
+        journey.answerFolderPanel(crowded.path());
+        journey.press(Qt::Key_Return);
+    });
     EXPECT_LT(peakResidentMegabytes() - residentBefore, 512) << "the walk took " << peakResidentMegabytes() - residentBefore << " MB";
     EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer after the refusal";
     EXPECT_FALSE(journey.app().store().vault());
@@ -188,13 +220,65 @@ TEST(JourneysHostileSize, AFolderPastTheEntryLimitIsRefusedWithItsSize)
     journey.quit();
 
     journey.startInVault();
-    journey.sendFromCommandLine({crowded.path()});
-    refusalShows();
+    answersWhileWalking([&] { journey.sendFromCommandLine({crowded.path()}); });
     ASSERT_TRUE(journey.app().store().vault());
     EXPECT_EQ(journey.app().store().vault()->rootUrl(), journey.vaultPath()) << "the open vault was let go";
     ASSERT_EQ(journey.app().store().recentVaults().size(), 1);
     EXPECT_EQ(journey.app().store().recentVaults().first().path, journey.vaultPath());
     dismissAlert(journey);
+    journey.quit();
+}
+
+// A vault just under the walk's limit that another program fills past it while it is open (a
+// build run inside it): every note and folder listed before stays in the sidebar, and the window
+// says once that the folder holds more than it reads and newer entries are not shown.
+TEST(JourneysHostileSize, AVaultThatGrowsPastTheEntryLimitKeepsItsNotesAndSaysSo)
+{
+    Journey journey;
+    Journey::Files files = {{QStringLiteral("Plan.md"), "The plan.\n"}};
+    QStringList folders;
+    for (int f = 0; f < 8; ++f) {
+        folders.append(QStringLiteral("Topic %1").arg(f));
+        files.append({QStringLiteral("Topic %1/Note %1.md").arg(f), "A note.\n"});
+    }
+    journey.writeFiles(files);
+    for (int f = 0; f < 4; ++f) {
+        folders.append(QStringLiteral("Empty %1").arg(f));
+        ASSERT_TRUE(QDir(journey.vaultPath()).mkdir(folders.last()));
+    }
+    ASSERT_TRUE(makeEmptyFiles(journey.pathOf(QStringLiteral("build")), Vault::entryLimit - 1000));
+    journey.startInVault();
+    VaultStore &store = journey.app().store();
+    const auto everythingListed = [&] {
+        for (const auto &file : std::as_const(files))
+            if (!store.notesByID().contains(file.first))
+                return false;
+        for (const QString &folder : std::as_const(folders))
+            if (!store.vaultFolderPaths().contains(folder))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(everythingListed()) << "the vault under the limit did not open whole";
+
+    // Another program adds a folder of more entries than the limit leaves.
+    ASSERT_TRUE(makeEmptyFiles(journey.pathOf(QStringLiteral("more")), 2000));
+    const QString limit = QLocale().toString(qlonglong(Vault::entryLimit));
+    EXPECT_TRUE(waitForAlert(QStringLiteral("now holds more than ") + limit + QStringLiteral(" files and folders"), 60000))
+        << "nothing says the vault grew past the limit: " << qPrintable(shownAlert());
+    EXPECT_TRUE(shownAlert().contains(QStringLiteral("newer files and folders are not shown"))) << qPrintable(shownAlert());
+    journey.lookAt(QApplication::activeModalWidget(), QStringLiteral("vault-grew-past-limit"));
+    dismissAlert(journey);
+    EXPECT_TRUE(everythingListed()) << "notes or folders listed before left the sidebar";
+    journey.openBySidebar(QStringLiteral("Topic 7/Note 7.md"));
+    journey.openBySidebar(QStringLiteral("Plan.md"));
+
+    // Growing further says nothing more; the notes stay.
+    ASSERT_TRUE(makeEmptyFiles(journey.pathOf(QStringLiteral("more again")), 100));
+    const int reloads = int(store.fullReloadCount());
+    EXPECT_TRUE(Journey::waitUntil([&] { return store.fullReloadCount() > reloads; }, 30000)) << "the new folder was not read";
+    Journey::settle(500);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "said again: " << qPrintable(shownAlert());
+    EXPECT_TRUE(everythingListed()) << "notes or folders listed before left the sidebar";
     journey.quit();
 }
 

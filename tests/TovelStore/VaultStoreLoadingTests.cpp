@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Prop = VaultStore::Prop;
 
@@ -187,4 +191,62 @@ TEST(VaultStoreLoading, StubWhoseFileCannotBeReadStaysAStub)
     harness.executor.runAll();
     EXPECT_FALSE(store->notesByID().contains(id));
     EXPECT_TRUE(store->stubNoteIDs().isEmpty());
+}
+
+// Another program fills an open vault past the walk's entry limit. A reload, on the window's thread
+// or in the background, then reads only part of the folder: the notes and folders listed before
+// stay (and one deleted meanwhile goes), and the store says so once, not on every reload.
+TEST(VaultStoreLoading, AVaultGrownPastTheEntryLimitKeepsWhatItListedAndSaysSoOnce)
+{
+    StoreHarness harness;
+    const QString root = makeVault(harness, QStringLiteral("vault"), 3);
+    writeVaultFile(root, QStringLiteral("Gone.md"), QStringLiteral("to be deleted"));
+    const auto fill = [&](const QString &folder, qsizetype count) {
+        QDir().mkpath(root + QLatin1Char('/') + folder);
+        const QByteArray path = QFile::encodeName(root + QLatin1Char('/') + folder);
+        for (qsizetype i = 0; i < count; ++i) {
+            const int file = ::open((path + "/object-" + QByteArray::number(i) + ".o").constData(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(file, 0);
+            ::close(file);
+        }
+    };
+    fill(QStringLiteral("build"), Vault::entryLimit - 100);
+    const std::vector<std::pair<const char *, std::function<void(VaultStore &)>>> roads{
+        {"on the window's thread", [](VaultStore &store) { store.reloadNotes(); }},
+        {"in the background",
+         [&harness](VaultStore &store) {
+             store.fullReload();
+             harness.executor.runAll();
+         }},
+    };
+    for (const auto &[name, reload] : roads) {
+        SCOPED_TRACE(name);
+        auto store = storeOn(harness, root);
+        store->reloadNotes();
+        ASSERT_FALSE(store->errorMessage());
+        const QStringList folders = store->vaultFolderPaths();
+        ASSERT_TRUE(folders.contains(QStringLiteral("Empty folder")));
+        ASSERT_EQ(store->notes().size(), 4);
+
+        fill(QStringLiteral("more"), 5000);
+        QFile::remove(root + QStringLiteral("/Gone.md"));
+        reload(*store);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(store->notesByID().contains(QStringLiteral("Notes/Note %1.md").arg(i))) << i;
+        EXPECT_FALSE(store->notesByID().contains(QStringLiteral("Gone.md")));
+        for (const QString &folder : folders)
+            EXPECT_TRUE(store->vaultFolderPaths().contains(folder)) << qPrintable(folder);
+        ASSERT_TRUE(store->errorMessage());
+        EXPECT_TRUE(store->errorMessage()->contains(QStringLiteral("\"vault\" now holds more than ")
+                                                    + QLocale().toString(qlonglong(Vault::entryLimit))))
+            << qPrintable(*store->errorMessage());
+
+        store->setErrorMessage(std::nullopt);
+        reload(*store);
+        EXPECT_FALSE(store->errorMessage()) << "said again on the next reload";
+        EXPECT_EQ(store->notes().size(), 3);
+
+        QDir(root + QStringLiteral("/more")).removeRecursively();
+        writeVaultFile(root, QStringLiteral("Gone.md"), QStringLiteral("to be deleted"));
+    }
 }

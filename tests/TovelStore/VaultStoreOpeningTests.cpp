@@ -77,6 +77,12 @@ struct OpeningHarness : StoreHarness {
         file.write(bytes);
     }
     QByteArray bookmark(const QString &root) { return *VaultBookmarkAccess::makeBookmark(root); }
+    // The walk of the folder being opened, then the rest of the open on the main thread.
+    void walk()
+    {
+        executor.runBackground();
+        executor.runMain();
+    }
     // Lets the watcher's thread hand its events over and the quiet period pass, until `done`.
     bool waitFor(const std::function<bool()> &done)
     {
@@ -97,6 +103,7 @@ TEST(VaultStoreOpening, OpensAVaultAndFollowsOutsideChangesThroughItsWatcher)
     h.preferences.setValue(QStringLiteral("TovelRecents-Notes"), QStringList{QStringLiteral("b.md")});
     h.store->setOpenTabs({QStringLiteral("left over.md")});
     h.store->resolveAndOpen(h.bookmark(root), true);
+    h.walk();
 
     ASSERT_TRUE(h.store->vault());
     EXPECT_EQ(h.store->vault()->rootUrl(), root);
@@ -152,12 +159,14 @@ TEST(VaultStoreOpening, AFailedOpenKeepsTheOpenVault)
         SCOPED_TRACE(c.name);
         OpeningHarness h;
         h.store->resolveAndOpen(h.bookmark(h.makeVault(QStringLiteral("First"))), true);
+        h.walk();
         const auto vault = h.store->vault();
         const auto watcher = h.store->watcher();
         h.store->setSelectedNoteID(QStringLiteral("One.md"));
         const QByteArray other = h.bookmark(h.makeVault(QStringLiteral("Other")));
         c.fault(h.fakeBookmarks);
         h.store->resolveAndOpen(other, c.userInitiated);
+        h.walk();
         EXPECT_EQ(h.store->errorMessage(), c.message);
         EXPECT_EQ(h.store->vault(), vault);
         EXPECT_EQ(h.store->watcher(), watcher);
@@ -176,10 +185,12 @@ TEST(VaultStoreOpening, RecentListOrderAndReopeningAtLaunch)
 
     // A bookmark that is not stale stays where it is; a stale one is renewed and moves to the front.
     h.store->openRecent(h.store->recentVaults().at(1));
+    h.walk();
     EXPECT_EQ(h.store->vault()->rootUrl(), first);
     EXPECT_EQ(h.store->recentVaults().at(0).name, QStringLiteral("Second"));
     h.fakeBookmarks.stale = true;
     h.store->openRecent(h.store->recentVaults().at(1));
+    h.walk();
     EXPECT_EQ(h.store->recentVaults().at(0).name, QStringLiteral("First"));
     h.fakeBookmarks.stale = false;
 
@@ -187,9 +198,11 @@ TEST(VaultStoreOpening, RecentListOrderAndReopeningAtLaunch)
     launch.preferences.setValue(QStringLiteral("TovelRecentVaultBookmarks"), QVariantList{launch.bookmark(second)});
     launch.preferences.setValue(QStringLiteral("TovelReopenLastVault"), false);
     launch.store->reopenLastVaultIfAvailable();
+    launch.walk();
     EXPECT_FALSE(launch.store->vault());
     launch.preferences.setValue(QStringLiteral("TovelReopenLastVault"), QStringLiteral("no"));
     launch.store->reopenLastVaultIfAvailable();
+    launch.walk();
     ASSERT_TRUE(launch.store->vault());
     EXPECT_EQ(launch.store->vault()->rootUrl(), second);
 }
@@ -200,6 +213,7 @@ TEST(VaultStoreOpening, FoldersFromOutsideAndVaultsByName)
     const QString root = h.makeVault(QStringLiteral("Notes"));
     h.preferences.setValue(QStringLiteral("TovelWindowTrace"), true);
     h.store->openAndBookmark(root);
+    h.walk();
     const auto vault = h.store->vault();
     ASSERT_TRUE(vault);
     EXPECT_EQ(h.store->recentVaults().at(0).path, root);
@@ -211,17 +225,22 @@ TEST(VaultStoreOpening, FoldersFromOutsideAndVaultsByName)
 
     // The open vault's own folder, however spelt, is left alone; the open panel's road reopens it.
     h.store->openFolderFromOutside(root + QStringLiteral("/./"));
+    h.walk();
     EXPECT_EQ(h.store->vault(), vault);
     h.store->openVaultNamed(QStringLiteral("Notes"));
+    h.walk();
     EXPECT_EQ(h.store->vault(), vault);
     h.store->openAndBookmark(root);
+    h.walk();
     EXPECT_NE(h.store->vault(), vault);
 
     h.store->storeBookmark(h.bookmark(h.makeVault(QStringLiteral("Café"))), QStringLiteral("Café"));
     h.store->storeBookmark(h.bookmark(h.makeVault(QStringLiteral("CAFE"))), QStringLiteral("CAFE"));
     h.store->openVaultNamed(QStringLiteral("cafe"));
+    h.walk();
     EXPECT_EQ(h.store->errorMessage(), QStringLiteral("No vault called \"cafe\" in your recent vaults. Open it once from Tovel, then the link will work."));
     h.store->openVaultNamed(QStringLiteral("CAFE"));
+    h.walk();
     EXPECT_TRUE(h.store->vault()->rootUrl().endsWith(QStringLiteral("/CAFE")));
 }
 
@@ -233,6 +252,8 @@ TEST(VaultStoreOpening, CreatingAVaultWritesTheWelcomeNoteOnce)
     h.store->presentCreateVaultPanel();
     EXPECT_FALSE(h.store->vault()); // presented on a later turn, never inside the call
     h.executor.runMain();
+    EXPECT_FALSE(h.store->vault()); // the folder is walked in the background first
+    h.walk();
     ASSERT_EQ(h.panels.savePanels.size(), 1);
     EXPECT_EQ(h.panels.savePanels[0].proposedName, QStringLiteral("My Vault"));
     QFile welcome(root + QStringLiteral("/Welcome.md"));
@@ -249,6 +270,7 @@ TEST(VaultStoreOpening, CreatingAVaultWritesTheWelcomeNoteOnce)
     h.panels.answer = existing;
     h.store->presentCreateVaultPanel();
     h.executor.runMain();
+    h.walk();
     QFile kept(existing + QStringLiteral("/Welcome.md"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("Welcome.md"));
@@ -259,6 +281,7 @@ TEST(VaultStoreOpening, CreatingAVaultWritesTheWelcomeNoteOnce)
     h.panels.answer = h.folder.filePath(QStringLiteral("plain file/Vault"));
     h.store->presentCreateVaultPanel();
     h.executor.runMain();
+    h.walk();
     EXPECT_TRUE(h.store->errorMessage()->startsWith(QStringLiteral("Couldn't create the vault: ")));
     EXPECT_EQ(h.store->vault()->rootUrl(), existing);
 }
@@ -270,6 +293,7 @@ TEST(VaultStoreOpening, TheStarterVaultOpensOnItsFirstNote)
     h.panels.answer = root;
     h.store->presentCreateStarterVaultPanel();
     h.executor.runMain();
+    h.walk();
     for (const StarterVault::Note &note : StarterVault::notes(StarterVault::Device::mac))
         EXPECT_TRUE(h.store->notesByID().contains(note.filename())) << note.filename().toStdString();
     EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + StarterVault::boardFilename));
@@ -280,16 +304,46 @@ TEST(VaultStoreOpening, TheLeftVaultsWatcherStaysUntilALargeVaultHasLoaded)
 {
     OpeningHarness h;
     h.store->resolveAndOpen(h.bookmark(h.makeVault(QStringLiteral("Small"))), true);
+    h.walk();
     const auto previous = h.store->watcher();
     ASSERT_TRUE(previous);
     QStringList names;
     for (int i = 0; i <= VaultStore::stagedLoadThreshold; ++i)
         names.append(QStringLiteral("Note %1.md").arg(i));
     h.store->resolveAndOpen(h.bookmark(h.makeVault(QStringLiteral("Large"), names)), true);
+    h.walk();
     EXPECT_EQ(h.store->watcher(), previous);
     EXPECT_FALSE(h.store->stubNoteIDs().isEmpty());
     h.executor.runAll();
     EXPECT_TRUE(h.store->stubNoteIDs().isEmpty());
     ASSERT_TRUE(h.store->watcher());
     EXPECT_NE(h.store->watcher(), previous);
+}
+
+// The folder is walked in the background while the window says which one is opening; the rest of
+// the open follows on the main thread, and of two opens walking at once only the newer goes on.
+TEST(VaultStoreOpening, TheFolderIsWalkedInTheBackgroundAndTheNewestOpenWins)
+{
+    OpeningHarness h;
+    const QByteArray first = h.bookmark(h.makeVault(QStringLiteral("First")));
+    const QByteArray second = h.bookmark(h.makeVault(QStringLiteral("Second")));
+    QList<VaultStore::OpenOutcome> outcomes;
+    const auto record = [&](VaultStore::OpenOutcome outcome) { outcomes.append(outcome); };
+    EXPECT_EQ(h.store->resolveAndOpen(first, true, record), VaultStore::OpenOutcome::walking);
+    EXPECT_FALSE(h.store->vault());
+    EXPECT_EQ(h.store->vaultOpeningStatus(), QStringLiteral("Opening \"First\"..."));
+    h.store->resolveAndOpen(second, true, record);
+    EXPECT_EQ(h.store->vaultOpeningStatus(), QStringLiteral("Opening \"Second\"..."));
+    h.walk();
+    ASSERT_TRUE(h.store->vault());
+    EXPECT_TRUE(h.store->vault()->rootUrl().endsWith(QStringLiteral("/Second")));
+    EXPECT_EQ(outcomes, QList<VaultStore::OpenOutcome>{VaultStore::OpenOutcome::opened});
+    EXPECT_EQ(h.store->vaultOpeningStatus(), std::nullopt);
+    EXPECT_EQ(h.store->notes().size(), 1);
+
+    // A check that refuses before the walk says so at once.
+    h.fakeBookmarks.mounted = false;
+    EXPECT_EQ(h.store->resolveAndOpen(first, true, record), VaultStore::OpenOutcome::failed);
+    EXPECT_EQ(outcomes.last(), VaultStore::OpenOutcome::failed);
+    EXPECT_EQ(h.store->vaultOpeningStatus(), std::nullopt);
 }

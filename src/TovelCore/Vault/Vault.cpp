@@ -336,10 +336,20 @@ QList<TovelNote> Vault::notesInLinkedFolder(const QString &target, const QString
 
 QList<TovelNote> Vault::loadAllNotes() const
 {
-    const QStringList files = listNoteURLs();
-    if (files.size() < parallelLoadThreshold)
-        return loadAllNotesSerially();
+    return loadNotes(listNoteURLs());
+}
+
+QList<TovelNote> Vault::loadNotes(const QStringList &files) const
+{
     const QStringList prefixes = relativePathPrefixes();
+    if (files.size() < parallelLoadThreshold) {
+        QList<TovelNote> notes;
+        for (const QString &file : files) {
+            if (auto note = loadOne(file, prefixes, m_rootUrl, true))
+                notes.append(std::move(*note));
+        }
+        return notes;
+    }
     const QString root = m_rootUrl;
     // Files are handed to the reading threads as they ask, one slot per file; the notes are then
     // given back in the order of W interleaved workers (positions w, w + W, ... for each w in

@@ -61,6 +61,8 @@ public:
     // Every listed file loaded; files that don't load are left out. Below the threshold in listing
     // order; from it on, the workers' lists joined in worker order.
     QList<TovelNote> loadAllNotes() const;
+    // The files of a listing loaded as loadAllNotes() loads them.
+    QList<TovelNote> loadNotes(const QStringList &files) const;
     // The same notes, one by one on the calling thread, in listing order.
     QList<TovelNote> loadAllNotesSerially() const;
     std::optional<TovelNote> loadNote(const QString &fileUrl) const;
