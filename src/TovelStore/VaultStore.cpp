@@ -140,6 +140,7 @@ void VaultStore::resetPerVaultState()
     m_fileMissingSince.clear();
     m_retryDelayMs = firstRetryMs;
     liveDrafts.clear();
+    m_draftLinkRewrites.clear();
     m_conflictCopiedBodies.clear();
     m_movedNoteIds.clear();
     m_editorPositions.clear();

@@ -475,6 +475,9 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 
 void VaultStore::registerLiveDraft(const QString &text, const QString &id)
 {
+    // Typing past a link rewrite merged into it: the next rewrite starts from the new typing.
+    if (const auto merged = m_draftLinkRewrites.constFind(id); merged != m_draftLinkRewrites.constEnd() && merged->rewritten != text)
+        m_draftLinkRewrites.erase(merged);
     const auto stored = m_notesByID.constFind(id);
     if (stored != m_notesByID.constEnd() && stored->body == text) {
         if (liveDrafts.remove(id))
