@@ -856,6 +856,8 @@ private:
     // Puts every rewritten note still waiting in now.
     void adoptPendingLinkRewrites();
     void adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten);
+    // Keeps only the last of each property announced since `from` in the batch being held.
+    void collapseHeldAnnouncements(qsizetype from);
     std::deque<RewrittenLinkingNote> m_pendingLinkAdoptions;
     bool m_linkAdoptionPosted = false;
     // Link rewrites queued or running in the background; outside changes wait for them, since

@@ -34,9 +34,10 @@ void VaultStore::adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const 
 
 void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten)
 {
-    if (rewritten.epoch != m_vaultEpoch)
-        return;
     const QString id = rewritten.note.id();
+    // A note gone meanwhile (deleted, moved away) is not brought back.
+    if (rewritten.epoch != m_vaultEpoch || !m_notesByID.contains(id))
+        return;
     // Typing the user has not saved yet was written over the file's old text, not over the
     // rewritten one: it gets the same link change, so that its next save keeps both.
     if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && hasUnsavedDraft(id)) {
@@ -59,12 +60,14 @@ void VaultStore::adoptLinkRewriteSlice()
     slice.start();
     {
         const AnnouncementBatch batch(*this);
+        const qsizetype held = m_heldAnnouncements.size();
         // At least one note a turn, however slow, so that the queue always empties.
         do {
             const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
             m_pendingLinkAdoptions.pop_front();
             adoptRewrittenLinkingNote(next);
         } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
+        collapseHeldAnnouncements(held);
     }
     if (m_pendingLinkAdoptions.empty()) {
         if (m_vault)
@@ -86,14 +89,30 @@ void VaultStore::adoptPendingLinkRewrites()
         return;
     {
         const AnnouncementBatch batch(*this);
+        const qsizetype held = m_heldAnnouncements.size();
         while (!m_pendingLinkAdoptions.empty()) {
             const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
             m_pendingLinkAdoptions.pop_front();
             adoptRewrittenLinkingNote(next);
         }
+        collapseHeldAnnouncements(held);
     }
     if (m_vault)
         rebuildDerivedIndexesInBackground();
+}
+
+void VaultStore::collapseHeldAnnouncements(qsizetype from)
+{
+    // Views refresh on each announcement; notes put in one after the other announce the same few
+    // properties each time, and the views need to hear of each only once, after the last note.
+    QList<Prop> collapsed;
+    for (qsizetype i = m_heldAnnouncements.size() - 1; i >= from; --i) {
+        const Prop prop = m_heldAnnouncements.at(i);
+        if (!collapsed.contains(prop))
+            collapsed.prepend(prop);
+    }
+    m_heldAnnouncements.resize(from);
+    m_heldAnnouncements.append(collapsed);
 }
 
 void VaultStore::linkRewriteLanded()

@@ -87,9 +87,11 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     }
 
     // An index still being built (after an undone rename or a save) may not know links written
-    // since: the notes that link here are looked up in a current one.
-    if (hasPendingDerivedRebuild() || isIndexing())
-        rebuildDerivedIndexes();
+    // since: the notes that link here are looked up again, in the background, in one built from
+    // the notes as they stand now. Building it here would hold the window for the whole vault.
+    const bool indexIsCurrent = !(hasPendingDerivedRebuild() || isIndexing());
+    const std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
+    const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
         const QStringList ids = m_index->backlinkIds(oldTitle);
@@ -176,7 +178,16 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     // come into the note set a few at a time once their files are written.
     ++m_linkRewritesInFlight;
     const quint64 epoch = m_vaultEpoch;
-    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch]() mutable -> FileJobQueue::Finish {
+    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn, granted]() mutable -> FileJobQueue::Finish {
+        if (lookUpAgainIn) {
+            const QStringList ids = NoteIndex(*lookUpAgainIn).backlinkIds(plan.oldTitle);
+            const QSet<QString> linking(ids.begin(), ids.end());
+            for (const TovelNote &candidate : std::as_const(*lookUpAgainIn)) {
+                if (linking.contains(candidate.id()) && !linkingUrls.contains(candidate.fileUrl)
+                    && VaultPath::resolvesInside(plan.vaultRoot, candidate.fileUrl, granted))
+                    linkingUrls.append(candidate.fileUrl);
+            }
+        }
         TovelLinkRefactorer::Outcome outcome;
         struct Change {
             QString url;
