@@ -2,6 +2,7 @@
 
 #include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Support/Executor.h"
+#include "TovelStore/NoteSetEdit.h"
 
 #include <QElapsedTimer>
 
@@ -32,6 +33,8 @@ void VaultStore::adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const 
     adoptLinkRewriteSlice();
 }
 
+// Brings the note's unsaved typing along with its rewritten file; the note itself is put into the
+// note set by the caller.
 void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten)
 {
     const QString id = rewritten.note.id();
@@ -49,7 +52,6 @@ void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten
             keepTyping(id);
         }
     }
-    adoptNotes({}, {rewritten.note}, true, false);
 }
 
 void VaultStore::adoptLinkRewriteSlice()
@@ -61,12 +63,59 @@ void VaultStore::adoptLinkRewriteSlice()
     {
         const AnnouncementBatch batch(*this);
         const qsizetype held = m_heldAnnouncements.size();
-        // At least one note a turn, however slow, so that the queue always empties.
-        do {
-            const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
-            m_pendingLinkAdoptions.pop_front();
-            adoptRewrittenLinkingNote(next);
-        } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
+        // A rewrite changes the notes' texts, never their names or places: in a list and tree
+        // ordered by name every one of them takes the place of its old self, all in one walk of
+        // the list, where putting them in one by one would walk it once for each.
+        const auto replacedInOneWalk = [&] {
+            const bool byName = m_sortOrder == NoteSortOrder::nameAscending || m_sortOrder == NoteSortOrder::nameDescending;
+            if (!byName || m_sidebarTagFilter)
+                return false;
+            QHash<QString, TovelNote> replacing;
+            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions) {
+                const QString id = pending.note.id();
+                const auto stored = m_notesByID.constFind(id);
+                if (pending.epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
+                    continue;
+                if (stored->fileUrl != pending.note.fileUrl || stored->title() != pending.note.title()
+                    || isBoardFile(pending.note.fileUrl) || !NoteTreeEdit::canReplaceNote(m_treeNodes, pending.note, m_sortOrder))
+                    return false;
+                replacing.insert(id, pending.note); // a later reading of the same file wins
+            }
+            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions)
+                adoptRewrittenLinkingNote(pending);
+            m_pendingLinkAdoptions.clear();
+            if (replacing.isEmpty())
+                return true;
+            ++m_noteSetEdits;
+            withdrawOfferedReadBases();
+            qsizetype left = replacing.size();
+            for (qsizetype i = 0; i < m_notes.size() && left > 0; ++i) {
+                const auto found = replacing.constFind(std::as_const(m_notes)[i].id());
+                if (found == replacing.constEnd())
+                    continue;
+                --left;
+                m_notes[i] = *found;
+                m_notesByID.insert(found.key(), *found);
+                NoteTreeEdit::replaceNote(m_treeNodes, *found);
+            }
+            bump(m_notesGeneration, Prop::notesGeneration);
+            announce(Prop::notes);
+            announce(Prop::notesByID);
+            announce(Prop::treeNodes);
+            bump(m_notesRevision, Prop::notesRevision);
+            return true;
+        };
+        if (!replacedInOneWalk()) {
+            // At least one note a turn, however slow, so that the queue always empties.
+            do {
+                const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
+                m_pendingLinkAdoptions.pop_front();
+                if (next.epoch != m_vaultEpoch || !m_notesByID.contains(next.note.id()))
+                    continue;
+                adoptRewrittenLinkingNote(next);
+                adoptNotes({}, {next.note}, true, false);
+            } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
+        }
         collapseHeldAnnouncements(held);
     }
     if (m_pendingLinkAdoptions.empty()) {
@@ -85,20 +134,8 @@ void VaultStore::adoptLinkRewriteSlice()
 
 void VaultStore::adoptPendingLinkRewrites()
 {
-    if (m_pendingLinkAdoptions.empty())
-        return;
-    {
-        const AnnouncementBatch batch(*this);
-        const qsizetype held = m_heldAnnouncements.size();
-        while (!m_pendingLinkAdoptions.empty()) {
-            const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
-            m_pendingLinkAdoptions.pop_front();
-            adoptRewrittenLinkingNote(next);
-        }
-        collapseHeldAnnouncements(held);
-    }
-    if (m_vault)
-        rebuildDerivedIndexesInBackground();
+    while (!m_pendingLinkAdoptions.empty())
+        adoptLinkRewriteSlice();
 }
 
 void VaultStore::collapseHeldAnnouncements(qsizetype from)

@@ -338,7 +338,7 @@ void VaultStore::undoRename()
                 snapshots->snapshot(TovelNote::relativePathOf(url, vaultRoot), *current);
             try {
                 TextFileEncoding::writeKeepingEncoding(entry.value(), url);
-            } catch (const FileError &) {
+            } catch (const TovelError &) {
                 failed.append(QFileInfo(url).completeBaseName());
                 continue;
             }

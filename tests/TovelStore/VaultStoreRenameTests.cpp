@@ -332,3 +332,23 @@ TEST(VaultStoreRename, ThePlanIsRecordedBeforeTheMoveAndForgottenOnceTheLinksAre
     EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("[[Road map]]"));
     EXPECT_FALSE(RenameJournal::pendingFor(vault.root));
 }
+
+// A link typed since the index was last built is found all the same: the rename looks the linking
+// notes up again from the notes as they stand, without building the index on the window's thread.
+TEST(VaultStoreRename, LinksWrittenSinceTheIndexWasBuiltAreRewrittenToo)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Notes.md"), "[[Plan]]"}, {QStringLiteral("Late.md"), "later"}});
+    vault.store->rebuildDerivedIndexes();
+    TovelNote late = vault.note(QStringLiteral("Late.md"));
+    late.body = QStringLiteral("later [[Plan]]");
+    vault.store->save(late);
+    ASSERT_TRUE(vault.store->hasPendingDerivedRebuild());
+
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    vault.executor.runAll();
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("[[Road map]]"));
+    EXPECT_EQ(vault.read(QStringLiteral("Late.md")), QByteArray("later [[Road map]]"));
+    EXPECT_EQ(vault.note(QStringLiteral("Late.md")).body, QStringLiteral("later [[Road map]]"));
+    ASSERT_TRUE(vault.store->undoableRename());
+    EXPECT_EQ(vault.store->undoableRename()->previousContents.size(), 2);
+}
