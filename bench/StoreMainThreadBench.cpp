@@ -169,7 +169,7 @@ BENCHMARK(BM_StoreLongestMainThreadSlice)->Arg(10000)->Iterations(5)->Unit(bench
 
 // The same watch over the store's own everyday writes: a new note (the store's road and the menu
 // command's), a note from a template, the example template made in a new template folder, a
-// rename undone, a daily note for a new day, the sidebar sorted Z to A and back and a note opened
+// rename and its undo, a daily note for a new day, the sidebar sorted Z to A and back and a note opened
 // (which records it among the recent notes, in the preferences file). Each counter
 // is the longest slice of its kind; the target is 16 ms at 15,000 notes and 32 ms at 50,000.
 static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
@@ -179,6 +179,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     Longest newNote;
     Longest newFromTemplate;
     Longest exampleTemplate;
+    Longest rename;
     Longest undoRename;
     Longest dailyNote;
     Longest sorting;
@@ -220,8 +221,8 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
             const QList<TovelNote> &notes = rig.store->notes();
             return notes[(round * 7919) % notes.size()];
         }();
-        rig.store->renameNote(target, QStringLiteral("Bench renamed %1").arg(round));
-        rig.settle();
+        rename.include(rig.slice([&] { rig.store->renameNote(target, QStringLiteral("Bench renamed %1").arg(round)); }));
+        rename.include(rig.settle());
         undoRename.include(rig.slice([&] { rig.store->undoRename(); }));
         undoRename.include(rig.settle());
 
@@ -255,6 +256,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     report("new_note", newNote);
     report("from_template", newFromTemplate);
     report("example_template", exampleTemplate);
+    report("rename", rename);
     report("undo_rename", undoRename);
     report("daily_note", dailyNote);
     report("sort", sorting);

@@ -15,7 +15,9 @@ struct Rewrite {
     // The linking note's file as it is named once the note has moved (a note linking to itself
     // is listed under its new name).
     QString fileUrl;
-    // Digests of the note's whole text before and after its links are rewritten.
+    // Digests of the note's whole text before and after its links are rewritten; both empty while
+    // the note is only listed (the plan is recorded before the move and again, with the digests,
+    // once the linking notes are read and before the first is written).
     QByteArray before;
     QByteArray after;
     friend bool operator==(const Rewrite &, const Rewrite &) = default;

@@ -141,6 +141,7 @@ void VaultStore::resetPerVaultState()
     m_fileMissingSince.clear();
     m_retryDelayMs = firstRetryMs;
     liveDrafts.clear();
+    m_draftLinkRewrites.clear();
     m_conflictCopiedBodies.clear();
     m_unwrittenTexts.clear();
     m_movedNoteIds.clear();

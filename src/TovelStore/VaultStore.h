@@ -43,6 +43,7 @@ class VaultWatcher;
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -844,9 +845,56 @@ public:
     // How renames see cloud-synchronised files; local by default.
     TovelLinkRefactorer::CloudFiles cloudFiles = TovelLinkRefactorer::CloudFiles::local();
 
+    // Unsaved typing of a note whose links a rename or its undo rewrote: the typing as the store
+    // found it, and the same typing with the links rewritten.
+    struct DraftLinkRewrite {
+        QString typed;
+        QString rewritten;
+        QString fromTitle;
+        QString toTitle;
+        // Where a position in `typed` is in `rewritten`: moved by the links rewritten before it.
+        qsizetype rewrittenPosition(qsizetype position) const;
+        friend bool operator==(const DraftLinkRewrite &, const DraftLinkRewrite &) = default;
+    };
+    // The rewrite of the note's typing when `draft` is the typing the store found there; none
+    // otherwise. A pane holding `draft` takes the rewritten text instead, so that neither the
+    // typing nor the link change is lost.
+    std::optional<DraftLinkRewrite> draftWithRewrittenLinks(const QString &id, const QString &draft) const;
+    // Linking notes written in the background and not yet put into the note set, or still being
+    // written.
+    bool hasPendingLinkRewrites() const { return m_linkRewritesInFlight > 0 || !m_pendingLinkAdoptions.empty(); }
+    // Rewritten linking notes are put into the note set a few at a time, each turn of the window's
+    // thread taking at most about this long.
+    static constexpr qint64 linkAdoptionSliceMs = 4;
+
 private:
     // The renamed note's entry in the recent notes takes the new id, listed once.
     void rekeyRecentNote(const QString &oldId, const QString &newId);
+
+    // A linking note rewritten in the background, read back there, waiting for the note set.
+    struct RewrittenLinkingNote {
+        TovelNote note;
+        QString fromTitle; // the links' title before this rewrite, and after it: for unsaved typing
+        QString toTitle;
+        quint64 epoch = 0;
+    };
+    // Queues rewritten notes for the note set; they go in over the next turns of the event loop.
+    void adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const QString &fromTitle, const QString &toTitle);
+    // Puts one slice in and posts the next.
+    void adoptLinkRewriteSlice();
+    // Puts every rewritten note still waiting in now.
+    void adoptPendingLinkRewrites();
+    void adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten);
+    // Keeps only the last of each property announced since `from` in the batch being held.
+    void collapseHeldAnnouncements(qsizetype from);
+    std::deque<RewrittenLinkingNote> m_pendingLinkAdoptions;
+    bool m_linkAdoptionPosted = false;
+    // Link rewrites queued or running in the background; outside changes wait for them, since
+    // the files they write are only known as the store's own once they are done.
+    int m_linkRewritesInFlight = 0;
+    void linkRewriteLanded();
+    // Per note id: the unsaved typing found when its links were last rewritten, until more is typed.
+    QHash<QString, DraftLinkRewrite> m_draftLinkRewrites;
 
     // ---- Loading ----
 public:

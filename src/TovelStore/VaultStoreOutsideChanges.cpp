@@ -27,7 +27,9 @@ void VaultStore::reloadFromDisk(const QStringList &changedPaths)
 
 void VaultStore::startNextOutsideBatch(int attempt)
 {
-    while (!m_outsideBatchInFlight && !m_outsideBatches.isEmpty()) {
+    // While linking notes are rewritten in the background, their files change before the store
+    // can know them as its own writes: the batches wait until the rewrite has landed.
+    while (!m_outsideBatchInFlight && m_linkRewritesInFlight == 0 && !m_outsideBatches.isEmpty()) {
         const int tries = std::exchange(attempt, 0); // only the first batch is one read again
         const QStringList batch = m_outsideBatches.takeFirst();
         if (batch.contains(VaultWatcher::rescanMarker())) {
@@ -59,6 +61,11 @@ void VaultStore::finishOutsideBatch(const QStringList &batch, const QList<Outsid
                                     const OutsideBatchBase &base, int attempt)
 {
     m_outsideBatchInFlight = false;
+    if (m_linkRewritesInFlight > 0 && base.epoch == m_vaultEpoch) {
+        // Read while a rewrite was writing: decided once it has landed.
+        m_outsideBatches.prepend(batch);
+        return;
+    }
     // Another vault: the batch was about files it no longer shows.
     if (base.epoch == m_vaultEpoch && base.vault == m_vault.get()) {
         if (base.generation == m_notesGeneration && base.ownWrites == m_ownWritesRecorded) {

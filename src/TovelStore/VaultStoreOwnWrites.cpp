@@ -152,6 +152,9 @@ void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read,
 void VaultStore::finishBackgroundWrites()
 {
     m_fileJobs->drain();
+    // Rewritten linking notes still waiting for the note set go in too: a step that reads or
+    // writes their files must find the store holding what the files hold.
+    adoptPendingLinkRewrites();
 }
 
 bool VaultStore::hasBackgroundWrites() const

@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
 #include "TovelStore/RenameJournal.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TextFileEncoding.h"
@@ -12,12 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// Up to this many files whose links an undone rename put back are put into the note set one by
-// one, each in place; more are merged and sorted in one go. Each edit in place walks the ids once,
-// cheaply, while the merge sorts the set and builds its tree again: a few hundred walks still
-// cost less than that on a large vault.
-constexpr qsizetype undoneRenameFilesInPlace = 256;
 
 QString alreadyExists(const QString &title)
 {
@@ -92,9 +87,11 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     }
 
     // An index still being built (after an undone rename or a save) may not know links written
-    // since: the notes that link here are looked up in a current one.
-    if (hasPendingDerivedRebuild() || isIndexing())
-        rebuildDerivedIndexes();
+    // since: the notes that link here are looked up again, in the background, in one built from
+    // the notes as they stand now. Building it here would hold the window for the whole vault.
+    const bool indexIsCurrent = !(hasPendingDerivedRebuild() || isIndexing());
+    const std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
+    const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
         const QStringList ids = m_index->backlinkIds(oldTitle);
@@ -114,23 +111,19 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     }
 
     // The plan is in the support folder before anything moves: a rename cut short (a kill, a
-    // failed write) is finished from it when the vault opens next.
+    // failed write) is finished from it when the vault opens next. The linking notes are listed
+    // now and read in the background, which records their texts' digests before it writes any.
     const QString vaultRoot = m_vault->rootUrl();
-    {
-        RenameJournal::Plan plan{vaultRoot, oldUrl, newUrl, oldTitle, title, {}};
-        for (const QString &url : std::as_const(linkingUrls)) {
-            if (cloudFiles.isPlaceholder(url))
-                continue;
-            const std::optional<QString> text = TextFileEncoding::text(url);
-            if (!text)
-                continue;
-            const QString rewritten = TovelLinkRefactorer::rewrittenText(oldTitle, title, *text);
-            if (rewritten != *text)
-                plan.rewrites.append({url == oldUrl ? newUrl : url, RenameJournal::digest(*text), RenameJournal::digest(rewritten)});
-        }
-        if (!plan.rewrites.isEmpty())
-            RenameJournal::record(plan);
+    QStringList planned;
+    for (const QString &url : std::as_const(linkingUrls)) {
+        if (!evicted.contains(url))
+            planned.append(url == oldUrl ? newUrl : url);
     }
+    RenameJournal::Plan plan{vaultRoot, oldUrl, newUrl, oldTitle, title, {}};
+    for (const QString &url : std::as_const(planned))
+        plan.rewrites.append({url, {}, {}});
+    if (!plan.rewrites.isEmpty())
+        RenameJournal::record(plan);
 
     const QString oldId = note.id();
     const bool wasSelected = m_selectedNoteID == oldId;
@@ -158,43 +151,16 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     const QString newId = TovelNote::relativePathOf(newUrl, m_vault->rootUrl());
     if (m_snapshots)
         m_snapshots->rekey(oldId, newId);
-    retargetBoards(oldId, newId);
+    retargetBoardsInBackground(oldId, newId);
     rekeyHistory(oldId, newId);
     recordNoteIdMove(oldId, newId);
 
-    // A note that links to itself is rewritten where it now is.
-    for (QString &url : linkingUrls) {
-        if (url == oldUrl)
-            url = newUrl;
-    }
-    TovelLinkRefactorer::Outcome outcome;
-    try {
-        outcome = TovelLinkRefactorer::rewriteLinks(
-            oldTitle, title, linkingUrls,
-            [this](const QString &text, const QString &fileUrl) {
-                TovelLinkRefactorer::writeKeepingEncoding(text, fileUrl);
-                recordSelfWrite(fileUrl);
-            },
-            cloudFiles);
-    } catch (const TovelLinkRefactorer::LinkRewriteError &error) {
-        // The plan stays: the links not written yet are finished when the vault opens next.
-        setErrorMessage(QStringLiteral("Couldn't rename ") + oldTitle + QStringLiteral(": ") + error.message());
-        reloadNotes();
-        return;
-    }
-    RenameJournal::forget(vaultRoot);
-
-    QStringList reloading{newUrl};
-    for (const QString &url : linkingUrls) {
-        if (url != newUrl)
-            reloading.append(url);
-    }
     {
         // Observers see the renamed note, its selection and its tabs together, never the moment
         // the old id has gone and the new one is not selected yet: a pane showing the note
         // follows it instead of closing.
         const AnnouncementBatch batch(*this);
-        if (!adoptChangedFiles({oldId}, reloading, true, true))
+        if (!adoptChangedFiles({oldId}, {newUrl}, true, false))
             reloadNotes();
 
         if (hadTab) {
@@ -208,11 +174,98 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         rekeyRecentNote(oldId, newId);
     }
 
-    setUndoableRename(RenameUndo{oldUrl, newUrl, oldTitle, title, oldId, outcome.previousContents});
-    if (!evicted.isEmpty())
-        setVaultOpeningStatus(std::nullopt);
-    if (!outcome.unreachable.isEmpty())
-        setErrorMessage(unreachableSentence(outcome.unreachable.size(), oldTitle));
+    // The links are rewritten off the window's thread, after the writes queued before; the notes
+    // come into the note set a few at a time once their files are written.
+    ++m_linkRewritesInFlight;
+    const quint64 epoch = m_vaultEpoch;
+    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn, granted]() mutable -> FileJobQueue::Finish {
+        if (lookUpAgainIn) {
+            const QStringList ids = NoteIndex(*lookUpAgainIn).backlinkIds(plan.oldTitle);
+            const QSet<QString> linking(ids.begin(), ids.end());
+            for (const TovelNote &candidate : std::as_const(*lookUpAgainIn)) {
+                if (linking.contains(candidate.id()) && !linkingUrls.contains(candidate.fileUrl)
+                    && VaultPath::resolvesInside(plan.vaultRoot, candidate.fileUrl, granted))
+                    linkingUrls.append(candidate.fileUrl);
+            }
+        }
+        TovelLinkRefactorer::Outcome outcome;
+        struct Change {
+            QString url;
+            QString text;
+            QString rewritten;
+        };
+        QList<Change> changes;
+        for (const QString &listed : std::as_const(linkingUrls)) {
+            // A note that links to itself is rewritten where it now is.
+            const QString url = listed == plan.oldUrl ? plan.newUrl : listed;
+            // Not downloaded yet (their download has begun): their links stay as they are.
+            if (evicted.contains(listed)) {
+                outcome.unreachable.append(url);
+                continue;
+            }
+            const std::optional<QString> text = TextFileEncoding::text(url);
+            if (!text) {
+                outcome.unreachable.append(url);
+                continue;
+            }
+            QString rewritten = TovelLinkRefactorer::rewrittenText(plan.oldTitle, plan.newTitle, *text);
+            if (rewritten != *text)
+                changes.append({url, *text, std::move(rewritten)});
+        }
+        // What each note held and will hold, before the first of them is written.
+        plan.rewrites.clear();
+        for (const Change &change : std::as_const(changes))
+            plan.rewrites.append({change.url, RenameJournal::digest(change.text), RenameJournal::digest(change.rewritten)});
+        if (!plan.rewrites.isEmpty())
+            RenameJournal::record(plan);
+        QStringList written;
+        std::optional<QString> failure;
+        for (const Change &change : std::as_const(changes)) {
+            try {
+                TovelLinkRefactorer::writeKeepingEncoding(change.rewritten, change.url);
+            } catch (const TovelError &error) {
+                failure = error.message();
+                break;
+            }
+            written.append(change.url);
+            outcome.previousContents.insert(change.url, change.text);
+        }
+        // A failed write keeps the plan: the links not written yet are finished when the vault
+        // opens next.
+        if (!failure)
+            RenameJournal::forget(plan.vaultRoot);
+        QList<TovelNote> read;
+        for (const QString &url : std::as_const(written)) {
+            if (std::optional<TovelNote> note = Vault::loadNote(url, plan.vaultRoot))
+                read.append(std::move(*note));
+        }
+        // On the main thread, while the store is there.
+        return [this, plan, written, failure, outcome, read, epoch, oldId, downloading = !evicted.isEmpty()] {
+            linkRewriteLanded();
+            if (epoch != m_vaultEpoch)
+                return;
+            for (const QString &url : written)
+                recordSelfWrite(url);
+            if (failure) {
+                setErrorMessage(QStringLiteral("Couldn't rename ") + plan.oldTitle + QStringLiteral(": ") + *failure);
+                reloadNotes();
+                return;
+            }
+            setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, outcome.previousContents});
+            if (downloading)
+                setVaultOpeningStatus(std::nullopt);
+            if (!outcome.unreachable.isEmpty())
+                setErrorMessage(unreachableSentence(outcome.unreachable.size(), plan.oldTitle));
+            if (read.size() == written.size()) {
+                adoptRewrittenLinkingNotes(read, plan.oldTitle, plan.newTitle);
+                if (read.isEmpty())
+                    rebuildDerivedIndexesInBackground();
+            } else {
+                // A note could not be read back: the vault is read again.
+                reloadNotes();
+            }
+        };
+    });
 }
 
 void VaultStore::undoRename()
@@ -247,52 +300,74 @@ void VaultStore::undoRename()
             const QString newId = TovelNote::relativePathOf(record.newUrl, m_vault->rootUrl());
             if (m_snapshots)
                 m_snapshots->rekey(newId, record.oldId);
-            retargetBoards(newId, record.oldId);
+            retargetBoardsInBackground(newId, record.oldId);
             recordNoteIdMove(newId, record.oldId);
         }
     }
 
-    QStringList failed;
-    QStringList rewritten;
-    for (auto entry = record.previousContents.cbegin(); entry != record.previousContents.cend(); ++entry) {
-        // The renamed note's own links were rewritten at its new place; it is back at the old one.
-        const QString url = movedBack && entry.key() == record.newUrl ? record.oldUrl : entry.key();
-        rewritten.append(url);
-        const std::optional<QString> current = TextFileEncoding::text(url);
-        if (current && *current != entry.value() && m_snapshots && m_vault)
-            m_snapshots->snapshot(TovelNote::relativePathOf(url, m_vault->rootUrl()), *current);
-        try {
-            TextFileEncoding::writeKeepingEncoding(entry.value(), url);
-        } catch (const FileError &) {
-            failed.append(QFileInfo(url).completeBaseName());
-        }
-    }
+    // The note is back under its old name in the note set at once; the linking notes' texts are
+    // written back in the background and come into the note set a few at a time.
     {
         // As for the rename: the pane showing the note follows it back.
         const AnnouncementBatch batch(*this);
-        // The note and the few files whose links went back are put into the note set in place;
-        // reading the whole vault again would hold the window for as long as the vault is large.
-        bool adopted = m_vault && movedBack;
-        if (adopted)
-            adopted = adoptChangedFiles({TovelNote::relativePathOf(record.newUrl, m_vault->rootUrl())}, {record.oldUrl}, true, false);
-        QStringList others = rewritten;
-        others.removeAll(record.oldUrl);
-        others.removeDuplicates();
-        if (adopted && others.size() <= undoneRenameFilesInPlace) {
-            for (const QString &url : std::as_const(others))
-                adopted = adopted && adoptChangedFiles({}, {url}, true, false);
-        } else if (adopted) {
-            adopted = adoptChangedFiles({}, others, true, false);
+        if (movedBack && m_vault) {
+            if (!adoptChangedFiles({TovelNote::relativePathOf(record.newUrl, m_vault->rootUrl())}, {record.oldUrl}, true, false))
+                reloadNotes();
         }
-        if (adopted)
-            rebuildDerivedIndexesInBackground();
-        else
-            reloadNotes();
         setSelectedNoteID(record.oldId);
     }
-    if (!failed.isEmpty())
-        setErrorMessage(QStringLiteral("Renamed back, but couldn't restore links in: ") + failed.join(QStringLiteral(", "))
-                        + QLatin1Char('.'));
+    if (!m_vault)
+        return;
+    QHash<QString, QString> restoring;
+    for (auto entry = record.previousContents.cbegin(); entry != record.previousContents.cend(); ++entry) {
+        // The renamed note's own links were rewritten at its new place; it is back at the old one.
+        restoring.insert(movedBack && entry.key() == record.newUrl ? record.oldUrl : entry.key(), entry.value());
+    }
+    ++m_linkRewritesInFlight;
+    const quint64 epoch = m_vaultEpoch;
+    const QString vaultRoot = m_vault->rootUrl();
+    const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
+    m_fileJobs->enqueue([this, record, restoring, movedBack, vaultRoot, snapshots, epoch]() -> FileJobQueue::Finish {
+        QStringList failed;
+        QStringList written;
+        for (auto entry = restoring.cbegin(); entry != restoring.cend(); ++entry) {
+            const QString &url = entry.key();
+            const std::optional<QString> current = TextFileEncoding::text(url);
+            // What the user wrote there since the rename is kept as a version first.
+            if (current && *current != entry.value() && snapshots)
+                snapshots->snapshot(TovelNote::relativePathOf(url, vaultRoot), *current);
+            try {
+                TextFileEncoding::writeKeepingEncoding(entry.value(), url);
+            } catch (const TovelError &) {
+                failed.append(QFileInfo(url).completeBaseName());
+                continue;
+            }
+            written.append(url);
+        }
+        QList<TovelNote> read;
+        for (const QString &url : std::as_const(written)) {
+            if (std::optional<TovelNote> note = Vault::loadNote(url, vaultRoot))
+                read.append(std::move(*note));
+        }
+        // On the main thread, while the store is there.
+        return [this, record, movedBack, failed, written, read, epoch] {
+            linkRewriteLanded();
+            if (epoch != m_vaultEpoch)
+                return;
+            if (movedBack && read.size() == written.size()) {
+                adoptRewrittenLinkingNotes(read, record.newTitle, record.oldTitle);
+                if (read.isEmpty())
+                    rebuildDerivedIndexesInBackground();
+            } else {
+                // The note was not where the rename left it (or a note could not be read back):
+                // the vault is read again.
+                reloadNotes();
+            }
+            if (!failed.isEmpty())
+                setErrorMessage(QStringLiteral("Renamed back, but couldn't restore links in: ") + failed.join(QStringLiteral(", "))
+                                + QLatin1Char('.'));
+        };
+    });
 }
 
 std::optional<std::pair<QString, QString>> VaultStore::finishInterruptedRename()
@@ -318,16 +393,23 @@ std::optional<std::pair<QString, QString>> VaultStore::finishInterruptedRename()
         const std::optional<QString> text = TextFileEncoding::text(rewrite.fileUrl);
         if (!text)
             continue;
-        const QByteArray now = RenameJournal::digest(*text);
-        if (now == rewrite.after)
-            continue;
-        if (now != rewrite.before) {
-            leftAlone.append(FileName::baseName(rewrite.fileUrl));
-            continue;
+        const QString rewritten = TovelLinkRefactorer::rewrittenText(plan->oldTitle, plan->newTitle, *text);
+        if (rewrite.before.isEmpty()) {
+            // Listed before the rename read it: it stopped before writing any linking note, so
+            // whatever still links to the old title gets the new one.
+            if (rewritten == *text)
+                continue;
+        } else {
+            const QByteArray now = RenameJournal::digest(*text);
+            if (now == rewrite.after)
+                continue;
+            if (now != rewrite.before) {
+                leftAlone.append(FileName::baseName(rewrite.fileUrl));
+                continue;
+            }
         }
         try {
-            TovelLinkRefactorer::writeKeepingEncoding(TovelLinkRefactorer::rewrittenText(plan->oldTitle, plan->newTitle, *text),
-                                                      rewrite.fileUrl);
+            TovelLinkRefactorer::writeKeepingEncoding(rewritten, rewrite.fileUrl);
             recordSelfWrite(rewrite.fileUrl);
         } catch (const TovelError &error) {
             // The plan stays for the next time; the user learns why it could not be finished.

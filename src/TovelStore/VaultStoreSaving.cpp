@@ -486,6 +486,9 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 
 void VaultStore::registerLiveDraft(const QString &text, const QString &id)
 {
+    // Typing past a link rewrite merged into it: the next rewrite starts from the new typing.
+    if (const auto merged = m_draftLinkRewrites.constFind(id); merged != m_draftLinkRewrites.constEnd() && merged->rewritten != text)
+        m_draftLinkRewrites.erase(merged);
     const auto stored = m_notesByID.constFind(id);
     if (stored != m_notesByID.constEnd() && stored->body == text) {
         // Text the store shows but whose write is still on its way, or did not reach the file,

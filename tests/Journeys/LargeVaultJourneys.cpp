@@ -39,6 +39,20 @@ constexpr int largeVaultNotes = 15000;
 constexpr int largeVaultFolders = 5000;
 // A few frames: what the window may hold its thread for at most, in the unoptimised test build.
 constexpr int answerWithinMs = 100;
+constexpr int deskLinkers = 400;
+
+QString deskLinker(int i) { return QStringLiteral("References/Reference %1.md").arg(i); }
+
+// Whether every note that links to the desk names it `title`.
+bool deskLinksName(const Journey &journey, const QByteArray &title)
+{
+    if (journey.readFile(QStringLiteral("Linker.md")) != "See [[" + title + "]].\n")
+        return false;
+    for (int i = 0; i < deskLinkers; ++i)
+        if (journey.readFile(deskLinker(i)) != "Mentions [[" + title + "]] and [[" + title + "|the desk]].\n")
+            return false;
+    return true;
+}
 
 QToolButton *toolButton(const Journey &journey, const QString &text)
 {
@@ -101,6 +115,9 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     journey.generateVault(largeVaultNotes, largeVaultFolders);
     journey.writeFile(QStringLiteral("Desk.md"), "On the desk.\n");
     journey.writeFile(QStringLiteral("Linker.md"), "See [[Desk]].\n");
+    // A note many others link to: renaming it, and undoing that, rewrites every one of them.
+    for (int i = 0; i < deskLinkers; ++i)
+        journey.writeFile(deskLinker(i), "Mentions [[Desk]] and [[Desk|the desk]].\n");
     // No template yet: the menu offers the example one, and the note made next comes from it.
     // Today's daily note holds a captured line as long as a capture may be.
     const QString today = QStringLiteral("Daily/") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".md");
@@ -200,23 +217,25 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
                  && journey.readFile(journey.selectedNote()).contains("**With:** Ana");
          },
          "the note is written from the template, and its editor built, on the window's thread"},
-        {"Undo rename",
+        {"Rename a note hundreds of notes link to",
          [&] {
              journey.openBySwitcher(QStringLiteral("Desk"));
              QLineEdit *title = journey.editor()->titleField();
              journey.click(title, title->rect().center());
              ASSERT_TRUE(Journey::waitUntil([&] { return Journey::focusWidget() == title; }));
              journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
-             journey.type(QStringLiteral("Table\n"));
-             ASSERT_TRUE(Journey::waitUntil([&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Table.md"))); }));
-             Journey::settle(300);
+             journey.type(QStringLiteral("Table"));
          },
-         pressed(QKeySequence(Qt::META | Qt::CTRL | Qt::Key_Z)),
+         pressed(QKeySequence(Qt::Key_Return)),
+         [&] {
+             return QFileInfo::exists(journey.pathOf(QStringLiteral("Table.md"))) && journey.selectedNote() == QStringLiteral("Table.md")
+                 && deskLinksName(journey, "Table") && store.undoableRename().has_value();
+         }},
+        {"Undo rename", [] {}, pressed(QKeySequence(Qt::META | Qt::CTRL | Qt::Key_Z)),
          [&] {
              return QFileInfo::exists(journey.pathOf(QStringLiteral("Desk.md"))) && journey.selectedNote() == QStringLiteral("Desk.md")
-                 && journey.readFile(QStringLiteral("Linker.md")) == "See [[Desk]].\n";
-         },
-         "the notes whose links went back are written, each with a snapshot of what it held, on the window's thread"},
+                 && deskLinksName(journey, "Desk");
+         }},
         {"Go to Date, a new day",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));

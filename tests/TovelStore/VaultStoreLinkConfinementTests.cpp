@@ -140,7 +140,10 @@ TEST(VaultStoreLinkConfinement, NothingIsWrittenOutsideTheVaultThroughALink)
                           DailyNote::LocationError);
          }},
         {"a note renamed that a linked-in note links to",
-         [](LinkedVault &v) { v.store->renameNote(v.store->notesByID().value(QStringLiteral("Home.md")), QStringLiteral("House")); }},
+         [](LinkedVault &v) {
+             v.store->renameNote(v.store->notesByID().value(QStringLiteral("Home.md")), QStringLiteral("House"));
+             v.harness.executor.runAll();
+         }},
     };
     for (const auto &[name, operate] : operations) {
         SCOPED_TRACE(name);

@@ -219,6 +219,7 @@ TEST(VaultStoreOutsideWriters, AFileCutInsideACharacterIsNeverShortenedBySaving)
         // Renaming the note it links to doesn't rewrite it either.
         vault.store->rebuildDerivedIndexes();
         vault.store->renameNote(vault.note(QStringLiteral("Other.md")), QStringLiteral("Renamed"));
+        vault.executor.runAll();
         ASSERT_TRUE(vault.store->notesByID().contains(QStringLiteral("Renamed.md")));
         EXPECT_EQ(vault.read(QStringLiteral("Cut.md")), cut);
     }

@@ -343,6 +343,25 @@ void EditorView::noteStored(const TovelNote &stored)
 {
     const QString oldBody = m_note.body;
     m_note = stored;
+    // A rename rewrote this note's links while it held typing not saved yet: the typing goes on
+    // with the rewritten links.
+    if (m_store && m_draftBody != oldBody) {
+        if (const std::optional<VaultStore::DraftLinkRewrite> merged = m_store->draftWithRewrittenLinks(stored.id(), m_draftBody)) {
+            // The caret stays where the user left it in the text, past links that grew or shrank.
+            std::optional<TextRange> selection;
+            if (m_textView)
+                selection = m_textView->selectedRange();
+            m_draftBody = merged->rewritten;
+            draftChanged();
+            refresh();
+            if (selection && m_textView && m_textView->string() == m_draftBody) {
+                const qsizetype start = merged->rewrittenPosition(selection->location);
+                const qsizetype end = merged->rewrittenPosition(selection->location + selection->length);
+                m_textView->setSelectedRange({start, std::max<qsizetype>(end - start, 0)});
+            }
+            return;
+        }
+    }
     if (stored.body == oldBody || m_draftBody == stored.body)
         return;
     // Unsaved typing stays; the next save meets the store's conflict check. Once that check has

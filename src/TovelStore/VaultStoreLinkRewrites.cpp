@@ -1,0 +1,162 @@
+#include "TovelStore/VaultStore.h"
+
+#include "TovelCore/Markdown/TovelLinkRefactorer.h"
+#include "TovelCore/Support/Executor.h"
+#include "TovelStore/NoteSetEdit.h"
+
+#include <QElapsedTimer>
+
+// Linking notes whose links a rename (or its undo) rewrote are written and read back off the
+// window's thread; here they come into the note set a few at a time, so that a title with
+// thousands of backlinks never holds the window for longer than a frame.
+
+std::optional<VaultStore::DraftLinkRewrite> VaultStore::draftWithRewrittenLinks(const QString &id, const QString &draft) const
+{
+    const auto found = m_draftLinkRewrites.constFind(id);
+    if (found == m_draftLinkRewrites.constEnd() || found->typed != draft)
+        return std::nullopt;
+    return *found;
+}
+
+qsizetype VaultStore::DraftLinkRewrite::rewrittenPosition(qsizetype position) const
+{
+    // The links wholly before the position are rewritten in the text up to it as in the whole text.
+    position = std::clamp<qsizetype>(position, 0, typed.size());
+    const qsizetype moved = TovelLinkRefactorer::rewrittenText(fromTitle, toTitle, typed.left(position)).size();
+    return std::min(moved, rewritten.size());
+}
+
+void VaultStore::adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const QString &fromTitle, const QString &toTitle)
+{
+    for (const TovelNote &note : read)
+        m_pendingLinkAdoptions.push_back({note, fromTitle, toTitle, m_vaultEpoch});
+    adoptLinkRewriteSlice();
+}
+
+// Brings the note's unsaved typing along with its rewritten file; the note itself is put into the
+// note set by the caller.
+void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten)
+{
+    const QString id = rewritten.note.id();
+    // A note gone meanwhile (deleted, moved away) is not brought back.
+    if (rewritten.epoch != m_vaultEpoch || !m_notesByID.contains(id))
+        return;
+    // Typing the user has not saved yet was written over the file's old text, not over the
+    // rewritten one: it gets the same link change, so that its next save keeps both.
+    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && hasUnsavedDraft(id)) {
+        const QString typed = *draft;
+        const QString merged = TovelLinkRefactorer::rewrittenText(rewritten.fromTitle, rewritten.toTitle, typed);
+        if (merged != typed) {
+            m_draftLinkRewrites.insert(id, {typed, merged, rewritten.fromTitle, rewritten.toTitle});
+            liveDrafts.insert(id, merged);
+            keepTyping(id);
+        }
+    }
+}
+
+void VaultStore::adoptLinkRewriteSlice()
+{
+    if (m_pendingLinkAdoptions.empty())
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    {
+        const AnnouncementBatch batch(*this);
+        const qsizetype held = m_heldAnnouncements.size();
+        // A rewrite changes the notes' texts, never their names or places: in a list and tree
+        // ordered by name every one of them takes the place of its old self, all in one walk of
+        // the list, where putting them in one by one would walk it once for each.
+        const auto replacedInOneWalk = [&] {
+            const bool byName = m_sortOrder == NoteSortOrder::nameAscending || m_sortOrder == NoteSortOrder::nameDescending;
+            if (!byName || m_sidebarTagFilter)
+                return false;
+            QHash<QString, TovelNote> replacing;
+            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions) {
+                const QString id = pending.note.id();
+                const auto stored = m_notesByID.constFind(id);
+                if (pending.epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
+                    continue;
+                if (stored->fileUrl != pending.note.fileUrl || stored->title() != pending.note.title()
+                    || isBoardFile(pending.note.fileUrl) || !NoteTreeEdit::canReplaceNote(m_treeNodes, pending.note, m_sortOrder))
+                    return false;
+                replacing.insert(id, pending.note); // a later reading of the same file wins
+            }
+            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions)
+                adoptRewrittenLinkingNote(pending);
+            m_pendingLinkAdoptions.clear();
+            if (replacing.isEmpty())
+                return true;
+            ++m_noteSetEdits;
+            withdrawOfferedReadBases();
+            qsizetype left = replacing.size();
+            for (qsizetype i = 0; i < m_notes.size() && left > 0; ++i) {
+                const auto found = replacing.constFind(std::as_const(m_notes)[i].id());
+                if (found == replacing.constEnd())
+                    continue;
+                --left;
+                m_notes[i] = *found;
+                m_notesByID.insert(found.key(), *found);
+                NoteTreeEdit::replaceNote(m_treeNodes, *found);
+            }
+            bump(m_notesGeneration, Prop::notesGeneration);
+            announce(Prop::notes);
+            announce(Prop::notesByID);
+            announce(Prop::treeNodes);
+            bump(m_notesRevision, Prop::notesRevision);
+            return true;
+        };
+        if (!replacedInOneWalk()) {
+            // At least one note a turn, however slow, so that the queue always empties.
+            do {
+                const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
+                m_pendingLinkAdoptions.pop_front();
+                if (next.epoch != m_vaultEpoch || !m_notesByID.contains(next.note.id()))
+                    continue;
+                adoptRewrittenLinkingNote(next);
+                adoptNotes({}, {next.note}, true, false);
+            } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
+        }
+        collapseHeldAnnouncements(held);
+    }
+    if (m_pendingLinkAdoptions.empty()) {
+        if (m_vault)
+            rebuildDerivedIndexesInBackground();
+        return;
+    }
+    if (m_linkAdoptionPosted)
+        return;
+    m_linkAdoptionPosted = true;
+    m_services.executor->runOnMain(this, [this] {
+        m_linkAdoptionPosted = false;
+        adoptLinkRewriteSlice();
+    });
+}
+
+void VaultStore::adoptPendingLinkRewrites()
+{
+    while (!m_pendingLinkAdoptions.empty())
+        adoptLinkRewriteSlice();
+}
+
+void VaultStore::collapseHeldAnnouncements(qsizetype from)
+{
+    // Views refresh on each announcement; notes put in one after the other announce the same few
+    // properties each time, and the views need to hear of each only once, after the last note.
+    QList<Prop> collapsed;
+    for (qsizetype i = m_heldAnnouncements.size() - 1; i >= from; --i) {
+        const Prop prop = m_heldAnnouncements.at(i);
+        if (!collapsed.contains(prop))
+            collapsed.prepend(prop);
+    }
+    m_heldAnnouncements.resize(from);
+    m_heldAnnouncements.append(collapsed);
+}
+
+void VaultStore::linkRewriteLanded()
+{
+    if (m_linkRewritesInFlight > 0)
+        --m_linkRewritesInFlight;
+    // Outside changes held back meanwhile are decided now that the rewritten files are known.
+    if (m_linkRewritesInFlight == 0)
+        startNextOutsideBatch(0);
+}
