@@ -51,6 +51,35 @@ std::pair<int, int> linkCounts(const QString &vault)
     return {oldLinks, newLinks};
 }
 
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
+}
+
+// Leaves in `folder` the disk as a kill at this instant would. Copying the whole disk file by file
+// took long enough on a loaded machine for the rename to finish under the copy, so the rename's plan
+// is taken first, then every linker is read in one quick pass (each file is replaced whole, so each
+// read is the old or the new text), and only then is the rest copied, the linkers set back to what
+// that pass read.
+void takeMoment(const Journey &journey, const QString &folder)
+{
+    const QString plans = QStringLiteral("/Renames in progress");
+    const QString support = TovelSupportDirectory::tovelFolderPath().value_or(QString());
+    if (!support.isEmpty())
+        copyFolder(support + plans, folder + QStringLiteral("/support") + plans);
+    QList<QByteArray> texts;
+    for (int i = 0; i < linkers; ++i)
+        texts.append(readAt(journey.vaultPath() + QLatin1Char('/') + linkerName(i)));
+    journey.copyDiskInto(folder);
+    for (int i = 0; i < linkers; ++i) {
+        QFile file(folder + QStringLiteral("/vault/") + linkerName(i));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(texts.at(i));
+    }
+}
+
 } // namespace
 
 TEST(JourneysRecovery, ARenameCutShortIsFinishedOrUndoneAtTheNextStart)
@@ -80,7 +109,7 @@ TEST(JourneysRecovery, ARenameCutShortIsFinishedOrUndoneAtTheNextStart)
         std::thread onlooker([&] {
             while (!stop) {
                 if (linkCounts(journey.vaultPath()).second >= 20) {
-                    journey.copyDiskInto(moment.path());
+                    takeMoment(journey, moment.path());
                     taken = true;
                     return;
                 }
