@@ -242,19 +242,18 @@ struct FirstPaint : QObject {
     }
 };
 
-} // namespace
-
-// From choosing a 2 MB note to its first painted screen: wall time and main-thread CPU. The
-// reference is a QPlainTextEdit given the same text and shown.
-static void BM_OpenA2MBNoteToItsFirstPaint(benchmark::State &state)
+// From choosing a note to its first painted screen: wall time and main-thread CPU. The reference
+// is a QPlainTextEdit given the same text (setPlainText) and shown, to its first paint.
+void openToFirstPaint(benchmark::State &state, const QString &name)
 {
-    const QString &text = textOf(QStringLiteral("joined2MB.md"));
+    const QString &text = textOf(name);
     double cpu = 0;
+    double tovelWall = 0;
     int opened = 0;
     for (auto _ : state) {
         window().open(QStringLiteral("small.md"));
         VaultStore &store = window().app().store();
-        const QString id = window().noteId(QStringLiteral("joined2MB.md"));
+        const QString id = window().noteId(name);
         FirstPaint paint(text.size() - 1);
         QElapsedTimer wall;
         wall.start();
@@ -263,7 +262,9 @@ static void BM_OpenA2MBNoteToItsFirstPaint(benchmark::State &state)
         while (!paint.painted && wall.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         cpu += BenchWindow::threadCpuMs() - start;
-        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        tovelWall += seconds * 1e3;
         ++opened;
         BenchWindow::runUntilIdle(900);
     }
@@ -282,9 +283,20 @@ static void BM_OpenA2MBNoteToItsFirstPaint(benchmark::State &state)
         delete edit;
     }
     state.counters["cpu_ms"] = cpu / opened;
-    state.counters["qpte_ms"] = plainWall / opened;
+    reportReference(state, tovelWall / opened, plainWall / opened);
+    state.SetLabel(QStringLiteral("%1 KB").arg(text.size() / kilobyte).toStdString());
 }
-BENCHMARK(BM_OpenA2MBNoteToItsFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+#define OPEN_BENCHMARK(Name, file, iterations)                                                                     \
+    static void BM_OpenToFirstPaint##Name(benchmark::State &state) { openToFirstPaint(state, QStringLiteral(file)); } \
+    BENCHMARK(BM_OpenToFirstPaint##Name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+
+OPEN_BENCHMARK(Page141KB, "page141.md", 5)
+OPEN_BENCHMARK(Joined1MB, "joined1MB.md", 3)
+OPEN_BENCHMARK(Joined2MB, "joined2MB.md", 3)
+OPEN_BENCHMARK(Joined5MB, "joined5MB.md", 1)
 
 // Caret Down on the last line shown of a 300 KB note, so that every press scrolls the view by a
 // line: main-thread CPU per press until idle. The reference is the same in a QPlainTextEdit.

@@ -10,12 +10,54 @@ AttributedString::AttributedString(const QString &string, const TextAttributes &
         m_runs.append({0, attributes});
 }
 
+AttributedString::AttributedString(const AttributedString &other)
+    : m_string(other.m_string), m_runs(other.m_runs)
+{
+    m_runs.close();
+}
+
+AttributedString &AttributedString::operator=(const AttributedString &other)
+{
+    if (this != &other) {
+        m_string = other.m_string;
+        m_runs = other.m_runs;
+        settleRuns();
+    }
+    return *this;
+}
+
+const QList<AttributedString::Run> &AttributedString::runs() const
+{
+    // Closed already except inside a held batch, whose owner reads on its own thread.
+    const_cast<GapList<Run> &>(m_runs).close();
+    return m_runs.contiguous();
+}
+
+void AttributedString::holdRunGap(bool hold)
+{
+    m_holdsRunGap = hold;
+    settleRuns();
+}
+
+void AttributedString::settleRuns()
+{
+    if (!m_holdsRunGap)
+        m_runs.close();
+}
+
 qsizetype AttributedString::runIndex(qsizetype position) const
 {
     // The last run starting at or before the position.
-    auto it = std::upper_bound(m_runs.cbegin(), m_runs.cend(), position,
-                               [](qsizetype p, const Run &run) { return p < run.start; });
-    return qsizetype(it - m_runs.cbegin()) - 1;
+    qsizetype low = 0;
+    qsizetype high = m_runs.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (position < m_runs[middle].start)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
 }
 
 qsizetype AttributedString::runEnd(qsizetype run) const
@@ -60,14 +102,14 @@ void AttributedString::shiftRuns(qsizetype fromRun, qsizetype delta)
         m_runs[i].start += delta;
 }
 
-void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const QList<Run> &inserted)
+void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const GapList<Run> &inserted)
 {
     const qsizetype first = splitAt(range.location);
     const qsizetype last = splitAt(range.end());
     m_runs.remove(first, last - first);
     qsizetype at = first;
-    for (const Run &run : inserted)
-        m_runs.insert(at++, Run{run.start + range.location, run.attributes});
+    for (qsizetype i = 0; i < inserted.size(); ++i)
+        m_runs.insert(at++, Run{inserted[i].start + range.location, inserted[i].attributes});
     shiftRuns(at, newLength - range.length);
     mergeAround(first - 1, at);
 }
@@ -82,9 +124,13 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string)
         inherited = attributes(r.location - 1);
     else if (length() > 0)
         inherited = attributes(0);
-    replaceRuns(r, string.size(), string.isEmpty() ? QList<Run>() : QList<Run>{Run{0, inherited}});
+    GapList<Run> inserted;
+    if (!string.isEmpty())
+        inserted.append(Run{0, inherited});
+    replaceRuns(r, string.size(), inserted);
     m_string.replace(r.location, r.length, string);
     edited(editedCharacters, {r.location, string.size()}, string.size() - r.length);
+    settleRuns();
 }
 
 void AttributedString::replaceCharacters(TextRange range, const QString &string, const TextAttributes &attributes)
@@ -98,6 +144,7 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
     replaceRuns(r, string.length(), string.m_runs);
     m_string.replace(r.location, r.length, string.m_string);
     edited(editedCharacters | editedAttributes, {r.location, string.length()}, string.length() - r.length);
+    settleRuns();
 }
 
 void AttributedString::setAttributedString(const AttributedString &string)
@@ -267,6 +314,7 @@ template<class Change> void AttributedString::changeAttributes(TextRange range, 
         change(m_runs[i].attributes);
     mergeAround(first - 1, last);
     edited(editedAttributes, r, 0);
+    settleRuns();
 }
 
 void AttributedString::setAttributes(const TextAttributes &attributes, TextRange range)
@@ -342,7 +390,7 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
     qsizetype changedFrom = windowEnd;
     qsizetype changedTo = 0;
     qsizetype run = firstRun;
-    qsizetype position = m_runs.at(firstRun).start;
+    qsizetype position = std::as_const(m_runs)[firstRun].start;
     while (position < windowEnd) {
         while (runEnd(run) <= position)
             ++run;
@@ -374,8 +422,8 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
         if (!covered) {
             // Between spans the runs stay as they are. The first piece may continue a changed
             // one; the whole runs after it differ from their neighbours already and are moved over.
-            if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == m_runs.at(run).attributes))
-                rebuilt.append({position, m_runs.at(run).attributes});
+            if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == std::as_const(m_runs)[run].attributes))
+                rebuilt.append({position, std::as_const(m_runs)[run].attributes});
             position = end;
             if (end < runEnd(run))
                 continue;
@@ -393,7 +441,7 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
             }
             continue;
         }
-        TextAttributes attributes = m_runs.at(run).attributes;
+        TextAttributes attributes = std::as_const(m_runs)[run].attributes;
         bool changed = false;
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const QList<Span> &spans = keys.at(k).spans;
@@ -436,13 +484,17 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
         m_runs.insert(firstRun, newCount - oldCount, Run{});
     else if (newCount < oldCount)
         m_runs.remove(firstRun, oldCount - newCount);
-    std::move(rebuilt.begin(), rebuilt.end(), m_runs.begin() + firstRun);
-    if (changedFrom >= changedTo)
+    for (qsizetype i = 0; i < newCount; ++i)
+        m_runs[firstRun + i] = std::move(rebuilt[i]);
+    if (changedFrom >= changedTo) {
+        settleRuns();
         return {from, 0};
+    }
     // The rebuilt runs differ from one another already; only the window's edges can merge.
     mergeAround(firstRun + newCount - 1, firstRun + newCount);
     mergeAround(firstRun - 1, firstRun);
     const TextRange changed = TextRange::fromBounds(changedFrom, changedTo);
     edited(editedAttributes, changed, 0);
+    settleRuns();
     return changed;
 }

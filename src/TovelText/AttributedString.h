@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelText/GapList.h"
 #include "TovelText/TextAttributes.h"
 #include "TovelCore/Support/TextRange.h"
 
@@ -25,8 +26,8 @@ public:
     AttributedString() = default;
     explicit AttributedString(const QString &string, const TextAttributes &attributes = {});
     virtual ~AttributedString() = default;
-    AttributedString(const AttributedString &) = default;
-    AttributedString &operator=(const AttributedString &) = default;
+    AttributedString(const AttributedString &other);
+    AttributedString &operator=(const AttributedString &other);
 
     const QString &string() const { return m_string; }
     qsizetype length() const { return m_string.size(); }
@@ -60,14 +61,15 @@ public:
             return;
         const qsizetype count = m_runs.size();
         for (qsizetype run = runIndex(r.location); run < count && m_runs[run].start < r.end(); ++run) {
+            const Run &current = m_runs[run];
             const qsizetype end = run + 1 < count ? m_runs[run + 1].start : length();
-            if (!body(m_runs[run].attributes, TextRange::fromBounds(std::max(m_runs[run].start, r.location), std::min(end, r.end()))))
+            if (!body(current.attributes, TextRange::fromBounds(std::max(current.start, r.location), std::min(end, r.end()))))
                 return;
         }
     }
 
     AttributedString attributedSubstring(TextRange range) const;
-    const QList<Run> &runs() const { return m_runs; }
+    const QList<Run> &runs() const;
 
     // -- Changing
 
@@ -116,6 +118,10 @@ protected:
     // Called after every change with what changed: the range in the new string and the change in
     // length. The text storage gathers these into its editing batches.
     virtual void edited(int mask, TextRange newRange, qsizetype changeInLength) {}
+    // While held, the run list keeps its spare slots where it was last changed between changes, so
+    // that a batch of changes walking through a long text shifts its runs a bounded number of
+    // times; letting go closes the list up again.
+    void holdRunGap(bool hold);
 
 private:
     qsizetype runIndex(qsizetype position) const;
@@ -123,9 +129,13 @@ private:
     qsizetype splitAt(qsizetype position);
     void mergeAround(qsizetype firstRun, qsizetype lastRun);
     void shiftRuns(qsizetype fromRun, qsizetype delta);
-    void replaceRuns(TextRange range, qsizetype newLength, const QList<Run> &inserted);
+    void replaceRuns(TextRange range, qsizetype newLength, const GapList<Run> &inserted);
     template<class Change> void changeAttributes(TextRange range, Change change);
+    // Ends every change: outside a held batch the run list is left closed, so that a string that
+    // is only read stays unchanged by reading.
+    void settleRuns();
 
     QString m_string;
-    QList<Run> m_runs; // covers the string exactly; empty for the empty string
+    GapList<Run> m_runs; // covers the string exactly; empty for the empty string
+    bool m_holdsRunGap = false;
 };

@@ -2,7 +2,9 @@
 
 #include "TovelText/SpellChecker.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QStringList>
 
 #include <unicode/ubrk.h>
@@ -30,12 +32,24 @@ public:
     QString language() const override { return m_language; }
     bool isMisspelled(const QString &word) override
     {
+        // A note asks for the same words again and again, and every dictionary check looks at the
+        // personal word list on disk: each word is asked once, and the answer kept.
+        const QMutexLocker lock(&m_mutex);
+        if (const auto found = m_answers.constFind(word); found != m_answers.cend())
+            return *found;
+        if (m_answers.size() >= answersKept)
+            m_answers.clear();
         const QByteArray utf8 = word.toUtf8();
         // 0 is a known word, a positive answer an unknown one; an error counts as known.
-        return enchant_dict_check(m_dictionary, utf8.constData(), utf8.size()) > 0;
+        const bool misspelled = enchant_dict_check(m_dictionary, utf8.constData(), utf8.size()) > 0;
+        m_answers.insert(word, misspelled);
+        return misspelled;
     }
 
 private:
+    static constexpr qsizetype answersKept = 100'000;
+    QMutex m_mutex;
+    QHash<QString, bool> m_answers;
     EnchantBroker *m_broker;
     EnchantDict *m_dictionary;
     QString m_language;

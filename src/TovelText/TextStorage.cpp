@@ -21,14 +21,20 @@ TextStorage::~TextStorage()
 
 void TextStorage::beginEditing()
 {
-    ++m_editingDepth;
+    // A batch restyles a whole note run by run, in text order: its changes move the run list's gap
+    // along instead of shifting the tail of the list every time.
+    if (m_editingDepth++ == 0)
+        holdRunGap(true);
 }
 
 void TextStorage::endEditing()
 {
     if (m_editingDepth == 0)
         return;
-    if (--m_editingDepth == 0 && m_editedMask != 0 && !m_processing)
+    if (--m_editingDepth != 0)
+        return;
+    holdRunGap(false);
+    if (m_editedMask != 0 && !m_processing)
         processEditing();
 }
 

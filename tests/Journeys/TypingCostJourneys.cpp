@@ -94,6 +94,7 @@ TEST(JourneysTyping, TwoHundredKeysInTheMiddleOfAFiveMegabyteNoteAllReachTheDisk
     TovelNSTextView *view = journey.textView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == page; }, 30000)) << "the note never showed";
+    EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer with the note open";
 
     dragHandleToMiddle(view->verticalScrollBar());
     Journey::settle(100);

@@ -35,9 +35,9 @@ struct NaiveModel {
     }
 };
 
-void expectMatches(const AttributedString &s, const NaiveModel &model)
+// The run list itself: ascending and merged. Reading it closes a held gap.
+void expectRunsMerged(const AttributedString &s, const NaiveModel &model)
 {
-    ASSERT_EQ(s.string(), model.text);
     const auto &runs = s.runs();
     ASSERT_EQ(runs.isEmpty(), model.text.isEmpty());
     for (qsizetype i = 0; i < runs.size(); ++i) {
@@ -46,6 +46,12 @@ void expectMatches(const AttributedString &s, const NaiveModel &model)
             ASSERT_NE(runs[i - 1].attributes, runs[i].attributes) << "neighbouring runs not merged at " << runs[i].start;
         }
     }
+}
+
+// Every character's attributes and run, read without touching the run list's gap.
+void expectMatches(const AttributedString &s, const NaiveModel &model)
+{
+    ASSERT_EQ(s.string(), model.text);
     for (qsizetype i = 0; i < model.text.size(); ++i) {
         TextRange effective;
         ASSERT_EQ(s.attributes(i, &effective), model.attributes[i]) << "at " << i;
@@ -55,14 +61,26 @@ void expectMatches(const AttributedString &s, const NaiveModel &model)
     }
 }
 
+// A string whose run list keeps its gap between changes, as a text storage's does in a batch.
+class HeldString : public AttributedString {
+public:
+    explicit HeldString(bool hold) { holdRunGap(hold); }
+};
+
 } // namespace
 
-TEST(AttributedStringRuns, RandomEditsAgreeWithPerCharacterModel)
+// Random changes agree with the per-character model, with the run list closed after every change
+// and with its gap held where the last change left it (the run list is then read only now and
+// then, since reading it closes the gap).
+class AttributedStringRandomEdits : public testing::TestWithParam<bool> {};
+
+TEST_P(AttributedStringRandomEdits, AgreeWithPerCharacterModel)
 {
+    const bool held = GetParam();
     QRandomGenerator random(20261214);
     const QStringList keys{QStringLiteral("tovelHiddenMarker"), QStringLiteral("font"), QStringLiteral("foregroundColor")};
     const QList<AttributeValue> values{true, 1.5, QStringLiteral("x"), Color(Qt::red), Color(QColor(Qt::red), QColor(Qt::blue))};
-    AttributedString s;
+    HeldString s(held);
     NaiveModel model;
     for (int step = 0; step < 3000; ++step) {
         const qsizetype length = model.text.size();
@@ -103,6 +121,8 @@ TEST(AttributedStringRuns, RandomEditsAgreeWithPerCharacterModel)
             break;
         }
         expectMatches(s, model);
+        if (!held || step % 97 == 0)
+            expectRunsMerged(s, model);
         if (HasFatalFailure())
             return;
 
@@ -140,6 +160,8 @@ TEST(AttributedStringRuns, RandomEditsAgreeWithPerCharacterModel)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ClosedAndHeld, AttributedStringRandomEdits, testing::Bool());
 
 TEST(AttributedStringRuns, NewCharactersInheritLikeTheClassicAttributedString)
 {
