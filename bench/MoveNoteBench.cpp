@@ -12,6 +12,7 @@
 #include <QStringListModel>
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -58,26 +59,39 @@ double ms(qint64 nanoseconds, qint64 runs)
     return double(nanoseconds) / 1e6 / double(std::max<qint64>(runs, 1));
 }
 
+// The calling thread's own processor time, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
-// Opening the move panel: built, shown and drawn once, as the overlay layer does on Ctrl+Shift+M.
+// Opening the move panel: built, shown, laid out and painted once by its own repaint, as the
+// overlay layer does on Ctrl+Shift+M. "open_ms" is wall time, "open_cpu_ms" the window thread's own.
 // "reference_ms" is a plain QListView over a QStringListModel of the same folders, shown and
-// drawn at the same size in the same run. Target: 50 ms at 50,000 notes in 5,000 folders.
+// painted the same way at the same size in the same run. Target: 50 ms at 50,000 notes in 5,000 folders.
 static void BM_MoveNotePanelOpen(benchmark::State &state)
 {
     MoveRig &r = rig(int(state.range(0)));
     qint64 panelNs = 0;
+    qint64 panelCpuNs = 0;
     qint64 referenceNs = 0;
     qsizetype rows = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
+        const qint64 cpuStart = threadCpuNs();
         {
             MoveNoteOverlay panel(*r.store);
             panel.show();
-            benchmark::DoNotOptimize(panel.grab());
+            // Laid out and painted by the window's own repaint, once, as on screen.
+            QApplication::processEvents();
             rows = panel.destinations().size();
         }
+        panelCpuNs += threadCpuNs() - cpuStart;
         panelNs += timer.nsecsElapsed();
 
         timer.start();
@@ -88,21 +102,23 @@ static void BM_MoveNotePanelOpen(benchmark::State &state)
             view.setModel(&model);
             view.resize(int(MoveNoteOverlay::panelWidth), MoveNoteOverlay::listMaximumHeight);
             view.show();
-            benchmark::DoNotOptimize(view.grab());
+            QApplication::processEvents();
         }
         referenceNs += timer.nsecsElapsed();
     }
     const double panelMs = ms(panelNs, state.iterations());
     const double referenceMs = ms(referenceNs, state.iterations());
     state.counters["open_ms"] = panelMs;
+    state.counters["open_cpu_ms"] = ms(panelCpuNs, state.iterations());
     state.counters["reference_ms"] = referenceMs;
     state.counters["ratio"] = referenceMs > 0 ? panelMs / referenceMs : 0;
     state.counters["target_ms"] = 50;
     state.SetLabel(QStringLiteral("%1 destinations; ref: QListView + QStringListModel").arg(rows).toStdString());
 }
 
-// One keystroke in the open panel's field: the folders narrowed and the panel drawn again.
-// Typed a letter at a time ("pro", then cleared untimed). Target: 8 ms.
+// One keystroke in the open panel's field: the folders narrowed, the rows laid out and the panel
+// painted again by its own repaint. Typed a letter at a time ("pro", then cleared untimed); "longest_ms" is the
+// slowest key's wall time, "mean_cpu_ms" and "longest_cpu_ms" the window thread's own. Target: 8 ms.
 static void BM_MoveNotePanelKeystroke(benchmark::State &state)
 {
     MoveRig &r = rig(int(state.range(0)));
@@ -112,20 +128,29 @@ static void BM_MoveNotePanelKeystroke(benchmark::State &state)
     const QString word = QStringLiteral("pro");
     int next = 0;
     qint64 longestNs = 0;
+    qint64 longestCpuNs = 0;
+    qint64 cpuNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         if (next % word.size() == 0) {
             state.PauseTiming();
             panel.field()->clear();
-            benchmark::DoNotOptimize(panel.grab());
+            QApplication::processEvents();
             state.ResumeTiming();
         }
         timer.start();
+        const qint64 cpuStart = threadCpuNs();
         typeKey(panel.field(), word.at(next++ % word.size()));
-        benchmark::DoNotOptimize(panel.grab());
+        // The rows laid out and the panel painted by its own repaint, once, as on screen.
+        QApplication::processEvents();
+        const qint64 cpu = threadCpuNs() - cpuStart;
+        cpuNs += cpu;
+        longestCpuNs = std::max(longestCpuNs, cpu);
         longestNs = std::max(longestNs, timer.nsecsElapsed());
     }
     state.counters["longest_ms"] = double(longestNs) / 1e6;
+    state.counters["mean_cpu_ms"] = ms(cpuNs, state.iterations());
+    state.counters["longest_cpu_ms"] = double(longestCpuNs) / 1e6;
     state.counters["target_ms"] = 8;
     state.SetLabel(QStringLiteral("%1 destinations shown last").arg(panel.destinations().size()).toStdString());
 }

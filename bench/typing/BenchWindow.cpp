@@ -61,6 +61,18 @@ BenchWindow::BenchWindow(const QList<std::pair<QString, QString>> &files)
             qFatal("cannot write %s", qPrintable(relative));
         file.write(text.toUtf8());
     }
+    launch();
+}
+
+BenchWindow::BenchWindow(const std::function<void(const QString &vault)> &fill)
+{
+    QDir().mkpath(vaultPath());
+    fill(vaultPath());
+    launch();
+}
+
+void BenchWindow::launch()
+{
     m_app = std::make_unique<TovelApp>(TovelApp::Environment{});
     // A steady caret: a blink's repaint every half second would keep the window from falling
     // quiet between keys. The caret's own cost is measured apart, with each blink.

@@ -20,6 +20,8 @@ class BenchWindow {
 public:
     // Writes `files` (vault-relative path, text) into a fresh vault and opens it.
     explicit BenchWindow(const QList<std::pair<QString, QString>> &files);
+    // Lets `fill` write the vault folder it is given, then opens it.
+    explicit BenchWindow(const std::function<void(const QString &vault)> &fill);
     ~BenchWindow();
 
     TovelApp &app() const { return *m_app; }
@@ -48,6 +50,8 @@ public:
     static double typePerKey(const QString &text);
 
 private:
+    void launch();
+
     QTemporaryDir m_folder;
     std::unique_ptr<TovelApp> m_app;
 };

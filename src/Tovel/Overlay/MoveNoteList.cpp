@@ -69,6 +69,14 @@ MoveNoteRowDelegate::MoveNoteRowDelegate(std::function<int()> highlightedRow, QO
 {
 }
 
+const SearchPalette &MoveNoteRowDelegate::palette() const
+{
+    SearchPalette::Tokens tokens = SearchPalette::tokens(overlayIsDark());
+    if (!m_palette || m_palette->first != tokens)
+        m_palette.emplace(tokens, SearchPalette(tokens));
+    return m_palette->second;
+}
+
 int MoveNoteRowDelegate::rowHeight()
 {
     static const int height = int(std::ceil(
@@ -89,7 +97,7 @@ QSize MoveNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 
 void MoveNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const SearchPalette palette(SearchPalette::tokens(overlayIsDark()));
+    const SearchPalette &palette = this->palette();
     const QString destination = index.data(MoveDestinationModel::destinationRole).toString();
     const bool highlighted = m_highlightedRow && index.row() == m_highlightedRow();
     painter->save();

@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include "Tovel/Overlay/SearchPalette.h"
+
 #include <functional>
+#include <optional>
+#include <utility>
 
 // The move panel's destinations as a model: a vault may hold thousands of folders, and a list
 // view asks only for the rows it shows.
@@ -42,7 +46,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    // The search palette for the theme and appearance now. Its contrast search runs again only
+    // when the theme's colours changed, not for every row of every frame.
+    const SearchPalette &palette() const;
+
     std::function<int()> m_highlightedRow;
+    mutable std::optional<std::pair<SearchPalette::Tokens, SearchPalette>> m_palette;
 };
 
 // The scrolling column the rows are drawn in, with the panel's surface showing through and a
