@@ -625,6 +625,13 @@ private:
     // (false: a file there already held these bytes).
     static std::pair<QString, bool> freeNamedCopy(const QString &folder, const QString &stem, const QString &extension,
                                                   const QByteArray &data);
+    // On the store's file queue, under the file's write lock: a version of `previous` kept and
+    // `bytes` written over the file, or, when another program changed it since `expected`, a
+    // conflict copy of `contents` beside it. `leaves` is set to what the file then holds, for the
+    // write queued after this one to expect.
+    static NoteFileWrite writeNoteFile(const QString &url, const QString &contents, const QByteArray &bytes, quint64 hash,
+                                       const ExpectedFile &expected, const TovelNote &previous,
+                                       SnapshotStore *snapshots, const QDateTime &now, ExpectedFile &leaves);
     void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);

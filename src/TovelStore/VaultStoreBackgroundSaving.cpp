@@ -73,30 +73,7 @@ void VaultStore::saveInBackground(const TovelNote &note)
         const QString contents = merged.fileContents();
         const QByteArray bytes = merged.encoding.encode(contents);
         const quint64 hash = FileAccess::contentHash(bytes);
-        NoteFileWrite outcome;
-        try {
-            const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
-            if (changedSince(url, expected)) {
-                const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
-                    + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
-                std::tie(outcome.copyUrl, outcome.copyCreated) =
-                    freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
-                outcome.kind = NoteFileWrite::conflict;
-            } else {
-                if (snapshots)
-                    snapshots->snapshot(previous.id(), previous.fileContents());
-                FileAccess::writeAtomically(url, bytes);
-                outcome.kind = NoteFileWrite::written;
-                outcome.modified = FileAccess::modificationDate(url);
-                outcome.identity = FileIdentity::of(url);
-            }
-        } catch (const TovelError &error) {
-            outcome.kind = NoteFileWrite::failed;
-            outcome.message = error.message();
-        }
-        // A write that wrote nothing leaves the file as this one expected to find it: the write
-        // queued after it expects the same, not bytes that never reached the disk.
-        *leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
+        const NoteFileWrite outcome = writeNoteFile(url, contents, bytes, hash, expected, previous, snapshots.get(), now, *leaves);
         return [this, merged, hash, epoch, retrying, outcome] { backgroundSaveEnded(merged, hash, epoch, retrying, outcome); };
     });
 }
@@ -159,4 +136,35 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
         retryLater(id);
         return;
     }
+}
+
+NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &contents, const QByteArray &bytes, quint64 hash,
+                                        const ExpectedFile &expected, const TovelNote &previous,
+                                        SnapshotStore *snapshots, const QDateTime &now, ExpectedFile &leaves)
+{
+    NoteFileWrite outcome;
+    try {
+        const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
+        if (changedSince(url, expected)) {
+            const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
+                + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+            std::tie(outcome.copyUrl, outcome.copyCreated) =
+                freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
+            outcome.kind = NoteFileWrite::conflict;
+        } else {
+            if (snapshots)
+                snapshots->snapshot(previous.id(), previous.fileContents());
+            FileAccess::writeAtomically(url, bytes);
+            outcome.kind = NoteFileWrite::written;
+            outcome.modified = FileAccess::modificationDate(url);
+            outcome.identity = FileIdentity::of(url);
+        }
+    } catch (const TovelError &error) {
+        outcome.kind = NoteFileWrite::failed;
+        outcome.message = error.message();
+    }
+    // A write that wrote nothing leaves the file as this one expected to find it: the write
+    // queued after it expects the same, not bytes that never reached the disk.
+    leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
+    return outcome;
 }
