@@ -49,28 +49,6 @@ void LineNumberGutter::setLineOffset(int offset)
     update();
 }
 
-void LineNumberGutter::textDidChange(const QString &text)
-{
-    QList<qsizetype> starts{0};
-    const qsizetype length = text.size();
-    const QChar *data = text.constData();
-    for (qsizetype i = 0; i < length; ++i) {
-        // Only a possible terminator needs the full test.
-        const char16_t c = data[i].unicode();
-        if (c != u'\n' && c != u'\r' && c != 0x2028 && c != 0x2029 && c != 0x0085)
-            continue;
-        const qsizetype terminator = TextLines::terminatorLength(text, i, true);
-        if (terminator == 0)
-            continue;
-        i += terminator - 1;
-        if (i + 1 < length)
-            starts.append(i + 1);
-    }
-    m_lineStarts = std::move(starts);
-    m_textEmpty = length == 0;
-    update();
-}
-
 namespace {
 
 // The starts of the lines that begin in (from, to) of `text`, reading from `from`, itself a line start.
@@ -93,6 +71,15 @@ void appendLineStarts(const QString &text, qsizetype from, qsizetype to, QList<q
 }
 
 } // namespace
+
+void LineNumberGutter::textDidChange(const QString &text)
+{
+    QList<qsizetype> starts{0};
+    appendLineStarts(text, 0, text.size(), starts);
+    m_lineStarts = std::move(starts);
+    m_textEmpty = text.isEmpty();
+    update();
+}
 
 void LineNumberGutter::textDidEdit(const QString &text, TextRange edited, qsizetype changeInLength)
 {
