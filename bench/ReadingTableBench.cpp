@@ -24,22 +24,31 @@ QString tableNote(int rows)
     return note + QStringLiteral("\nClosing words.\n");
 }
 
+void writeNote(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the note");
+    file.write(text.toUtf8());
+}
+
+// The ledger, and a short note that embeds it whole.
 struct TableRig : BenchStore {
     TovelNote note;
+    TovelNote embedding;
 
     explicit TableRig(int rows)
     {
         const QString root = folder.filePath(QStringLiteral("vault"));
         QDir().mkpath(root);
-        QFile file(root + QStringLiteral("/Ledger.md"));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the note");
-        file.write(tableNote(rows).toUtf8());
-        file.close();
+        writeNote(root + QStringLiteral("/Ledger.md"), tableNote(rows));
+        writeNote(root + QStringLiteral("/Summary.md"),
+                  QStringLiteral("# Summary\n\nThe ledger as it stands:\n\n![[Ledger]]\n\nMore to follow.\n"));
         open(root);
         store->reloadNotes();
         executor.runAll();
         note = store->notesByID().value(QStringLiteral("Ledger.md"));
+        embedding = store->notesByID().value(QStringLiteral("Summary.md"));
         // Fonts and styles load once per process: not part of any measured frame.
         ReadingView warm(*store, note);
         warm.resize(1000, 800);
@@ -118,3 +127,56 @@ void BM_ReadingTableScrollScreenReferenceTextBrowser(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadingTableScrollScreenReferenceTextBrowser)->Unit(benchmark::kMillisecond);
+
+// A short note embedding the note of one long table, from the note value to its first painted
+// frame in Read, and the memory the shown view holds beyond the process before it.
+void BM_ReadingEmbeddedTableFirstFrame(benchmark::State &state)
+{
+    TableRig rig(int(state.range(0)));
+    qint64 grown = 0;
+    for (auto _ : state) {
+        const qint64 before = BenchSupport::residentMemoryBytes();
+        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.embedding);
+        state.PauseTiming();
+        grown = std::max(grown, BenchSupport::residentMemoryBytes() - before);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["grown_MB"] = double(grown) / (1024 * 1024);
+}
+BENCHMARK(BM_ReadingEmbeddedTableFirstFrame)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The reference: Qt's text browser showing the embedded text as written, as the embed does.
+void BM_ReadingEmbeddedTableFirstFrameReferenceTextBrowser(benchmark::State &state)
+{
+    TableRig rig(int(state.range(0)));
+    for (auto _ : state) {
+        auto browser = std::make_unique<QTextBrowser>();
+        browser->setPlainText(rig.note.body);
+        browser->resize(1000, 800);
+        browser->show();
+        benchmark::DoNotOptimize(browser->grab());
+        state.PauseTiming();
+        browser.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadingEmbeddedTableFirstFrameReferenceTextBrowser)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Scrolling the note that embeds the 2,000-row table a screen at a time, each screen painted.
+void BM_ReadingEmbeddedTableScrollScreen(benchmark::State &state)
+{
+    TableRig rig(2000);
+    ReadingView view(*rig.store, rig.embedding);
+    view.resize(1000, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    const int screen = view.scrollArea()->viewport()->height();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + screen > bar->maximum() ? 0 : bar->value() + screen);
+        benchmark::DoNotOptimize(view.scrollArea()->viewport()->grab());
+    }
+}
+BENCHMARK(BM_ReadingEmbeddedTableScrollScreen)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "TovelText/LayoutManager.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -95,6 +96,63 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
 
         journey.quit();
         EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
+    }
+}
+
+// A note embedding a long table opens in Read at once, however long the table; End brings the
+// embed's last line and the words after the embed into view, drawn.
+TEST(JourneysReadingSizes, ANoteEmbeddingALongTableOpensInReadAndShowsItsEnd)
+{
+    for (const int rows : {2000, 8000}) {
+        SCOPED_TRACE(rows);
+        const QByteArray ledger = tableNote(rows);
+        const QByteArray summary = "# Summary\n\nThe ledger as it stands:\n\n![[Ledger]]\n\nMore to follow.\n";
+        Journey journey;
+        journey.writeFiles({{QStringLiteral("Ledger.md"), ledger}, {QStringLiteral("Summary.md"), summary}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Summary"));
+        Journey::settle(200);
+
+        const int busy = busyMilliseconds([&] {
+            journey.press(Qt::Key_2, Qt::ControlModifier);
+            ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+        });
+        EXPECT_LT(busy, readAnswersWithinMs) << "Read kept the window busy";
+        ReadingView *view = shownReadingView(journey);
+        ASSERT_TRUE(view);
+
+        // The label on screen whose text holds `text`, or null.
+        QWidget *viewport = view->scrollArea()->viewport();
+        const auto labelOnScreen = [&](const QString &text) -> QLabel * {
+            for (QLabel *label : view->findChildren<QLabel *>()) {
+                if (!label->isVisible() || !label->text().contains(text))
+                    continue;
+                if (QRect(label->mapTo(viewport, QPoint(0, 0)), label->size()).intersects(viewport->rect()))
+                    return label;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(Journey::waitUntil([&] { return labelOnScreen(QStringLiteral("| Item 0 |")) != nullptr; }))
+            << "the embed's first line is not drawn";
+
+        const int scrolled = busyMilliseconds([&] { journey.press(Qt::Key_End, Qt::ControlModifier); });
+        EXPECT_LT(scrolled, readAnswersWithinMs) << "scrolling to the end kept the window busy";
+        const QString last = QStringLiteral("| Item %1 |").arg(rows - 1);
+        const QString after = QStringLiteral("More to follow.");
+        for (int pass = 0; pass < 5 && !(labelOnScreen(last) && labelOnScreen(after)); ++pass) {
+            Journey::settle(50);
+            journey.press(Qt::Key_End, Qt::ControlModifier);
+        }
+        QLabel *lastLines = labelOnScreen(last);
+        ASSERT_TRUE(lastLines) << "the embed's last line is not drawn after End";
+        ASSERT_TRUE(labelOnScreen(after)) << "the words after the embed are not drawn after End";
+        const QRect lastLinesShown = QRect(lastLines->mapTo(viewport, QPoint(0, 0)), lastLines->size()).intersected(viewport->rect());
+        EXPECT_GT(Journey::contrast(journey.grab(viewport, lastLinesShown)), 3.0) << "the embed's last lines are blank";
+        journey.lookAt(view, QStringLiteral("embedded-long-table-end-%1").arg(rows));
+
+        journey.quit();
+        EXPECT_EQ(journey.readFile(QStringLiteral("Summary.md")), summary);
+        EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), ledger);
     }
 }
 

@@ -1,9 +1,15 @@
 #include "Tovel/Reading/TransclusionView.h"
+#include "Tovel/Reading/TransclusionText.h"
+#include "Shared/Themes/ZanthTheme.h"
+#include "Tovel/Theme/WidgetTextColour.h"
+#include "TovelText/Font.h"
 
 #include "common/VaultOnDisk.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,4 +90,78 @@ TEST(TransclusionView, HeightFollowsTheWidthOfItsText)
     TransclusionView view(*vault.store, QStringLiteral("Long"), QString());
     EXPECT_TRUE(view.hasHeightForWidth());
     EXPECT_GT(view.heightForWidth(200), view.heightForWidth(800));
+}
+
+namespace {
+
+QByteArray ledger(int rows)
+{
+    QByteArray note = "| Item | Note | Amount |\n|---|---|--:|\n";
+    for (int row = 0; row < rows; ++row)
+        note += "| Item " + QByteArray::number(row) + " | a short note on row " + QByteArray::number(row) + " | "
+                + QByteArray::number(row * 7) + " |\n";
+    return note;
+}
+
+QImage picture(QWidget &widget, QRect part)
+{
+    return widget.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The top or bottom `height` points of the text as one label, as a short embed shows it, at the
+// long text's width.
+QImage asOneLabel(const QString &text, int width, int height, bool atBottom)
+{
+    QLabel label;
+    label.setTextFormat(Qt::PlainText);
+    label.setWordWrap(true);
+    label.setText(text);
+    label.setFont(Font::systemFont(14).qfont());
+    setWidgetTextColour(&label, ZanthTheme::textPrimary().resolved());
+    label.resize(width, label.heightForWidth(width));
+    return picture(label, QRect(0, atBottom ? label.height() - height : 0, width, height));
+}
+
+} // namespace
+
+// A long embedded note builds only the lines near the screen, and what it draws, at the top and
+// once scrolled to the bottom, across the seams between its runs of lines, is what one label of
+// the whole text draws there.
+TEST(TransclusionView, ALongTextBuildsOnlyTheLinesInSightAndReadsAsOneText)
+{
+    const QByteArray body = ledger(400);
+    VaultOnDisk vault({{QStringLiteral("Ledger.md"), body}});
+    vault.store->rebuildDerivedIndexes();
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *view = new TransclusionView(*vault.store, QStringLiteral("Ledger"), QString());
+    area.setWidget(view);
+    area.resize(520, 400);
+    area.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(view->contentLabel(), nullptr);
+    TransclusionText *text = view->longText();
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->builtRunCount(), 0);
+    EXPECT_LT(text->builtRunCount(), text->runCount());
+    EXPECT_EQ(text->runText(0) + QLatin1Char('\n') + text->runText(1), QString::fromUtf8(body).section(QLatin1Char('\n'), 0, 99));
+
+    // Down past the first run's end, into the second run.
+    ASSERT_TRUE(text->builtRun(1));
+    EXPECT_EQ(picture(*text, QRect(0, 0, text->width(), 1000)), asOneLabel(QString::fromUtf8(body), text->width(), 1000, false))
+        << "the top differs from one label";
+
+    // Down to the end, as far as the measured heights take the page.
+    QScrollBar *bar = area.verticalScrollBar();
+    for (int pass = 0; pass < 8; ++pass) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(text->builtRun(text->runCount() - 1)) << "the last lines are not built at the end";
+    EXPECT_FALSE(text->builtRun(0)) << "the first lines stay built far above the screen";
+    EXPECT_EQ(picture(*text, QRect(0, text->height() - 300, text->width(), 300)),
+              asOneLabel(QString::fromUtf8(body), text->width(), 300, true))
+        << "the bottom differs from one label";
 }

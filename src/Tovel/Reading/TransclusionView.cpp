@@ -1,4 +1,5 @@
 #include "TransclusionView.h"
+#include "Tovel/Reading/TransclusionText.h"
 #include "Tovel/Theme/WidgetTextColour.h"
 
 #include "Shared/Themes/ZanthTheme.h"
@@ -29,21 +30,27 @@ TransclusionView::TransclusionView(VaultStore &store, QString target, QString an
     stack->setSpacing(stackSpacing);
 
     const Resolved resolution = resolved();
-    m_content = new QLabel(this);
-    // Plain text: the embedded note is shown as written, so nothing in it is rendered or loaded,
-    // and an embed inside it stays its source text.
-    m_content->setTextFormat(Qt::PlainText);
-    m_content->setWordWrap(true);
-    m_content->setText(contentText(resolution, m_target));
-    if (resolution.kind == Resolved::found) {
-        m_content->setFont(Font::systemFont(14).qfont());
-        m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setWidgetTextColour(m_content, ZanthTheme::textPrimary().resolved());
+    if (resolution.kind == Resolved::found && TransclusionText::isLong(resolution.text)) {
+        // A long note (a table of thousands of rows): only the lines near the screen are laid out.
+        m_longText = new TransclusionText(resolution.text, Font::systemFont(14), ZanthTheme::textPrimary().resolved(), this);
+        stack->addWidget(m_longText);
     } else {
-        m_content->setFont(Font::systemFont(13).qfont());
-        setWidgetTextColour(m_content, ZanthTheme::textSecondary().resolved());
+        m_content = new QLabel(this);
+        // Plain text: the embedded note is shown as written, so nothing in it is rendered or loaded,
+        // and an embed inside it stays its source text.
+        m_content->setTextFormat(Qt::PlainText);
+        m_content->setWordWrap(true);
+        m_content->setText(contentText(resolution, m_target));
+        if (resolution.kind == Resolved::found) {
+            m_content->setFont(Font::systemFont(14).qfont());
+            m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            setWidgetTextColour(m_content, ZanthTheme::textPrimary().resolved());
+        } else {
+            m_content->setFont(Font::systemFont(13).qfont());
+            setWidgetTextColour(m_content, ZanthTheme::textSecondary().resolved());
+        }
+        stack->addWidget(m_content);
     }
-    stack->addWidget(m_content);
 
     m_source = new QPushButton(sourceLabel(), this);
     m_source->setFlat(true);

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class TransclusionText;
 class VaultStore;
 
 // An embedded note, or one block of it, inside the reading view: an accent bar beside the text
@@ -33,7 +34,10 @@ public:
     // The sentence or text the content shows for a resolution.
     static QString contentText(const Resolved &resolved, const QString &target);
 
+    // The content as one label; null for a long text, which shows in runs.
     QLabel *contentLabel() const { return m_content; }
+    // The long text, shown in runs of lines laid out as they come near the screen; else null.
+    TransclusionText *longText() const { return m_longText; }
     QPushButton *sourceButton() const { return m_source; }
 
     // Selects the source note and pins its tab; nothing when no note matches.
@@ -50,5 +54,6 @@ private:
     QString m_target;
     QString m_anchor;
     QLabel *m_content = nullptr;
+    TransclusionText *m_longText = nullptr;
     QPushButton *m_source = nullptr;
 };
