@@ -174,6 +174,10 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         rekeyRecentNote(oldId, newId);
     }
 
+    // Undo is offered at once, as when the links were rewritten before returning: the texts they
+    // replace join the record when the job lands, and an undo asked sooner waits for the job.
+    setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, {}});
+
     // The links are rewritten off the window's thread, after the writes queued before; the notes
     // come into the note set a few at a time once their files are written.
     ++m_linkRewritesInFlight;
@@ -246,12 +250,18 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
                 return;
             for (const QString &url : written)
                 recordSelfWrite(url);
+            // A later rename or an undo may have replaced the record meanwhile.
+            const bool offered = m_undoableRename && m_undoableRename->oldUrl == plan.oldUrl
+                && m_undoableRename->newUrl == plan.newUrl && m_undoableRename->previousContents.isEmpty();
             if (failure) {
+                if (offered)
+                    setUndoableRename(std::nullopt);
                 setErrorMessage(QStringLiteral("Couldn't rename ") + plan.oldTitle + QStringLiteral(": ") + *failure);
                 reloadNotes();
                 return;
             }
-            setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, outcome.previousContents});
+            if (offered)
+                setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, outcome.previousContents});
             if (downloading)
                 setVaultOpeningStatus(std::nullopt);
             if (!outcome.unreachable.isEmpty())

@@ -93,3 +93,40 @@ TEST(JourneysRenameTyping, TypingInALinkingNoteSurvivesTheRenameAndItsUndoWithTh
     EXPECT_EQ(journey.readFile(QStringLiteral("Notes.md")), undone.toUtf8());
     EXPECT_EQ(journey.readFile(QStringLiteral("Plan.md")), "The plan.\n");
 }
+
+// Undo Rename pressed at once after a rename whose links are still being written: the note goes
+// back and every link with it.
+TEST(JourneysRenameTyping, UndoRenamePressedWhileTheLinksAreWrittenPutsEverythingBack)
+{
+    constexpr int linkers = 600;
+    Journey journey;
+    Journey::Files files = {{QStringLiteral("Topic.md"), "The topic.\n"}};
+    for (int i = 0; i < linkers; ++i)
+        files.append({QStringLiteral("Linker %1.md").arg(i, 3, 10, QLatin1Char('0')),
+                      "Mentions [[Topic]] and [[Topic|the topic]].\n"});
+    journey.writeFiles(files);
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Topic"));
+
+    QLineEdit *title = journey.editor()->titleField();
+    journey.click(title, title->rect().center());
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
+    journey.type(QStringLiteral("Subject"));
+    journey.press(Qt::Key_Return);
+    ASSERT_TRUE(QFileInfo::exists(journey.pathOf(QStringLiteral("Subject.md"))));
+    journey.press(QKeySequence(Qt::META | Qt::CTRL | Qt::Key_Z));
+
+    const auto allBack = [&] {
+        if (!QFileInfo::exists(journey.pathOf(QStringLiteral("Topic.md"))))
+            return false;
+        for (int i = 0; i < linkers; ++i)
+            if (journey.readFile(QStringLiteral("Linker %1.md").arg(i, 3, 10, QLatin1Char('0')))
+                != "Mentions [[Topic]] and [[Topic|the topic]].\n")
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(Journey::waitUntil(allBack, 30000)) << "the rename was not undone";
+    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Subject.md"))));
+    journey.quit();
+    EXPECT_TRUE(allBack());
+}

@@ -352,3 +352,22 @@ TEST(VaultStoreRename, LinksWrittenSinceTheIndexWasBuiltAreRewrittenToo)
     ASSERT_TRUE(vault.store->undoableRename());
     EXPECT_EQ(vault.store->undoableRename()->previousContents.size(), 2);
 }
+
+TEST(VaultStoreRename, UndoIsOfferedAtOnceAndAnUndoBeforeTheLinksAreWrittenPutsAllBack)
+{
+    VaultOnDisk vault({{QStringLiteral("Plan.md"), "plan"}, {QStringLiteral("Notes.md"), "see [[Plan]]"}});
+    vault.store->rebuildDerivedIndexes();
+
+    // The linking note is rewritten in the background; the menu's Undo Rename is there already.
+    vault.store->renameNote(vault.note(QStringLiteral("Plan.md")), QStringLiteral("Road map"));
+    ASSERT_TRUE(vault.store->undoableRename());
+    EXPECT_EQ(vault.store->undoableRename()->newTitle, QStringLiteral("Road map"));
+
+    vault.store->undoRename();
+    vault.executor.runAll();
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.read(QStringLiteral("Plan.md")), QByteArray("plan"));
+    EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Road map.md"))));
+    EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("see [[Plan]]"));
+    EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
+}
