@@ -199,8 +199,10 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
     double returns = 0, backspaces = 0;
     int pairs = 0;
     for (auto _ : state) {
+        perfControl("enable\n");
         const double r = BenchWindow::key(Qt::Key_Return, QStringLiteral("\r"));
         const double b = BenchWindow::key(Qt::Key_Backspace, QStringLiteral("\b"));
+        perfControl("disable\n");
         returns += r;
         backspaces += b;
         ++pairs;

@@ -77,6 +77,25 @@ std::optional<Location> caretLocation(const QString &text, TextRange selection)
     return locate(text, selection.location);
 }
 
+// The caret's own line, found without splitting the note: most Returns and Backspaces stand
+// outside every list and quote, and saying so must not cost a pass over a long note.
+struct CaretLine {
+    QString line;
+    qsizetype column = 0;
+};
+
+std::optional<CaretLine> caretLine(const QString &text, TextRange selection)
+{
+    const qsizetype caret = selection.location;
+    if (!selection.isEmpty() || caret < 0 || caret > text.size())
+        return std::nullopt;
+    const qsizetype start = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
+    qsizetype end = text.indexOf(u'\n', caret);
+    if (end < 0)
+        end = text.size();
+    return CaretLine{text.mid(start, end - start), caret - start};
+}
+
 } // namespace
 
 std::optional<Continuation> continuation(const QString &forLine)
@@ -125,24 +144,27 @@ std::optional<Continuation> continuation(const QString &forLine)
 
 std::optional<EditorEdit> newline(const QString &text, TextRange selection)
 {
-    const std::optional<Location> location = caretLocation(text, selection);
-    if (!location)
+    const std::optional<CaretLine> own = caretLine(text, selection);
+    if (!own)
         return std::nullopt;
     const qsizetype caret = selection.location;
-    const QStringList &lines = location->lines;
-    const StrippedLine stripped = strippingCR(lines.at(location->line));
+    const StrippedLine stripped = strippingCR(own->line);
     const qsizetype length = stripped.line.size();
     qsizetype trailing = 0;
     while (trailing < length && (stripped.line.at(length - 1 - trailing) == u' '
                                  || stripped.line.at(length - 1 - trailing) == u'\t'))
         ++trailing;
-    if (location->column < length - trailing || location->column > length)
+    if (own->column < length - trailing || own->column > length)
         return std::nullopt; // Return in the middle of an item's text is a plain newline
     const std::optional<Continuation> next = continuation(stripped.line);
     if (!next)
         return std::nullopt;
     if (MarkdownEditingContext::isCodeBlock(text, caret))
         return std::nullopt;
+    const std::optional<Location> location = caretLocation(text, selection);
+    if (!location)
+        return std::nullopt;
+    const QStringList &lines = location->lines;
 
     const bool isFirst = location->line == 0;
     const bool isLast = location->line == lines.size() - 1;
@@ -196,6 +218,15 @@ std::optional<EditorEdit> indent(const QString &text, TextRange selection, bool 
 
 std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
 {
+    const std::optional<CaretLine> own = caretLine(text, selection);
+    if (!own)
+        return std::nullopt;
+    static const Regex quotePrefix(QStringLiteral("^[ ]{0,3}(?:>[ ]?)+"));
+    const auto quote = quotePrefix.firstMatch(own->line);
+    const bool leavesQuote = quote && quote->range().length == own->column;
+    if (!leavesQuote && !ListIndentation::backspace(QStringList{own->line}, 0, own->column))
+        return std::nullopt;
+
     const std::optional<Location> location = caretLocation(text, selection);
     if (!location)
         return std::nullopt;
@@ -203,9 +234,7 @@ std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
     const QStringList &lines = location->lines;
     const QString &line = lines.at(location->line);
 
-    static const Regex quotePrefix(QStringLiteral("^[ ]{0,3}(?:>[ ]?)+"));
-    const auto quote = quotePrefix.firstMatch(line);
-    if (quote && quote->range().length == location->column && !MarkdownEditingContext::isCodeBlock(text, caret)) {
+    if (leavesQuote && !MarkdownEditingContext::isCodeBlock(text, caret)) {
         // The line leaves the quote; below a non-blank line a blank line keeps it from being read
         // as a lazy continuation.
         QString replacement;

@@ -49,9 +49,32 @@ bool caretLineIsTableRow(const QString &text, qsizetype caret)
     return MarkdownTable::isTableRow(text.mid(start, end - start));
 }
 
+// Whether the run of row-like lines holding the caret's line starts with a header and a delimiter
+// row, as a table's does. A line of prose with a pipe in it (a wiki link's alias) is row-like, so
+// this too must answer from the neighbouring lines alone.
+bool caretRowsStartWithDelimiter(const QString &text, qsizetype caret)
+{
+    caret = std::clamp<qsizetype>(caret, 0, text.size());
+    qsizetype start = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
+    while (start > 0) {
+        const qsizetype above = start == 1 ? 0 : text.lastIndexOf(u'\n', start - 2) + 1;
+        if (!MarkdownTable::isTableRow(text.mid(above, start - 1 - above)))
+            break;
+        start = above;
+    }
+    const qsizetype feed = text.indexOf(u'\n', start);
+    if (feed < 0)
+        return false;
+    qsizetype end = text.indexOf(u'\n', feed + 1);
+    if (end < 0)
+        end = text.size();
+    const QString second = text.mid(feed + 1, end - feed - 1);
+    return MarkdownTable::isTableRow(second) && MarkdownTable::isDelimiterRow(second);
+}
+
 std::optional<Located> locate(const QString &text, TextRange selection)
 {
-    if (!caretLineIsTableRow(text, selection.location))
+    if (!caretLineIsTableRow(text, selection.location) || !caretRowsStartWithDelimiter(text, selection.location))
         return std::nullopt;
     Located found;
     found.lines = text.split(u'\n');

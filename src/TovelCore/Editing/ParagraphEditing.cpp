@@ -153,6 +153,36 @@ bool inFrontMatter(const QStringList &above, const QString &text)
     return false;
 }
 
+// Whether the "$$" at `at` is alone on its line but for horizontal space.
+bool isMathFenceAt(QStringView text, qsizetype at)
+{
+    qsizetype before = at;
+    while (before > 0 && isWhitespace(text.at(before - 1)))
+        --before;
+    if (before > 0 && !TextLines::isLineSeparator(text.at(before - 1)))
+        return false;
+    qsizetype after = at + 2;
+    while (after < text.size() && isWhitespace(text.at(after)))
+        ++after;
+    return after == text.size() || TextLines::isLineSeparator(text.at(after));
+}
+
+// Whether an odd number of the lines before `lineStart` read "$$" alone, leaving display math open.
+// It looks only for dollar signs above the line, so a long note costs one quick search, not a list
+// of its lines.
+bool isInsideDisplayMath(qsizetype lineStart, const QString &text)
+{
+    const QStringView above = QStringView(text).first(lineStart);
+    qsizetype fences = 0;
+    for (qsizetype at = above.indexOf(u'$'); at >= 0 && at + 1 < above.size(); at = above.indexOf(u'$', at + 1)) {
+        if (above.at(at + 1) == u'$' && isMathFenceAt(above, at)) {
+            ++fences;
+            ++at;
+        }
+    }
+    return fences % 2 == 1;
+}
+
 // Fenced code, display math and the front matter, where the paragraph rules never write.
 bool isProtected(qsizetype offset, const QString &text)
 {
@@ -165,15 +195,7 @@ bool isProtected(qsizetype offset, const QString &text)
     const Line first = lineAt(0, text);
     if (trimmedWhitespace(first.content(text)) == u"---" && inFrontMatter(linesBefore(at, text), text))
         return true;
-    if (text.contains(u"$$")) {
-        const QStringList above = linesBefore(at, text);
-        const auto mathFences = std::count_if(above.begin(), above.end(), [](const QString &l) {
-            return trimmedWhitespace(l) == u"$$";
-        });
-        if (mathFences % 2 == 1)
-            return true;
-    }
-    return false;
+    return isInsideDisplayMath(line.start, text);
 }
 
 // The code point at `index` (a surrogate pair read whole).
