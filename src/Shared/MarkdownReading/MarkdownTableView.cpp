@@ -1,4 +1,5 @@
 #include "MarkdownTableView.h"
+#include "ShownPart.h"
 
 #include "MarkdownRenderer.h"
 
@@ -259,21 +260,6 @@ int MarkdownTableView::slotAt(qreal y) const
     return std::max(0, int(found - m_tops.cbegin()) - 1);
 }
 
-QRect MarkdownTableView::shownRect() const
-{
-    if (!isVisible())
-        return {};
-    QRect shown = rect();
-    QPoint offset;
-    const QWidget *widget = this;
-    while (!widget->isWindow() && widget->parentWidget()) {
-        offset += widget->pos();
-        shown = shown.translated(widget->pos()) & widget->parentWidget()->rect();
-        widget = widget->parentWidget();
-    }
-    return shown.isEmpty() ? QRect() : shown.translated(-offset);
-}
-
 void MarkdownTableView::updateVisible()
 {
     if (m_updating || slotCount() == 0)
@@ -281,7 +267,7 @@ void MarkdownTableView::updateVisible()
     m_updating = true;
     if (m_width != width())
         layOut(width());
-    const QRect shown = shownRect();
+    const QRect shown = shownPartOf(*this);
     bool built = false;
     if (!shown.isEmpty()) {
         const int first = slotAt(shown.top() - margin);

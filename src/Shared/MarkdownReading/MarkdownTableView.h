@@ -95,8 +95,6 @@ private:
     void placeSlot(int slot);
     // The first slot whose row reaches below `y`.
     int slotAt(qreal y) const;
-    // The part of the table its ancestors show, in its own coordinates; empty when none.
-    QRect shownRect() const;
     void watchScrollAreas();
     void scheduleUpdate();
     static int viewHeight(const QWidget *view, int width);

@@ -1,4 +1,5 @@
 #include "Tovel/Reading/TransclusionText.h"
+#include "Shared/MarkdownReading/ShownPart.h"
 
 #include "Tovel/Theme/WidgetTextColour.h"
 
@@ -130,21 +131,6 @@ QSize TransclusionText::minimumSizeHint() const
     return {0, 0};
 }
 
-QRect TransclusionText::shownRect() const
-{
-    if (!isVisible())
-        return {};
-    QRect shown = rect();
-    QPoint offset;
-    const QWidget *widget = this;
-    while (!widget->isWindow() && widget->parentWidget()) {
-        offset += widget->pos();
-        shown = shown.translated(widget->pos()) & widget->parentWidget()->rect();
-        widget = widget->parentWidget();
-    }
-    return shown.isEmpty() ? QRect() : shown.translated(-offset);
-}
-
 void TransclusionText::updateVisible()
 {
     if (m_updating || runCount() == 0)
@@ -152,7 +138,7 @@ void TransclusionText::updateVisible()
     m_updating = true;
     if (m_width != width())
         layOut(width());
-    const QRect shown = shownRect();
+    const QRect shown = shownPartOf(*this);
     bool built = false;
     if (!shown.isEmpty()) {
         const int first = runAt(shown.top() - margin);

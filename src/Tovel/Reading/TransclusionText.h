@@ -55,8 +55,6 @@ private:
     void placeRun(int run);
     // The first run reaching below `y`.
     int runAt(int y) const;
-    // The part of the text its ancestors show, in its own coordinates; empty when none.
-    QRect shownRect() const;
     void watchScrollAreas();
     void scheduleUpdate();
 
