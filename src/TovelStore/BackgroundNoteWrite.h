@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The writes of notes' files that leave the main thread and queue behind one another.
@@ -14,6 +15,16 @@ struct ExpectedFile {
     std::optional<QDateTime> loaded;
     std::optional<quint64> hash;
     bool selfWrittenWithoutHash = false; // an own write the store holds no hash of
+};
+
+// A write's place among the queued writes of one file: it expects the file as the note was read,
+// or, behind another write, as that one leaves it; and it leaves its own result for the next.
+struct NoteWriteTurn {
+    ExpectedFile asRead;
+    std::shared_ptr<const ExpectedFile> queuedBefore;
+    std::shared_ptr<ExpectedFile> leaves;
+    // On the queue, once the write before it has ended.
+    ExpectedFile expected() const { return queuedBefore ? *queuedBefore : asRead; }
 };
 
 // Whether another program wrote the file since: the same test as a save's, on any thread.

@@ -28,6 +28,7 @@ class CanvasDocument;
 class FileJobQueue;
 struct ExpectedFile;
 struct NoteFileWrite;
+struct NoteWriteTurn;
 struct OutsidePathFacts;
 class VaultWatcher;
 
@@ -627,11 +628,13 @@ private:
                                                   const QByteArray &data);
     // On the store's file queue, under the file's write lock: a version of `previous` kept and
     // `bytes` written over the file, or, when another program changed it since `expected`, a
-    // conflict copy of `contents` beside it. `leaves` is set to what the file then holds, for the
-    // write queued after this one to expect.
+    // conflict copy of `contents` beside it. The turn's `leaves` is set to what the file then
+    // holds, for the write queued after this one to expect.
     static NoteFileWrite writeNoteFile(const QString &url, const QString &contents, const QByteArray &bytes, quint64 hash,
-                                       const ExpectedFile &expected, const TovelNote &previous,
-                                       SnapshotStore *snapshots, const QDateTime &now, ExpectedFile &leaves);
+                                       const NoteWriteTurn &turn, const TovelNote &previous,
+                                       SnapshotStore *snapshots, const QDateTime &now);
+    // Queues a write of the note's file behind those of the same file still waiting.
+    NoteWriteTurn takeNoteWriteTurn(const QString &url, const TovelNote &previous);
     void reportConflict(const QString &fileUrl, const QString &copyUrl, bool isBoard);
     static std::optional<QDateTime> modificationDate(const QString &url);
     void noteWasSaved(const TovelNote &note, const std::optional<CanvasDigest> &canvasDigest);

@@ -38,19 +38,7 @@ void VaultStore::saveInBackground(const TovelNote &note)
 
     const TovelNote previous = *stored;
     const QString url = merged.fileUrl;
-    ExpectedFile expected;
-    const auto leaves = std::make_shared<ExpectedFile>();
-    std::shared_ptr<const ExpectedFile> queuedBefore;
-    QueuedNoteWrite &queued = m_queuedNoteWrites[url];
-    if (queued.count > 0) {
-        queuedBefore = queued.leaves;
-    } else {
-        expected.loaded = previous.loadedModificationDate;
-        expected.hash = previous.loadedContentHash;
-        expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
-    }
-    ++queued.count;
-    queued.leaves = leaves;
+    const NoteWriteTurn turn = takeNoteWriteTurn(url, previous);
     m_backgroundSaves.insert(url);
 
     // The note is shown at once as the written file will hold it, so that whatever reads the
@@ -65,15 +53,13 @@ void VaultStore::saveInBackground(const TovelNote &note)
     const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
     const QDateTime now = m_services.clock->now();
     const bool retrying = m_retryingSaves;
-    m_fileJobs->enqueue([this, merged, previous, expected, queuedBefore, leaves, snapshots, now, epoch,
+    m_fileJobs->enqueue([this, merged, previous, turn, snapshots, now, epoch,
                          retrying]() mutable -> FileJobQueue::Finish {
-        if (queuedBefore)
-            expected = *queuedBefore;
         const QString url = merged.fileUrl;
         const QString contents = merged.fileContents();
         const QByteArray bytes = merged.encoding.encode(contents);
         const quint64 hash = FileAccess::contentHash(bytes);
-        const NoteFileWrite outcome = writeNoteFile(url, contents, bytes, hash, expected, previous, snapshots.get(), now, *leaves);
+        const NoteFileWrite outcome = writeNoteFile(url, contents, bytes, hash, turn, previous, snapshots.get(), now);
         return [this, merged, hash, epoch, retrying, outcome] { backgroundSaveEnded(merged, hash, epoch, retrying, outcome); };
     });
 }
@@ -139,9 +125,10 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
 }
 
 NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &contents, const QByteArray &bytes, quint64 hash,
-                                        const ExpectedFile &expected, const TovelNote &previous,
-                                        SnapshotStore *snapshots, const QDateTime &now, ExpectedFile &leaves)
+                                        const NoteWriteTurn &turn, const TovelNote &previous,
+                                        SnapshotStore *snapshots, const QDateTime &now)
 {
+    const ExpectedFile expected = turn.expected();
     NoteFileWrite outcome;
     try {
         const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
@@ -165,6 +152,23 @@ NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &conte
     }
     // A write that wrote nothing leaves the file as this one expected to find it: the write
     // queued after it expects the same, not bytes that never reached the disk.
-    leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
+    *turn.leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
     return outcome;
+}
+
+NoteWriteTurn VaultStore::takeNoteWriteTurn(const QString &url, const TovelNote &previous)
+{
+    NoteWriteTurn turn;
+    turn.leaves = std::make_shared<ExpectedFile>();
+    QueuedNoteWrite &queued = m_queuedNoteWrites[url];
+    if (queued.count > 0) {
+        turn.queuedBefore = queued.leaves;
+    } else {
+        turn.asRead.loaded = previous.loadedModificationDate;
+        turn.asRead.hash = previous.loadedContentHash;
+        turn.asRead.selfWrittenWithoutHash = !turn.asRead.hash && isSelfWritten(url);
+    }
+    ++queued.count;
+    queued.leaves = turn.leaves;
+    return turn;
 }

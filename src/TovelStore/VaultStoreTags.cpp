@@ -189,20 +189,7 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     const auto text = std::make_shared<const WrittenNoteText>(WrittenNoteText::of(changed));
     const TovelNote &shown = text->shown;
 
-    ExpectedFile expected;
-    // What this write leaves in the file, for a write queued after it to expect.
-    const auto leaves = std::make_shared<ExpectedFile>();
-    std::shared_ptr<const ExpectedFile> queuedBefore;
-    QueuedNoteWrite &queued = m_queuedNoteWrites[url];
-    if (queued.count > 0) {
-        queuedBefore = queued.leaves;
-    } else {
-        expected.loaded = previous.loadedModificationDate;
-        expected.hash = previous.loadedContentHash;
-        expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(url);
-    }
-    ++queued.count;
-    queued.leaves = leaves;
+    const NoteWriteTurn turn = takeNoteWriteTurn(url, previous);
 
     // The index follows off the main thread once the write is handed back (at 10,000 notes its
     // build would hold the window): a build started now would still hold the note list when the
@@ -215,15 +202,13 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
     const quint64 epoch = m_vaultEpoch;
     const std::shared_ptr<SnapshotStore> snapshots = m_snapshots;
     const QDateTime now = m_services.clock->now();
-    m_fileJobs->enqueue([this, url, text, previous, expected, queuedBefore, leaves, snapshots, now, epoch,
+    m_fileJobs->enqueue([this, url, text, previous, turn, snapshots, now, epoch,
                          failure]() mutable -> FileJobQueue::Finish {
         // Jobs run one at a time in order: the write queued before this one has set its hash.
-        if (queuedBefore)
-            expected = *queuedBefore;
         const QString contents = text->contents();
         const QByteArray bytes = text->encoding.encode(contents);
         const quint64 hash = FileAccess::contentHash(bytes);
-        const NoteFileWrite outcome = writeNoteFile(url, contents, bytes, hash, expected, previous, snapshots.get(), now, *leaves);
+        const NoteFileWrite outcome = writeNoteFile(url, contents, bytes, hash, turn, previous, snapshots.get(), now);
         // On the main thread, while the store is there.
         return [this, url, previous, text, hash, epoch, failure, outcome] {
             const TovelNote &shown = text->shown;
