@@ -15,6 +15,9 @@ struct ExpectedFile {
     std::optional<QDateTime> loaded;
     std::optional<quint64> hash;
     bool selfWrittenWithoutHash = false; // an own write the store holds no hash of
+    // The write queued before went to this conflict copy: the writes behind it carry the same
+    // typing on, which the store brings into that copy, and leave the file alone.
+    std::optional<QString> conflictCopy;
 };
 
 // A write's place among the queued writes of one file: it expects the file as the note was read,
@@ -36,6 +39,7 @@ struct NoteFileWrite {
     QString message;                        // failed: the system's reason
     QString copyUrl;                        // conflict: where the note's text went
     bool copyCreated = false;
+    bool intoEarlierCopy = false;           // conflict: the copy is the one of the write queued before
     std::optional<QDateTime> modified;      // written: the file's date after the write
     std::optional<FileIdentity> identity;   // written: the file's identity after the write
 };

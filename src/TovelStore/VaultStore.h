@@ -648,6 +648,16 @@ private:
     // as a live draft is, kept outside the vault and tried again.
     QSet<QString> m_unwrittenTexts;
     void backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint64 epoch, bool retrying, const NoteFileWrite &outcome);
+    // Where the text of a background write that met another program's change went: its
+    // conflict copy, brought up to the typing made on top of it since when `typingOnTop` (the
+    // store still shows that text, or a later write of it). `failure`: why the newer typing
+    // could not join the copy.
+    struct CopiedTyping {
+        QString copyUrl;
+        QString body;
+        QString failure;
+    };
+    CopiedTyping copyTypingOnTop(const TovelNote &taken, bool typingOnTop, const NoteFileWrite &outcome);
     void keepVersion(const QString &id, const std::optional<QString> &previousContents);
     // A board's write, on any thread: under the file's write lock, nothing when the file holds
     // the same board, a conflict copy when another program changed it, else a version of what it

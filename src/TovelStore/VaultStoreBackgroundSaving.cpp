@@ -101,14 +101,25 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
             forgetKeptTyping(id);
         return;
     }
-    case NoteFileWrite::conflict:
+    case NoteFileWrite::conflict: {
+        if (outcome.intoEarlierCopy) {
+            // The write before this one found the file changed and took this typing into its copy.
+            m_unwrittenTexts.remove(id);
+            if (!hasUnsavedDraft(id) && !m_backgroundSaves.contains(url))
+                forgetKeptTyping(id);
+            return;
+        }
         if (outcome.copyCreated)
             recordSelfWrite(outcome.copyUrl);
-        bodyWentToConflictCopy(id, saved.body);
+        const CopiedTyping copied = copyTypingOnTop(saved, holdsSaved || m_queuedNoteWrites.contains(url), outcome);
+        bodyWentToConflictCopy(id, copied.body);
         m_unwrittenTexts.remove(id);
         reloadNotes();
-        reportConflict(url, outcome.copyUrl, false);
+        reportConflict(url, copied.copyUrl, false);
+        if (!copied.failure.isEmpty())
+            setErrorMessage(copied.failure);
         return;
+    }
     case NoteFileWrite::failed:
         // The cause (a full or read-only disk, a folder that moved, another writer) may pass: the
         // store goes on showing the typing, which stays kept outside the vault and is tried again.
@@ -124,12 +135,52 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
     }
 }
 
+VaultStore::CopiedTyping VaultStore::copyTypingOnTop(const TovelNote &taken, bool typingOnTop, const NoteFileWrite &outcome)
+{
+    CopiedTyping copied{outcome.copyUrl, taken.body, {}};
+    // Keys typed while the write was on its way (shown by the store as a later queued write, or
+    // still a live draft) are newer than the text the copy was made of. The note shows the other
+    // program's text from now on: left out of the copy, they would be nowhere but in the window,
+    // to be written over that text.
+    const auto current = m_notesByID.constFind(taken.id());
+    if (!typingOnTop || current == m_notesByID.constEnd() || current->fileUrl != taken.fileUrl)
+        return copied;
+    TovelNote typed = *current;
+    if (const auto draft = liveDrafts.constFind(taken.id()); draft != liveDrafts.constEnd())
+        typed.body = *draft;
+    const QString contents = typed.fileContents();
+    if (contents == taken.fileContents())
+        return copied;
+    try {
+        // The copy this write made holds an older state of the same typing: it is brought up to
+        // date. One it found already holding that state stays, and the typing gets its own.
+        if (outcome.copyCreated) {
+            FileAccess::writeAtomically(outcome.copyUrl, contents.toUtf8());
+            recordSelfWrite(outcome.copyUrl);
+        } else {
+            copied.copyUrl = writeConflictCopy(typed);
+        }
+        copied.body = typed.body;
+    } catch (const TovelError &error) {
+        // The newer keys stay in the window as unsaved typing; the user learns why.
+        copied.failure = QStringLiteral("Couldn't save ") + FileName::baseName(typed.fileUrl) + QStringLiteral(": ") + error.message();
+    }
+    return copied;
+}
+
 NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &contents, const QByteArray &bytes, quint64 hash,
                                         const NoteWriteTurn &turn, const TovelNote &previous,
                                         SnapshotStore *snapshots, const QDateTime &now)
 {
     const ExpectedFile expected = turn.expected();
     NoteFileWrite outcome;
+    if (expected.conflictCopy) {
+        outcome.kind = NoteFileWrite::conflict;
+        outcome.copyUrl = *expected.conflictCopy;
+        outcome.intoEarlierCopy = true;
+        *turn.leaves = expected;
+        return outcome;
+    }
     try {
         const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
         if (changedSince(url, expected)) {
@@ -152,7 +203,9 @@ NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &conte
     }
     // A write that wrote nothing leaves the file as this one expected to find it: the write
     // queued after it expects the same, not bytes that never reached the disk.
-    *turn.leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false} : expected;
+    *turn.leaves = outcome.kind == NoteFileWrite::written ? ExpectedFile{std::nullopt, hash, false, std::nullopt} : expected;
+    if (outcome.kind == NoteFileWrite::conflict)
+        turn.leaves->conflictCopy = outcome.copyUrl;
     return outcome;
 }
 

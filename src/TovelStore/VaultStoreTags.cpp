@@ -240,16 +240,23 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
                 }
                 rebuildDerivedIndexesInBackground();
                 return;
-            case NoteFileWrite::conflict:
+            case NoteFileWrite::conflict: {
+                // The write before this one took this change into its copy.
+                if (outcome.intoEarlierCopy)
+                    return;
                 if (outcome.copyCreated)
                     recordSelfWrite(outcome.copyUrl);
-                bodyWentToConflictCopy(previous.id(), shown.body);
+                const CopiedTyping copied = copyTypingOnTop(shown, stillShown || later, outcome);
+                bodyWentToConflictCopy(previous.id(), copied.body);
                 // The store's copy goes back under the reload, as if the edit had never been shown.
                 if (stillShown && !later)
                     adoptNotes({}, {previous}, true, false);
                 reloadNotes();
-                reportConflict(url, outcome.copyUrl, false);
+                reportConflict(url, copied.copyUrl, false);
+                if (!copied.failure.isEmpty())
+                    setErrorMessage(copied.failure);
                 return;
+            }
             case NoteFileWrite::failed:
                 setErrorMessage(failure(outcome.message));
                 // The file still holds what the store had: the stored note comes back.

@@ -544,7 +544,7 @@ private:
         m_typed << after;
         m_mustKeep << after;
         log(QStringLiteral("type \"%1\"").arg(after));
-        m_journey.type(after + QLatin1Char(' '));
+        typeAroundAlerts(after + QLatin1Char(' '));
         // The window answers the change: it takes the file in, or keeps the typing in a copy.
         const qsizetype copies = conflictCopies(m_journey).size();
         const int answered = m_alertsAnswered;
@@ -560,6 +560,23 @@ private:
         answerAlerts();
         for (const QString &copy : conflictCopies(m_journey))
             m_conflictBodies.append(FrontmatterCodec::split(textOf(copy)).body);
+    }
+
+    // Types `text` a key at a time while the window answers another program's write. An alert
+    // that comes up meanwhile takes the keys from then on, so the user answers it, comes back to
+    // the note and types the text again from its start (the keys before the alert are the
+    // conflict copy's).
+    void typeAroundAlerts(const QString &text)
+    {
+        for (const QChar key : text) {
+            if (shownAlertDialog()) {
+                log(QStringLiteral("an alert came up, typed again"));
+                ensureTextFocus();
+                typeAroundAlerts(text);
+                return;
+            }
+            m_journey.type(QString(key));
+        }
     }
 
     // Answers an alert with Return and comes back to the window, as a user does; an alert that

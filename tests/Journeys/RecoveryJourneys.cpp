@@ -9,6 +9,7 @@
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
 #include "Tovel/TovelMainWindow.h"
+#include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
 
@@ -231,8 +232,9 @@ TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
 }
 
 // Keys typed just as the conflict alert shows are not lost behind it: those typed before it shows
-// reach the note, and the alert then takes the keys (Return answers it), after which they go to
-// the note again.
+// reach the note (and with the rest of the typing, the conflict copy, when they came before the
+// conflict was taken in), and the alert then takes the keys (Return answers it), after which they
+// go to the note again.
 TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
 {
     Journey journey;
@@ -254,7 +256,10 @@ TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
     journey.typeQueued(QStringLiteral("xy"));
     ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
     Journey::settle(200);
-    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("xy"))) << "the keys went nowhere: " << qPrintable(journey.editorText());
+    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("xy")) || journey.readFile(copies.first()).contains("xy"))
+        << "the keys went nowhere: " << qPrintable(journey.editorText());
 
     journey.type(QStringLiteral("\n"));
     EXPECT_TRUE(Journey::waitUntil([] { return shownAlert().isEmpty(); }, 3000)) << "the alert did not take Return";
@@ -264,6 +269,42 @@ TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
     journey.type(QStringLiteral("after"));
     EXPECT_TRUE(journey.editorText().contains(QStringLiteral("after"))) << qPrintable(journey.editorText());
     EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8()));
+    journey.quit();
+}
+
+// Keys typed while the autosave is on its way to a file another program has just rewritten: the
+// conflict copy holds them with the rest of the typing, and the note shows and keeps the other
+// program's text; the next autosave does not write the typing over it.
+TEST(JourneysRecovery, KeysTypedWhileAConflictingAutosaveIsOnItsWayGoToTheCopy)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" mine"));
+    journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    {
+        // Another writer of this process holds the file: the autosave's write waits for it in the
+        // background while the user types on.
+        const FileCoordinator::WriteLock held(journey.pathOf(QStringLiteral("Note.md")));
+        ASSERT_TRUE(Journey::waitUntil([&] { return !journey.editor()->hasPendingSave(); }, 5000)) << "no autosave fell due";
+        journey.type(QStringLiteral("xyz"));
+    }
+    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
+    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+    EXPECT_EQ(QString::fromUtf8(journey.readFile(copies.first())), QStringLiteral("Start.\n minexyz"))
+        << "the copy lacks keys typed before the conflict was taken in";
+    dismissAlert(journey);
+
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("Theirs.\n"); }, 5000))
+        << "the note does not show the other program's text: " << qPrintable(journey.editorText());
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && Journey::focusWidget() == (QWidget *)journey.textView(); }, 3000));
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_End));
+    journey.type(QStringLiteral("After."));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Theirs.\nAfter."))
+        << "the note's file: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
     journey.quit();
 }
 

@@ -115,3 +115,47 @@ TEST(VaultStoreBackgroundSaving, TwoFailedWritesKeepTheNewestTypingForTheRetry)
     EXPECT_TRUE(conflictCopies(vault).isEmpty());
     EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
 }
+
+// Another program rewrites the file while autosaves are on their way, and the user types on: the
+// first write to find the change takes all the typing into one conflict copy (the writes queued
+// behind it and the keys typed since included), and the note holds the other program's text.
+TEST(VaultStoreBackgroundSaving, TypingOnTopOfAConflictingWriteJoinsItsCopy)
+{
+    struct Case {
+        const char *name;
+        QStringList autosaves;
+        std::optional<QString> typedSince;
+        QString copied;
+    };
+    const QList<Case> cases = {
+        {"keys typed since the autosave", {QStringLiteral("ours, first\n")}, QStringLiteral("ours, first, typed\n"),
+         QStringLiteral("ours, first, typed\n")},
+        {"a second autosave queued behind", {QStringLiteral("ours, first\n"), QStringLiteral("ours, first, second\n")}, std::nullopt,
+         QStringLiteral("ours, first, second\n")},
+        {"a second autosave and keys since",
+         {QStringLiteral("ours, first\n"), QStringLiteral("ours, first, second\n")},
+         QStringLiteral("ours, first, second, typed\n"),
+         QStringLiteral("ours, first, second, typed\n")},
+        {"no typing since", {QStringLiteral("ours, first\n")}, std::nullopt, QStringLiteral("ours, first\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VaultOnDisk vault({{id, "ours\n"}});
+        vault.store->setSelectedNoteID(id);
+        vault.write(id, "theirs\n");
+        for (const QString &body : c.autosaves)
+            typeAndSave(vault, body);
+        if (c.typedSince)
+            vault.store->registerLiveDraft(*c.typedSince, id);
+        vault.executor.runAll();
+
+        const QStringList copies = conflictCopies(vault);
+        ASSERT_EQ(copies.size(), 1) << qPrintable(copies.join(u','));
+        EXPECT_EQ(QString::fromUtf8(vault.read(copies.first())), c.copied);
+        EXPECT_EQ(vault.read(id), "theirs\n");
+        EXPECT_EQ(vault.note(id).body, QStringLiteral("theirs\n"));
+        EXPECT_TRUE(vault.store->isInConflictCopy(c.copied, id));
+        EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
+        EXPECT_TRUE(vault.store->errorMessage().value_or(QString()).contains(QFileInfo(copies.first()).completeBaseName()));
+    }
+}
