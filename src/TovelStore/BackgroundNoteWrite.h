@@ -42,4 +42,8 @@ struct NoteFileWrite {
     bool intoEarlierCopy = false;           // conflict: the copy is the one of the write queued before
     std::optional<QDateTime> modified;      // written: the file's date after the write
     std::optional<FileIdentity> identity;   // written: the file's identity after the write
+    // written: the file as the write left it (date in UTC, size), to tell the store's own write
+    // from another program's that comes before the store takes this outcome in
+    QDateTime leftModified;
+    qint64 leftSize = -1;
 };

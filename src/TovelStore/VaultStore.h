@@ -499,6 +499,9 @@ public:
 
     // Records that the store itself just wrote, moved or removed the file at `fileUrl`.
     void recordSelfWrite(const QString &fileUrl);
+    // The same for a write made off the main thread, with the file's date (UTC) and size as that
+    // write left them.
+    void recordSelfWrite(const QString &fileUrl, const QDateTime &modified, qint64 size);
     // True when the store wrote the file at `path` within the last 10 seconds and the file still
     // is what the store wrote (same modification date and size): a change another program made
     // inside the window is not mistaken for our own.

@@ -79,7 +79,8 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
     const bool holdsSaved = current != m_notesByID.constEnd() && current->fileUrl == url && current->body == saved.body;
     switch (outcome.kind) {
     case NoteFileWrite::written: {
-        recordSelfWrite(url);
+        // As the write left the file: another program may have written it since.
+        recordSelfWrite(url, outcome.leftModified, outcome.leftSize);
         promoteTab(id);
         if (current == m_notesByID.constEnd() || current->fileUrl != url)
             return;
@@ -196,6 +197,9 @@ NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &conte
             outcome.kind = NoteFileWrite::written;
             outcome.modified = FileAccess::modificationDate(url);
             outcome.identity = FileIdentity::of(url);
+            const QFileInfo left(url);
+            outcome.leftModified = left.lastModified().toUTC();
+            outcome.leftSize = left.size();
         }
     } catch (const TovelError &error) {
         outcome.kind = NoteFileWrite::failed;

@@ -31,12 +31,19 @@ static VaultStore::SelfWrittenPaths pruned(VaultStore::SelfWrittenPaths paths, c
 
 void VaultStore::recordSelfWrite(const QString &fileUrl)
 {
+    const QFileInfo info(normalisedPath(fileUrl));
+    if (info.exists())
+        recordSelfWrite(fileUrl, info.lastModified().toUTC(), info.size());
+    else
+        recordSelfWrite(fileUrl, QDateTime(), -1);
+}
+
+void VaultStore::recordSelfWrite(const QString &fileUrl, const QDateTime &modified, qint64 size)
+{
     const QString key = normalisedPath(fileUrl);
     const QDateTime now = m_services.clock->now();
     ++m_ownWritesRecorded;
-    const QFileInfo info(key);
-    m_selfWriteFingerprints.insert(key, {info.exists() ? info.lastModified().toUTC() : QDateTime(),
-                                         info.exists() ? info.size() : -1, info.exists()});
+    m_selfWriteFingerprints.insert(key, {modified, size, size >= 0});
     SelfWrittenPaths paths = m_selfWrittenPaths;
     paths.insert(key, now);
     assignAlways(m_selfWrittenPaths, std::move(paths), Prop::selfWrittenPaths);

@@ -223,7 +223,7 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
             const bool stillShown = current != m_notesByID.constEnd() && sameText(*current, shown);
             switch (outcome.kind) {
             case NoteFileWrite::written:
-                recordSelfWrite(url);
+                recordSelfWrite(url, outcome.leftModified, outcome.leftSize);
                 if (later || current == m_notesByID.constEnd())
                     return;
                 if (stillShown) {

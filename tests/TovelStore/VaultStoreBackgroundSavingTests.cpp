@@ -159,3 +159,22 @@ TEST(VaultStoreBackgroundSaving, TypingOnTopOfAConflictingWriteJoinsItsCopy)
         EXPECT_TRUE(vault.store->errorMessage().value_or(QString()).contains(QFileInfo(copies.first()).completeBaseName()));
     }
 }
+
+// Another program writes the file between the background write and the moment the store takes
+// that write in: its write is not taken for the store's own, and the watcher's report of it
+// brings its text into the note (no typing waits).
+TEST(VaultStoreBackgroundSaving, AnOutsideWriteRightAfterAnAutosaveIsNotTakenForItsOwn)
+{
+    VaultOnDisk vault({{id, "ours\n"}});
+    vault.store->setSelectedNoteID(id);
+    typeAndSave(vault, QStringLiteral("ours, typed\n"));
+    vault.executor.runBackground();
+    ASSERT_EQ(vault.read(id), "ours, typed\n");
+    vault.write(id, "theirs, longer\n");
+    vault.executor.runAll();
+
+    vault.store->reloadFromDisk({vault.path(id)});
+    vault.executor.runAll();
+    EXPECT_EQ(vault.note(id).body, QStringLiteral("theirs, longer\n"));
+    EXPECT_TRUE(conflictCopies(vault).isEmpty());
+}
