@@ -7,6 +7,7 @@
 #include "TovelText/FontFeatures.h"
 
 #include <QHash>
+#include <QMutex>
 #include <climits>
 
 namespace TovelEditorFont {
@@ -225,8 +226,16 @@ EditorTypeface readingTypeface(const Preferences &defaults)
 
 QList<OfferedFeature> available(EditorFace face)
 {
+    // A built-in face's font never changes while the program runs, and reading its substitution
+    // table is dear (the caret asks for the body font on every draw): each face is read once.
+    static QMutex guard;
+    static QHash<int, QList<OfferedFeature>> offered;
     duoRegistered();
-    return offeredFeatures(featureList(face.font(measuringSize)));
+    const QMutexLocker locked(&guard);
+    const auto known = offered.constFind(face);
+    if (known != offered.cend())
+        return *known;
+    return *offered.insert(face, offeredFeatures(featureList(face.font(measuringSize))));
 }
 
 qreal widthFactor(const EditorTypeface &typeface)

@@ -11,7 +11,7 @@ class Preferences;
 
 // The one place that turns the user's font preferences into the editor's and the reading view's
 // fonts. Every operation reads the preferences it is handed; only the registration of the bundled
-// faces and the built-in faces' width factors are kept, computed once.
+// faces, the built-in faces' width factors and the features they offer are kept, computed once.
 namespace TovelEditorFont {
 
 inline const QString sizeKey = QStringLiteral("TovelEditorFontSize");

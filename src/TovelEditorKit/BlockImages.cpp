@@ -110,14 +110,62 @@ QList<Regex::Match> diagramMatches(const QString &source)
     return lastMatches;
 }
 
+// A formula starts with its delimiter; a diagram fence with blanks or its backticks.
+bool isMathSource(const QString &source, TextRange range)
+{
+    const QChar first = source.at(range.location);
+    return first == u'$' || first == u'\\';
+}
+
+// The sources of `known` that reach the scope, each from its own range. A known range is one
+// pairedSources() gave, so it is exactly one formula or one fence; anything that reads otherwise
+// (a list that does not belong to the text) answers nothing, and the caller searches the text.
+std::optional<QList<MarkdownMathSyntax::Span>> knownMath(const QString &source, const QList<TextRange> &known, std::optional<TextRange> scope)
+{
+    QList<MarkdownMathSyntax::Span> spans;
+    for (const TextRange &range : known) {
+        if (range.location < 0 || range.end() > source.size() || range.length < 2)
+            return std::nullopt;
+        if (!reaches(range, scope) || !isMathSource(source, range))
+            continue;
+        const std::optional<MarkdownMathSyntax::Span> span = MarkdownMathSyntax::spanAt(source, range);
+        if (!span)
+            return std::nullopt;
+        spans.append(*span);
+    }
+    return spans;
+}
+
+std::optional<QList<Regex::Match>> knownDiagrams(const QString &source, const QList<TextRange> &known, std::optional<TextRange> scope)
+{
+    const Regex::MatchingOptions at = Regex::Anchored | Regex::WithTransparentBounds | Regex::WithoutAnchoringBounds;
+    QList<Regex::Match> matches;
+    for (const TextRange &range : known) {
+        if (range.location < 0 || range.end() > source.size() || range.length < 2)
+            return std::nullopt;
+        if (!reaches(range, scope) || isMathSource(source, range))
+            continue;
+        const std::optional<Regex::Match> match =
+            SourceScan::diagrams().regex.firstMatch(source, TextRange::fromBounds(range.location, source.size()), at);
+        if (!match || match->range() != range)
+            return std::nullopt;
+        matches.append(*match);
+    }
+    return matches;
+}
+
 } // namespace
 
-void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope)
+void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope,
+              const QList<TextRange> *known)
 {
     if (!render)
         return;
+    std::optional<QList<MarkdownMathSyntax::Span>> spans = known ? knownMath(source, *known, scope) : std::nullopt;
+    if (!spans)
+        spans = MarkdownMathSyntax::spans(source);
     Marks marks(storage);
-    for (const MarkdownMathSyntax::Span &span : MarkdownMathSyntax::spans(source)) {
+    for (const MarkdownMathSyntax::Span &span : std::as_const(*spans)) {
         if (span.range.length < 2 || !fitsStorage(storage, span.range) || !reaches(span.range, scope))
             continue;
         if (onCodeBackground(storage, span.range.location))
@@ -133,12 +181,16 @@ void markMath(TextStorage &storage, const QString &source, const MathRender &ren
     marks.apply();
 }
 
-void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope)
+void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope,
+                  const QList<TextRange> *known)
 {
     if (!render || !SourceScan::diagrams().regex.isValid())
         return;
+    std::optional<QList<Regex::Match>> matches = known ? knownDiagrams(source, *known, scope) : std::nullopt;
+    if (!matches)
+        matches = diagramMatches(source);
     Marks marks(storage);
-    for (const Regex::Match &match : diagramMatches(source)) {
+    for (const Regex::Match &match : std::as_const(*matches)) {
         const TextRange range = match.range();
         if (!fitsStorage(storage, range) || !reaches(range, scope))
             continue;

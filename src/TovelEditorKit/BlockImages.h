@@ -33,10 +33,13 @@ inline constexpr qreal blockAir = 12;
 // `source` is the storage's text; `scope`, whole lines of it, the stretch a restyle reset (absent:
 // all of it): only the pictures whose source reaches into it are marked. Math that starts on a
 // code-block background stays text.
-void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope = std::nullopt);
+// `known`, when given, is pairedSources() of `source`, already at hand: the sources that reach the
+// scope are then read from their own ranges instead of being searched for through the whole text.
+void markMath(TextStorage &storage, const QString &source, const MathRender &render, std::optional<TextRange> scope = std::nullopt,
+              const QList<TextRange> *known = nullptr);
 // Fences of three backticks opened with the word "mermaid"; a drawn one loses its background.
 void markDiagrams(TextStorage &storage, const QString &source, const TextRender &render,
-                  std::optional<TextRange> scope = std::nullopt);
+                  std::optional<TextRange> scope = std::nullopt, const QList<TextRange> *known = nullptr);
 // Lines holding nothing but one embed; `render` gets the target as written, alias included.
 void markEmbeds(TextStorage &storage, const QString &source, const TextRender &render, std::optional<TextRange> scope = std::nullopt);
 

@@ -37,9 +37,9 @@ void markPictures(const Pass &pass)
 {
     const Options &options = pass.options;
     if (options.mathImage)
-        BlockImages::markMath(pass.storage, pass.source, options.mathImage, options.scope);
+        BlockImages::markMath(pass.storage, pass.source, options.mathImage, options.scope, options.knownSources);
     if (options.diagramImage)
-        BlockImages::markDiagrams(pass.storage, pass.source, options.diagramImage, options.scope);
+        BlockImages::markDiagrams(pass.storage, pass.source, options.diagramImage, options.scope, options.knownSources);
     if (options.embedImage)
         BlockImages::markEmbeds(pass.storage, pass.source, options.embedImage, options.scope);
 }

@@ -111,6 +111,9 @@ struct Options {
     // The whole lines the host reset for this pass (absent: the whole text). The scans that are no
     // part of the tree (block anchors, pictures) style only what reaches into them.
     std::optional<TextRange> scope;
+    // Where the formulas and diagrams of the text stand (BlockImages::pairedSources()), when the
+    // host already knows: the picture passes then read only those that reach the scope.
+    const QList<TextRange> *knownSources = nullptr;
 };
 
 // The text style handed down the tree. A rule changes a copy for its node's children; the change

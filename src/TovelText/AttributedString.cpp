@@ -1,6 +1,7 @@
 #include "TovelText/AttributedString.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 AttributedString::AttributedString(const QString &string, const TextAttributes &attributes)
@@ -22,6 +23,23 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
         m_string = other.m_string;
         m_runs = other.m_runs;
         settleRuns();
+    }
+    return *this;
+}
+
+AttributedString::AttributedString(AttributedString &&other)
+    : m_string(std::exchange(other.m_string, QString())), m_runs(std::exchange(other.m_runs, GapList<Run>()))
+{
+    m_runs.close();
+}
+
+AttributedString &AttributedString::operator=(AttributedString &&other)
+{
+    if (this != &other) {
+        m_string = std::exchange(other.m_string, QString());
+        m_runs = std::exchange(other.m_runs, GapList<Run>());
+        settleRuns();
+        other.settleRuns();
     }
     return *this;
 }

@@ -28,6 +28,9 @@ public:
     virtual ~AttributedString() = default;
     AttributedString(const AttributedString &other);
     AttributedString &operator=(const AttributedString &other);
+    // The moved-from string is left empty.
+    AttributedString(AttributedString &&other);
+    AttributedString &operator=(AttributedString &&other);
 
     const QString &string() const { return m_string; }
     qsizetype length() const { return m_string.size(); }

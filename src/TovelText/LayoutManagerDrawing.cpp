@@ -7,8 +7,12 @@
 #include "TovelText/TextStorage.h"
 
 #include <QGlyphRun>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 using namespace LayoutDetail;
 
@@ -33,6 +37,43 @@ void enumerateDrawingAttribute(const TextStorage &storage, const AttributedStrin
             body(transient.isValid() ? transient : stored, part);
         });
     });
+}
+
+// A stretch of the misspelling wave, drawn once for a colour, a line width and a pixel ratio and
+// then copied under every word: stroking an antialiased zig-zag for each word on the screen cost
+// more than drawing the words. A zig-zag of half-periods as wide as 2.5 line widths, centred on the
+// strip's middle, over a whole number of periods.
+const QImage &waveStrip(const QColor &color, qreal thickness, qreal ratio)
+{
+    thread_local QHash<QString, QImage> strips;
+    const QString key = QStringLiteral("%1|%2|%3").arg(color.rgba()).arg(thickness).arg(ratio);
+    const auto found = strips.constFind(key);
+    if (found != strips.cend())
+        return *found;
+    if (strips.size() > 32)
+        strips.clear();
+    const qreal step = std::max<qreal>(2, 2.5 * thickness);
+    const qreal amplitude = std::max<qreal>(1, thickness);
+    const int periods = std::max(1, int(std::ceil(256 / (2 * step))));
+    const qreal width = periods * 2 * step;
+    const qreal height = 2 * amplitude + 2 * thickness + 2;
+    QImage strip(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(ratio);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));
+    const qreal middle = height / 2;
+    QPainterPath path(QPointF(0, middle));
+    bool up = true;
+    for (int half = 1; half <= 2 * periods; ++half, up = !up)
+        path.lineTo(half * step, middle + (up ? -amplitude : amplitude));
+    painter.drawPath(path);
+    painter.end();
+    // The image's own width in pixels is what its users step by.
+    strip = strip.copy(0, 0, int(std::floor(width * ratio)), strip.height());
+    strip.setDevicePixelRatio(ratio);
+    return *strips.insert(key, strip);
 }
 
 } // namespace
@@ -204,16 +245,16 @@ void LayoutManager::drawDecorationLine(QPainter &painter, int style, qreal x1, q
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap);
     if (style & UnderlineStyle::patternWave) {
-        // A zig-zag of half-periods as wide as 2.5 line widths, centred on the line.
-        const qreal step = std::max<qreal>(2, 2.5 * thickness);
-        const qreal amplitude = std::max<qreal>(1, thickness);
-        QPainterPath path(QPointF(x1, y));
-        bool up = true;
-        for (qreal x = x1 + step; x < x2 + step; x += step, up = !up)
-            path.lineTo(std::min(x, x2), y + (up ? -amplitude : amplitude));
-        pen.setWidthF(thickness);
-        painter.setPen(pen);
-        painter.drawPath(path);
+        // The strip starts at the wave's start, so copies of it laid end to end, a whole number of
+        // periods apart, continue the wave.
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        const QImage &strip = waveStrip(color, thickness, ratio);
+        const qreal stripWidth = strip.width() / ratio;
+        const qreal stripHeight = strip.height() / ratio;
+        for (qreal x = x1; x < x2; x += stripWidth) {
+            const qreal width = std::min(stripWidth, x2 - x);
+            painter.drawImage(QRectF(x, y - stripHeight / 2, width, stripHeight), strip, QRectF(0, 0, width * ratio, strip.height()));
+        }
         painter.restore();
         return;
     }

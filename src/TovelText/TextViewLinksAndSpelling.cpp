@@ -102,20 +102,23 @@ void TextView::checkSpelling(TextRange range)
         return;
     const QString &text = storage->string();
     const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
-    manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineStyle, paragraphs);
-    manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineColor, paragraphs);
     // Paragraph by paragraph, passing over those longer than the checked length.
+    QList<AttributedString::Span> styles;
+    QList<AttributedString::Span> colors;
     for (qsizetype at = paragraphs.location; at < paragraphs.end();) {
         const TextRange paragraph = TextLines::paragraphRange(text, at);
         at = std::max(paragraph.end(), at + 1);
         if (CheckedLineLength::holdsLongLine(text, paragraph))
             continue;
         for (const TextRange &word : spellChecker()->misspelledWords(text, paragraph)) {
-            manager->addTemporaryAttributes({{TextAttribute::spellingUnderlineStyle, misspellingStyle},
-                                             {TextAttribute::spellingUnderlineColor, misspellingColor()}},
-                                            word);
+            styles.append({word, misspellingStyle});
+            colors.append({word, misspellingColor()});
         }
     }
+    // The old marks go and the new ones come in one pass over the marks' runs: a mark laid on by
+    // itself would shift every run after it, which in a long note costs more than the check.
+    manager->addTemporaryAttributeSpans({{TextAttribute::spellingUnderlineStyle, styles}, {TextAttribute::spellingUnderlineColor, colors}},
+                                        {paragraphs});
 }
 
 void TextView::checkSpellingOfDocument()

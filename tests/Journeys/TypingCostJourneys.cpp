@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -78,6 +79,19 @@ std::optional<qsizetype> bulletItemShown(TovelNSTextView &view)
     }
     return std::nullopt;
 }
+
+// The paint events of a widget that ask for no more than the neighbourhood of one rectangle of
+// it: a caret's place drawn again on its own.
+struct PaintsOfOnly : QObject {
+    QRect around;
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && around.contains(static_cast<QPaintEvent *>(event)->region().boundingRect()))
+            ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -161,4 +175,28 @@ TEST(JourneysTyping, AnAutosaveOfTheNotesOwnTextStylesNothingAgain)
 
     journey.writeFile(QStringLiteral("Arrives later.md"), "# Arrives later\n");
     EXPECT_TRUE(Journey::waitUntil([&] { return !log.ranges.isEmpty(); }, 15000)) << "a new link target left the note's styling alone";
+}
+
+// A typed key draws the page again, the caret's old place with it: the caret does not ask for that
+// place once more on its own, a second paint after every key that cost a long note a tenth of its
+// keystroke.
+TEST(JourneysTyping, AKeyDoesNotDrawTheCaretsOldPlaceTwice)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "# Note\n\nSome words to type beside.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.settle(300);
+    TovelNSTextView *view = journey.textView();
+    ASSERT_NE(view, nullptr);
+    const QRectF caret = view->caretRectForInsertionPoint(view->selectedRange().location, view->selectionAffinity());
+    PaintsOfOnly paints;
+    paints.around = QRectF(view->viewportPoint(caret.topLeft()), caret.size()).toAlignedRect().adjusted(-8, -8, 8, 8);
+    view->viewport()->installEventFilter(&paints);
+    journey.type(QStringLiteral("x"));
+    journey.settle(200);
+    view->viewport()->removeEventFilter(&paints);
+    EXPECT_TRUE(journey.editorText().contains(QStringLiteral("x"))) << "the key never reached the note";
+    EXPECT_EQ(paints.count, 0) << "the caret's old place was drawn again on its own";
 }

@@ -191,3 +191,27 @@ TEST(MarkdownMathSyntax, DelimiterSearchAgreesWithThePatterns)
         ASSERT_EQ(fast, plain) << text.toStdString() << " gave " << described(fast) << " instead of " << described(plain);
     }
 }
+
+// A span read from its own range alone is the span the search found there, over random texts of
+// the delimiters' alphabet; a range no span could have reads as nothing.
+TEST(MarkdownMathSyntax, ASpanIsReadBackFromItsRangeAlone)
+{
+    const QStringList pieces = {u("$"), u("$$"), u("\\"), u("["), u("]"), u("("), u(")"), u("a"), u(" "), u("\n"), u("5"), u("\xF0\x9D\x90\x80")};
+    QRandomGenerator random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random.bounded(1, 40));
+        for (int i = 0; i < length; ++i)
+            text += pieces[int(random.bounded(qsizetype(pieces.size())))];
+        for (const Span &span : spans(text)) {
+            const std::optional<Span> read = MarkdownMathSyntax::spanAt(text, span.range);
+            ASSERT_TRUE(read && *read == span) << text.toStdString() << " at " << span.range.location;
+        }
+    }
+    const struct {
+        const char *text;
+        TextRange range;
+    } nothing[] = {{"abc", {0, 3}}, {"$$ $$", {0, 5}}, {"$a", {0, 2}}, {"$a$", {1, 2}}, {"$a$", {0, 4}}, {"\\(a\\]", {0, 5}}};
+    for (const auto &c : nothing)
+        EXPECT_FALSE(MarkdownMathSyntax::spanAt(u(c.text), c.range)) << c.text;
+}

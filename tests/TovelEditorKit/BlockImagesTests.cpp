@@ -1,6 +1,7 @@
 #include "HighlightFixture.h"
 #include "RecordingPaintDevice.h"
 
+#include "TovelEditorKit/BlockImageSource.h"
 #include "TovelEditorKit/BlockImages.h"
 #include "TovelEditorKit/EditorLayoutManager.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
@@ -8,6 +9,7 @@
 #include "TovelText/TextContainer.h"
 #include "TovelText/TextView.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -209,6 +211,54 @@ TEST(BlockImages, PassesSkipSourcesBeyondTheStorage)
     BlockImages::markEmbeds(storage, longer, [&](const QString &) { ++calls; return fixedPicture({5, 5}); });
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(storage.runs().size(), 1);
+}
+
+// Marking a stretch from the sources already known marks what the search through the whole text
+// marks, for every stretch of whole lines; a list that is not the text's own falls back to the search.
+TEST(BlockImages, KnownSourcesMarkWhatTheSearchMarks)
+{
+    const QString text = u("Intro $a$ and \\(b\\) here.\n\n$$\nc = d\n$$\n\n  ```mermaid\ngraph TD\nA-->B\n```\n\n"
+                           "Cost $5 and \\[e\\] then ```code``` $x$5.\n```mermaid\nbad\n```\n");
+    const QList<TextRange> known = BlockImages::pairedSources(text);
+    ASSERT_GE(known.size(), 6);
+    // One picture per source text, so that two passes hang the same pictures.
+    QHash<QString, PicturePointer> pictures;
+    const auto pictureFor = [&](const QString &source) {
+        if (!pictures.contains(source))
+            pictures.insert(source, fixedPicture({40, 20}));
+        return pictures.value(source);
+    };
+    // Per character: hidden, the picture, the source it stands for, its paragraph's style.
+    const auto marked = [&](TextRange scope, const QList<TextRange> *sources) {
+        TextStorage storage(text);
+        BlockImages::markMath(storage, text, [&](const QString &latex, bool) { return pictureFor(latex); }, scope, sources);
+        BlockImages::markDiagrams(storage, text, pictureFor, scope, sources);
+        QStringList marks;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto record = storage.attribute(EditorAttribute::tovelBlockImageSource, i).object<BlockImageSource>();
+            const auto picture = storage.attribute(EditorAttribute::tovelBlockImage, i).object<BlockPicture>();
+            const std::optional<ParagraphStyle> style = storage.attribute(TextAttribute::paragraphStyle, i).paragraphStyle();
+            marks.append(QStringLiteral("%1 %2 %3+%4 %5 %6")
+                             .arg(storage.attribute(EditorAttribute::tovelHiddenMarker, i).isValid())
+                             .arg(quintptr(picture.get()))
+                             .arg(record ? record->span().location : -1)
+                             .arg(record ? record->span().length : -1)
+                             .arg(style ? style->minimumLineHeight : -1)
+                             .arg(storage.attribute(EditorAttribute::tovelBlockBackground, i).isValid()));
+        }
+        return marks;
+    };
+    const QList<TextRange> stale{{0, 3}, {text.size() - 2, 9}};
+    for (qsizetype start = 0; start < text.size(); start = text.indexOf(u'\n', start) + 1) {
+        for (qsizetype end = text.indexOf(u'\n', start) + 1; end > start; end = text.indexOf(u'\n', end) + 1) {
+            const TextRange scope = TextRange::fromBounds(start, end);
+            const QStringList searched = marked(scope, nullptr);
+            EXPECT_EQ(marked(scope, &known), searched) << scope.location << "+" << scope.length;
+            EXPECT_EQ(marked(scope, &stale), searched) << scope.location << "+" << scope.length;
+        }
+    }
+    // The whole text's marks are no stretch's: at least one formula and one diagram were drawn.
+    EXPECT_GE(pictures.size(), 4);
 }
 
 TEST(BlockImages, EmbedExcerptReadsAsTheNoteLooks)

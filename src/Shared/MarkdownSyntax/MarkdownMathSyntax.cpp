@@ -186,4 +186,34 @@ QList<Span> spans(const QString &text)
     return lastSpans;
 }
 
+std::optional<Span> spanAt(const QString &text, TextRange range)
+{
+    if (range.location < 0 || range.end() > text.size() || range.length < 3)
+        return std::nullopt;
+    const QStringView whole = QStringView(text).mid(range.location, range.length);
+    // Display delimiters first, as the search tries them: an inline "$" span never holds a "$" at
+    // either side of its content, so a range opened by "$$" is display math.
+    qsizetype delimiter = 0;
+    bool display = false;
+    if (whole.startsWith(u"$$") && whole.endsWith(u"$$")) {
+        delimiter = 2;
+        display = true;
+    } else if (whole.startsWith(u"\\[") && whole.endsWith(u"\\]")) {
+        delimiter = 2;
+        display = true;
+    } else if (whole.startsWith(u"\\(") && whole.endsWith(u"\\)")) {
+        delimiter = 2;
+    } else if (whole.startsWith(u'$') && whole.endsWith(u'$')) {
+        delimiter = 1;
+    } else {
+        return std::nullopt;
+    }
+    if (range.length < 2 * delimiter + 1)
+        return std::nullopt;
+    const QString latex = TextRules::trimmedWhitespaceAndNewlines(TextRange(range.location + delimiter, range.length - 2 * delimiter).of(text));
+    if (latex.isEmpty())
+        return std::nullopt;
+    return Span{range, latex, display};
+}
+
 } // namespace MarkdownMathSyntax

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Where TeX math sits in a note's Markdown text. The reading view, the exporters, the editor's
 // pictures and the rich-content scan all ask here, so they agree on every span. Pure and
@@ -21,5 +22,8 @@ struct Span {
 // \[ \]) may run over lines and win over inline ones ($ and \( \)), which stay on one line and
 // are refused when glued to a word before or a digit after.
 QList<Span> spans(const QString &text);
+// The span of `text` over exactly `range`, which must be the range of one of spans(text): read
+// from its delimiters alone, without the search. Nothing when the range cannot be such a span.
+std::optional<Span> spanAt(const QString &text, TextRange range);
 
 } // namespace MarkdownMathSyntax

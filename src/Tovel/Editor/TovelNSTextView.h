@@ -19,6 +19,7 @@
 #include "TovelText/TextView.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -246,6 +247,8 @@ public:
     QRectF caretRectForInsertionPoint(qsizetype index, SelectionAffinity affinity) const override;
     // The caret rectangle last drawn while shown; null when none is.
     QRectF lastDrawnCaretRect;
+    // The viewport region of the paint under way; empty outside a paint.
+    QRegion paintingRegion;
     bool overtypesHiddenMarkAt(const QString &typed, qsizetype caret) const;
 
     // -- Selection bar and reports. Delays run on `mainQueue`, the host's scheduler when it set one.

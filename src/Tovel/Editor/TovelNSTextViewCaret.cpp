@@ -123,7 +123,11 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
     const bool steady = style.blink == EditorCaretStyle::Blink::off || style.blink == EditorCaretStyle::Blink::smooth;
     if (!(steady && drawn == lastDrawnCaretRect) && !lastDrawnCaretRect.isNull()) {
         const QRectF stale = lastDrawnCaretRect.adjusted(-3, -2, 3, 2);
-        viewport()->update(QRectF(viewportPoint(stale.topLeft()), stale.size()).toAlignedRect());
+        const QRect staleOnScreen = QRectF(viewportPoint(stale.topLeft()), stale.size()).toAlignedRect();
+        // A paint over the old place has drawn the page there again already: asking for it once
+        // more would paint a second time after every key.
+        if (!(QRegion(staleOnScreen) - paintingRegion).isEmpty())
+            viewport()->update(staleOnScreen);
         lastDrawnCaretRect = QRectF();
     }
     const bool drew = style.draw(painter, caret, appearance.colour.resolved(), appearance.shows, *this, pageColour().resolved());

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 
 namespace {
 
@@ -207,7 +208,10 @@ void TovelNSTextView::mouseMoveEvent(QMouseEvent *event)
 
 bool TovelNSTextView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        paintingRegion = static_cast<QPaintEvent *>(event)->region();
     const bool handled = TextView::viewportEvent(event);
+    paintingRegion = QRegion();
     if (event->type() == QEvent::Leave && m_footnoteHover)
         m_footnoteHover->mouseExited();
     return handled;

@@ -118,8 +118,12 @@ void TovelTextViewCoordinator::applyHighlighting()
         styleSource(storage, scope);
     } else {
         std::optional<QList<IncrementalRestyle::Piece>> pieces;
-        if (previous && m_restyle.knows(*previous))
-            pieces = m_restyle.plan(text);
+        // The edit's range, found once: the plan and the pictures' check below both need it.
+        std::optional<TextRange> changed;
+        if (previous && m_restyle.knows(*previous)) {
+            changed = IncrementalHighlightScope::changedRange(*previous, text);
+            pieces = m_restyle.plan(text, changed);
+        }
         QList<TextRange> restyled;
         if (pieces) {
             for (const IncrementalRestyle::Piece &piece : *pieces)
@@ -127,8 +131,8 @@ void TovelTextViewCoordinator::applyHighlighting()
         }
         // Formulas and diagrams pair their delimiters through the whole text: an edit that moved
         // one outside the pieces styles the whole text.
-        const std::optional<TextRange> changed =
-            pieces && !pieces->isEmpty() && renderMarkdown ? IncrementalHighlightScope::changedRange(*previous, text) : std::nullopt;
+        if (!(pieces && !pieces->isEmpty() && renderMarkdown))
+            changed.reset();
         std::optional<QList<TextRange>> carried;
         if (changed && m_pairedSourcesKnown) {
             const qsizetype delta = text.size() - previous->size();
@@ -258,6 +262,10 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     if (const TextContainer *container = textView->textContainer())
         options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
     options.scope = scope;
+    // A part of the text restyled after an edit: the formulas and diagrams were found (or carried
+    // over the edit) for this very text just before, so the picture passes need not search it.
+    if (m_pairedSourcesKnown && renderMarkdown && scope != TextRange{0, text.size()})
+        options.knownSources = &m_pairedSources;
     MarkdownHighlighter::apply(tree, storage, text, options);
 
     static const Regex tagPattern(TovelParser::tagPatternSource, Regex::MultiLine);

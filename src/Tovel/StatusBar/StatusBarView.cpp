@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QSet>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -292,12 +293,18 @@ void StatusBarView::refresh()
 
 void StatusBarView::showStatistics(const TovelNote *note)
 {
-    for (QWidget *item : {static_cast<QWidget *>(m_words), static_cast<QWidget *>(m_characters),
-                          static_cast<QWidget *>(m_readingTime), static_cast<QWidget *>(m_goal),
-                          static_cast<QWidget *>(m_sprintLabel), static_cast<QWidget *>(m_sprintButton),
-                          static_cast<QWidget *>(m_block)})
-        item->setVisible(false);
+    // Each item is shown or hidden once, with its final state: hiding them all first and showing
+    // them again laid the whole bar out anew on every keystroke.
+    QSet<QWidget *> shown;
+    const auto settle = [&] {
+        for (QWidget *item : {static_cast<QWidget *>(m_words), static_cast<QWidget *>(m_characters),
+                              static_cast<QWidget *>(m_readingTime), static_cast<QWidget *>(m_goal),
+                              static_cast<QWidget *>(m_sprintLabel), static_cast<QWidget *>(m_sprintButton),
+                              static_cast<QWidget *>(m_block)})
+            item->setVisible(shown.contains(item));
+    };
     if (!note) {
+        settle();
         stopSprintTicks();
         return;
     }
@@ -307,30 +314,31 @@ void StatusBarView::showStatistics(const TovelNote *note)
     m_words->setText(StatusBarText::words(words));
     const bool aids = m_preferences.boolean(writingAidsKey);
     m_words->setToolTip(aids ? m_readabilitySummary.value_or(QString()) : QString());
-    m_words->setVisible(true);
+    shown.insert(m_words);
 
     m_characters->setText(StatusBarText::characters(counts.characters));
-    m_characters->setVisible(true);
+    shown.insert(m_characters);
 
     const qint64 speed = readingSpeed();
     const QString reading = ReadingTime::label(words, clampedToInt(speed));
-    m_readingTime->setVisible(!reading.isEmpty());
+    if (!reading.isEmpty())
+        shown.insert(m_readingTime);
     m_readingTime->setText(reading);
     m_readingTime->setToolTip(StatusBarText::readingSpeedHelp(speed));
 
     if (const std::optional<int> goal = WritingGoals::target(note->frontmatter)) {
         m_goal->setProgress(WritingGoalProgress(std::max(words, 0), std::max(*goal, 0)));
-        m_goal->setVisible(true);
+        shown.insert(m_goal);
     }
 
     if (const std::optional<WritingSprint> &sprint = m_store->sprint()) {
         const QDateTime now = m_scheduler.clock().now();
         m_sprintLabel->setText(sprint->label(words, now));
-        m_sprintLabel->setVisible(true);
+        shown.insert(m_sprintLabel);
         // Decided now, not at each tick: the label may read "Sprint over" before the button does.
         m_sprintButton->setText(sprint->ends() <= now ? QStringLiteral("Done") : QStringLiteral("End Sprint"));
         m_sprintButton->updateGeometry();
-        m_sprintButton->setVisible(true);
+        shown.insert(m_sprintButton);
         startSprintTicks();
     } else {
         stopSprintTicks();
@@ -338,8 +346,9 @@ void StatusBarView::showStatistics(const TovelNote *note)
 
     if (m_activeBlock) {
         m_block->setText(m_activeBlock->title());
-        m_block->setVisible(true);
+        shown.insert(m_block);
     }
+    settle();
 }
 
 void StatusBarView::startSprintTicks()

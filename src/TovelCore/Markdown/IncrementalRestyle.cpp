@@ -264,14 +264,14 @@ bool IncrementalRestyle::sharesLabel(qsizetype index, const QStringList &labels)
     return std::any_of(labels.cbegin(), labels.cend(), [&own](const QString &label) { return own.contains(label); });
 }
 
-std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now)
+std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now, std::optional<TextRange> given)
 {
     if (!m_known)
         return std::nullopt;
     if (m_text == now)
         return QList<Piece>();
     const QString old = m_text;
-    const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(old, now);
+    const std::optional<TextRange> changed = given ? given : IncrementalHighlightScope::changedRange(old, now);
     if (!changed || changed->length > IncrementalHighlightScope::largestLocalEdit
         || touchesFrontmatter(old, changed->location) || touchesFrontmatter(now, changed->location)) {
         forget();

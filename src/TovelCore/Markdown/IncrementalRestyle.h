@@ -39,7 +39,9 @@ public:
     // styled: nothing learned, an edit longer than IncrementalHighlightScope::largestLocalEdit, one
     // inside the frontmatter or of a footnote mark; the caller then styles the whole text and calls
     // learn().
-    std::optional<QList<Piece>> plan(const QString &now);
+    // `changed`, when the caller has it already, is IncrementalHighlightScope::changedRange() of the
+    // known text and `now`: comparing two texts as long as the note again costs a read of both.
+    std::optional<QList<Piece>> plan(const QString &now, std::optional<TextRange> changed = std::nullopt);
     void forget();
     // Whether `text` is the text this instance knows its parts for.
     bool knows(const QString &text) const;
