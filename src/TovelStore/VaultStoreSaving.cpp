@@ -244,11 +244,15 @@ void VaultStore::adoptSavedNote(TovelNote copy)
     if (place != m_notes.cend()) {
         const qsizetype index = place - m_notes.cbegin();
         const AnnouncementBatch batch(*this);
-        // The same board at the same place: every title stays, and so does the table of them.
+        // The same board at the same place: every title stays, and so does the table of them, and
+        // the daily notes read from the notes' names.
         const bool titlesCurrent = m_exactTitles.generation == m_notesGeneration;
+        const bool journalCurrent = m_journalCache && m_journalCache->generation == m_notesGeneration;
         bump(m_notesGeneration, Prop::notesGeneration);
         if (titlesCurrent)
             m_exactTitles.generation = m_notesGeneration;
+        if (journalCurrent)
+            m_journalCache->generation = m_notesGeneration;
         ++m_noteSetEdits;
         m_notes[index] = copy;
         announce(Prop::notes);

@@ -8,6 +8,7 @@
 #include "TovelText/LayoutManager.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -97,6 +98,65 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
         journey.quit();
         EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
     }
+}
+
+// Page Down through a long table in Read: every screen shows its own rows, each once, in order,
+// every cell beside the cells of its row, and the window answers each key soon.
+TEST(JourneysReadingSizes, PagingDownALongTableShowsEachScreensOwnRows)
+{
+    const QByteArray note = tableNote(2000);
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Ledger"));
+    Journey::settle(200);
+    journey.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+    ReadingView *view = shownReadingView(journey);
+    ASSERT_TRUE(Journey::waitUntil([&] { return cellOnScreen(view, QStringLiteral("Item 0")) != nullptr; })) << "the first row is not drawn";
+
+    // The rows wholly on screen, by their first cell's number, with the centre line of each cell.
+    QWidget *viewport = view->scrollArea()->viewport();
+    const auto rowsOnScreen = [&] {
+        QMap<int, QList<std::pair<QString, int>>> rows;
+        for (MarkdownLinkText *cell : view->findChildren<MarkdownLinkText *>()) {
+            const QRect drawn(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+            if (!cell->isVisible() || !viewport->rect().contains(drawn))
+                continue;
+            rows[drawn.center().y()].append({cell->string(), drawn.left()});
+        }
+        QMap<int, QStringList> byNumber;
+        for (auto line = rows.begin(); line != rows.end(); ++line) {
+            std::sort(line->begin(), line->end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+            QStringList texts;
+            for (const auto &[text, left] : std::as_const(*line))
+                texts.append(text);
+            if (texts.value(0).startsWith(QStringLiteral("Item ")))
+                byNumber.insert(texts.value(0).mid(5).toInt(), texts);
+        }
+        return byNumber;
+    };
+
+    int previousFirst = -1;
+    for (int page = 0; page < 40; ++page) {
+        const int busy = busyMilliseconds([&] { journey.press(Qt::Key_PageDown); });
+        EXPECT_LT(busy, readAnswersWithinMs) << "Page Down " << page << " kept the window busy";
+        Journey::settle(20);
+        const QMap<int, QStringList> rows = rowsOnScreen();
+        ASSERT_GT(rows.size(), 5) << "page " << page << " shows too few whole rows";
+        EXPECT_EQ(rows.lastKey() - rows.firstKey() + 1, rows.size()) << "page " << page << " misses or repeats rows";
+        EXPECT_GT(rows.firstKey(), previousFirst) << "page " << page << " did not move down";
+        previousFirst = rows.firstKey();
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            const QString n = QString::number(row.key());
+            EXPECT_EQ(row.value(), QStringList({QStringLiteral("Item ") + n, QStringLiteral("plain ") + n, QString::number(row.key() * 7)}))
+                << "page " << page;
+        }
+    }
+    EXPECT_GT(Journey::contrast(journey.grab(viewport)), 3.0) << "the screen is blank";
+    journey.lookAt(view, QStringLiteral("long-table-paged"));
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
 }
 
 // A note embedding a long table opens in Read at once, however long the table; End brings the

@@ -218,6 +218,31 @@ TEST(MarkdownLinkText, MeasuredHeightIsWhatTheLiveViewDraws)
     EXPECT_GT(MarkdownLinkText::height(shown, 0), MarkdownLinkText::height(shown, 90));
 }
 
+// A host that lays a view out before placing it gets the measure the static one gives, and the
+// view then draws at the width the host gives it, that one or another.
+TEST(MarkdownLinkText, LaidOutBeforeBeingPlacedItMeasuresAndDrawsAtItsWidth)
+{
+    const QString words = QStringLiteral("A paragraph long enough to wrap over several lines at a narrow width, "
+                                         "with a second sentence to be sure it wraps more than once.");
+    struct Case {
+        int laidOut;
+        int given;
+    };
+    for (const Case c : {Case{90, 90}, Case{420, 420}, Case{90, 420}, Case{420, 90}}) {
+        MarkdownLinkText view(contentOf(AttributedString(words)));
+        const AttributedString shown = *view.textStorage();
+        EXPECT_EQ(view.layOutAt(c.laidOut), int(MarkdownLinkText::height(shown, c.laidOut))) << c.laidOut;
+        EXPECT_EQ(view.heightForWidth(c.laidOut), view.layOutAt(c.laidOut)) << c.laidOut;
+        view.setGeometry(0, 0, c.given, 400);
+        view.show();
+        LayoutManager &manager = *view.layoutManager();
+        manager.ensureLayoutForTextContainer(view.textContainer());
+        EXPECT_EQ(view.textContainer()->width(), c.given) << c.laidOut << " then " << c.given;
+        EXPECT_EQ(std::ceil(manager.usedRectForTextContainer(view.textContainer()).height()), MarkdownLinkText::height(shown, c.given))
+            << c.laidOut << " then " << c.given;
+    }
+}
+
 TEST(MarkdownLinkText, MathIsSubstitutedOnlyWhenGiven)
 {
     const AttributedString formula(QStringLiteral("area $\\pi r^2$ here"));

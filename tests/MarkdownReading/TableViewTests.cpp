@@ -220,3 +220,47 @@ TEST(MarkdownTableView, LongTablesBuildOnlyTheRowsInView)
     EXPECT_GT(view->rowRects().value(1501).height(), 2 * view->rowRects().value(1500).height());
     EXPECT_EQ(view->height(), view->heightForWidth(view->width()));
 }
+
+// Scrolled a screen at a time, the rows coming into view show their own text, nothing selected in
+// them, in cells the rows left behind gave up; the table's cells stop growing in number.
+TEST(MarkdownTableView, RowsScrolledIntoViewShowTheirOwnTextInCellsLeftBehind)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < 2000; ++row)
+        rows.append({QStringLiteral("r%1").arg(row), QStringLiteral("*note* %1").arg(row)});
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *view = new MarkdownTableView(table({"A", "B"}, rows), ink, cellFont);
+    area.setWidget(view);
+    area.resize(420, 400);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QCoreApplication::processEvents();
+    textCell(*view, 0, 1)->setSelectedRange({0, 4});
+
+    QScrollBar *bar = area.verticalScrollBar();
+    qsizetype cellsMidway = 0;
+    for (int screen = 0; screen < 60 && bar->value() < bar->maximum(); ++screen) {
+        bar->setValue(bar->value() + area.viewport()->height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (screen == 20)
+            cellsMidway = view->findChildren<MarkdownLinkText *>().size();
+    }
+    ASSERT_GT(cellsMidway, 0);
+    EXPECT_LE(view->findChildren<MarkdownLinkText *>().size(), cellsMidway) << "cells pile up as the table scrolls";
+    int checked = 0;
+    for (int row = 0; row < 2000; ++row) {
+        auto *first = qobject_cast<MarkdownLinkText *>(view->builtCellView(row, 0));
+        auto *second = qobject_cast<MarkdownLinkText *>(view->builtCellView(row, 1));
+        if (!first || !second)
+            continue;
+        ++checked;
+        EXPECT_EQ(first->textStorage()->string(), QStringLiteral("r%1").arg(row));
+        EXPECT_EQ(second->textStorage()->string(), QStringLiteral("note %1").arg(row));
+        for (const MarkdownLinkText *cell : {first, second})
+            EXPECT_EQ(cell->selectedRanges().value(0).length, 0) << row;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_EQ(view->builtCellView(0, 1), nullptr);
+}

@@ -266,8 +266,14 @@ TEST(VaultStoreSavingBoards, AnEqualDocumentWritesNothingAChangedOneIsWrittenAnd
 // its place, and the notes around it are left as they were.
 TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
 {
-    VaultOnDisk vault({{QStringLiteral("A.md"), "Alpha"}, {QStringLiteral("Board.canvas"), boardOnDisk}, {QStringLiteral("Z.md"), "Zulu"}});
+    VaultOnDisk vault({{QStringLiteral("A.md"), "Alpha"},
+                       {QStringLiteral("Board.canvas"), boardOnDisk},
+                       {QStringLiteral("Z.md"), "Zulu"},
+                       {QStringLiteral("2024-05-01.md"), "A day"}});
     const QString id = QStringLiteral("Board.canvas");
+    const QList<VaultStore::DailyNoteEntry> days = vault.store->dailyNotes();
+    ASSERT_EQ(days.size(), 1);
+    const qint64 journalScans = vault.store->journalScanCount();
     const QList<TovelNote> before = vault.store->notes();
     const qint64 generation = vault.store->notesGeneration();
     const qint64 revision = vault.store->notesRevision();
@@ -294,6 +300,9 @@ TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
     EXPECT_GT(vault.store->notesRevision(), revision);
     EXPECT_TRUE(announced.contains(VaultStore::Prop::notesByID));
     EXPECT_TRUE(announced.contains(VaultStore::Prop::notes));
+    // The names are the same, so the daily notes found in them are too: not searched for again.
+    EXPECT_EQ(vault.store->dailyNotes(), days);
+    EXPECT_EQ(vault.store->journalScanCount(), journalScans) << "a board's save walked every note for the daily notes";
     // The next save finds the board as the store last wrote it: no conflict copy.
     const CanvasDocument again(QByteArray(R"({"nodes": [], "edges": []})"));
     EXPECT_TRUE(vault.store->saveCanvas(again, board));

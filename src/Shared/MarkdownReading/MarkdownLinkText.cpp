@@ -158,6 +158,22 @@ int MarkdownLinkText::heightForWidth(int width) const
     return result;
 }
 
+int MarkdownLinkText::layOutAt(int width)
+{
+    TextContainer *container = textContainer();
+    LayoutManager *manager = layoutManager();
+    if (!container || !manager || !textStorage() || !container->widthTracksTextView() || width <= 0)
+        return heightForWidth(width);
+    if (m_heightForWidth && m_heightForWidth->first == width && container->width() == width)
+        return m_heightForWidth->second;
+    // The width the view's resize will give its container, given now.
+    container->setSize({qreal(width), container->size().height()});
+    manager->ensureLayoutForTextContainer(container);
+    const int result = int(std::ceil(manager->usedRectForTextContainer(container).height()));
+    m_heightForWidth = {width, result};
+    return result;
+}
+
 QSize MarkdownLinkText::sizeHint() const
 {
     const std::optional<QSizeF> size = sizeThatFits(std::nullopt);

@@ -57,6 +57,10 @@ public:
     // least 1) in a text stack of its own; equal to what the live view draws at that width.
     static qreal height(const AttributedString &string, qreal width);
 
+    // Lays the text out at the width the host is about to give the view and returns the height
+    // heightForWidth() gives for it: the one layout serves the measure and the drawing.
+    int layOutAt(int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LazyRowsView.h"
 #include "MarkdownLinkText.h"
 #include "TovelCore/Editing/MarkdownTable.h"
 #include "TovelText/AttributedString.h"
@@ -16,10 +17,8 @@
 // its links open through the host's open action.
 //
 // A table may hold thousands of rows while a screen shows a few dozen: only the rows near the part
-// of the table its scroll areas show have cell views. The others take a height estimated from their
-// source until they are built and measured; a row scrolled far away is dropped again and keeps its
-// measured height.
-class MarkdownTableView : public QWidget {
+// of the table its scroll areas show have cell views, the others an estimated height.
+class MarkdownTableView : public LazyRowsView {
     Q_OBJECT
 public:
     using Restyle = std::function<AttributedString(const AttributedString &)>;
@@ -50,53 +49,36 @@ public:
     QWidget *cellView(int row, int column);
     // The view of a cell when its row is built, else null.
     QWidget *builtCellView(int row, int column) const;
-    int builtRowCount() const;
-    // Builds the rows near the part of the table on screen and drops the far ones.
-    void updateVisible();
 
-    // Rows kept built beyond the edges of what is shown, in points; rows further than three times
-    // this are dropped.
-    static constexpr int margin = 600;
     // The rows' rectangles as laid out at the current width, header first when there is one, and
     // the rules between; laid out first when the width changed.
     QList<QRectF> rowRects();
     QList<QRectF> ruleRects();
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
+
+    QList<QWidget *> makeRow(int slot) override;
+    void dropRow(const QList<QWidget *> &views) override;
+    qreal estimatedHeight(int slot, int width) const override;
+    qreal measuredHeight(int slot, const QList<QWidget *> &views, int width) const override;
+    qreal layOutRow(int slot, const QList<QWidget *> &views, int width) override;
+    qreal gapBelow(int slot) const override;
+    void placeRow(const QList<QWidget *> &views, const QRectF &rowRect) override;
+    bool isEmptyRow(int slot) const override { return sources(slot).isEmpty(); }
 
 private:
     // Rows are counted from the header when there is one: slot 0 is then table row −1.
     int slotCount() const;
+    int slotOf(int row) const { return m_table.header.isEmpty() ? row : row + 1; }
     int tableRow(int slot) const { return m_table.header.isEmpty() ? slot : slot - 1; }
     const QStringList &sources(int slot) const;
-    qreal ruleBelow(int slot) const;
-    // Whether the row has its cell views (a row without cells has none to build).
-    bool isBuilt(int slot) const;
-    void buildSlot(int slot);
-    void dropSlot(int slot);
     QWidget *makeCell(const QString &source, bool isHeader, int column);
+    MarkdownLinkText::Content cellContent(const AttributedString &text, bool isHeader, Qt::Alignment alignment) const;
     // The width each cell's text has in a row of `count` cells.
     static int textWidth(qreal width, qsizetype count);
-    qreal estimatedHeight(int slot, int width) const;
-    qreal measuredHeight(int slot, int width) const;
     qreal singleLineHeight() const;
-    // Heights and tops for the width, measuring the built rows; true when the total changed.
-    bool layOut(int width);
-    void recomputeTops();
-    void placeSlot(int slot);
-    // The first slot whose row reaches below `y`.
-    int slotAt(qreal y) const;
-    void watchScrollAreas();
-    void scheduleUpdate();
     static int viewHeight(const QWidget *view, int width);
 
     MarkdownTable m_table;
@@ -106,11 +88,9 @@ private:
     bool m_allowsRelativeLinks = false;
     LinkedCell m_linkedCell;
     MarkdownLinkText::OpenAction m_openAction;
-    QList<QList<QWidget *>> m_views; // by slot; empty while the row is not built
-    QList<qreal> m_heights;           // by slot, for m_width
-    QList<qreal> m_tops;              // by slot, and the total height after the last
-    int m_width = -1;
+    // Text cells of rows scrolled away, hidden, to show the next rows' text: a scroll that brings a
+    // screen of rows makes no widgets.
+    QList<MarkdownLinkText *> m_spareCells;
     mutable std::optional<qreal> m_lineHeight;
-    bool m_updating = false;
-    bool m_updatePending = false;
+    mutable std::optional<qreal> m_characterWidth;
 };

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -108,27 +109,43 @@ public:
     QRectF card;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), ZanthTheme::windowBg().resolved());
+        const QRect exposed = event->rect();
+        painter.setClipRect(exposed);
+        painter.fillRect(exposed, ZanthTheme::windowBg().resolved());
         if (card.isEmpty())
             return;
         painter.setRenderHint(QPainter::Antialiasing);
+        // The card of a long note is many screens tall, and filling its soft edges costs with the
+        // length of the outline: ends out of sight by more than the shadow's reach are cut off.
+        constexpr qreal reach = 64;
+        QRectF shown = card;
+        shown.setTop(std::max(card.top(), exposed.top() - reach));
+        shown.setBottom(std::min(card.bottom(), exposed.bottom() + reach));
+        if (shown.height() <= 0)
+            shown = card;
         QPainterPath path;
-        path.addRoundedRect(card, 10, 10);
-        // The shadow: black at 0.1, 14 points soft, 4 points down.
+        path.addRoundedRect(shown, 10, 10);
+        const QColor canvas = ZanthTheme::canvasBg().resolved();
+        // The shadow: black at 0.1, 14 points soft, 4 points down. Under an opaque card only its
+        // edge shows, so the screen of card between is left to the card's own fill.
+        painter.save();
+        if (canvas.alpha() == 255)
+            painter.setClipRegion(QRegion(exposed) - QRegion(shown.adjusted(10, 10, -10, -10).toAlignedRect()));
         for (int step = 14; step > 0; step -= 2) {
             QPainterPath blur;
-            blur.addRoundedRect(card.translated(0, 4).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0), 10 + step / 2.0,
+            blur.addRoundedRect(shown.translated(0, 4).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0), 10 + step / 2.0,
                                 10 + step / 2.0);
             painter.fillPath(blur, QColor(0, 0, 0, int(255 * 0.1 / 7 * (14 - step + 2) / 14.0 * 2)));
         }
-        painter.fillPath(path, ZanthTheme::canvasBg().resolved());
+        painter.restore();
+        painter.fillPath(path, canvas);
         QColor stroke = ZanthTheme::dividerColor().resolved();
         stroke.setAlphaF(stroke.alphaF() * 0.6);
         painter.setPen(QPen(stroke, 1));
-        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+        painter.drawRoundedRect(shown.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
     }
 };
 
