@@ -403,7 +403,13 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
         for (; styling.isStylingInSlices() && slices < 5000; ++slices) {
             if (random.bounded(4) == 0) {
                 const QString before = view->string();
-                const Edit edit = randomEdit(random, before);
+                Edit edit = randomEdit(random, before);
+                // A few paragraphs pasted at a line start. Their first words are their own: a paste
+                // that repeats the text after it reads, to a comparison of the two texts, as made
+                // further on than the view made it.
+                if (random.bounded(4) == 0)
+                    edit = {before.lastIndexOf(QLatin1Char('\n'), std::max<qsizetype>(0, edit.at - 1)) + 1, 0,
+                            QStringLiteral("Pasted %1.\n\n").arg(slices) + realNote(random, 3) + QLatin1Char('\n')};
                 edits += describe(edit, before) + "; ";
                 type(edit);
             }
