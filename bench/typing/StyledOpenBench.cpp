@@ -1,7 +1,10 @@
 // Opening a note in the editor's text view, styled, to its first painted screen. The window's own
 // open shows a note of more than 10,000 links as plain text, which joined real pages of 2 MB and
 // more are; the text view made by the editor's host styles any note, so the styled road is
-// measured here at every size. The reference is Qt's plain text widget given the same text.
+// measured here at every size. The reference is Qt's plain text widget given the same text. A long
+// note shows its first screen styled and styles the rest afterwards in slices on the main queue:
+// the count of the queue's turns after the first paint (the slices and the background layout), the
+// longest turn, and the time until all is styled and laid out are reported beside.
 #include "RealPages.h"
 #include "Tovel/Editor/TovelTextView.h"
 #include "TovelCore/Support/Preferences.h"
@@ -13,6 +16,7 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -29,6 +33,39 @@ const QString &noteOf(qsizetype kilobytes)
     }
     return *found;
 }
+
+// A main queue that runs its tasks one at a time when asked, in the order they fall due, so that
+// each turn the window would take is timed alone.
+class SteppedQueue final : public Scheduler {
+public:
+    TaskId schedule(qint64 delayMs, std::function<void()> task) override
+    {
+        const TaskId id = m_next++;
+        m_tasks.emplace(std::pair{m_clock.monotonicMs() + std::max<qint64>(delayMs, 0), id}, std::move(task));
+        return id;
+    }
+    void cancel(TaskId id) override
+    {
+        std::erase_if(m_tasks, [id](const auto &entry) { return entry.first.second == id; });
+    }
+    const Clock &clock() const override { return m_clock; }
+    bool isEmpty() const { return m_tasks.empty(); }
+    void runOne()
+    {
+        auto first = m_tasks.begin();
+        const qint64 due = first->first.first;
+        std::function<void()> task = std::move(first->second);
+        m_tasks.erase(first);
+        if (due > m_clock.monotonicMs())
+            m_clock.advance(due - m_clock.monotonicMs());
+        task();
+    }
+
+private:
+    VirtualClock m_clock;
+    TaskId m_next = 1;
+    std::map<std::pair<qint64, TaskId>, std::function<void()>> m_tasks;
+};
 
 // The first paint of `widget`'s viewport.
 struct ViewportPainted : QObject {
@@ -56,9 +93,11 @@ void styledOpen(benchmark::State &state)
     const QString &text = noteOf(state.range(0));
     double styled = 0;
     int opened = 0;
+    double longestSlice = 0;
+    double inSlices = 0;
+    int sliceCount = 0;
     for (auto _ : state) {
-        VirtualClock clock;
-        ManualScheduler queue(clock);
+        SteppedQueue queue;
         Preferences defaults{QString()};
         QString draft = text;
         TovelTextViewHost host(queue, defaults);
@@ -76,6 +115,19 @@ void styledOpen(benchmark::State &state)
         state.SetIterationTime(ms / 1e3);
         styled += ms;
         ++opened;
+        // The rest is styled in slices on the main queue, and laid out there in the background,
+        // each turn timed alone.
+        int slices = 0;
+        while (!queue.isEmpty() && slices < 1000000) {
+            QElapsedTimer slice;
+            slice.start();
+            queue.runOne();
+            const double sliceMs = double(slice.nsecsElapsed()) / 1e6;
+            longestSlice = std::max(longestSlice, sliceMs);
+            inSlices += sliceMs;
+            ++slices;
+        }
+        sliceCount += slices;
     }
     double plain = 0;
     for (int i = 0; i < opened; ++i) {
@@ -92,6 +144,9 @@ void styledOpen(benchmark::State &state)
     state.counters["tovel_ms"] = styled / opened;
     state.counters["qplaintextedit_ms"] = plain / opened;
     state.counters["ratio"] = plain > 0 ? styled / plain : 0;
+    state.counters["turns"] = double(sliceCount) / opened;
+    state.counters["longest_turn_ms"] = longestSlice;
+    state.counters["all_styled_ms"] = (styled + inSlices) / opened;
     state.SetLabel(QStringLiteral("%1 KB").arg(text.size() / kilobyte).toStdString());
 }
 

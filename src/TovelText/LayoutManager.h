@@ -90,6 +90,10 @@ public:
     bool hasLaidOutAll() const;
     // Where background layout runs; null gives real timers. The scheduler must outlive the manager.
     void setScheduler(Scheduler *scheduler);
+    // Holds background layout back while the text's attributes are still being set in slices:
+    // laying the rest out before it is styled would lay it out twice. What is asked for is laid
+    // out all the same.
+    void setBackgroundLayoutHeld(bool held);
 
     // -- Line fragments
     QRectF lineFragmentRectForGlyph(qsizetype glyphIndex, TextRange *effectiveGlyphRange = nullptr);

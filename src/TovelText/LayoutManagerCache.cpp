@@ -320,9 +320,21 @@ void LayoutManager::setScheduler(Scheduler *scheduler)
     scheduleBackgroundLayout();
 }
 
+void LayoutManager::setBackgroundLayoutHeld(bool held)
+{
+    if (d->backgroundHeld == held)
+        return;
+    d->backgroundHeld = held;
+    if (held && d->idleTask && d->scheduler) {
+        d->scheduler->cancel(d->idleTask);
+        d->idleTask = 0;
+    }
+    scheduleBackgroundLayout();
+}
+
 void LayoutManager::scheduleBackgroundLayout()
 {
-    if (d->idleTask || d->invalidCount == 0)
+    if (d->idleTask || d->invalidCount == 0 || d->backgroundHeld)
         return;
     if (!d->scheduler) {
         d->ownedScheduler = std::make_unique<TimerScheduler>();

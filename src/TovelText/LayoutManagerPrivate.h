@@ -280,6 +280,7 @@ struct LayoutManager::Private {
     Scheduler *scheduler = nullptr;
     std::unique_ptr<TimerScheduler> ownedScheduler;
     Scheduler::TaskId idleTask = 0;
+    bool backgroundHeld = false;
 
     void rebuildSums()
     {

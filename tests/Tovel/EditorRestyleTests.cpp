@@ -378,3 +378,74 @@ TEST_F(EditorRestyle, AFormulaBelowAnEditStillNamesItsOwnSource)
     ASSERT_TRUE(math);
     EXPECT_EQ(math->latex.of(view->string()), QStringLiteral("abc"));
 }
+
+// A long note shows the blocks around its caret styled at once and styles the rest in slices on
+// the main queue; edits land between slices, and once the last slice is done the note is styled
+// as a fresh open styles it. The sizes are shrunk so that these notes take many slices.
+TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen)
+{
+    const quint32 fixedSeed = qEnvironmentVariableIntValue("TOVEL_RESTYLE_SEED");
+    const int rounds = fixedSeed ? 1 : std::max(10, qEnvironmentVariableIntValue("TOVEL_RESTYLE_ROUNDS"));
+    for (int round = 0; round < rounds; ++round) {
+        const quint32 seed = fixedSeed ? fixedSeed : 2000 + round;
+        QRandomGenerator random(seed);
+        make(realNote(random, 60));
+        TovelTextViewCoordinator &styling = *host->coordinator();
+        styling.visibleFirstFrom = 0;
+        styling.slices = {200, 400, 300, 250, 0};
+        view->setSelectedRange({random.bounded(int(view->string().size())), 0});
+        styling.lastHighlightedText.reset();
+        styling.applyHighlighting();
+        ASSERT_TRUE(styling.isStylingInSlices()) << "seed " << seed;
+
+        int slices = 0;
+        std::string edits;
+        for (; styling.isStylingInSlices() && slices < 5000; ++slices) {
+            if (random.bounded(4) == 0) {
+                const QString before = view->string();
+                Edit edit = randomEdit(random, before);
+                // A few paragraphs pasted at a line start. Their first words are their own: a paste
+                // that repeats the text after it reads, to a comparison of the two texts, as made
+                // further on than the view made it.
+                if (random.bounded(4) == 0)
+                    edit = {before.lastIndexOf(QLatin1Char('\n'), std::max<qsizetype>(0, edit.at - 1)) + 1, 0,
+                            QStringLiteral("Pasted %1.\n\n").arg(slices) + realNote(random, 3) + QLatin1Char('\n')};
+                edits += describe(edit, before) + "; ";
+                type(edit);
+            }
+            queue.advance(1);
+        }
+        ASSERT_FALSE(styling.isStylingInSlices()) << "seed " << seed << ": still slicing after " << slices << " slices";
+        EXPECT_GT(slices, 3) << "seed " << seed;
+        const std::optional<std::string> difference = differenceFromFreshOpen();
+        ASSERT_FALSE(difference) << "seed " << seed << " after " << edits << ": styled unlike a fresh open " << *difference;
+    }
+}
+
+// A definition far below the first screen is found by the slices: the link on the first screen,
+// shown before the definition was parsed, resolves once it is.
+TEST_F(EditorRestyle, ALinkOnTheFirstScreenResolvesOnceTheSlicesReachItsDefinition)
+{
+    QString text = QStringLiteral("See [the guide][g] first.\n\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Filler paragraph %1 with *emphasis*.\n\n").arg(i);
+    text += QStringLiteral("[G]: https://example.com/guide\n");
+    make(text);
+    TovelTextViewCoordinator &styling = *host->coordinator();
+    styling.visibleFirstFrom = 0;
+    styling.slices = {0, 1000, 1000, 1000, 0};
+    view->setSelectedRange({0, 0});
+    const QList<TextRange> first = restyledWhile([&] {
+        styling.lastHighlightedText.reset();
+        styling.applyHighlighting();
+    });
+    ASSERT_TRUE(styling.isStylingInSlices());
+    EXPECT_LT(longest(first), text.size() / 4) << "the whole note was styled at once";
+    EXPECT_FALSE(linked(QStringLiteral("the guide][g] first"))) << "the definition is not parsed yet";
+
+    for (int slices = 0; styling.isStylingInSlices() && slices < 1000; ++slices)
+        queue.advance(1);
+    ASSERT_FALSE(styling.isStylingInSlices());
+    EXPECT_TRUE(linked(QStringLiteral("the guide][g] first")));
+    EXPECT_FALSE(differenceFromFreshOpen());
+}

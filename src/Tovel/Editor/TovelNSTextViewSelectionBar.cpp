@@ -311,8 +311,9 @@ void TovelNSTextView::reportBlockFormat()
     const QString text = string();
     const TextRange selection = selectedRange();
     const TovelTextViewCoordinator *styling = coordinator();
-    // Mid-edit the caret moves before the text is styled; the edit's end reports again.
-    if (styling && styling->lastHighlightedText && *styling->lastHighlightedText != text)
+    // Mid-edit the caret moves before the text is styled, and a note being opened places its caret
+    // before its first styling pass: the edit's end, and the open's, report again.
+    if (styling && (!styling->lastHighlightedText || *styling->lastHighlightedText != text))
         return;
     std::optional<BlockFormat> block;
     // The caret's block from the few parts around it: a parse of the whole note per key cost

@@ -41,6 +41,11 @@ TovelTextViewCoordinator::TovelTextViewCoordinator(const TovelTextView &parent, 
     suppressActivePopups = [this] { suppressPopups(); };
 }
 
+TovelTextViewCoordinator::~TovelTextViewCoordinator()
+{
+    stopSlicing();
+}
+
 qreal TovelTextViewCoordinator::paragraphLineSpacing() const
 {
     return TovelSpacing::editorLineSpacing(TovelSpacing::density(m_defaults));
@@ -105,6 +110,7 @@ void TovelTextViewCoordinator::applyHighlighting()
     const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
     if (plainSource) {
         // Source is styled alike throughout: the changed lines are all there is to restyle.
+        stopSlicing();
         m_restyle.forget();
         m_pairedSourcesKnown = false;
         TextRange scope{0, text.size()};
@@ -149,16 +155,32 @@ void TovelTextViewCoordinator::applyHighlighting()
         m_pairedSourcesKnown = renderMarkdown;
         pendingSetextUnderline.reset();
         if (pieces) {
+            if (!m_backlog.isEmpty()) {
+                // What waits for a slice moves with the edit; what this pass styles waits no more.
+                const std::optional<TextRange> edit = changed ? changed : IncrementalHighlightScope::changedRange(*previous, text);
+                if (edit) {
+                    const qsizetype delta = text.size() - previous->size();
+                    m_backlog.edited(edit->location, edit->length - delta, edit->length);
+                    m_imageStretches.edited(edit->location, edit->length - delta, edit->length);
+                }
+                for (const TextRange &range : std::as_const(restyled))
+                    m_backlog.remove(range);
+            }
             for (const IncrementalRestyle::Piece &piece : *pieces)
                 styleLive(storage, text, piece.range, piece.tree);
+        } else if (styleVisibleFirst(storage, text)) {
+            // Pictures take the place of image links once the last slice is styled, as after a
+            // pass over the whole text: until then the text stays as the slices know it.
+            restyled.clear();
         } else {
+            stopSlicing();
             const MarkdownNode tree = TovelMarkdown::parse(text);
             styleLive(storage, text, TextRange{0, text.size()}, tree);
             m_restyle.learn(text, tree);
             restyled = {TextRange{0, text.size()}};
-            forgetUnaskedPictures();
+            forgetUnaskedPictures(m_picturePass);
         }
-        if (text.contains(QLatin1String("![")))
+        if (!restyled.isEmpty() && text.contains(QLatin1String("![")))
             substituteImages(restyled);
         lastHighlightedText = textView->string();
     }

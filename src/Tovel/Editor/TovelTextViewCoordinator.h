@@ -2,6 +2,7 @@
 
 #include "Tovel/Editor/TovelTextView.h"
 #include "TovelCore/Markdown/IncrementalRestyle.h"
+#include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelText/TextViewDelegate.h"
@@ -16,6 +17,7 @@
 
 class LineNumberGutter;
 class Preferences;
+class Scheduler;
 
 // The editor view's delegate and the working half of its host: after each edit it writes the
 // note's Markdown back to the binding and re-styles the changed part of the text, after each
@@ -24,6 +26,7 @@ class Preferences;
 class TovelTextViewCoordinator : public TextViewDelegate {
 public:
     TovelTextViewCoordinator(const TovelTextView &parent, Preferences &defaults);
+    ~TovelTextViewCoordinator() override;
 
     // The record the coordinator was made from; its callbacks and binding stay in use.
     const TovelTextView parent;
@@ -46,6 +49,26 @@ public:
     // Silences the completion popups until the caret leaves their trigger; Escape calls it before
     // an open popup sees the key. Set by the completion triggers.
     std::function<void()> suppressActivePopups;
+
+    // Where styling left for later runs, in slices; without it every pass styles all it must at once.
+    Scheduler *mainQueue = nullptr;
+    // A pass over the whole of a text this long or longer styles the blocks around the caret at
+    // once, so that the first screen shows styled, and the rest in slices on the main queue.
+    static constexpr qsizetype visibleFirstLength = 256 * 1024;
+    qsizetype visibleFirstFrom = visibleFirstLength;
+    // How the work is divided: the stretch styled at once around the caret (more than a tall
+    // screen of dense text, wherever scrolling the caret into view leaves it), what one step
+    // parses or styles, and a slice's share of a frame; each slice takes at least one step.
+    struct SliceSizes {
+        qsizetype beforeCaret = 16 * 1024;
+        qsizetype afterCaret = 32 * 1024;
+        qsizetype parsedPerStep = 24 * 1024;
+        qsizetype styledPerStep = 16 * 1024;
+        qint64 milliseconds = 8;
+    };
+    SliceSizes slices;
+    // Whether part of the text still waits for its slice.
+    bool isStylingInSlices() const { return !m_backlog.isEmpty(); }
 
     // The display text with each inline image's Markdown source put back.
     QString currentMarkdown() const;
@@ -126,10 +149,32 @@ private:
     QHash<QString, KeptPicture> m_keptPictures;
     quint64 m_picturePass = 0;
     MarkdownHighlighter::PicturePointer keptPicture(const QString &key, const std::function<MarkdownHighlighter::PicturePointer()> &draw);
-    void forgetUnaskedPictures();
+    // Lets go of the pictures no styling asked for since pass `since`.
+    void forgetUnaskedPictures(quint64 since);
 
     void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
     void styleSource(TextStorage &storage, TextRange scope);
+
+    // -- Styling in slices.
+    // Styles the parts around the caret of a text none of which is known and leaves the rest to
+    // the slices; false when the text is too short for that to pay.
+    bool styleVisibleFirst(TextStorage &storage, const QString &text);
+    void styleSlice();
+    void scheduleSlice();
+    void stopSlicing();
+    // `range` widened to whole parts that hold every formula and diagram they touch.
+    TextRange wholePartsWithPictures(TextRange range) const;
+    // Where the text still waits for its styling.
+    StylingBacklog m_backlog;
+    // The stretches styled in slices that hold image links, for the pictures put in at the end.
+    StylingBacklog m_imageStretches;
+    qsizetype m_stepCharacters = 0;
+    quint64 m_sliceTask = 0;
+    qsizetype m_sliceFrom = 0;
+    quint64 m_firstSlicedPicturePass = 0;
+    // The slices styled the parts that were there before the whole text was parsed once more
+    // beside what it defines.
+    bool m_restyledBesideDefinitions = false;
 
     // The blocks of the live text, so that an edit restyles only what it can change.
     IncrementalRestyle m_restyle;

@@ -186,9 +186,9 @@ PicturePointer TovelTextViewCoordinator::keptPicture(const QString &key, const s
     return kept->picture;
 }
 
-void TovelTextViewCoordinator::forgetUnaskedPictures()
+void TovelTextViewCoordinator::forgetUnaskedPictures(quint64 since)
 {
-    m_keptPictures.removeIf([pass = m_picturePass](QHash<QString, KeptPicture>::iterator entry) { return entry->pass != pass; });
+    m_keptPictures.removeIf([since](QHash<QString, KeptPicture>::iterator entry) { return entry->pass < since; });
 }
 
 PicturePointer TovelTextViewCoordinator::mathImage(const QString &latex, bool display, const Preferences &defaults)

@@ -145,6 +145,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     view->autoPairsDelimiters = parent.autoPairDelimiters;
 
     coordinator.textView = view;
+    coordinator.mainQueue = &m_mainQueue;
     coordinator.plainSource = parent.plainSource;
     coordinator.renderMarkdown = parent.renderMarkdown && !parent.plainSource;
     coordinator.markerLayout.setHidesMarkers(coordinator.renderMarkdown);
@@ -158,6 +159,8 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
 
     view->layoutManager()->setDelegate(&coordinator.markerLayout);
     coordinator.applyHighlighting();
+    if (view->publishBlockFormat)
+        view->publishBlockFormat();
     return view;
 }
 

@@ -321,9 +321,18 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     qsizetype resumeIndex = count;
     qsizetype resume = now.size();
     QList<MarkdownNode> blocks;
+    // An unparsed rest after the edit is first met at its own first line: parsing all of it would
+    // cost what the slices that cut it spread out.
+    bool peekAtRest = m_parts.constLast().unparsed && candidate < count;
     for (qsizetype batch = 2;; batch *= 4) {
         const qsizetype last = std::min(candidate + batch, count);
-        const qsizetype end = last < count ? startAt(last) + delta : now.size();
+        qsizetype end = last < count ? startAt(last) + delta : now.size();
+        const bool peeking = last == count && peekAtRest;
+        if (peeking) {
+            const qsizetype feed = now.indexOf(QLatin1Char('\n'), startAt(count - 1) + delta);
+            end = feed < 0 ? now.size() : feed + 1;
+            peekAtRest = false;
+        }
         blocks = parseBeside(now, {TextRange::fromBounds(start, end)}, contextOutside(last, end)).first();
         const QList<qsizetype> restarts = restartsAmong(now, blocks, start, end);
         for (qsizetype i = candidate; i < last && resumeIndex == count; ++i) {
@@ -332,7 +341,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
                 resume = startAt(i) + delta;
             }
         }
-        if (resumeIndex < count || last == count)
+        if (resumeIndex < count || (last == count && !peeking))
             break;
     }
     blocks.removeIf([resume](const MarkdownNode &block) { return block.range.location >= resume; });
@@ -375,7 +384,8 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     if (!labels.isEmpty()) {
         for (qsizetype i = 0; i < m_parts.size(); ++i) {
             const Part &part = m_parts[i];
-            if (part.start >= start && part.start < resume)
+            // The unparsed rest is styled later, beside whatever its parts then need.
+            if ((part.start >= start && part.start < resume) || part.unparsed)
                 continue;
             const QStringList &used = labelsOf(i);
             if (std::none_of(used.cbegin(), used.cend(), [&](const QString &label) { return labels.contains(label); }))
@@ -421,5 +431,134 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     QList<Piece> pieces;
     for (qsizetype i = 0; i < merged.size(); ++i)
         pieces.append({merged[i], documentOf(merged[i], trees[i])});
+    return pieces;
+}
+
+IncrementalRestyle::Part IncrementalRestyle::partOf(qsizetype start, qsizetype end) const
+{
+    const QStringView body = QStringView(m_text).mid(start, end - start);
+    Part part;
+    part.start = start;
+    part.notes = body.contains(QLatin1String("[^"));
+    part.definitions = body.contains(QLatin1String("]:"));
+    return part;
+}
+
+qsizetype IncrementalRestyle::learnStart(const QString &text, qsizetype through)
+{
+    m_text = text;
+    m_known = true;
+    m_parts.clear();
+    Part rest;
+    rest.unparsed = true;
+    m_parts.append(rest);
+    refine(through);
+    return unparsedStart();
+}
+
+qsizetype IncrementalRestyle::unparsedStart() const
+{
+    return hasUnparsed() ? m_parts.constLast().start : m_text.size();
+}
+
+QList<TextRange> IncrementalRestyle::partsTouching(TextRange range) const
+{
+    QList<TextRange> found;
+    auto after = std::upper_bound(m_parts.cbegin(), m_parts.cend(), range.location,
+                                  [](qsizetype position, const Part &part) { return position < part.start; });
+    for (qsizetype i = std::max<qsizetype>(0, (after - m_parts.cbegin()) - 1); i < m_parts.size() && m_parts[i].start < range.end(); ++i) {
+        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        if (part.end() > range.location)
+            found.append(part);
+    }
+    return found;
+}
+
+bool IncrementalRestyle::hasUnparsed() const
+{
+    return m_known && !m_parts.isEmpty() && m_parts.constLast().unparsed;
+}
+
+bool IncrementalRestyle::refine(qsizetype characters)
+{
+    if (!hasUnparsed())
+        return false;
+    const qsizetype start = m_parts.constLast().start;
+    const qsizetype length = m_text.size();
+    for (qsizetype reach = std::max<qsizetype>(characters, 1);; reach *= 2) {
+        const qsizetype feed = start + reach >= length ? -1 : m_text.indexOf(QLatin1Char('\n'), start + reach);
+        const qsizetype end = feed < 0 ? length : feed + 1;
+        const MarkdownNode tree = TovelMarkdown::parse(m_text.mid(start, end - start));
+        QList<MarkdownNode> blocks;
+        blocks.reserve(tree.children.size());
+        for (const MarkdownNode &block : tree.children)
+            blocks.append(block.shifted(start));
+        const QList<qsizetype> restarts = restartsAmong(m_text, blocks, start, end);
+        if (restarts.isEmpty() && end < length)
+            continue;
+        m_parts.removeLast();
+        QList<qsizetype> starts{start};
+        starts.append(restarts);
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const bool last = i + 1 == starts.size();
+            if (last && end < length) {
+                // The block at the last restart point may run on past what was parsed.
+                Part rest;
+                rest.start = starts[i];
+                rest.unparsed = true;
+                m_parts.append(rest);
+            } else {
+                m_parts.append(partOf(starts[i], last ? length : starts[i + 1]));
+            }
+        }
+        return end < length;
+    }
+}
+
+TextRange IncrementalRestyle::wholeParts(TextRange range) const
+{
+    if (m_parts.isEmpty())
+        return range;
+    auto after = std::upper_bound(m_parts.cbegin(), m_parts.cend(), range.location,
+                                  [](qsizetype position, const Part &part) { return position < part.start; });
+    const qsizetype first = std::max<qsizetype>(0, (after - m_parts.cbegin()) - 1);
+    auto beyond = std::lower_bound(m_parts.cbegin(), m_parts.cend(), range.end(),
+                                   [](const Part &part, qsizetype position) { return part.start < position; });
+    const qsizetype end = beyond == m_parts.cend() ? m_text.size() : beyond->start;
+    return TextRange::fromBounds(m_parts[first].start, std::max(end, m_parts[first].start));
+}
+
+QList<TextRange> IncrementalRestyle::contextFor(TextRange range) const
+{
+    const QStringView parsed = QStringView(m_text).mid(range.location, range.length);
+    const bool notes = parsed.contains(QLatin1String("[^"));
+    const QStringList used = bracketLabels(parsed);
+    QList<TextRange> context;
+    if (used.isEmpty())
+        return context;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        if (!isContext(m_parts[i], notes) || (part.location >= range.location && part.location < range.end()))
+            continue;
+        if (sharesLabel(i, used))
+            context.append(part);
+    }
+    return context;
+}
+
+QList<IncrementalRestyle::Piece> IncrementalRestyle::piecesFor(const QList<TextRange> &ranges) const
+{
+    QList<TextRange> context;
+    for (const TextRange &range : ranges)
+        context += contextFor(range);
+    std::sort(context.begin(), context.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    context.erase(std::unique(context.begin(), context.end()), context.end());
+    context.removeIf([&ranges](const TextRange &part) {
+        return std::any_of(ranges.cbegin(), ranges.cend(), [&part](const TextRange &range) { return range.contains(part.location); });
+    });
+    const QList<QList<MarkdownNode>> trees = parseBeside(m_text, ranges, context);
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        pieces.append({ranges[i], documentOf(ranges[i], trees[i])});
     return pieces;
 }

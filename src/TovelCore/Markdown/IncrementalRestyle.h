@@ -51,11 +51,35 @@ public:
     // brackets, ascending: parsed beside it, the range's links resolve as in the whole text.
     QList<TextRange> definitionsFor(TextRange range) const;
 
+    // Takes `text` knowing only its start: parses it up to the line end at or after `through` and
+    // learns the parts that parse shows whole; the rest stays one unparsed part until refine() cuts
+    // it. Answers where the unparsed rest starts (the text's length when none is left).
+    qsizetype learnStart(const QString &text, qsizetype through);
+    // Cuts about `characters` more of the unparsed rest into parts; answers whether any is left.
+    // The rest is cut from a parse of its own start: a part's blocks start where they do in the
+    // whole note because where a block starts depends on the lines above it alone.
+    bool refine(qsizetype characters);
+    bool hasUnparsed() const;
+    // Where the unparsed rest starts; the text's length when there is none.
+    qsizetype unparsedStart() const;
+    // The parts that share a character with `range`.
+    QList<TextRange> partsTouching(TextRange range) const;
+    // `range` widened to the parts it touches.
+    TextRange wholeParts(TextRange range) const;
+    // The parts outside `range` (a run of whole parts) that its parse needs beside it: those that
+    // define a label it brackets, and those that share a footnote with it. The unparsed rest is
+    // never among them: parts styled meanwhile are styled again once it is cut.
+    QList<TextRange> contextFor(TextRange range) const;
+    // The trees of `ranges` (runs of whole parts of the known text, ascending, apart), each parsed
+    // beside its context as the whole parse would make them.
+    QList<Piece> piecesFor(const QList<TextRange> &ranges) const;
+
 private:
     struct Part {
         qsizetype start = 0;
         bool definitions = false; // holds "]:": parsed beside every other part
         bool notes = false;       // holds "[^": parsed beside parts that hold one too
+        bool unparsed = false;    // the rest of a text learned from its start: not yet cut
         mutable std::optional<QStringList> labels; // its bracketed labels, made when first asked
         // The labels by which it can change another part's parse: those it defines and its
         // footnote labels; made when first asked.
@@ -64,7 +88,11 @@ private:
 
     qsizetype partEnd(qsizetype index) const;
     // Whether a parse that holds `notes` or not needs the part beside it.
-    bool isContext(const Part &part, bool notes) const { return part.definitions || (notes && part.notes); }
+    bool isContext(const Part &part, bool notes) const
+    {
+        return !part.unparsed && (part.definitions || (notes && part.notes));
+    }
+    Part partOf(qsizetype start, qsizetype end) const;
     const QStringList &labelsOf(qsizetype index) const;
     const QStringList &reachingLabelsOf(qsizetype index) const;
     // Whether the part defines any of `labels` or brackets a footnote label among them: only such

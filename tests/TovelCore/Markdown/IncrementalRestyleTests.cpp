@@ -1,4 +1,5 @@
 #include "TovelCore/Markdown/IncrementalRestyle.h"
+#include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
 #include "common/QtPrinters.h"
 
@@ -144,4 +145,87 @@ TEST(IncrementalRestyle, ForgetsOnLargeEditsAndFrontmatter)
     EXPECT_EQ(pieces->first().range, TextRange(body.indexOf(QStringLiteral("Body *one*")), body.size() - body.indexOf(QStringLiteral("Body *one*"))));
     EXPECT_TRUE(restyle.knows(body));
     EXPECT_FALSE(restyle.plan(body + QString(2049, QLatin1Char('y'))));
+}
+
+// A text learned from its start and cut by small parses of its rest: every part's tree, parsed
+// beside what it needs, is the whole parse's, and edits made while some of it is still unparsed
+// plan pieces that are the whole parse's too.
+TEST(IncrementalRestyle, ATextLearnedFromItsStartAndCutBitByBitParsesAsAWhole)
+{
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        QRandomGenerator random(seed);
+        QString text = note(random, 40);
+        IncrementalRestyle restyle;
+        restyle.learnStart(text, random.bounded(int(text.size())));
+        for (int step = 0; restyle.hasUnparsed() && step < 100; ++step) {
+            if (random.bounded(3) == 0) {
+                QString edit;
+                const QString now = edited(random, text, &edit);
+                const auto pieces = restyle.plan(now);
+                text = now;
+                if (!pieces) {
+                    restyle.learnStart(text, random.bounded(int(text.size())));
+                    continue;
+                }
+                const MarkdownNode after = TovelMarkdown::parse(now);
+                for (const IncrementalRestyle::Piece &piece : *pieces) {
+                    QList<MarkdownNode> expected;
+                    for (const MarkdownNode &block : after.children)
+                        if (piece.range.contains(block.range.location))
+                            expected.append(block);
+                    ASSERT_EQ(piece.tree.children, expected) << "seed " << seed << " edit " << edit.toStdString();
+                }
+            }
+            restyle.refine(random.bounded(1, 200));
+        }
+        ASSERT_FALSE(restyle.hasUnparsed()) << "seed " << seed;
+        ASSERT_TRUE(restyle.knows(text));
+        EXPECT_EQ(restyle.unparsedStart(), text.size());
+
+        const QList<qsizetype> points = restyle.restartPoints();
+        QList<TextRange> parts;
+        for (qsizetype i = 0; i < points.size(); ++i)
+            parts.append(TextRange::fromBounds(points[i], i + 1 < points.size() ? points[i + 1] : text.size()));
+        QList<MarkdownNode> pieced;
+        for (const TextRange &part : parts)
+            pieced += restyle.piecesFor({part}).first().tree.children;
+        // The parser moves footnote definitions to the end of the document: blocks compare by place.
+        QList<MarkdownNode> whole = TovelMarkdown::parse(text).children;
+        auto byPlace = [](const MarkdownNode &a, const MarkdownNode &b) { return a.range.location < b.range.location; };
+        std::stable_sort(pieced.begin(), pieced.end(), byPlace);
+        std::stable_sort(whole.begin(), whole.end(), byPlace);
+        ASSERT_EQ(pieced, whole) << "seed " << seed;
+    }
+}
+
+TEST(StylingBacklog, FollowsEditsAndGivesUpWhatIsStyled)
+{
+    StylingBacklog backlog;
+    backlog.add({0, 100});
+    backlog.remove({40, 20});
+    EXPECT_EQ(backlog.ranges(), (QList<TextRange>{{0, 40}, {60, 40}}));
+    EXPECT_EQ(backlog.complement(120), (QList<TextRange>{{40, 20}, {100, 20}}));
+    EXPECT_EQ(backlog.next(50), TextRange(60, 40));
+    EXPECT_EQ(backlog.next(100), TextRange(0, 40)) << "past the last stretch it goes round";
+
+    struct Case {
+        const char *what;
+        qsizetype at, removed, inserted;
+        QList<TextRange> after;
+    };
+    const QList<Case> cases{
+        {"typed before both", 10, 0, 5, {{0, 45}, {65, 40}}},
+        {"typed in the styled gap", 50, 0, 3, {{0, 40}, {63, 40}}},
+        {"typed at the end of a stretch", 40, 0, 2, {{0, 40}, {62, 40}}},
+        {"deleted across a stretch's start", 55, 10, 0, {{0, 40}, {55, 35}}},
+        {"deleted the whole gap and more", 30, 40, 0, {{0, 60}}},
+        {"typed after both", 100, 0, 4, {{0, 40}, {60, 40}}},
+    };
+    for (const Case &edit : cases) {
+        StylingBacklog moved = backlog;
+        moved.edited(edit.at, edit.removed, edit.inserted);
+        EXPECT_EQ(moved.ranges(), edit.after) << edit.what;
+    }
+    backlog.add({40, 20});
+    EXPECT_EQ(backlog.ranges(), (QList<TextRange>{{0, 100}})) << "stretches that meet merge";
 }
