@@ -97,7 +97,11 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     isNavigatingHistory = true;
     releaseNoteId(oldId);
     isNavigatingHistory = false;
-    if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
+    // The moved note is changed in place in the note set; the index that resolves links by path
+    // is built again at once, but off the window's thread, as for a rename made by another program.
+    if (adoptChangedFiles({oldId}, {newUrl}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
         reloadNotes();
     if (wasSelected || hadTab)
         setSelectedNoteID(newId);
