@@ -22,13 +22,14 @@ struct Observed {
     QHash<QString, QStringList> backlinks;
     QHash<QString, QStringList> tags;
     QHash<QString, int> tagCounts;
+    QList<VaultStore::DailyNoteEntry> journal;
 
-    static Observed of(const VaultStore &store)
+    static Observed of(VaultStore &store)
     {
         Observed seen{store.notes(), store.notesByID().keys(), store.noteTitles(), {},
                       store.vaultFolderPaths(), store.index().titles(), store.index().entries(),
                       store.index().idByLowercasedTitle(), {}, store.index().backlinkIdsByLowercasedTitle(),
-                      store.index().tagsByNoteId(), store.index().tagCounts()};
+                      store.index().tagsByNoteId(), store.index().tagCounts(), store.dailyNotes()};
         seen.ids.sort();
         seen.folders.sort();
         const std::function<void(const QList<TovelTreeNode> &, int)> walk = [&](const QList<TovelTreeNode> &level, int depth) {
@@ -73,6 +74,11 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
     VaultStore &store = *vault.store;
     store.refreshFolderPaths();
     settle(vault);
+    // A daily note from before, so that the journal the menus read has an entry to keep.
+    store.openDailyNote(QDateTime(QDate(2031, 3, 1), QTime(9, 0)));
+    settle(vault);
+    Observed::of(store);
+    const qint64 journalScans = store.journalScanCount();
     const auto templateNote = [&] { return store.notesByID().value(QStringLiteral("Templates/Meeting Notes.md")); };
 
     struct Step {
@@ -104,6 +110,13 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
          QStringLiteral("Archive/Plan.md")},
         {"a note a path link names moved to the top",
          [&] { store.moveNote(vault.note(QStringLiteral("Archive/Old.md")), QString(), false); }, QStringLiteral("Old.md")},
+        {"a note saved with a new link and tag",
+         [&] {
+             TovelNote edited = vault.note(QStringLiteral("Idea.md"));
+             edited.body = QStringLiteral("See [[Plan]] and [[Agenda]] #idea #later\n");
+             store.save(edited);
+         },
+         QStringLiteral("Idea.md")},
         {"a daily note filed elsewhere",
          [&] { store.moveNote(vault.note(QStringLiteral("Journal/2031-03-04.md")), QStringLiteral("Projects"), true); },
          QStringLiteral("Projects/2031-03-04.md")},
@@ -129,6 +142,9 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
         EXPECT_EQ(found.tree, expected.tree);
         EXPECT_EQ(found.titles, expected.titles);
         EXPECT_EQ(found.idByTitle, expected.idByTitle);
+        EXPECT_TRUE(found.journal == expected.journal);
+        // The journal follows each write: the names of the whole vault are not read again for it.
+        EXPECT_EQ(store.journalScanCount(), journalScans);
         // Everything else too, in order: the notes as read (dates, identities), the ranking entries.
         EXPECT_TRUE(found == expected);
     }
