@@ -88,7 +88,9 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     recordSelfWrite(newUrl);
 
     const QString newId = TovelNote::relativePathOf(newUrl, root);
-    carryNoteToNewId(oldId, newId);
+    // The boards that show the note are read and rewritten on the file queue: a vault's boards
+    // read on the window's thread would hold it as long as they are many.
+    carryNoteToNewId(oldId, newId, true);
 
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
