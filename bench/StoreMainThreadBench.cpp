@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -168,8 +169,8 @@ static void BM_StoreLongestMainThreadSlice(benchmark::State &state)
 BENCHMARK(BM_StoreLongestMainThreadSlice)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same watch over the store's own everyday writes: a new note (the store's road and the menu
-// command's), a note from a template, the example template made in a new template folder, a
-// rename and its undo, a daily note for a new day, the sidebar sorted Z to A and back and a note opened
+// command's), a note from a template, the example template made in a new template folder, a note
+// moved into a folder and back, a rename and its undo, a daily note for a new day, the sidebar sorted Z to A and back and a note opened
 // (which records it among the recent notes, in the preferences file). Each counter
 // is the longest slice of its kind; the target is 16 ms at 15,000 notes and 32 ms at 50,000.
 static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
@@ -179,6 +180,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     Longest newNote;
     Longest newFromTemplate;
     Longest exampleTemplate;
+    Longest moveNote;
     Longest rename;
     Longest undoRename;
     Longest dailyNote;
@@ -221,6 +223,16 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
             const QList<TovelNote> &notes = rig.store->notes();
             return notes[(round * 7919) % notes.size()];
         }();
+        // Into the first folder of the vault, then back where it was, as the move panel does.
+        const QString folder = rig.store->vaultFolderPaths().value(round % std::max<qsizetype>(1, rig.store->vaultFolderPaths().size()));
+        const QString home = target.id().contains(QLatin1Char('/')) ? target.id().section(QLatin1Char('/'), 0, -2) : QString();
+        if (folder != home) {
+            moveNote.include(rig.slice([&] { rig.store->moveNote(target, folder, true); }));
+            moveNote.include(rig.settle());
+            const TovelNote moved = rig.store->notesByID().value(folder + QLatin1Char('/') + QFileInfo(target.fileUrl).fileName());
+            moveNote.include(rig.slice([&] { rig.store->moveNote(moved, home, true); }));
+            moveNote.include(rig.settle());
+        }
         rename.include(rig.slice([&] { rig.store->renameNote(target, QStringLiteral("Bench renamed %1").arg(round)); }));
         rename.include(rig.settle());
         undoRename.include(rig.slice([&] { rig.store->undoRename(); }));
@@ -256,6 +268,7 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     report("new_note", newNote);
     report("from_template", newFromTemplate);
     report("example_template", exampleTemplate);
+    report("move_note", moveNote);
     report("rename", rename);
     report("undo_rename", undoRename);
     report("daily_note", dailyNote);

@@ -1274,6 +1274,10 @@ private:
     };
     std::optional<JournalCache> m_journalCache;
     qint64 m_journalScanCount = 0;
+    // Carries the daily notes read for the note set of `previousGeneration` over to the current
+    // one after the notes with the ids in `removed` left it and `added` (if any) came in, rather
+    // than reading every note's name again at the next look.
+    void followJournal(const QSet<QString> &removed, const TovelNote *added, qint64 previousGeneration);
 
     // ---- Moving notes ----
 public:

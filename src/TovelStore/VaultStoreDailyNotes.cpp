@@ -129,6 +129,27 @@ QList<VaultStore::DailyNoteEntry> VaultStore::dailyNotes()
 
 // MARK: - Stepping
 
+void VaultStore::followJournal(const QSet<QString> &removed, const TovelNote *added, qint64 previousGeneration)
+{
+    if (!m_journalCache || m_journalCache->generation != previousGeneration)
+        return;
+    QList<DailyNoteEntry> &entries = m_journalCache->entries;
+    entries.removeIf([&](const DailyNoteEntry &entry) { return removed.contains(entry.id) || (added && entry.id == added->id()); });
+    if (added) {
+        if (const auto date = dailyNoteDate(added->id(), m_journalCache->folder, m_journalCache->format)) {
+            const auto at = std::upper_bound(entries.begin(), entries.end(), *date,
+                                             [](const QDateTime &day, const DailyNoteEntry &entry) { return day < entry.date; });
+            // Notes of one day stand in the sidebar's order: the next look reads them all again.
+            if (at != entries.begin() && std::prev(at)->date == *date) {
+                m_journalCache.reset();
+                return;
+            }
+            entries.insert(at, DailyNoteEntry{*date, added->id()});
+        }
+    }
+    m_journalCache->generation = m_notesGeneration;
+}
+
 std::optional<QString> VaultStore::adjacentDailyNote(bool after)
 {
     const QList<DailyNoteEntry> entries = dailyNotes();

@@ -88,7 +88,9 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     recordSelfWrite(newUrl);
 
     const QString newId = TovelNote::relativePathOf(newUrl, root);
-    carryNoteToNewId(oldId, newId);
+    // The boards that show the note are read and rewritten on the file queue: a vault's boards
+    // read on the window's thread would hold it as long as they are many.
+    carryNoteToNewId(oldId, newId, true);
 
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
@@ -97,7 +99,11 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     isNavigatingHistory = true;
     releaseNoteId(oldId);
     isNavigatingHistory = false;
-    if (!adoptChangedFiles({oldId}, {newUrl}, true, true))
+    // The moved note is changed in place in the note set; the index that resolves links by path
+    // is built again at once, but off the window's thread, as for a rename made by another program.
+    if (adoptChangedFiles({oldId}, {newUrl}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
         reloadNotes();
     if (wasSelected || hadTab)
         setSelectedNoteID(newId);

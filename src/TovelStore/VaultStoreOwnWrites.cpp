@@ -119,7 +119,9 @@ void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read,
                 m_boardUrls.removeOne(board);
             if (!read.isEmpty() && isBoardFile(read.first().fileUrl))
                 m_boardUrls.append(read.first().fileUrl);
+            const qint64 previousGeneration = m_notesGeneration;
             bump(m_notesGeneration, Prop::notesGeneration);
+            followJournal(removed, read.isEmpty() ? nullptr : &read.first(), previousGeneration);
             if (result->notesChanged)
                 announce(Prop::notes);
             if (result->notesByIdChanged)

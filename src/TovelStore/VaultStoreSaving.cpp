@@ -259,15 +259,13 @@ void VaultStore::adoptSavedNote(TovelNote copy)
         m_notesByID[id] = std::move(copy);
         announce(Prop::notesByID);
         bump(m_notesRevision, Prop::notesRevision);
+    } else if (m_notesByID.contains(id)) {
+        // Changed where it stands, as the background save's note is, rather than the whole set
+        // copied and derived again on the window's thread.
+        adoptNotes({}, {std::move(copy)}, true, false);
     } else {
-        QList<TovelNote> notes = m_notes;
-        const auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; });
-        if (same == notes.end()) {
-            reloadNotes();
-            return;
-        }
-        *same = std::move(copy);
-        setNotes(notes, false);
+        reloadNotes();
+        return;
     }
     scheduleDerivedRebuild();
     if (!hasUnsavedDraft(id))

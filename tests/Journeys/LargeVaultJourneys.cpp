@@ -115,6 +115,9 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     journey.generateVault(largeVaultNotes, largeVaultFolders);
     journey.writeFile(QStringLiteral("Desk.md"), "On the desk.\n");
     journey.writeFile(QStringLiteral("Linker.md"), "See [[Desk]].\n");
+    // A note to file away with the move panel, and the one folder its query finds.
+    journey.writeFile(QStringLiteral("Parcel.md"), "To be filed, like [[Desk]].\n");
+    journey.writeFile(QStringLiteral("Quillwort Shelf/Kept.md"), "Already filed.\n");
     // A note many others link to: renaming it, and undoing that, rewrites every one of them.
     for (int i = 0; i < deskLinkers; ++i)
         journey.writeFile(deskLinker(i), "Mentions [[Desk]] and [[Desk|the desk]].\n");
@@ -192,6 +195,23 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] { return JourneyStalls::longestStall([&] { journey.type(QStringLiteral("a")); }); },
          [&] { return movePanelShown() && focusedField()->text() == QStringLiteral("a"); }},
         {"move-note panel: Escape", [] {}, pressed(QKeySequence(Qt::Key_Escape)), [&] { return !movePanelShown(); }},
+        {"Move a note: Return in the move-note panel",
+         [&] {
+             journey.openBySwitcher(QStringLiteral("Parcel"));
+             journey.press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+             ASSERT_TRUE(Journey::waitUntil(movePanelShown)) << "Ctrl+Shift+M showed no move panel";
+             journey.type(QStringLiteral("Quillwort"));
+             ASSERT_TRUE(Journey::waitUntil([&] {
+                 auto *panel = journey.mainWindow().findChild<MoveNoteOverlay *>();
+                 return panel && panel->destinations() == QStringList{QStringLiteral("Quillwort Shelf")};
+             })) << "the panel never offered the one folder typed";
+         },
+         pressed(QKeySequence(Qt::Key_Return)),
+         [&] {
+             return !movePanelShown() && QFileInfo::exists(journey.pathOf(QStringLiteral("Quillwort Shelf/Parcel.md")))
+                 && !QFileInfo::exists(journey.pathOf(QStringLiteral("Parcel.md")))
+                 && journey.selectedNote() == QStringLiteral("Quillwort Shelf/Parcel.md");
+         }},
         {"Create example template", [] {},
          [&] {
              return stallChoosing(QStringLiteral("New Note, Canvas, or Command"),
@@ -215,8 +235,7 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
          [&] {
              return journey.selectedNote().endsWith(QStringLiteral("Monday standup.md"))
                  && journey.readFile(journey.selectedNote()).contains("**With:** Ana");
-         },
-         "the note is written from the template, and its editor built, on the window's thread"},
+         }},
         {"Rename a note hundreds of notes link to",
          [&] {
              journey.openBySwitcher(QStringLiteral("Desk"));

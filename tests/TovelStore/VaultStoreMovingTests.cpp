@@ -48,6 +48,7 @@ TEST(VaultStoreMoving, MovesTheFileAndEverythingKeyedByItsPath)
     store.registerLiveDraft(QStringLiteral("typed"), plan);
 
     store.moveNote(vault.note(plan), QStringLiteral("Archive"), false);
+    store.finishBackgroundWrites(); // the boards are rewritten on the file queue
 
     EXPECT_FALSE(FileAccess::exists(vault.path(plan)));
     EXPECT_EQ(vault.read(moved), "plan");

@@ -451,7 +451,11 @@ TovelNote Vault::createCanvas(const QString &title, const QString &inSubfolder, 
             throw VaultError::nameOutsideVault(title);
         if (FileAccess::exists(*file) || !FileAccess::createExclusively(*file, QByteArrayLiteral("{}")))
             continue;
-        return TovelNote(TovelNote::relativePathOf(*file, m_rootUrl), *file, {}, QString(),
-                         FileAccess::modificationDate(*file));
+        // Read back as the vault's listing reads it: with the file's identity, which pairs the
+        // board with its new name when another program renames it.
+        const QString id = TovelNote::relativePathOf(*file, m_rootUrl);
+        if (std::optional<TovelNote> made = loadBoardOrDocument(*file, id, true))
+            return std::move(*made);
+        return TovelNote(id, *file, {}, QString(), FileAccess::modificationDate(*file));
     }
 }
