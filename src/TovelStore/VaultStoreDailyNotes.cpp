@@ -99,9 +99,9 @@ std::optional<QDateTime> VaultStore::dailyNoteDate(const TovelNote &note)
 std::optional<QDateTime> VaultStore::dailyNoteDate(const QString &id, const QString &folder, const QString &format)
 {
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
-    const QString noteFolder = slash < 0 ? QString() : id.left(slash);
-    // A note at the top of the vault counts whatever the daily folder is; a subfolder of it does not.
-    if (!noteFolder.isEmpty() && noteFolder != folder)
+    // A note at the top of the vault counts whatever the daily folder is; a subfolder of it does
+    // not. Looked at in place: the journal's scan asks this of every note in the vault.
+    if (slash > 0 && QStringView(id).first(slash) != folder)
         return std::nullopt;
     return dailyFormatter(recognitionFormat(format)).parse(FileName::baseName(id));
 }

@@ -90,7 +90,6 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     // since: the notes that link here are looked up again, in the background, in one built from
     // the notes as they stand now. Building it here would hold the window for the whole vault.
     const bool indexIsCurrent = !(hasPendingDerivedRebuild() || isIndexing());
-    const std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
     const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
@@ -174,6 +173,10 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         rekeyRecentNote(oldId, newId);
     }
 
+    // The notes are taken once the renamed one is in: held from before, the note set's edit for
+    // the rename would copy every note on this thread. The links to the old title are the same.
+    std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
+
     // Undo is offered at once, as when the links were rewritten before returning: the texts they
     // replace join the record when the job lands, and an undo asked sooner waits for the job.
     setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, {}});
@@ -182,11 +185,16 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     // come into the note set a few at a time once their files are written.
     ++m_linkRewritesInFlight;
     const quint64 epoch = m_vaultEpoch;
-    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn, granted]() mutable -> FileJobQueue::Finish {
+    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn = std::move(lookUpAgainIn), granted]() mutable -> FileJobQueue::Finish {
         if (lookUpAgainIn) {
-            const QStringList ids = NoteIndex(*lookUpAgainIn).backlinkIds(plan.oldTitle);
+            // A list of its own, made here and the shared one let go at once: the next edit of the
+            // note set on the window's thread would otherwise copy every note.
+            const QList<TovelNote> notes = [](QList<TovelNote> shared) {
+                return QList<TovelNote>(shared.cbegin(), shared.cend());
+            }(*std::exchange(lookUpAgainIn, std::nullopt));
+            const QStringList ids = NoteIndex(notes).backlinkIds(plan.oldTitle);
             const QSet<QString> linking(ids.begin(), ids.end());
-            for (const TovelNote &candidate : std::as_const(*lookUpAgainIn)) {
+            for (const TovelNote &candidate : notes) {
                 if (linking.contains(candidate.id()) && !linkingUrls.contains(candidate.fileUrl)
                     && VaultPath::resolvesInside(plan.vaultRoot, candidate.fileUrl, granted))
                     linkingUrls.append(candidate.fileUrl);
