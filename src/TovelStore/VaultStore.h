@@ -1258,6 +1258,9 @@ private:
         QString format;
         QString folder;
         QList<DailyNoteEntry> entries;
+        // Every note's id in the note set's order at the scan, held so that their storage stays
+        // theirs: the same storage in the same order again is the same journal.
+        QStringList ids;
     };
     std::optional<JournalCache> m_journalCache;
     qint64 m_journalScanCount = 0;
