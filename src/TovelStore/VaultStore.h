@@ -841,6 +841,8 @@ public:
         QString newTitle;
         QString oldId;
         QHash<QString, QString> previousContents; // file path to its whole text before the rewrite
+        // Raised by an undo: the rename's link rewriting, not begun yet, is not begun at all.
+        std::shared_ptr<std::atomic<bool>> linksCalledOff;
         friend bool operator==(const RenameUndo &, const RenameUndo &) = default;
     };
     TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
