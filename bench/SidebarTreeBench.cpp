@@ -4,6 +4,7 @@
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Vault/TovelTreeNode.h"
+#include "TovelCore/Vault/Vault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,13 +126,21 @@ void BM_SidebarRebuildQtReference(benchmark::State &state)
     }
 }
 
+// The generated vault of `noteCount` notes, in its own few folders or spread over `folderCount`.
+QList<TovelNote> notesIn(int noteCount, int folderCount)
+{
+    if (folderCount == 0)
+        return BenchSupport::loadedNotes(noteCount);
+    return Vault(BenchSupport::vault(noteCount, folderCount)).loadAllNotes();
+}
+
 // The sidebar sorted Z to A and back on a vault whose folders are all open, as the sort menu
 // does it: the rows move in place and the open folders stay open. The target is one frame, 16 ms
 // at 15,000 notes and 32 ms at 50,000; the reference is the same tree built again whole.
 void BM_SidebarSortedAgain(benchmark::State &state)
 {
     const int noteCount = int(state.range(0));
-    const QList<TovelNote> notes = BenchSupport::loadedNotes(noteCount);
+    const QList<TovelNote> notes = notesIn(noteCount, int(state.range(1)));
     const QStringList folders = folderPaths(notes);
     const QList<TovelTreeNode> ascending = TovelTreeBuilder::build(notes, folders, NoteSortOrder::nameAscending);
     const QList<TovelTreeNode> descending = TovelTreeBuilder::build(notes, folders, NoteSortOrder::nameDescending);
@@ -191,6 +200,6 @@ void BM_SidebarSortedAgain(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SidebarSortedAgain)->Arg(15000)->Arg(50000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SidebarSortedAgain)->Args({15000, 0})->Args({50000, 0})->Args({50000, 5000})->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SidebarRebuildAfterANoteIsAdded)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SidebarRebuildQtReference)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

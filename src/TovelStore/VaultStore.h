@@ -854,6 +854,8 @@ public:
         QString newTitle;
         QString oldId;
         QHash<QString, QString> previousContents; // file path to its whole text before the rewrite
+        // Raised by an undo: the rename's link rewriting, not begun yet, is not begun at all.
+        std::shared_ptr<std::atomic<bool>> linksCalledOff;
         friend bool operator==(const RenameUndo &, const RenameUndo &) = default;
     };
     TOVEL_OBSERVED(std::optional<QString>, renamePromptNoteID, setRenamePromptNoteID);
@@ -1271,6 +1273,9 @@ private:
         QString format;
         QString folder;
         QList<DailyNoteEntry> entries;
+        // Every note's id in the note set's order at the scan, held so that their storage stays
+        // theirs: the same storage in the same order again is the same journal.
+        QStringList ids;
     };
     std::optional<JournalCache> m_journalCache;
     qint64 m_journalScanCount = 0;

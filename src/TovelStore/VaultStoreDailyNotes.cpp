@@ -99,9 +99,9 @@ std::optional<QDateTime> VaultStore::dailyNoteDate(const TovelNote &note)
 std::optional<QDateTime> VaultStore::dailyNoteDate(const QString &id, const QString &folder, const QString &format)
 {
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
-    const QString noteFolder = slash < 0 ? QString() : id.left(slash);
-    // A note at the top of the vault counts whatever the daily folder is; a subfolder of it does not.
-    if (!noteFolder.isEmpty() && noteFolder != folder)
+    // A note at the top of the vault counts whatever the daily folder is; a subfolder of it does
+    // not. Looked at in place: the journal's scan asks this of every note in the vault.
+    if (slash > 0 && QStringView(id).first(slash) != folder)
         return std::nullopt;
     return dailyFormatter(recognitionFormat(format)).parse(FileName::baseName(id));
 }
@@ -110,20 +110,36 @@ QList<VaultStore::DailyNoteEntry> VaultStore::dailyNotes()
 {
     const QString format = dailyNoteFormat();
     const QString folder = dailyNoteFolder();
-    if (m_journalCache && m_journalCache->generation == m_notesGeneration && m_journalCache->format == format
-        && m_journalCache->folder == folder)
-        return m_journalCache->entries;
+    if (m_journalCache && m_journalCache->format == format && m_journalCache->folder == folder) {
+        if (m_journalCache->generation == m_notesGeneration)
+            return m_journalCache->entries;
+        // A save changes a note's text, not the journal: the ids are compared by their storage,
+        // which reads the note list in a row instead of every id's text scattered over memory.
+        const QStringList &ids = m_journalCache->ids;
+        bool sameIds = ids.size() == m_notes.size();
+        for (qsizetype i = 0; sameIds && i < ids.size(); ++i) {
+            const QString &id = m_notes.at(i).relativePath;
+            sameIds = id.size() == ids.at(i).size() && id.constData() == ids.at(i).constData();
+        }
+        if (sameIds) {
+            m_journalCache->generation = m_notesGeneration;
+            return m_journalCache->entries;
+        }
+    }
 
     bump(m_journalScanCount, Prop::journalScanCount);
     QList<DailyNoteEntry> entries;
+    QStringList ids;
+    ids.reserve(m_notes.size());
     for (const TovelNote &note : std::as_const(m_notes)) {
+        ids.append(note.id());
         if (const auto date = dailyNoteDate(note.id(), folder, format))
             entries.append(DailyNoteEntry{*date, note.id()});
     }
     // Notes of the same day keep the sidebar's order.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DailyNoteEntry &a, const DailyNoteEntry &b) { return a.date < b.date; });
-    m_journalCache = JournalCache{m_notesGeneration, format, folder, entries};
+    m_journalCache = JournalCache{m_notesGeneration, format, folder, entries, std::move(ids)};
     return entries;
 }
 

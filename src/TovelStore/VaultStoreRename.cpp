@@ -90,7 +90,6 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     // since: the notes that link here are looked up again, in the background, in one built from
     // the notes as they stand now. Building it here would hold the window for the whole vault.
     const bool indexIsCurrent = !(hasPendingDerivedRebuild() || isIndexing());
-    const std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
     const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
@@ -174,19 +173,36 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
         rekeyRecentNote(oldId, newId);
     }
 
+    // The notes are taken once the renamed one is in: held from before, the note set's edit for
+    // the rename would copy every note on this thread. The links to the old title are the same.
+    std::optional<QList<TovelNote>> lookUpAgainIn = indexIsCurrent ? std::nullopt : std::optional(m_notes);
+
     // Undo is offered at once, as when the links were rewritten before returning: the texts they
     // replace join the record when the job lands, and an undo asked sooner waits for the job.
-    setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, {}});
+    const auto linksCalledOff = std::make_shared<std::atomic<bool>>(false);
+    setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, {}, linksCalledOff});
 
     // The links are rewritten off the window's thread, after the writes queued before; the notes
     // come into the note set a few at a time once their files are written.
     ++m_linkRewritesInFlight;
     const quint64 epoch = m_vaultEpoch;
-    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn, granted]() mutable -> FileJobQueue::Finish {
+    m_fileJobs->enqueue([this, plan, linkingUrls, evicted, oldId, epoch, lookUpAgainIn = std::move(lookUpAgainIn), granted,
+                         linksCalledOff]() mutable -> FileJobQueue::Finish {
+        // Undone before the job came up (the pool was busy): no linking note was touched, and the
+        // undo, which runs what is queued on the window's thread, does not wait for the lookup.
+        if (linksCalledOff->load()) {
+            RenameJournal::forget(plan.vaultRoot);
+            return [this] { linkRewriteLanded(); };
+        }
         if (lookUpAgainIn) {
-            const QStringList ids = NoteIndex(*lookUpAgainIn).backlinkIds(plan.oldTitle);
+            // A list of its own, made here and the shared one let go at once: the next edit of the
+            // note set on the window's thread would otherwise copy every note.
+            const QList<TovelNote> notes = [](QList<TovelNote> shared) {
+                return QList<TovelNote>(shared.cbegin(), shared.cend());
+            }(*std::exchange(lookUpAgainIn, std::nullopt));
+            const QStringList ids = NoteIndex(notes).backlinkIds(plan.oldTitle);
             const QSet<QString> linking(ids.begin(), ids.end());
-            for (const TovelNote &candidate : std::as_const(*lookUpAgainIn)) {
+            for (const TovelNote &candidate : notes) {
                 if (linking.contains(candidate.id()) && !linkingUrls.contains(candidate.fileUrl)
                     && VaultPath::resolvesInside(plan.vaultRoot, candidate.fileUrl, granted))
                     linkingUrls.append(candidate.fileUrl);
@@ -261,7 +277,7 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
                 return;
             }
             if (offered)
-                setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, outcome.previousContents});
+                setUndoableRename(RenameUndo{plan.oldUrl, plan.newUrl, plan.oldTitle, plan.newTitle, oldId, outcome.previousContents, {}});
             if (downloading)
                 setVaultOpeningStatus(std::nullopt);
             if (!outcome.unreachable.isEmpty())
@@ -280,6 +296,8 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
 
 void VaultStore::undoRename()
 {
+    if (m_undoableRename && m_undoableRename->linksCalledOff)
+        m_undoableRename->linksCalledOff->store(true);
     // Writes still queued in the background go first: this reads or writes the same files.
     finishBackgroundWrites();
     if (!m_undoableRename)

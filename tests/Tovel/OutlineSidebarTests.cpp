@@ -526,3 +526,42 @@ TEST(OutlineSidebar, RowsInOrOutOrInANewOrderChangeInPlace)
         }
     }
 }
+
+// A new sort hands back the same notes in another order, some of them changed meanwhile: every
+// level turns round in one layout change, the open folders stay open, and each row carries its
+// note as it now is, whether its text was copied from the old tree or read anew.
+TEST(OutlineSidebar, ANewSortMovesEveryLevelAtOnceAndKeepsEachRowsNoteCurrent)
+{
+    const QList<TovelTreeNode> before = standardTree({QStringLiteral("B/selected.md")});
+    TreeFixture f({A, B, Sub});
+    f.build(before);
+    f.binding = QStringLiteral("B/selected.md");
+    f.update(before);
+    ASSERT_EQ(f.selected(), QStringLiteral("B/selected.md"));
+
+    // B's first note written since; A/a.md read again into new strings; the rest shared.
+    TovelNote written = *before[1].childNodes()[0].noteValue();
+    written.body = QStringLiteral("written since");
+    const QList<TovelTreeNode> folderA = before[0].childNodes();
+    const QList<TovelTreeNode> after{before[2],
+                                     folder(QStringLiteral("B"), {before[1].childNodes()[1], TovelTreeNode::note(written)}),
+                                     folder(QStringLiteral("A"), {note(QStringLiteral("A/a.md")), folderA[0]})};
+    QSignalSpy resets(&f.tree->outlineModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&f.tree->outlineModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&f.tree->outlineModel(), &QAbstractItemModel::rowsInserted);
+    f.update(after);
+
+    OutlineTreeModel rebuilt;
+    rebuilt.reset(after);
+    const QStringList ids = rowIDs(rebuilt);
+    EXPECT_EQ(rowIDs(f.tree->outlineModel()), ids);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    for (const QString &id : ids)
+        EXPECT_EQ(f.tree->outlineModel().item(id)->node, rebuilt.item(id)->node) << id.toStdString();
+    for (const QString &open : {A, B, Sub})
+        EXPECT_TRUE(f.isExpanded(open)) << open.toStdString();
+    EXPECT_EQ(f.selected(), QStringLiteral("B/selected.md"));
+    EXPECT_EQ(f.binding, QStringLiteral("B/selected.md"));
+}

@@ -168,8 +168,19 @@ TEST(VaultStoreDailyNotes, TheJournalIsScannedAgainOnlyWhenNotesOrPreferencesCha
 
     journal.preferences.setValue(DailyNote::folderKey, QStringLiteral("Journal"));
     EXPECT_TRUE(journal.ids().isEmpty());
-    store.setNotes(store.notes(), false);
-    journal.ids();
+    EXPECT_EQ(store.journalScanCount(), scans + 2);
+
+    // The same notes again, one of them with new text: the same journal, not scanned again.
+    QList<TovelNote> notes = store.notes();
+    notes.first().body = QStringLiteral("written since");
+    store.setNotes(notes, false);
+    EXPECT_TRUE(journal.ids().isEmpty());
+    EXPECT_EQ(store.journalScanCount(), scans + 2);
+
+    // A note comes into the journal's folder: scanned again, and found.
+    notes.append(TovelNote(QStringLiteral("Journal/02.05.2024.md"), store.notes().first().fileUrl, {}, {}));
+    store.setNotes(notes, false);
+    EXPECT_EQ(journal.ids(), QStringList{QStringLiteral("Journal/02.05.2024.md")});
     EXPECT_EQ(store.journalScanCount(), scans + 3);
 }
 

@@ -370,4 +370,8 @@ TEST(VaultStoreRename, UndoIsOfferedAtOnceAndAnUndoBeforeTheLinksAreWrittenPutsA
     EXPECT_FALSE(QFile::exists(vault.path(QStringLiteral("Road map.md"))));
     EXPECT_EQ(vault.read(QStringLiteral("Notes.md")), QByteArray("see [[Plan]]"));
     EXPECT_EQ(vault.store->undoableRename(), std::nullopt);
+    // Undone before the rewriting began, the linking note was never written: neither rewritten
+    // nor put back, and no plan is left to finish at the next open.
+    EXPECT_FALSE(vault.store->isSelfWritten(vault.path(QStringLiteral("Notes.md"))));
+    EXPECT_FALSE(RenameJournal::pendingFor(vault.store->vault()->rootUrl()).has_value());
 }

@@ -71,10 +71,16 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
     const QString kept = selectedID();
     // The same tree a few rows apart: those rows change and the open folders stay open.
     if (sameKey && !m_parent.expandsEverything) {
-        // A removed selected row moves the view's selection to a neighbour: never the user's choice.
-        const QStringList restore = currentlyExpandedIDs();
-        bool updated = false;
+        // A new sort moves rows only: the open folders stay open through the move by themselves.
+        bool reordered = false;
         {
+            const QScopedValueRollback syncing(m_isSyncing, true);
+            reordered = m_model->reorder(nodes);
+        }
+        // A removed selected row moves the view's selection to a neighbour: never the user's choice.
+        const QStringList restore = reordered ? QStringList() : currentlyExpandedIDs();
+        bool updated = reordered;
+        if (!reordered) {
             const QScopedValueRollback syncing(m_isSyncing, true);
             updated = m_model->update(nodes);
         }

@@ -1,6 +1,8 @@
 #include "Tovel/Sidebar/OutlineTreeModel.h"
 
 #include <QSet>
+#include <array>
+#include <optional>
 #include <QSize>
 
 namespace {
@@ -46,6 +48,159 @@ void OutlineTreeModel::reset(const QList<TovelTreeNode> &nodes)
 bool OutlineTreeModel::update(const QList<TovelTreeNode> &nodes)
 {
     return merge(nullptr, m_roots, nodes);
+}
+
+bool OutlineTreeModel::reorder(const QList<TovelTreeNode> &nodes)
+{
+    std::vector<Level> levels;
+    bool anyMoved = false;
+    if (!planNewOrder(m_roots, nodes, levels, anyMoved) || !anyMoved)
+        return false;
+    applyNewOrder(levels);
+    return true;
+}
+
+namespace {
+
+// The row stands for `node`, compared without building the node's id.
+bool standsFor(const OutlineTreeModel::Item &item, const TovelTreeNode &node)
+{
+    if (item.isFolder != node.isFolder())
+        return false;
+    if (node.isFolder())
+        return QStringView(item.id).sliced(std::min<qsizetype>(item.id.size(), 7)) == node.path() && item.id.startsWith(u"folder:");
+    return node.noteValue() && item.id == node.noteValue()->relativePath;
+}
+
+// Both strings hold the same storage, so the same text, found without reading it.
+bool sameStorage(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+}
+
+bool sameStorage(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a.has_value() == b.has_value() && (!a || sameStorage(*a, *b));
+}
+
+// The stored note is a copy of `note`: what a new sort hands back for each row. Copying a vault's
+// worth of notes again would read every note's strings only to count references.
+bool isCopyOf(const TovelNote &stored, const TovelNote &note)
+{
+    return sameStorage(stored.relativePath, note.relativePath) && sameStorage(stored.fileUrl, note.fileUrl)
+        && sameStorage(stored.body, note.body) && sameStorage(stored.frontmatterRaw, note.frontmatterRaw)
+        && sameStorage(stored.unreadableReason, note.unreadableReason)
+        && (stored.frontmatter.isSharedWith(note.frontmatter) || (stored.frontmatter.isEmpty() && note.frontmatter.isEmpty()))
+        && stored.loadedModificationDate == note.loadedModificationDate && stored.fileIdentity == note.fileIdentity
+        && stored.canvasDigest == note.canvasDigest && stored.encoding == note.encoding
+        && stored.loadedContentHash == note.loadedContentHash;
+}
+
+} // namespace
+
+bool OutlineTreeModel::planNewOrder(Items &items, const QList<TovelTreeNode> &nodes, std::vector<Level> &levels, bool &anyMoved) const
+{
+    if (items.size() != size_t(nodes.size()))
+        return false;
+    Level level{&items, &nodes, {}};
+    size_t inStep = 0;
+    while (inStep < items.size() && standsFor(*items[inStep], nodes[qsizetype(inStep)]))
+        ++inStep;
+    if (inStep < items.size()) {
+        // A row's id shares its storage with the note the store hands back again, so most rows
+        // are found by where their text lies, without reading it; the others by their text.
+        QHash<const QChar *, size_t> rowByStorage;
+        rowByStorage.reserve(qsizetype(items.size()));
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (!items[k]->isFolder)
+                rowByStorage.insert(items[k]->id.constData(), k);
+        }
+        // Keyed by text, folders and notes apart: a level's notes are read only when one of
+        // them was not found by its storage.
+        std::array<QHash<QStringView, size_t>, 2> rowByText;
+        const auto rowFor = [&](const TovelTreeNode &node) -> std::optional<size_t> {
+            const bool folder = node.isFolder();
+            if (!folder && node.noteValue()) {
+                const QString &id = node.noteValue()->relativePath;
+                const auto found = rowByStorage.constFind(id.constData());
+                if (found != rowByStorage.constEnd() && items[*found]->id.size() == id.size())
+                    return *found;
+            }
+            QHash<QStringView, size_t> &byText = rowByText[folder ? 1 : 0];
+            if (byText.isEmpty()) {
+                for (size_t k = 0; k < items.size(); ++k) {
+                    if (items[k]->isFolder == folder)
+                        byText.insert(QStringView(items[k]->id), k);
+                }
+            }
+            const QString id = node.id();
+            const auto found = byText.constFind(QStringView(id));
+            return found == byText.constEnd() ? std::nullopt : std::optional(*found);
+        };
+        level.placeOf.assign(items.size(), items.size());
+        for (qsizetype j = 0; j < nodes.size(); ++j) {
+            const TovelTreeNode &node = nodes[j];
+            const std::optional<size_t> row = rowFor(node);
+            if (!row || level.placeOf[*row] != items.size() || items[*row]->isFolder != node.isFolder())
+                return false;
+            level.placeOf[*row] = size_t(j);
+        }
+        anyMoved = true;
+    }
+    const size_t at = levels.size();
+    levels.push_back(std::move(level));
+    for (size_t k = 0; k < items.size(); ++k) {
+        Item &item = *items[k];
+        if (!item.isFolder)
+            continue;
+        const size_t place = levels[at].placeOf.empty() ? k : levels[at].placeOf[k];
+        const QList<TovelTreeNode> &children = nodes[qsizetype(place)].childNodes();
+        // The store edits its tree in place: a folder whose children share the storage merged
+        // last is unchanged below.
+        if (children.constData() == item.mergedChildren.constData() && children.size() == item.mergedChildren.size())
+            continue;
+        if (!planNewOrder(item.children, children, levels, anyMoved))
+            return false;
+    }
+    return true;
+}
+
+void OutlineTreeModel::applyNewOrder(std::vector<Level> &levels)
+{
+    // A layout change rather than a reset: the view keeps its open folders, its selection and its
+    // scroll position through the persistent indexes, and lays out again only what it shows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList held = persistentIndexList();
+    std::vector<const Item *> heldItems;
+    heldItems.reserve(size_t(held.size()));
+    for (const QModelIndex &index : held)
+        heldItems.push_back(item(index));
+    for (Level &level : levels) {
+        Items &items = *level.items;
+        if (!level.placeOf.empty()) {
+            Items ordered(items.size());
+            for (size_t k = 0; k < items.size(); ++k)
+                ordered[level.placeOf[k]] = std::move(items[k]);
+            items = std::move(ordered);
+        }
+        for (size_t k = 0; k < items.size(); ++k) {
+            Item &item = *items[k];
+            const TovelTreeNode &node = (*level.nodes)[qsizetype(k)];
+            item.row = int(k);
+            if (node.isFolder()) {
+                item.node = TovelTreeNode::folder(node.path(), node.name(), {});
+                item.mergedChildren = node.childNodes();
+            } else if (!item.node.noteValue() || !node.noteValue() || !isCopyOf(*item.node.noteValue(), *node.noteValue())) {
+                item.node = node;
+            }
+        }
+    }
+    QModelIndexList to;
+    to.reserve(held.size());
+    for (const Item *moved : heldItems)
+        to.append(moved ? indexOf(moved) : QModelIndex());
+    changePersistentIndexList(held, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void OutlineTreeModel::forget(const Item &item)

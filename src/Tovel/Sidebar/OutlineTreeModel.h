@@ -36,6 +36,9 @@ public:
     // whose rows all stay but in another order (a new sort) has them moved in place. Answers false
     // when the trees differ too much for that: then only `reset` brings the rows to `nodes`.
     bool update(const QList<TovelTreeNode> &nodes);
+    // Moves the rows into the order of `nodes` in one layout change when every level holds the
+    // same rows, some in another order (a new sort); false, and nothing changed, otherwise.
+    bool reorder(const QList<TovelTreeNode> &nodes);
 
     const Item *item(const QModelIndex &index) const;
     const Item *item(const QString &id) const { return m_byID.value(id); }
@@ -52,6 +55,19 @@ public:
 
 private:
     using Items = std::vector<std::unique_ptr<Item>>;
+    // One level of the tree brought to `nodes`: `placeOf[k]` is the new row of the item now at
+    // row k, none when the level keeps its order.
+    struct Level {
+        Items *items = nullptr;
+        const QList<TovelTreeNode> *nodes = nullptr;
+        std::vector<size_t> placeOf;
+    };
+    // The levels that differ from `nodes` in order or contents only, the same rows everywhere;
+    // false when a row comes or goes anywhere (or no level's order changed).
+    bool planNewOrder(Items &items, const QList<TovelTreeNode> &nodes, std::vector<Level> &levels, bool &anyMoved) const;
+    // The rows of every planned level moved in one layout change, whose persistent indexes are
+    // looked up once: per level, each change would walk every open folder's index again.
+    void applyNewOrder(std::vector<Level> &levels);
     bool merge(Item *parent, Items &items, const QList<TovelTreeNode> &nodes);
     // Moves `items` into the order of `nodes` when both hold the same ids; false, and nothing
     // moved, when they don't.
