@@ -235,7 +235,8 @@ TEST(Vault, BoardsTakeTheNextFreeName)
     for (int i = 0; i < 3; ++i) {
         const TovelNote board = vault.createCanvas(QStringLiteral("Board"), QStringLiteral("Boards"));
         made.append(board.id());
-        EXPECT_FALSE(board.fileIdentity);
+        // Listed as the vault's walk lists it, so another program's rename of it can be followed.
+        EXPECT_TRUE(board.fileIdentity);
         EXPECT_FALSE(board.canvasDigest);
         EXPECT_TRUE(board.loadedModificationDate);
         EXPECT_EQ(FileAccess::readAll(board.fileUrl), QByteArray("{}"));
