@@ -517,6 +517,23 @@ void Journey::openBySwitcher(const QString &title)
     settle();
 }
 
+TovelNSTextView *Journey::openLongNote(const QString &text)
+{
+    writeFiles({{QStringLiteral("Long.md"), text.toUtf8()}});
+    startInVault();
+    openBySwitcher(QStringLiteral("Long"));
+    TovelNSTextView *view = textView();
+    if (!view) {
+        ADD_FAILURE() << "the switcher showed no editor for Long";
+        return nullptr;
+    }
+    if (!waitUntil([&] { return editorText() == text; }, 30000)) {
+        ADD_FAILURE() << "the note never showed";
+        return nullptr;
+    }
+    return view;
+}
+
 void Journey::openBySidebar(const QString &relativePath)
 {
     auto *tree = visibleChild<TovelOutlineSidebar>(&mainWindow());

@@ -117,6 +117,10 @@ public:
     // --- roads to a note
     // Ctrl+O, the title typed into the switcher, Return; waits until the note is shown.
     void openBySwitcher(const QString &title);
+    // Writes "Long.md" holding `text`, starts in the vault and opens it by the switcher: the
+    // editor's text view once it shows the whole text, or nullptr (the failure said) when it does
+    // not within 30 s. Long notes take their time to arrive on a loaded machine.
+    TovelNSTextView *openLongNote(const QString &text);
     // Clicks the note's row in the sidebar (opening its folders first by clicking their rows).
     void openBySidebar(const QString &relativePath);
     // The editor pane showing the selected note (the first pane), or null.

@@ -32,6 +32,15 @@ QStringList markdownFiles(const Journey &journey)
     return QDir(journey.vaultPath()).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
 }
 
+// A vault of one note, "Start.", open with the caret in its text.
+void openNoteToType(Journey &journey)
+{
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+}
+
 } // namespace
 
 // Another program deletes or renames the open note just before the autosave is due. The autosave
@@ -54,10 +63,7 @@ TEST(JourneysRecovery, AnOutsideDeleteOrRenameWithinTheAutosaveWindowIsNotUndone
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Journey journey;
-        journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-        journey.startInVault();
-        journey.openBySwitcher(QStringLiteral("Note"));
-        journey.clickIntoText();
+        openNoteToType(journey);
         journey.type(QStringLiteral(" typed"));
         // The autosave is due half a second after the last key; the other program acts before.
         Journey::settle(250);
@@ -119,10 +125,7 @@ TEST(JourneysRecovery, AFailedSaveReachesTheFileOnceTheDiskTakesWritesAgain)
     SmallDisk disk(journey.vaultPath(), 4);
     if (!disk.mounted())
         GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
-    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Note"));
-    journey.clickIntoText();
+    openNoteToType(journey);
 
     ASSERT_TRUE(disk.setReadOnly(true));
     journey.type(QStringLiteral(" typed while read-only"));
@@ -147,10 +150,7 @@ TEST(JourneysRecovery, TypingCutOffByAKillIsOfferedAtTheNextStart)
     Journey journey;
     // A long pause before the autosave: nothing but the kept typing holds the words.
     Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
-    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Note"));
-    journey.clickIntoText();
+    openNoteToType(journey);
     journey.type(QStringLiteral(" typed before the kill"));
     const QString typed = journey.editorText();
     // Typing is kept at most half a second after it is typed.
@@ -238,10 +238,7 @@ TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
 TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
 {
     Journey journey;
-    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Note"));
-    journey.clickIntoText();
+    openNoteToType(journey);
     journey.type(QStringLiteral(" mine"));
     // Another program writes the note before the autosave: the save keeps both texts and says so.
     journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
@@ -278,10 +275,7 @@ TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
 TEST(JourneysRecovery, KeysTypedWhileAConflictingAutosaveIsOnItsWayGoToTheCopy)
 {
     Journey journey;
-    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Note"));
-    journey.clickIntoText();
+    openNoteToType(journey);
     journey.type(QStringLiteral(" mine"));
     journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
     {
@@ -319,10 +313,7 @@ TEST(JourneysRecovery, TheTitleFieldTakesARenameAroundAnAutosave)
     for (const Case &c : {Case{"as the autosave falls due", false}, Case{"right after the autosave", true}}) {
         SCOPED_TRACE(c.name);
         Journey journey;
-        journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
-        journey.startInVault();
-        journey.openBySwitcher(QStringLiteral("Note"));
-        journey.clickIntoText();
+        openNoteToType(journey);
         journey.type(QStringLiteral(" typed"));
         const QByteArray typed = journey.editorText().toUtf8();
         if (c.waitForSave)

@@ -35,12 +35,8 @@ TEST(JourneysSlicedOpen, KeysTypedAtTheTopAndTheEndWhileALongNoteIsStyledInSlice
 {
     Journey journey;
     const QString page = joinedRealPages(1024 * 1024);
-    journey.writeFiles({{QStringLiteral("Long.md"), page.toUtf8()}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Long"));
-    TovelNSTextView *view = journey.textView();
+    TovelNSTextView *view = journey.openLongNote(page);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == page; }, 30000)) << "the note never showed";
     const std::optional<bool> opened = lastHeadingStandsOut(*view);
     ASSERT_TRUE(opened) << "the note has no heading near its end";
     EXPECT_FALSE(*opened) << "the whole note was styled before it showed";

@@ -102,12 +102,8 @@ TEST(JourneysTyping, TwoHundredKeysInTheMiddleOfAFiveMegabyteNoteAllReachTheDisk
 {
     Journey journey;
     const QString page = joinedRealPages(5 * 1024 * 1024);
-    journey.writeFiles({{QStringLiteral("Long.md"), page.toUtf8()}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Long"));
-    TovelNSTextView *view = journey.textView();
+    TovelNSTextView *view = journey.openLongNote(page);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == page; }, 30000)) << "the note never showed";
     EXPECT_LT(Journey::responseMilliseconds(), 2000) << "the window does not answer with the note open";
 
     dragHandleToMiddle(view->verticalScrollBar());
