@@ -247,12 +247,11 @@ void VaultStore::adoptSavedNote(TovelNote copy)
         // The same board at the same place: every title stays, and so does the table of them, and
         // the daily notes read from the notes' names.
         const bool titlesCurrent = m_exactTitles.generation == m_notesGeneration;
-        const bool journalCurrent = m_journalCache && m_journalCache->generation == m_notesGeneration;
+        const qint64 previousGeneration = m_notesGeneration;
         bump(m_notesGeneration, Prop::notesGeneration);
         if (titlesCurrent)
             m_exactTitles.generation = m_notesGeneration;
-        if (journalCurrent)
-            m_journalCache->generation = m_notesGeneration;
+        followJournal({}, nullptr, previousGeneration);
         ++m_noteSetEdits;
         m_notes[index] = copy;
         announce(Prop::notes);
