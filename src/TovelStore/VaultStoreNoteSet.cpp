@@ -212,21 +212,19 @@ void VaultStore::setSortOrder(NoteSortOrder order)
     // Sorting a large vault anew, with its lookup table and tree, takes longer than a frame: done
     // off the window's thread and adopted in one assignment. A later order drops this one. The
     // list is borrowed, not shared, until the job has its own copy; a note set that moved
-    // meanwhile is sorted again in the background from the set as it then stands, and only a set
-    // that keeps moving is sorted here.
-    constexpr int backgroundSortAttempts = 4;
+    // meanwhile is sorted again in the background from the set as it then stands, as often as it
+    // moves: the newest set wins, and until one sort lands the sidebar keeps the order it shows.
+    // Sorting it here instead would hold the window for most of a second at 50,000 notes.
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
-    using Attempt = std::function<void(int)>;
+    using Attempt = std::function<void()>;
     const auto attempt = std::make_shared<Attempt>();
-    *attempt = [self, order, executor, keepAlive, again = std::weak_ptr<Attempt>(attempt)](int made) {
+    *attempt = [self, order, executor, keepAlive, again = std::weak_ptr<Attempt>(attempt)] {
         VaultStore &store = *self;
         const std::shared_ptr<Attempt> next = again.lock();
-        if (made >= backgroundSortAttempts || !next) {
-            store.setNotes(store.sorted(store.m_notes), true);
+        if (!next)
             return;
-        }
         const std::shared_ptr<OfferedReadBase> offered = store.offerReadBase();
         borrowOnlyNotes(*offered, store.m_notes);
         const quint64 editsAtOffer = store.m_noteSetEdits;
@@ -241,7 +239,7 @@ void VaultStore::setSortOrder(NoteSortOrder order)
             if (withdrawn) {
                 executor->runOnMain(self, [=] {
                     if (stillWanted(*self))
-                        (*next)(made + 1);
+                        (*next)();
                 });
                 return;
             }
@@ -260,7 +258,7 @@ void VaultStore::setSortOrder(NoteSortOrder order)
                 const bool treeStillFits = bool(derived->tree) == !self->m_sidebarTagFilter;
                 if (self->m_notesGeneration != generation || self->m_vaultFolderPaths != folders || !treeStillFits) {
                     releaseInBackground(executor, std::move(*derived));
-                    (*next)(made + 1);
+                    (*next)();
                     return;
                 }
                 RetiredNoteSet retired = self->retireNoteSet();
@@ -269,7 +267,7 @@ void VaultStore::setSortOrder(NoteSortOrder order)
             });
         });
     };
-    (*attempt)(0);
+    (*attempt)();
 }
 
 QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const

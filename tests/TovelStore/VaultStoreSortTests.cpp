@@ -2,6 +2,7 @@
 #include "common/StoreTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,51 @@ TEST(VaultStoreSort, TagFilteredTreeHoldsOnlyTaggedNotesAndNoEmptyFolders)
     EXPECT_TRUE(announced(spy).contains(VaultStore::Prop::treeNodes));
     store->setSidebarTagFilter(std::nullopt);
     EXPECT_EQ(store->treeNodes().size(), 4);
+}
+
+// A large vault is sorted in the background. Notes put in while each of several sorts in a row
+// ran send the sort back to the worker every time, never to the window's thread: until one sort
+// of the note set as it stands lands, the sidebar keeps the order it showed, and then both the
+// list and the tree are as a fresh sort would leave them.
+TEST(VaultStoreSort, ASortOvertakenByEditsTimeAfterTimeStaysInTheBackground)
+{
+    StoreHarness harness;
+    const QString root = harness.folder.filePath(QStringLiteral("vault"));
+    for (int i = 0; i <= VaultStore::stagedLoadThreshold; ++i)
+        writeVaultFile(root, QStringLiteral("Folder %1/Note %2.md").arg(i % 3).arg(i), QStringLiteral("text"));
+    auto store = harness.makeStore();
+    store->setVault(std::make_shared<const Vault>(root));
+    store->reloadNotes();
+    harness.executor.runAll();
+    const QStringList ascending = ids(store->notes());
+
+    store->setSortOrder(NoteSortOrder::nameDescending);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        harness.executor.runBackground(); // this round's sort is done, not yet adopted
+        // A note comes in before the sort is adopted.
+        const QString made = writeVaultFile(root, QStringLiteral("Folder 1/Made %1.md").arg(round));
+        ASSERT_TRUE(store->adoptChangedFiles({}, {made}, true, false));
+        harness.executor.runMain();
+        // Not sorted here: the order stays the one shown, and a sort of the moved set is queued.
+        EXPECT_EQ(ids(store->notes()).mid(0, 3), ascending.mid(0, 3));
+        EXPECT_GT(harness.executor.pendingBackground(), 0);
+    }
+    harness.executor.runAll();
+
+    EXPECT_EQ(store->notes().size(), ascending.size() + 6);
+    EXPECT_EQ(ids(store->notes()), ids(VaultStore::sortedBy(store->notes(), NoteSortOrder::nameDescending)));
+    const auto outline = [](const QList<TovelTreeNode> &tree) {
+        QStringList lines;
+        std::function<void(const QList<TovelTreeNode> &)> walk = [&](const QList<TovelTreeNode> &level) {
+            for (const TovelTreeNode &node : level) {
+                lines.append(node.path());
+                walk(node.childNodes());
+            }
+        };
+        walk(tree);
+        return lines;
+    };
+    EXPECT_EQ(outline(store->treeNodes()),
+              outline(TovelTreeBuilder::build(store->notes(), store->vaultFolderPaths(), NoteSortOrder::nameDescending)));
 }
