@@ -3,6 +3,7 @@
 #include "Journey.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelText/TextStorage.h"
 
 #include <QBuffer>
 #include <QClipboard>
