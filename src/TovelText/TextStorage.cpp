@@ -44,13 +44,7 @@ void TextStorage::edited(int mask, TextRange newRange, qsizetype delta)
         m_editedRange = newRange;
         m_changeInLength = delta;
     } else {
-        // Carry the batch's range through this change, then cover the change itself.
-        const qsizetype oldEnd = newRange.location + newRange.length - delta;
-        const TextRange before = m_editedRange;
-        qsizetype end = before.end();
-        if (end > newRange.location)
-            end = end >= oldEnd ? end + delta : newRange.end();
-        m_editedRange = TextRange::fromBounds(std::min(before.location, newRange.location), std::max(end, newRange.end()));
+        m_editedRange = editedThrough(m_editedRange, newRange, delta);
         m_changeInLength += delta;
     }
     m_editedMask |= mask;

@@ -3,6 +3,7 @@
 #include "Journey.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelText/TextStorage.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -207,4 +208,41 @@ TEST(JourneysPictureAndPaste, AnAddressPastedOverSelectedSpacesReplacesThem)
         EXPECT_TRUE(journey.waitForFile(QStringLiteral("Linking.md"), c.expected))
             << journey.readFile(QStringLiteral("Linking.md")).toStdString();
     }
+}
+
+// Paragraphs pasted right before the same paragraphs: the pasted ones are styled as their copies
+// below are, not left in the style of the line the caret stood on.
+TEST(JourneysPictureAndPaste, ParagraphsPastedBeforeTheirOwnCopiesAreStyledLikeThem)
+{
+    Journey journey;
+    const QByteArray note = "Intro words.\n\n# Heading one\n\nBody with **strong** words.\n\nTail.\n";
+    journey.writeFiles({{QStringLiteral("Repeated.md"), note}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Repeated"));
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QString::fromUtf8(note); }));
+    clickOn(journey, journey.editorText().indexOf(QLatin1String("words.")));
+    journey.press(Qt::Key_End);
+    const QString pasted = QStringLiteral("\n\n# Heading one\n\nBody with **strong** words.");
+    QGuiApplication::clipboard()->setText(pasted);
+    Journey::settle();
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    QString expected = QString::fromUtf8(note);
+    expected.insert(expected.indexOf(QLatin1String("\n\n# Heading")), pasted);
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editorText() == expected; })) << journey.editorText().toStdString();
+    TovelNSTextView *view = journey.textView();
+    ASSERT_NE(view, nullptr);
+    const QString shown = view->string();
+    for (const QString &words : {QStringLiteral("Heading one"), QStringLiteral("strong")}) {
+        const qsizetype first = shown.indexOf(words);
+        const qsizetype second = shown.indexOf(words, first + 1);
+        ASSERT_GT(second, first) << qPrintable(words);
+        const std::optional<Font> pastedFont = view->textStorage()->attribute(TextAttribute::font, first).font();
+        const std::optional<Font> copyFont = view->textStorage()->attribute(TextAttribute::font, second).font();
+        ASSERT_TRUE(pastedFont && copyFont) << qPrintable(words);
+        EXPECT_EQ(pastedFont->pointSize(), copyFont->pointSize()) << "the pasted \"" << qPrintable(words) << "\" is not styled like its copy";
+        EXPECT_EQ(pastedFont->isBold(), copyFont->isBold()) << "the pasted \"" << qPrintable(words) << "\" is not styled like its copy";
+    }
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Repeated.md"), expected.toUtf8())) << "the file does not hold the paste";
+    journey.quit();
 }

@@ -271,6 +271,35 @@ TEST_F(EditorRestyle, EveryEditStylesAsAFreshOpenDoes)
     }
 }
 
+// A paste that repeats the paragraphs beside it reads, to a comparison of the old and the new
+// text, as made elsewhere than the view made it; the pasted characters are styled all the same.
+TEST_F(EditorRestyle, APasteThatRepeatsTheTextBesideItStylesAsAFreshOpenDoes)
+{
+    const QString note = QStringLiteral("Intro words.\n\n# Heading *one*\n\nBody with **strong** words.\n\n"
+                                        "> quoted `code`\n\nTail paragraph.\n");
+    const QString blocks = QStringLiteral("# Heading *one*\n\nBody with **strong** words.\n\n");
+    const qsizetype heading = note.indexOf(QStringLiteral("# Heading"));
+    const qsizetype quote = note.indexOf(QStringLiteral("> quoted"));
+    const struct {
+        const char *name;
+        Edit paste;
+    } cases[] = {
+        {"before the paragraphs it repeats", {heading, 0, blocks}},
+        {"before the paragraphs it repeats, and the one after", {heading, 0, blocks + QStringLiteral("> quoted `code`\n\n")}},
+        {"after the paragraphs it repeats", {quote, 0, blocks}},
+        {"over the paragraphs it starts with", {heading, blocks.size(), blocks + QStringLiteral("New *words*.\n\n")}},
+        {"over the paragraphs it ends with", {heading, blocks.size(), QStringLiteral("New *words*.\n\n") + blocks}},
+        {"inside a line, repeating across the paragraphs after", {heading + 2, 0, QStringLiteral("Heading *one*\n\nBody with **strong** words.\n\n# ")}},
+    };
+    for (const auto &[name, paste] : cases) {
+        make(note);
+        type(paste);
+        const std::optional<std::string> difference = differenceFromFreshOpen();
+        EXPECT_FALSE(difference) << "a paste " << name << " (" << describe(paste, note) << "): styled unlike a fresh open "
+                                 << *difference;
+    }
+}
+
 TEST_F(EditorRestyle, TypingBesideHtmlAndDefinitionsRestylesOnlyItsBlock)
 {
     QString text = QStringLiteral("<div>A block of HTML.</div>\n\n[a]: https://example.com/a\n\n");
@@ -404,12 +433,10 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
             if (random.bounded(4) == 0) {
                 const QString before = view->string();
                 Edit edit = randomEdit(random, before);
-                // A few paragraphs pasted at a line start. Their first words are their own: a paste
-                // that repeats the text after it reads, to a comparison of the two texts, as made
-                // further on than the view made it.
+                // A few paragraphs pasted at a line start; they may repeat the text beside them.
                 if (random.bounded(4) == 0)
                     edit = {before.lastIndexOf(QLatin1Char('\n'), std::max<qsizetype>(0, edit.at - 1)) + 1, 0,
-                            QStringLiteral("Pasted %1.\n\n").arg(slices) + realNote(random, 3) + QLatin1Char('\n')};
+                            realNote(random, 3) + QLatin1Char('\n')};
                 edits += describe(edit, before) + "; ";
                 type(edit);
             }

@@ -103,6 +103,8 @@ void TovelTextViewCoordinator::applyHighlighting()
     if (!textView || !textView->textStorage())
         return;
     TextStorage &storage = *textView->textStorage();
+    if (m_editTrail.watched() != &storage)
+        m_editTrail.watch(&storage);
     const QString text = textView->string();
     const bool sameMode = lastHighlightedRendered && *lastHighlightedRendered == renderMarkdown;
     if (lastHighlightedText && *lastHighlightedText == text && sameMode)
@@ -115,7 +117,7 @@ void TovelTextViewCoordinator::applyHighlighting()
         m_pairedSourcesKnown = false;
         TextRange scope{0, text.size()};
         if (previous) {
-            if (const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(*previous, text)) {
+            if (const std::optional<TextRange> changed = editSinceHighlighted(*previous, text)) {
                 const qsizetype start = changed->location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed->location - 1) + 1;
                 const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed->end());
                 scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
@@ -127,7 +129,7 @@ void TovelTextViewCoordinator::applyHighlighting()
         // The edit's range, found once: the plan and the pictures' check below both need it.
         std::optional<TextRange> changed;
         if (previous && m_restyle.knows(*previous)) {
-            changed = IncrementalHighlightScope::changedRange(*previous, text);
+            changed = editSinceHighlighted(*previous, text);
             pieces = m_restyle.plan(text, changed);
         }
         QList<TextRange> restyled;
@@ -157,7 +159,7 @@ void TovelTextViewCoordinator::applyHighlighting()
         if (pieces) {
             if (!m_backlog.isEmpty()) {
                 // What waits for a slice moves with the edit; what this pass styles waits no more.
-                const std::optional<TextRange> edit = changed ? changed : IncrementalHighlightScope::changedRange(*previous, text);
+                const std::optional<TextRange> edit = changed ? changed : editSinceHighlighted(*previous, text);
                 if (edit) {
                     const qsizetype delta = text.size() - previous->size();
                     m_backlog.edited(edit->location, edit->length - delta, edit->length);
@@ -182,7 +184,7 @@ void TovelTextViewCoordinator::applyHighlighting()
         }
         if (!restyled.isEmpty() && text.contains(QLatin1String("![")))
             substituteImages(restyled);
-        lastHighlightedText = textView->string();
+        rememberHighlighted();
     }
     lastHighlightedRendered = renderMarkdown;
 }
@@ -228,7 +230,22 @@ void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope
         manager->invalidateGlyphsForCharacterRange(clampedTo(scope, storage.length()), 0);
         manager->invalidateLayoutForCharacterRange(clampedTo(scope, storage.length()));
     }
+    rememberHighlighted();
+}
+
+void TovelTextViewCoordinator::rememberHighlighted()
+{
     lastHighlightedText = textView->string();
+    m_editTrail.mark();
+}
+
+std::optional<TextRange> TovelTextViewCoordinator::editSinceHighlighted(const QString &previous, const QString &text) const
+{
+    // A paste that repeats the text beside it compares as made elsewhere than it was: the pasted
+    // characters, which took the typing style, would be left out of the restyle.
+    if (const std::optional<TextRange> edited = m_editTrail.since(previous.size(), text.size()))
+        return edited;
+    return IncrementalHighlightScope::changedRange(previous, text);
 }
 
 void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree)

@@ -5,6 +5,7 @@
 #include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
+#include "TovelText/TextEditTrail.h"
 #include "TovelText/TextViewDelegate.h"
 
 #include <QDateTime>
@@ -154,6 +155,12 @@ private:
 
     void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
     void styleSource(TextStorage &storage, TextRange scope);
+    // The view's text as it stands is the text styled.
+    void rememberHighlighted();
+    // Where `text` differs from `previous`, the text last styled: the storage's own edits where
+    // they are known, a comparison of the texts otherwise.
+    std::optional<TextRange> editSinceHighlighted(const QString &previous, const QString &text) const;
+    TextEditTrail m_editTrail;
 
     // -- Styling in slices.
     // Styles the parts around the caret of a text none of which is known and leaves the rest to

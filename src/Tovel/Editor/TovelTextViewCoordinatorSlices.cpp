@@ -145,5 +145,5 @@ void TovelTextViewCoordinator::styleSlice()
     m_imageStretches.clear();
     if (!images.isEmpty())
         substituteImages(images);
-    lastHighlightedText = textView->string();
+    rememberHighlighted();
 }

@@ -24,6 +24,16 @@ TextRange TextRange::clamped(qsizetype textLength) const
     return fromBounds(start, stop);
 }
 
+TextRange editedThrough(TextRange edited, TextRange next, qsizetype nextChange)
+{
+    // Carry the run's range through the further edit, then cover that edit itself.
+    const qsizetype nextOldEnd = next.end() - nextChange;
+    qsizetype end = edited.end();
+    if (end > next.location)
+        end = end >= nextOldEnd ? end + nextChange : next.end();
+    return TextRange::fromBounds(std::min(edited.location, next.location), std::max(end, next.end()));
+}
+
 QDebug operator<<(QDebug debug, const TextRange &range)
 {
     QDebugStateSaver saver(debug);

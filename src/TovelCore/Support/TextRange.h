@@ -41,5 +41,10 @@ struct TextRange {
     friend constexpr bool operator==(const TextRange &, const TextRange &) = default;
 };
 
+// The range, in the newest text, that a run of edits covers once a further edit follows it: `edited`
+// covers the run so far, `next` is the further edit's range in the newest text and `nextChange`
+// its change in length. What lies outside the answer is as it was before the run.
+TextRange editedThrough(TextRange edited, TextRange next, qsizetype nextChange);
+
 QDebug operator<<(QDebug debug, const TextRange &range);
 void PrintTo(const TextRange &range, std::ostream *os);
