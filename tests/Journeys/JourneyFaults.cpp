@@ -94,8 +94,11 @@ void dismissAlert(Journey &journey)
 {
     QDialog *alert = alertDialog();
     ASSERT_NE(alert, nullptr) << "no alert shows";
-    // The alert comes to the front as a click on it brings it; Return answers it; a click on the
-    // window (the launcher, while no vault is open) brings that back.
+    // A click on the alert brings it to the front (and tells it the user has turned to it, so that
+    // it takes the keys even right after typing); Return answers it; a click on the window (the
+    // launcher, while no vault is open) brings that back.
+    if (QLabel *title = alert->findChild<QLabel *>(QStringLiteral("alertTitle")))
+        journey.click(title);
     alert->activateWindow();
     Journey::waitUntil([&] { return QApplication::activeWindow() == alert; }, 2000);
     journey.press(Qt::Key_Return);

@@ -36,5 +36,5 @@ private:
 QString shownAlert();
 // Waits until an alert whose text contains `words` shows; returns whether one did.
 bool waitForAlert(const QString &words, int timeoutMs = 10000);
-// Answers the shown alert with Return, as a user does, and waits until it is gone.
+// Answers the shown alert as a user does, a click on it and Return, and waits until it is gone.
 void dismissAlert(Journey &journey);

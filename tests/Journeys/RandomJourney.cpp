@@ -563,9 +563,9 @@ private:
     }
 
     // Types `text` a key at a time while the window answers another program's write. An alert
-    // that comes up meanwhile takes the keys from then on, so the user answers it, comes back to
-    // the note and types the text again from its start (the keys before the alert are the
-    // conflict copy's).
+    // that comes up meanwhile splits the text between the conflict copy (the keys before it) and
+    // the note, so the user answers it, comes back to the note and types the text again from its
+    // start.
     void typeAroundAlerts(const QString &text)
     {
         for (const QChar key : text) {

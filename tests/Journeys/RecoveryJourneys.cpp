@@ -233,8 +233,8 @@ TEST(JourneysRecovery, NotesThatCannotBeReadAreListedWithTheirReason)
 
 // Keys typed just as the conflict alert shows are not lost behind it: those typed before it shows
 // reach the note (and with the rest of the typing, the conflict copy, when they came before the
-// conflict was taken in), and the alert then takes the keys (Return answers it), after which they
-// go to the note again.
+// conflict was taken in), and once the user pauses the alert takes the keys (Return answers it),
+// after which they go to the note again.
 TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
 {
     Journey journey;
@@ -258,6 +258,8 @@ TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
     EXPECT_TRUE(journey.editorText().contains(QStringLiteral("xy")) || journey.readFile(copies.first()).contains("xy"))
         << "the keys went nowhere: " << qPrintable(journey.editorText());
 
+    // After a pause to read it, the alert has the keys.
+    Journey::settle(1500);
     journey.type(QStringLiteral("\n"));
     EXPECT_TRUE(Journey::waitUntil([] { return shownAlert().isEmpty(); }, 3000)) << "the alert did not take Return";
     journey.mainWindow().activateWindow();
@@ -266,6 +268,56 @@ TEST(JourneysRecovery, KeysTypedAsTheConflictAlertShowsAreNotSwallowed)
     journey.type(QStringLiteral("after"));
     EXPECT_TRUE(journey.editorText().contains(QStringLiteral("after"))) << qPrintable(journey.editorText());
     EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), journey.editorText().toUtf8()));
+    journey.quit();
+}
+
+// Steady typing through another program's change: the conflict alert opens mid-word, and the keys
+// typed in its first moments neither answer it (Space would press its button) nor go missing: each
+// one is on disk, in the conflict copy or in the note.
+TEST(JourneysRecovery, SteadyTypingAsTheConflictAlertOpensNeitherAnswersItNorIsLost)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Note.md"), "Start.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Note"));
+    journey.clickIntoText();
+    journey.type(QStringLiteral(" "));
+    journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    QFile theirs(journey.pathOf(QStringLiteral("Note.md")));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(theirs.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    theirs.close();
+
+    // Digits only, so that neither text already on disk can stand in for a lost key.
+    QString typed;
+    for (int word = 10; word < 60; ++word)
+        typed += QString::number(word) + QLatin1Char(' ');
+    bool alertSeen = false;
+    for (const QChar ch : typed) {
+        journey.type(QString(ch));
+        Journey::settle(70);
+        alertSeen = alertSeen || !shownAlert().isEmpty();
+    }
+    ASSERT_TRUE(alertSeen) << "no conflict alert opened while typing";
+    EXPECT_TRUE(shownAlert().contains(QStringLiteral("changed on disk"))) << "the typing answered the alert";
+
+    const auto digits = [](const QByteArray &text) {
+        QString only;
+        for (const char c : text) {
+            if (c >= '0' && c <= '9')
+                only += QLatin1Char(c);
+        }
+        return only;
+    };
+    QString typedDigits = typed;
+    typedDigits.remove(QLatin1Char(' '));
+    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+    const auto onDisk = [&] { return digits(journey.readFile(copies.first())) + digits(journey.readFile(QStringLiteral("Note.md"))); };
+    EXPECT_TRUE(Journey::waitUntil([&] { return onDisk() == typedDigits; }, 5000))
+        << "copy: " << journey.readFile(copies.first()).toStdString() << "\nnote: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+    // A click on the alert turns to it at once: Return answers it.
+    dismissAlert(journey);
     journey.quit();
 }
 

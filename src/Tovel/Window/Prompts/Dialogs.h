@@ -29,6 +29,9 @@ struct AlertRequest {
     std::optional<QString> message;
     std::optional<DialogField> field;
     QList<DialogButton> buttons;
+    // Opens without the user asking for it (a failure or a conflict found by a save), so it may
+    // open in the middle of typing meant for the note.
+    bool unasked = false;
 
     // The index of the button with the cancel role; -1 when there is none.
     int cancelIndex() const;

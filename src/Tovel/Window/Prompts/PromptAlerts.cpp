@@ -26,6 +26,7 @@ AlertRequest error(const QString &message)
     alert.title = QStringLiteral("Something went wrong");
     alert.message = message;
     alert.buttons = {{QStringLiteral("OK"), DialogButton::Role::cancel}};
+    alert.unasked = true;
     return alert;
 }
 

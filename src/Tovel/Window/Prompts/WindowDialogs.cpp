@@ -132,6 +132,8 @@ void WindowDialogs::presentAlert(const AlertRequest &alert, Answer answer)
         answer(*chosen >= 0 ? *chosen : cancel, text);
     });
     m_current = dialog;
+    if (alert.unasked)
+        m_typingGrace.holdKeysFor(dialog);
     openAfterQueuedInput(dialog, field);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Window/Prompts/Dialogs.h"
+#include "Tovel/Window/Prompts/TypingGrace.h"
 
 #include <QPointer>
 
@@ -8,7 +9,8 @@
 
 // Opens each alert and sheet as a window-modal dialog on the anchor's window, shown with open() so
 // that no event loop of its own runs inside the caller. Return presses the alert's first button
-// that has no cancel role; Escape and the window manager's close run its cancel-role button.
+// that has no cancel role; Escape and the window manager's close run its cancel-role button. An
+// alert that opens unasked lets the typing it interrupts go on into the note until a pause.
 class WindowDialogs final : public Dialogs {
 public:
     static constexpr int alertMinimumWidth = 300;
@@ -28,4 +30,5 @@ private:
 
     QPointer<QWidget> m_anchor;
     QPointer<QDialog> m_current;
+    TypingGrace m_typingGrace;
 };
