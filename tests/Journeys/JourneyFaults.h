@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QDialog;
+
 class Journey;
 
 // A small file system of its own mounted over a folder (tmpfs, so the test needs the right to
@@ -32,6 +34,8 @@ private:
     QString m_failure;
 };
 
+// The alert the window shows over itself, when one is up.
+QDialog *alertDialog();
 // The message of the alert the window shows (its title and text), or empty when none shows.
 QString shownAlert();
 // Waits until an alert whose text contains `words` shows; returns whether one did.

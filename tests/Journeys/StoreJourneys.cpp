@@ -1,6 +1,7 @@
 // A note's life in the store seen from the window: its properties edited in Read mode, another
 // program writing it while the user types, and a rename in the middle of an editing session.
 #include "Journey.h"
+#include "JourneyFaults.h"
 
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
@@ -55,14 +56,6 @@ QStringList conflictCopies(const Journey &journey)
     return QDir(journey.vaultPath()).entryList({QStringLiteral("*conflict*")}, QDir::Files);
 }
 
-// The alert the window shows over itself, when one is up.
-QDialog *shownAlert()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->objectName() == QStringLiteral("tovelPromptDialog"))
-            return qobject_cast<QDialog *>(top);
-    return nullptr;
-}
 
 // The main window is active again, as it is when the user clicks on it.
 void backToTheWindow(Journey &journey)
@@ -144,10 +137,10 @@ TEST(JourneysStore, PropertiesEditedInReadModeAreWrittenOnceAndShownOnce)
         EXPECT_TRUE(c.written(journey.readFile(QStringLiteral("Card.md"))))
             << "the old values came back: " << journey.readFile(QStringLiteral("Card.md")).toStdString();
         EXPECT_TRUE(conflictCopies(journey).isEmpty()) << qPrintable(conflictCopies(journey).join(QStringLiteral(", ")));
-        EXPECT_EQ(shownAlert(), nullptr) << "an alert is up: "
+        EXPECT_EQ(alertDialog(), nullptr) << "an alert is up: "
                                          << qPrintable(journey.app().store().errorMessage().value_or(QString()));
         EXPECT_EQ(shownCards().size(), 1);
-        if (QDialog *alert = shownAlert()) {
+        if (QDialog *alert = alertDialog()) {
             alert->reject();
             backToTheWindow(journey);
         }
@@ -173,13 +166,9 @@ TEST(JourneysStore, AfterAConflictCopyTheNoteKeepsTheOtherProgramsText)
     journey.type(QStringLiteral(" Ours third."));
 
     ASSERT_TRUE(Journey::waitUntil([&] { return !conflictCopies(journey).isEmpty(); })) << "no conflict copy";
-    if (Journey::waitUntil([] { return shownAlert() != nullptr; }, 3000)) {
-        QDialog *alert = shownAlert();
-        alert->activateWindow();
-        Journey::waitUntil([&] { return QApplication::activeWindow() == alert; }, 2000);
-        journey.press(Qt::Key_Return);
-        ASSERT_TRUE(Journey::waitUntil([] { return shownAlert() == nullptr; })) << "Return left the alert up";
-    }
+    // Answered as a user who turns to it does: the typing just before it went on into the note.
+    if (Journey::waitUntil([] { return alertDialog() != nullptr; }, 3000))
+        dismissAlert(journey);
     // Back in the window, as a click on it brings it.
     backToTheWindow(journey);
     const QString copy = conflictCopies(journey).first();

@@ -144,7 +144,8 @@ TEST(WindowPrompts, eachAlertShowsItsTitleFieldButtonsAndMessage)
     const QList<DialogButton> trashButtons = {{QStringLiteral("Cancel"), Role::cancel}, {QStringLiteral("Move to Trash"), Role::destructive}};
     const QList<AlertCase> cases = {
         {"error", [](PromptsVault &v) { v.store->setErrorMessage(QStringLiteral("Disk <b>full</b>")); },
-         {QStringLiteral("Something went wrong"), QStringLiteral("Disk <b>full</b>"), std::nullopt, {{QStringLiteral("OK"), Role::cancel}}}},
+         // The store's error opens unasked, perhaps in the middle of typing.
+         {QStringLiteral("Something went wrong"), QStringLiteral("Disk <b>full</b>"), std::nullopt, {{QStringLiteral("OK"), Role::cancel}}, true}},
         {"new tag", [](PromptsVault &v) { v.store->setTagPromptNoteID(QStringLiteral("Alpha.md")); },
          fieldAlert(QStringLiteral("New Tag"), QStringLiteral("Tag name"), QString(), QStringLiteral("Add"),
                     QStringLiteral("Tags are written into the note's frontmatter as plain text."))},
