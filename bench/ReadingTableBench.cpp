@@ -57,17 +57,14 @@ struct TableRig : BenchStore {
     }
 };
 
-} // namespace
-
-// A note holding one long table, from the note value to its first painted frame in Read, and the
-// memory the shown view holds beyond the process before it.
-void BM_ReadingTableFirstFrame(benchmark::State &state)
+// From the note value to its first painted frame in Read, and the memory the shown view holds
+// beyond the process before it.
+void measureFirstFrame(benchmark::State &state, const TableRig &rig, const TovelNote &note)
 {
-    TableRig rig(int(state.range(0)));
     qint64 grown = 0;
     for (auto _ : state) {
         const qint64 before = BenchSupport::residentMemoryBytes();
-        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.note);
+        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, note);
         state.PauseTiming();
         grown = std::max(grown, BenchSupport::residentMemoryBytes() - before);
         view.reset();
@@ -76,15 +73,16 @@ void BM_ReadingTableFirstFrame(benchmark::State &state)
     }
     state.counters["grown_MB"] = double(grown) / (1024 * 1024);
 }
-BENCHMARK(BM_ReadingTableFirstFrame)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The reference: Qt's rich text browser showing the same Markdown.
-void BM_ReadingTableFirstFrameReferenceTextBrowser(benchmark::State &state)
+// Qt's text browser showing `text` to its first frame, as Markdown or as written.
+void measureReferenceFirstFrame(benchmark::State &state, const QString &text, bool asMarkdown)
 {
-    TableRig rig(int(state.range(0)));
     for (auto _ : state) {
         auto browser = std::make_unique<QTextBrowser>();
-        browser->setMarkdown(rig.note.body);
+        if (asMarkdown)
+            browser->setMarkdown(text);
+        else
+            browser->setPlainText(text);
         browser->resize(1000, 800);
         browser->show();
         benchmark::DoNotOptimize(browser->grab());
@@ -93,13 +91,11 @@ void BM_ReadingTableFirstFrameReferenceTextBrowser(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReadingTableFirstFrameReferenceTextBrowser)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// Scrolling the 2,000-row table a screen at a time, each screen painted.
-void BM_ReadingTableScrollScreen(benchmark::State &state)
+// Scrolling `note` in Read a screen at a time, each screen painted.
+void measureScrollScreen(benchmark::State &state, const TableRig &rig, const TovelNote &note)
 {
-    TableRig rig(2000);
-    ReadingView view(*rig.store, rig.note);
+    ReadingView view(*rig.store, note);
     view.resize(1000, 800);
     view.show();
     QCoreApplication::processEvents();
@@ -109,6 +105,31 @@ void BM_ReadingTableScrollScreen(benchmark::State &state)
         bar->setValue(bar->value() + screen > bar->maximum() ? 0 : bar->value() + screen);
         benchmark::DoNotOptimize(view.scrollArea()->viewport()->grab());
     }
+}
+
+} // namespace
+
+// A note holding one long table, to its first painted frame in Read.
+void BM_ReadingTableFirstFrame(benchmark::State &state)
+{
+    const TableRig rig(int(state.range(0)));
+    measureFirstFrame(state, rig, rig.note);
+}
+BENCHMARK(BM_ReadingTableFirstFrame)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The reference: Qt's rich text browser showing the same Markdown.
+void BM_ReadingTableFirstFrameReferenceTextBrowser(benchmark::State &state)
+{
+    const TableRig rig(int(state.range(0)));
+    measureReferenceFirstFrame(state, rig.note.body, true);
+}
+BENCHMARK(BM_ReadingTableFirstFrameReferenceTextBrowser)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Scrolling the 2,000-row table a screen at a time, each screen painted.
+void BM_ReadingTableScrollScreen(benchmark::State &state)
+{
+    const TableRig rig(2000);
+    measureScrollScreen(state, rig, rig.note);
 }
 BENCHMARK(BM_ReadingTableScrollScreen)->Unit(benchmark::kMillisecond);
 
@@ -128,55 +149,26 @@ void BM_ReadingTableScrollScreenReferenceTextBrowser(benchmark::State &state)
 }
 BENCHMARK(BM_ReadingTableScrollScreenReferenceTextBrowser)->Unit(benchmark::kMillisecond);
 
-// A short note embedding the note of one long table, from the note value to its first painted
-// frame in Read, and the memory the shown view holds beyond the process before it.
+// A short note embedding the note of one long table, to its first painted frame in Read.
 void BM_ReadingEmbeddedTableFirstFrame(benchmark::State &state)
 {
-    TableRig rig(int(state.range(0)));
-    qint64 grown = 0;
-    for (auto _ : state) {
-        const qint64 before = BenchSupport::residentMemoryBytes();
-        std::unique_ptr<ReadingView> view = showReadingFirstFrame(*rig.store, rig.embedding);
-        state.PauseTiming();
-        grown = std::max(grown, BenchSupport::residentMemoryBytes() - before);
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
-    state.counters["grown_MB"] = double(grown) / (1024 * 1024);
+    const TableRig rig(int(state.range(0)));
+    measureFirstFrame(state, rig, rig.embedding);
 }
 BENCHMARK(BM_ReadingEmbeddedTableFirstFrame)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The reference: Qt's text browser showing the embedded text as written, as the embed does.
 void BM_ReadingEmbeddedTableFirstFrameReferenceTextBrowser(benchmark::State &state)
 {
-    TableRig rig(int(state.range(0)));
-    for (auto _ : state) {
-        auto browser = std::make_unique<QTextBrowser>();
-        browser->setPlainText(rig.note.body);
-        browser->resize(1000, 800);
-        browser->show();
-        benchmark::DoNotOptimize(browser->grab());
-        state.PauseTiming();
-        browser.reset();
-        state.ResumeTiming();
-    }
+    const TableRig rig(int(state.range(0)));
+    measureReferenceFirstFrame(state, rig.note.body, false);
 }
 BENCHMARK(BM_ReadingEmbeddedTableFirstFrameReferenceTextBrowser)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Scrolling the note that embeds the 2,000-row table a screen at a time, each screen painted.
 void BM_ReadingEmbeddedTableScrollScreen(benchmark::State &state)
 {
-    TableRig rig(2000);
-    ReadingView view(*rig.store, rig.embedding);
-    view.resize(1000, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
-    const int screen = view.scrollArea()->viewport()->height();
-    for (auto _ : state) {
-        bar->setValue(bar->value() + screen > bar->maximum() ? 0 : bar->value() + screen);
-        benchmark::DoNotOptimize(view.scrollArea()->viewport()->grab());
-    }
+    const TableRig rig(2000);
+    measureScrollScreen(state, rig, rig.embedding);
 }
 BENCHMARK(BM_ReadingEmbeddedTableScrollScreen)->Unit(benchmark::kMillisecond);
