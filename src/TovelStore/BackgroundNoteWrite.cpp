@@ -23,3 +23,13 @@ bool changedSince(const QString &fileUrl, const ExpectedFile &expected)
         return false; // unreadable: the write itself will fail and say so
     }
 }
+
+FileAccess::ExpectedOnDisk expectedOnDisk(const QString &fileUrl, const ExpectedFile &expected)
+{
+    // An own write the store keeps no hash of is taken as unchanged by the test too.
+    if (expected.selfWrittenWithoutHash)
+        return {};
+    if (expected.hash)
+        return {expected.hash, std::nullopt};
+    return {std::nullopt, FileAccess::stampOf(fileUrl)};
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileIdentity.h"
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,12 +28,17 @@ struct NoteWriteTurn {
     ExpectedFile asRead;
     std::shared_ptr<const ExpectedFile> queuedBefore;
     std::shared_ptr<ExpectedFile> leaves;
+    std::function<void(const QString &fileUrl)> afterCheck; // the store's test hook, if any
     // On the queue, once the write before it has ended.
     ExpectedFile expected() const { return queuedBefore ? *queuedBefore : asRead; }
 };
 
 // Whether another program wrote the file since: the same test as a save's, on any thread.
 bool changedSince(const QString &fileUrl, const ExpectedFile &expected);
+
+// What the write must find in the file's place at the instant it replaces it: the bytes expected
+// when their hash is known, else the file as it is now (looked at before the test above).
+FileAccess::ExpectedOnDisk expectedOnDisk(const QString &fileUrl, const ExpectedFile &expected);
 
 // How a background write of a note's file ended.
 struct NoteFileWrite {

@@ -537,6 +537,7 @@ private:
         std::shared_ptr<const ExpectedFile> leaves;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
+    std::function<void(const QString &fileUrl)> m_afterNoteWriteCheck;
     std::unique_ptr<FileJobQueue> m_fileJobs;
 
 public:
@@ -599,6 +600,10 @@ public:
     static constexpr qint64 modificationMarginMs = 1000;
     // How long a write of a note waits for another writer of the same file before it gives up.
     static constexpr int writeLockWaitMs = 300;
+    // Runs on the store's file queue when a background write of a note has found the file as it
+    // expected, just before its bytes take the file's place: tests let another program's write
+    // land in that moment.
+    void setAfterNoteWriteCheck(std::function<void(const QString &fileUrl)> hook) { m_afterNoteWriteCheck = std::move(hook); }
 
 private:
     enum class NoteWrite { written, conflict, busy, failed };

@@ -182,24 +182,38 @@ NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &conte
         *turn.leaves = expected;
         return outcome;
     }
+    const auto intoConflictCopy = [&] {
+        const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
+            + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
+        std::tie(outcome.copyUrl, outcome.copyCreated) =
+            freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
+        outcome.kind = NoteFileWrite::conflict;
+    };
     try {
         const FileCoordinator::WriteLock lock(url, writeLockWaitMs);
+        // Taken before the look, so that a write landing after it still shows when the file is
+        // replaced.
+        const FileAccess::ExpectedOnDisk onDisk = expectedOnDisk(url, expected);
         if (changedSince(url, expected)) {
-            const QString stem = FileName::baseName(url) + QStringLiteral(" (conflict ")
-                + now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QLatin1Char(')');
-            std::tie(outcome.copyUrl, outcome.copyCreated) =
-                freeNamedCopy(QFileInfo(url).absolutePath(), stem, QStringLiteral("md"), contents.toUtf8());
-            outcome.kind = NoteFileWrite::conflict;
+            intoConflictCopy();
         } else {
             if (snapshots)
                 snapshots->snapshot(previous.id(), previous.fileContents());
-            FileAccess::writeAtomically(url, bytes);
-            outcome.kind = NoteFileWrite::written;
-            outcome.modified = FileAccess::modificationDate(url);
-            outcome.identity = FileIdentity::of(url);
-            const QFileInfo left(url);
-            outcome.leftModified = left.lastModified().toUTC();
-            outcome.leftSize = left.size();
+            if (turn.afterCheck)
+                turn.afterCheck(url);
+            // Another program may write between the look above and the replacement: the
+            // replacement looks once more at the very file it displaces, and leaves that one in
+            // place when it is not the file expected.
+            if (const std::optional<FileAccess::FileStamp> written = FileAccess::replaceIfUnchanged(url, bytes, onDisk)) {
+                // As this write left the file, whatever another program does to it afterwards.
+                outcome.kind = NoteFileWrite::written;
+                outcome.modified = written->modified();
+                outcome.identity = written->identity;
+                outcome.leftModified = written->modified();
+                outcome.leftSize = written->size;
+            } else {
+                intoConflictCopy();
+            }
         }
     } catch (const TovelError &error) {
         outcome.kind = NoteFileWrite::failed;
@@ -217,6 +231,7 @@ NoteWriteTurn VaultStore::takeNoteWriteTurn(const QString &url, const TovelNote 
 {
     NoteWriteTurn turn;
     turn.leaves = std::make_shared<ExpectedFile>();
+    turn.afterCheck = m_afterNoteWriteCheck;
     QueuedNoteWrite &queued = m_queuedNoteWrites[url];
     if (queued.count > 0) {
         turn.queuedBefore = queued.leaves;

@@ -131,11 +131,45 @@ QByteArray writeTarget(const QString &path)
     return target;
 }
 
-} // namespace
-
-void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
+// 0 or the errno of a rename that never replaces.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    const QByteArray target = writeTarget(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // File systems without the no-replace rename: a hard link fails just the same on a taken name.
+    if (::link(from.constData(), to.constData()) != 0) {
+        // A folder can't be hard-linked: the rename's own reason is the one to report then.
+        return error == EINVAL && errno == EPERM ? EINVAL : errno;
+    }
+    if (::unlink(from.constData()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.constData());
+        return unlinkError;
+    }
+    return 0;
+}
+
+// A complete, synced copy of the new bytes under a hidden name beside the file they replace.
+struct WrittenBeside {
+    QByteArray target;    // where the bytes belong (a symbolic link's target)
+    QByteArray temporary; // where they are now
+    FileStamp stamp;      // the new file as written; a rename leaves it so
+};
+
+FileStamp stampFromStat(const struct stat &info)
+{
+    return {FileIdentity::fromStat(&info), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+WrittenBeside writeBeside(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    WrittenBeside written;
+    written.target = writeTarget(path);
+    const QByteArray &target = written.target;
     struct stat existing {};
     const bool replacing = ::stat(target.constData(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode))
@@ -148,7 +182,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnl
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     // Every write is checked here, the final flush included: a full disk that took none of the
     // bytes must fail the save rather than put an empty file in the note's place.
-    QByteArray temporary;
+    QByteArray &temporary = written.temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary = folder + "/.tovel-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
@@ -169,12 +203,96 @@ void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnl
         fail(error);
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(errno);
+    written.stamp = stampFromStat(info);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0 && errno != EINTR)
         fail(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    return written;
+}
+
+bool holdsExpected(const QByteArray &path, const ExpectedOnDisk &expected)
+{
+    if (!expected.hash && !expected.stamp)
+        return true;
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!expected.hash)
+        return stampFromStat(info) == *expected.stamp;
+    try {
+        return contentHash(readAll(QFile::decodeName(path))) == *expected.hash;
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
+// After the swap found another program's file: it takes its name back. What comes back under the
+// hidden name is the new file, unless yet another write replaced it in that instant: that one is
+// the other program's latest, and it keeps the place.
+void putBack(const WrittenBeside &written, const QString &path)
+{
+    if (::renameat2(AT_FDCWD, written.temporary.constData(), AT_FDCWD, written.target.constData(), RENAME_EXCHANGE) != 0) {
+        // The new file went from the name meanwhile: the other program's file takes the free name.
+        if (const int error = renameNoReplace(written.temporary, written.target))
+            throw FileError::fromErrno(path, error);
+        return;
+    }
+    struct stat back {};
+    const bool ours = ::lstat(written.temporary.constData(), &back) == 0 && S_ISREG(back.st_mode)
+        && stampFromStat(back) == written.stamp;
+    if (ours || ::rename(written.temporary.constData(), written.target.constData()) != 0)
+        ::unlink(written.temporary.constData());
+}
+
+} // namespace
+
+void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    const WrittenBeside written = writeBeside(path, bytes, ownerOnly);
+    if (::rename(written.temporary.constData(), written.target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(written.temporary.constData());
+        throw FileError::fromErrno(path, error);
+    }
+}
+
+std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArray &bytes, const ExpectedOnDisk &expected)
+{
+    const WrittenBeside written = writeBeside(path, bytes, false);
+    const QByteArray &temporary = written.temporary;
+    const auto fail = [&](int error) {
+        ::unlink(temporary.constData());
+        throw FileError::fromErrno(path, error);
+    };
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, written.target.constData(), RENAME_EXCHANGE) == 0) {
+        if (!holdsExpected(temporary, expected)) {
+            putBack(written, path);
+            return std::nullopt;
+        }
+        ::unlink(temporary.constData()); // the old file, as expected
+        return written.stamp;
+    }
+    const int error = errno;
+    if (error == ENOENT) {
+        const int placed = renameNoReplace(temporary, written.target);
+        if (placed == EEXIST) {
+            ::unlink(temporary.constData());
+            return std::nullopt;
+        }
+        if (placed != 0)
+            fail(placed);
+        return written.stamp;
+    }
+    if (error != EINVAL && error != ENOSYS)
+        fail(error);
+    // No swap on this file system: the caller's look before the write stands alone.
+    if (::rename(temporary.constData(), written.target.constData()) != 0)
         fail(errno);
+    return written.stamp;
 }
 
 bool createExclusively(const QString &path, const QByteArray &bytes)
@@ -214,31 +332,6 @@ bool createExclusively(const QString &path, const QByteArray &bytes)
         ::unlink(from.constData());
     return placed;
 }
-
-namespace {
-
-// 0 or the errno of a rename that never replaces.
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return error;
-    // File systems without the no-replace rename: a hard link fails just the same on a taken name.
-    if (::link(from.constData(), to.constData()) != 0) {
-        // A folder can't be hard-linked: the rename's own reason is the one to report then.
-        return error == EINVAL && errno == EPERM ? EINVAL : errno;
-    }
-    if (::unlink(from.constData()) != 0) {
-        const int unlinkError = errno;
-        ::unlink(to.constData());
-        return unlinkError;
-    }
-    return 0;
-}
-
-} // namespace
 
 bool moveWithoutReplacing(const QString &from, const QString &to)
 {
@@ -328,6 +421,19 @@ std::optional<QDateTime> modificationDate(const struct stat *info)
 {
     const qint64 ms = qint64(info->st_mtim.tv_sec) * 1000 + info->st_mtim.tv_nsec / 1000000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return stampFromStat(info);
+}
+
+QDateTime FileStamp::modified() const
+{
+    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000, Qt::UTC);
 }
 
 bool exists(const QString &path)

@@ -43,6 +43,38 @@ std::optional<QString> readUtf8(const QString &path);
 // through here.
 void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
+// What one look at a file found: which file it is, its length and its modification time to the
+// nanosecond. Two looks that find the same stamp found the same file, untouched in between (short
+// of a rewrite of the same length within one tick of the file system's clock).
+struct FileStamp {
+    FileIdentity identity;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    // The modification date as modificationDate() gives it (milliseconds, UTC).
+    QDateTime modified() const;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file at `path` (symbolic links followed); absent when it can't be read.
+std::optional<FileStamp> stampOf(const QString &path);
+
+// What the file a write replaces must be for the write to go ahead: a regular file holding the
+// bytes whose contentHash is `hash` when that is known, else the very file `stamp` describes.
+// Neither: whatever is there.
+struct ExpectedOnDisk {
+    std::optional<quint64> hash;
+    std::optional<FileStamp> stamp;
+};
+
+// Writes `bytes` to `path` as writeAtomically does, but takes the file's place only if the file
+// there at that very instant is the one `expected` describes: the new file and the old one swap
+// names in one step, and the old one, now under the new file's hidden name, is looked at. When
+// another program wrote in between, its file is swapped back, nothing of `bytes` is left, and the
+// answer is absent. A file that went meanwhile is written anew (as writeAtomically would), unless
+// another took its name. Where the file system can't swap names (some network and user-space file
+// systems), the file is replaced without that last look. Answers the stamp of the file written.
+std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArray &bytes, const ExpectedOnDisk &expected);
+
 // Writes `bytes` to a new file at `path`, never replacing anything there: the bytes go to a
 // temporary file first, which is then renamed into place only if the name is still free. Returns
 // false when something already exists at `path` (nothing is written then).

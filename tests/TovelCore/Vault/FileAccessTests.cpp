@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -153,5 +154,64 @@ TEST(FileAccessWrite, AFullDiskLeavesTheOldFileAndSaysSo)
         }
         EXPECT_EQ(FileAccess::readAll(note), "old text that must survive");
         EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("Note.md")}));
+    }
+}
+
+// A replacement that must find the file it expects: another program's file found in its place
+// stays there whole and nothing of the write is left; the file expected is replaced as by the
+// plain write (its permissions kept, a link followed), and the new file's stamp is answered.
+TEST(FileAccessWrite, AReplacementLeavesAnUnexpectedFileInPlace)
+{
+    struct Case {
+        const char *name;
+        // What the writer expects, taken from the file as it first is; then what another program
+        // does before the replacement.
+        std::function<FileAccess::ExpectedOnDisk(const QString &note)> expect;
+        std::function<void(const QString &note)> meanwhile;
+        QByteArray left; // the file's bytes afterwards
+        std::optional<mode_t> mode = 0640; // none: a new file's, as the umask makes it
+    };
+    const auto byBytes = [](const QString &note) {
+        return FileAccess::ExpectedOnDisk{FileAccess::contentHash(FileAccess::readAll(note)), std::nullopt};
+    };
+    const auto byStamp = [](const QString &note) { return FileAccess::ExpectedOnDisk{std::nullopt, FileAccess::stampOf(note)}; };
+    const auto nothing = [](const QString &) {};
+    const auto renamedOver = [](const QString &note) { FileAccess::writeAtomically(note, "theirs"); };
+    const auto rewrittenInPlace = [](const QString &note) { write(note, "old, and theirs"); };
+    const Case cases[] = {
+        {"the bytes expected", byBytes, nothing, "new text"},
+        {"the file expected", byStamp, nothing, "new text"},
+        {"nothing expected", [](const QString &) { return FileAccess::ExpectedOnDisk{}; }, renamedOver, "new text"},
+        {"the same bytes renamed over it", byBytes, [](const QString &note) { FileAccess::writeAtomically(note, "old"); }, "new text"},
+        {"another file renamed over it", byBytes, renamedOver, "theirs"},
+        {"another file renamed over the file expected", byStamp, renamedOver, "theirs"},
+        {"rewritten in place", byBytes, rewrittenInPlace, "old, and theirs"},
+        {"the file expected rewritten in place", byStamp, rewrittenInPlace, "old, and theirs"},
+        {"gone", byBytes, [](const QString &note) { QFile::remove(note); }, "new text", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString note = dir.filePath(QStringLiteral("Note.md"));
+        write(note, "old");
+        QFile::setPermissions(note, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        const QString link = dir.filePath(QStringLiteral("Link.md"));
+        ASSERT_TRUE(QFile::link(note, link));
+        const FileAccess::ExpectedOnDisk expected = c.expect(note);
+        c.meanwhile(note);
+
+        // Through the link while it leads to the file.
+        const QString path = QFile::exists(note) ? link : note;
+        const std::optional<FileAccess::FileStamp> written = FileAccess::replaceIfUnchanged(path, "new text", expected);
+        EXPECT_EQ(FileAccess::readAll(note), c.left);
+        EXPECT_EQ(written.has_value(), c.left == "new text");
+        if (c.mode)
+            EXPECT_EQ(modeOf(note), *c.mode);
+        if (written) {
+            EXPECT_EQ(written, FileAccess::stampOf(note));
+            EXPECT_EQ(written->modified(), FileAccess::modificationDate(note));
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("Link.md"), QStringLiteral("Note.md")}));
     }
 }
