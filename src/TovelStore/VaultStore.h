@@ -600,9 +600,9 @@ public:
     static constexpr qint64 modificationMarginMs = 1000;
     // How long a write of a note waits for another writer of the same file before it gives up.
     static constexpr int writeLockWaitMs = 300;
-    // Runs on the store's file queue when a background write of a note has found the file as it
-    // expected, just before its bytes take the file's place: tests let another program's write
-    // land in that moment.
+    // Runs when a write of a note's text (on the store's file queue, or on the window's thread)
+    // has found the file as it expected, just before its bytes take the file's place: tests let
+    // another program's write land in that moment.
     void setAfterNoteWriteCheck(std::function<void(const QString &fileUrl)> hook) { m_afterNoteWriteCheck = std::move(hook); }
 
 private:
@@ -613,6 +613,8 @@ private:
     NoteWrite writeNoteFile(const TovelNote &note, const std::optional<QString> &replaced,
                             const std::function<QString(const TovelError &)> &failure);
     bool fileChangedSinceLoad(const TovelNote &note) const;
+    // What a write of the note expects to find in its file: the file as the note was read.
+    ExpectedFile expectedAsLoaded(const TovelNote &note) const;
     // Remembers the body that went to a conflict copy; a live draft of exactly that text is
     // dropped, so that no pane resumes it over the other program's version.
     void bodyWentToConflictCopy(const QString &id, const QString &body);

@@ -2,6 +2,7 @@
 
 #include "Shared/CanvasKit/CanvasDocument.h"
 #include "Shared/CanvasKit/CanvasSummaryCache.h"
+#include "TovelStore/BackgroundNoteWrite.h"
 #include "TovelStore/BoardFileWrite.h"
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Vault/FileAccess.h"
@@ -144,7 +145,7 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
         return NoteWrite::busy;
     }
 
-    if (fileChangedSinceLoad(note)) {
+    const auto toConflictCopy = [&] {
         QString copy;
         try {
             copy = writeConflictCopy(note);
@@ -157,11 +158,22 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
         reloadNotes();
         reportConflict(note.fileUrl, copy, false);
         return NoteWrite::conflict;
-    }
+    };
+    const ExpectedFile asLoaded = expectedAsLoaded(note);
+    // Taken before the look, so that a write landing after it still shows when the file is replaced.
+    const FileAccess::ExpectedOnDisk onDisk = expectedOnDisk(note.fileUrl, asLoaded);
+    if (changedSince(note.fileUrl, asLoaded))
+        return toConflictCopy();
 
     keepVersion(note.id(), replaced);
+    if (m_afterNoteWriteCheck)
+        m_afterNoteWriteCheck(note.fileUrl);
     try {
-        note.save();
+        // Another program may write between the look above and the replacement: the replacement
+        // looks once more at the very file it displaces, and leaves that one in place when it is
+        // not the file expected.
+        if (!note.saveOver(onDisk))
+            return toConflictCopy();
     } catch (const TovelError &error) {
         // A retry that fails again says nothing new: the user was told when it first failed.
         if (!m_retryingSaves)
@@ -171,34 +183,24 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
     return NoteWrite::written;
 }
 
+ExpectedFile VaultStore::expectedAsLoaded(const TovelNote &note) const
+{
+    ExpectedFile expected;
+    if (const auto stored = m_notesByID.constFind(note.id()); stored != m_notesByID.constEnd()) {
+        expected.loaded = stored->loadedModificationDate;
+        expected.hash = stored->loadedContentHash;
+    }
+    if (!expected.loaded)
+        expected.loaded = note.loadedModificationDate;
+    if (!expected.hash)
+        expected.hash = note.loadedContentHash;
+    expected.selfWrittenWithoutHash = !expected.hash && isSelfWritten(note.fileUrl);
+    return expected;
+}
+
 bool VaultStore::fileChangedSinceLoad(const TovelNote &note) const
 {
-    std::optional<QDateTime> loaded;
-    std::optional<quint64> loadedHash;
-    if (const auto stored = m_notesByID.constFind(note.id()); stored != m_notesByID.constEnd()) {
-        loaded = stored->loadedModificationDate;
-        loadedHash = stored->loadedContentHash;
-    }
-    if (!loaded)
-        loaded = note.loadedModificationDate;
-    if (!loadedHash)
-        loadedHash = note.loadedContentHash;
-    if (!loadedHash && isSelfWritten(note.fileUrl))
-        return false;
-    const auto current = modificationDate(note.fileUrl);
-    if (!current)
-        return false;
-    // The dates are the quick test; when they are close, another program may still have written
-    // within the margin (or the file system keeps coarse dates): then the bytes decide.
-    if (loaded && farApart(*current, *loaded))
-        return true;
-    if (!loadedHash)
-        return false;
-    try {
-        return FileAccess::contentHash(FileAccess::readAll(note.fileUrl)) != *loadedHash;
-    } catch (const TovelError &) {
-        return false; // unreadable: the write itself will fail and say so
-    }
+    return changedSince(note.fileUrl, expectedAsLoaded(note));
 }
 
 void VaultStore::keepVersion(const QString &id, const std::optional<QString> &previousContents)

@@ -179,9 +179,10 @@ TEST(VaultStoreBackgroundSaving, AnOutsideWriteRightAfterAnAutosaveIsNotTakenFor
     EXPECT_TRUE(conflictCopies(vault).isEmpty());
 }
 
-// Another program writes the file after the background write has found it as it expected and
-// before the write's bytes take its place: the other program's text stays in the file, the typing
-// goes to a conflict copy, and nothing of the write is left hidden beside the note.
+// Another program writes the file after a write of the note (the autosave's in the background, or
+// a save on the window's thread) has found it as it expected and before the write's bytes take
+// its place: the other program's text stays in the file, the typing goes to a conflict copy, and
+// nothing of the write is left hidden beside the note.
 TEST(VaultStoreBackgroundSaving, AnOutsideWriteBetweenTheCheckAndTheReplacementKeepsItsText)
 {
     struct Case {
@@ -194,29 +195,37 @@ TEST(VaultStoreBackgroundSaving, AnOutsideWriteBetweenTheCheckAndTheReplacementK
         {"rewritten in place", "theirs, rewritten in place\n", true},
         {"rewritten in place at the same length", "OURS\n", true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        VaultOnDisk vault({{id, "ours\n"}});
-        vault.store->setSelectedNoteID(id);
-        vault.store->setAfterNoteWriteCheck([&](const QString &fileUrl) {
-            if (!c.inPlace) {
-                vault.write(id, c.theirs);
-                return;
+    for (const bool inBackground : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inBackground ? ", in the background" : ", on the window's thread"));
+            VaultOnDisk vault({{id, "ours\n"}});
+            vault.store->setSelectedNoteID(id);
+            vault.store->setAfterNoteWriteCheck([&](const QString &fileUrl) {
+                if (!c.inPlace) {
+                    vault.write(id, c.theirs);
+                    return;
+                }
+                QFile file(fileUrl);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(file.write(c.theirs), c.theirs.size());
+            });
+            if (inBackground) {
+                typeAndSave(vault, QStringLiteral("ours, typed\n"));
+            } else {
+                TovelNote note = vault.note(id);
+                note.body = QStringLiteral("ours, typed\n");
+                vault.store->save(note);
             }
-            QFile file(fileUrl);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(file.write(c.theirs), c.theirs.size());
-        });
-        typeAndSave(vault, QStringLiteral("ours, typed\n"));
-        vault.executor.runAll();
+            vault.executor.runAll();
 
-        EXPECT_EQ(vault.read(id), c.theirs);
-        const QStringList copies = conflictCopies(vault);
-        ASSERT_EQ(copies.size(), 1) << qPrintable(vault.filesIn().join(u','));
-        EXPECT_EQ(vault.read(copies.first()), "ours, typed\n");
-        EXPECT_EQ(vault.note(id).body, QString::fromUtf8(c.theirs));
-        EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
-        EXPECT_TRUE(vault.store->errorMessage().value_or(QString()).contains(QFileInfo(copies.first()).completeBaseName()));
-        EXPECT_EQ(QDir(vault.root).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tovel-")), QStringList());
+            EXPECT_EQ(vault.read(id), c.theirs);
+            const QStringList copies = conflictCopies(vault);
+            ASSERT_EQ(copies.size(), 1) << qPrintable(vault.filesIn().join(u','));
+            EXPECT_EQ(vault.read(copies.first()), "ours, typed\n");
+            EXPECT_EQ(vault.note(id).body, QString::fromUtf8(c.theirs));
+            EXPECT_FALSE(vault.store->hasUnsavedDraft(id));
+            EXPECT_TRUE(vault.store->errorMessage().value_or(QString()).contains(QFileInfo(copies.first()).completeBaseName()));
+            EXPECT_EQ(QDir(vault.root).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tovel-")), QStringList());
+        }
     }
 }

@@ -107,6 +107,13 @@ void TovelNote::save() const
     encoding.write(fileContents(), fileUrl);
 }
 
+std::optional<FileAccess::FileStamp> TovelNote::saveOver(const FileAccess::ExpectedOnDisk &expected) const
+{
+    if (documentKind())
+        throw DocumentNotWritable(FileName::lastComponent(fileUrl));
+    return FileAccess::replaceIfUnchanged(fileUrl, encoding.encode(fileContents()), expected);
+}
+
 QString TovelNote::fileContents() const
 {
     return FrontmatterCodec::combine(frontmatter, frontmatterRaw, body);

@@ -3,6 +3,7 @@
 #include "TovelCore/Support/TovelError.h"
 #include "TovelCore/Vault/CanvasDigest.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
+#include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileIdentity.h"
 #include "TovelCore/Vault/TextFileEncoding.h"
 
@@ -70,6 +71,9 @@ struct TovelNote {
     // Writes fileContents() in the note's encoding, atomically. Throws DocumentNotWritable for a
     // document and FileError when the write fails (the old file then stays whole).
     void save() const;
+    // The same, only over the file `expected` describes (FileAccess::replaceIfUnchanged): absent
+    // when another program's file was found in its place and left there.
+    std::optional<FileAccess::FileStamp> saveOver(const FileAccess::ExpectedOnDisk &expected) const;
     // The whole text of the note as it is stored.
     QString fileContents() const;
     // FileAccess::contentHash of the bytes save() writes.
