@@ -8,6 +8,7 @@
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Sidebar/TovelOutlineSidebar.h"
+#include "Tovel/TovelApp.h"
 #include "Tovel/TovelMainWindow.h"
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/Preferences.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -352,6 +354,32 @@ TEST(JourneysRecovery, KeysTypedWhileAConflictingAutosaveIsOnItsWayGoToTheCopy)
     EXPECT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Theirs.\nAfter."))
         << "the note's file: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
     journey.quit();
+}
+
+// Another program writes the note in the instant between the autosave's look at the file and the
+// moment its bytes replace it: the other program's text stays in the file and comes into the
+// window, the typing is in a conflict copy, and the window says so.
+TEST(JourneysRecovery, AnOutsideWriteAsTheAutosaveReplacesTheFileKeepsBothTexts)
+{
+    Journey journey;
+    openNoteToType(journey);
+    std::atomic_bool written = false;
+    journey.app().store().setAfterNoteWriteCheck([&](const QString &) {
+        if (!written.exchange(true))
+            journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    });
+    journey.type(QStringLiteral(" mine"));
+    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
+    journey.app().store().setAfterNoteWriteCheck({});
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
+    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+    EXPECT_EQ(journey.readFile(copies.first()), "Start.\n mine");
+    dismissAlert(journey);
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("Theirs.\n"); }, 5000))
+        << "the window shows " << qPrintable(journey.editorText());
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
 }
 
 // A click on the note's name around an autosave (as it falls due, or just after it), a new name

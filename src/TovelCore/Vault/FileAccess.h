@@ -40,7 +40,7 @@ std::optional<QString> readUtf8(const QString &path);
 // file as it was. A symbolic link at `path` is followed: its target is replaced. The file keeps the
 // old file's permissions (a new one gets the umask's); `ownerOnly` makes it readable and writable
 // by its owner alone. A read-only file is refused. Every file the application writes whole goes
-// through here.
+// through here or through replaceIfUnchanged below.
 void writeAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
 
 // What one look at a file found: which file it is, its length and its modification time to the
