@@ -216,11 +216,31 @@ void TextView::noteChangedSpan(std::pair<qreal, qreal> span)
     m_changedSpan = m_changedSpan ? std::pair{std::min(m_changedSpan->first, span.first), std::max(m_changedSpan->second, span.second)} : span;
 }
 
+namespace {
+
+// The band of the view's page that the container's heights cover, across its width.
+QRegion regionOfSpan(const TextView &view, std::pair<qreal, qreal> span)
+{
+    const QWidget *viewport = view.viewport();
+    // A little above and below: italics, waves and carets reach past their line.
+    constexpr qreal overhang = 4;
+    const qreal originY = view.textContainerOrigin().y();
+    const qreal y0 = view.viewportPoint({0, span.first + originY}).y() - overhang;
+    const qreal y1 = std::isfinite(span.second) ? view.viewportPoint({0, span.second + originY}).y() + overhang : qreal(viewport->height());
+    const int first = std::max(0, int(std::floor(y0)));
+    const int last = std::min(viewport->height(), int(std::ceil(y1)));
+    if (y1 <= 0 || last <= first)
+        return {};
+    return QRegion(0, first, viewport->width(), last - first);
+}
+
+} // namespace
+
 void TextView::redrawChangedText()
 {
     if (!m_changedSpan)
         return;
-    const auto [top, bottom] = *std::exchange(m_changedSpan, std::nullopt);
+    const std::pair<qreal, qreal> changed = *std::exchange(m_changedSpan, std::nullopt);
     LayoutManager *manager = layoutManager();
     if (!manager || !m_container) {
         viewport()->update();
@@ -228,26 +248,11 @@ void TextView::redrawChangedText()
     }
     ensureGeometry();
     // Laying out what shows settles the heights the change altered.
-    const QPointF origin = textContainerOrigin();
     const QRectF shown(documentPoint({0, 0}), QSizeF(viewport()->size()));
-    manager->glyphRangeForBoundingRect(shown.translated(-origin), m_container);
-    const qreal moved = manager->takeTopOfMovedText();
-    // A little above and below: italics, waves and carets reach past their line.
-    constexpr qreal overhang = 4;
-    QRegion region;
-    const auto add = [&](qreal from, qreal to) {
-        const qreal y0 = viewportPoint({0, from + origin.y()}).y() - overhang;
-        const qreal y1 = std::isfinite(to) ? viewportPoint({0, to + origin.y()}).y() + overhang : qreal(viewport()->height());
-        if (y1 <= 0 || y0 >= viewport()->height())
-            return;
-        const int first = std::max(0, int(std::floor(y0)));
-        const int last = std::min(viewport()->height(), int(std::ceil(y1)));
-        if (last > first)
-            region += QRect(0, first, viewport()->width(), last - first);
-    };
-    add(top, bottom);
-    if (std::isfinite(moved))
-        add(moved, std::numeric_limits<qreal>::infinity());
+    manager->glyphRangeForBoundingRect(shown.translated(-textContainerOrigin()), m_container);
+    QRegion region = regionOfSpan(*this, changed);
+    if (const qreal moved = manager->takeTopOfMovedText(); std::isfinite(moved))
+        region += regionOfSpan(*this, {moved, std::numeric_limits<qreal>::infinity()});
     if (!region.isEmpty())
         viewport()->update(region);
 }
@@ -434,9 +439,8 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
     restartCaretBlink();
     // The old selection's place and the new one's, with the caret's whole paragraph: whatever
     // follows the caret (its line, its paragraph's marks) is drawn there.
-    if (m_selectionSpan)
-        noteChangedSpan(*m_selectionSpan);
     if (LayoutManager *manager = layoutManager()) {
+        QRegion region = m_selectionSpan ? regionOfSpan(*this, *m_selectionSpan) : QRegion();
         std::optional<std::pair<qreal, qreal>> span;
         for (const TextRange &range : std::as_const(m_selectedRanges)) {
             const auto [top, bottom] = manager->verticalSpanOfCharacterRange(range);
@@ -444,7 +448,9 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
         }
         m_selectionSpan = span;
         if (span)
-            noteChangedSpan(*span);
+            region += regionOfSpan(*this, *span);
+        if (!region.isEmpty())
+            viewport()->update(region);
     } else {
         viewport()->update();
     }
