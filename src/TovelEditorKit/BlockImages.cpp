@@ -237,25 +237,30 @@ QList<TextRange> pairedSources(const QString &source)
 std::optional<QList<TextRange>> pairedSourcesAcross(const QList<TextRange> &before, const QString &now, TextRange changed,
                                                     qsizetype delta, QStringView removed)
 {
+    // Formulas and fences pair by these and by line feeds alone; any other line separator is
+    // treated as a delimiter, since the scans do not all end a line there.
     const auto holdsDelimiter = [](QStringView text) {
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u == u'$' || u == u'\\' || u == u'`' || u == u'~' || TextLines::isLineSeparator(c))
+            if (u == u'$' || u == u'\\' || u == u'`' || u == u'~' || (u != u'\n' && TextLines::isLineSeparator(c)))
                 return true;
         }
         return false;
     };
     if (holdsDelimiter(removed) || holdsDelimiter(QStringView(now).mid(changed.location, changed.length)))
         return std::nullopt;
-    const TextRange line = TextLines::lineRange(now, changed);
-    const QStringView after = QStringView(now).mid(line.location, line.length);
-    if (holdsDelimiter(after.trimmed()) || after.trimmed().isEmpty())
+    // The lines the edit touched, as they are and as they were: without a delimiter in them, no
+    // split or joined line can pair one differently.
+    const qsizetype linesStart = changed.location == 0 ? 0 : now.lastIndexOf(u'\n', changed.location - 1) + 1;
+    const qsizetype feedAfter = now.indexOf(u'\n', changed.end());
+    const qsizetype linesEnd = feedAfter < 0 ? now.size() : feedAfter;
+    const QStringView after = QStringView(now).mid(linesStart, linesEnd - linesStart);
+    if (holdsDelimiter(after))
         return std::nullopt;
-    // The line as it was: the same, with what the edit removed in place of what it put.
-    QString was = after.left(changed.location - line.location).toString();
+    QString was = after.left(changed.location - linesStart).toString();
     was += removed;
-    was += after.mid(changed.end() - line.location);
-    if (QStringView(was).trimmed().isEmpty())
+    was += after.mid(changed.end() - linesStart);
+    if (holdsDelimiter(was))
         return std::nullopt;
     const qsizetype oldEnd = changed.end() - delta;
     QList<TextRange> sources;

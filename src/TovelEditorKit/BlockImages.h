@@ -53,9 +53,9 @@ QList<TextRange> pairedSources(const QString &source);
 // `changed` is the edited range of the new text; `before` and `after` are pairedSources() of the
 // texts before and after the edit.
 // pairedSources() of `now` from those of the text before an edit, without reading the whole text,
-// when the edit cannot have moved a delimiter: it joins or splits no line, and the edited line
-// holds no "$", "\\", "`" or "~" and is not blank, before or after. Absent otherwise. `changed`
-// is the edited range of `now`, `delta` the change of length.
+// when the edit cannot have moved a delimiter: it put or removed no "$", "\\", "`" or "~", and the
+// lines it touched (split or joined ones too) hold none, before or after. Absent otherwise.
+// `changed` is the edited range of `now`, `delta` the change of length.
 std::optional<QList<TextRange>> pairedSourcesAcross(const QList<TextRange> &before, const QString &now, TextRange changed,
                                                     qsizetype delta, QStringView removed);
 bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange> &after, TextRange changed, qsizetype delta,

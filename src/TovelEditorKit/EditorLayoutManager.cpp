@@ -124,13 +124,18 @@ void EditorLayoutManager::drawBlockBackgrounds(QPainter &painter, TextRange glyp
     const QString &text = storage->string();
     const TextRange whole{0, storage->length()};
     QSet<qsizetype> painted;
+    // The runs come in order: those inside the block just met belong to it, and finding a block's
+    // whole extent walks all of its runs.
+    qsizetype blockEnd = -1;
     const TextRange characters = characterRangeForGlyphRange(glyphRange).clamped(storage->length());
-    storage->enumerateAttribute(EditorAttribute::tovelBlockBackground, characters, [&](const AttributeValue &, TextRange run, bool &) {
-        if (run.length <= 0)
+    storage->enumerateAttribute(EditorAttribute::tovelBlockBackground, characters, [&](const AttributeValue &value, TextRange run, bool &) {
+        // Text outside blocks stretches far: finding its whole extent would walk most of the note.
+        if (run.length <= 0 || run.location < blockEnd || !value.color())
             return;
         // The whole block, even when only part of it is being drawn.
         TextRange block;
         const std::optional<Color> color = storage->attribute(EditorAttribute::tovelBlockBackground, run.location, &block, whole).color();
+        blockEnd = block.end();
         if (!color || block.length <= 0 || painted.contains(block.location) || isFolded(block.location))
             return;
         painted.insert(block.location);
@@ -168,8 +173,8 @@ void EditorLayoutManager::drawInlineBackgrounds(QPainter &painter, TextRange gly
     const TextRange whole{0, storage->length()};
     QSet<qsizetype> painted;
     const TextRange characters = characterRangeForGlyphRange(glyphRange).clamped(storage->length());
-    storage->enumerateAttribute(EditorAttribute::tovelInlineBackground, characters, [&](const AttributeValue &, TextRange piece, bool &) {
-        if (piece.length <= 0)
+    storage->enumerateAttribute(EditorAttribute::tovelInlineBackground, characters, [&](const AttributeValue &value, TextRange piece, bool &) {
+        if (piece.length <= 0 || !value.color())
             return;
         TextRange run;
         const std::optional<Color> color = storage->attribute(EditorAttribute::tovelInlineBackground, piece.location, &run, whole).color();

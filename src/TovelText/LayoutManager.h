@@ -88,6 +88,12 @@ public:
     void ensureLayoutForTextContainer(TextContainer *container);
     // Whether every paragraph is laid out.
     bool hasLaidOutAll() const;
+    // The top and bottom of the paragraphs holding the range at their current heights, exact or
+    // estimated, laying nothing out; the bottom is infinite when the range reaches the text's end.
+    std::pair<qreal, qreal> verticalSpanOfCharacterRange(TextRange characterRange) const;
+    // The highest y at which text moved up or down (a paragraph's height changed, paragraphs came
+    // or went) since the last call; infinity when nothing moved. Views redraw from there down.
+    qreal takeTopOfMovedText();
     // Where background layout runs; null gives real timers. The scheduler must outlive the manager.
     void setScheduler(Scheduler *scheduler);
     // Holds background layout back while the text's attributes are still being set in slices:

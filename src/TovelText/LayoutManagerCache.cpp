@@ -51,6 +51,7 @@ void LayoutManager::textStorageChanged()
     d->maxUsedRight = 0;
     d->maxUsedRightStale = false;
     d->rebuildSums();
+    d->movedTextTop = 0;
     scheduleBackgroundLayout();
     m_temporary = AttributedString(QString(text.size(), QChar(u' ')));
     emit layoutInvalidated({0, text.size()});
@@ -75,6 +76,7 @@ void LayoutManager::textContainerChangedGeometry(TextContainer *)
     }
     if (estimatesChanged)
         d->rebuildSums();
+    d->movedTextTop = 0;
     d->extraValid = false;
     scheduleBackgroundLayout();
     emit layoutInvalidated({0, numberOfGlyphs()});
@@ -159,6 +161,8 @@ void LayoutManager::processEditing(TextStorage *storage, int mask, TextRange ran
         d->paragraphs.insert(d->paragraphs.begin() + first, std::make_move_iterator(replacement.begin()),
                              std::make_move_iterator(replacement.end()));
         d->rebuildSums();
+        // Paragraphs came or went: everything below the first one moved.
+        d->movedTextTop = std::min(d->movedTextTop, d->top(first));
     }
     d->extraValid = false;
     scheduleBackgroundLayout();
@@ -191,6 +195,25 @@ void LayoutManager::invalidateLayoutForCharacterRange(TextRange characterRange, 
     if (actualCharacterRange)
         *actualCharacterRange = actual;
     emit layoutInvalidated(actual);
+}
+
+std::pair<qreal, qreal> LayoutManager::verticalSpanOfCharacterRange(TextRange characterRange) const
+{
+    constexpr qreal bottomless = std::numeric_limits<qreal>::infinity();
+    if (d->paragraphs.empty())
+        return {0, bottomless};
+    const TextRange r = characterRange.clamped(d->lengths.total());
+    const qsizetype first = d->paragraphOf(r.location);
+    const qsizetype last = d->paragraphOf(r.isEmpty() ? r.location : r.end() - 1);
+    // The empty line after a final separator is drawn below the last paragraph.
+    if (r.end() >= d->lengths.total())
+        return {d->top(first), bottomless};
+    return {d->top(first), d->top(last + 1)};
+}
+
+qreal LayoutManager::takeTopOfMovedText()
+{
+    return std::exchange(d->movedTextTop, std::numeric_limits<qreal>::infinity());
 }
 
 void LayoutManager::invalidateDisplayForCharacterRange(TextRange characterRange)

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -168,6 +169,9 @@ struct LayoutManager::Private {
     LayoutDetail::Fenwick<qsizetype> lengths;
     LayoutDetail::Fenwick<qreal> heights;
     qsizetype invalidCount = 0;
+    // The highest y at which text moved since the view last asked: a paragraph's height changed
+    // or paragraphs came or went there. Infinity when nothing moved.
+    qreal movedTextTop = std::numeric_limits<qreal>::infinity();
     bool extraValid = false;
     QRectF extraRect;
     QRectF extraUsedRect;
@@ -320,6 +324,7 @@ struct LayoutManager::Private {
     {
         Paragraph &p = paragraphs[size_t(index)];
         if (height != p.height) {
+            movedTextTop = std::min(movedTextTop, top(index));
             heights.add(index, height - p.height);
             p.height = height;
             extraValid = false;

@@ -13,6 +13,7 @@
 #include <QStyleHints>
 #include <QUndoStack>
 #include <cmath>
+#include <limits>
 
 // -- Construction -----------------------------------------------------------------------------
 
@@ -59,16 +60,20 @@ void TextView::setUp()
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     if (LayoutManager *manager = layoutManager()) {
-        connect(manager, &LayoutManager::layoutInvalidated, this, [this] {
+        connect(manager, &LayoutManager::layoutInvalidated, this, [this](TextRange range) {
             m_geometryDirty = true;
-            viewport()->update();
+            noteChangedCharacters(range);
             QMetaObject::invokeMethod(this, &TextView::ensureGeometry, Qt::QueuedConnection);
         });
-        connect(manager, &LayoutManager::layoutCompletedInBackground, this, [this] {
+        connect(manager, &LayoutManager::layoutCompletedInBackground, this, [this, manager] {
             m_geometryDirty = true;
+            // Laid out in the background means not shown: what moved above the page is put back
+            // by the scroll anchor. An edit still waiting to be redrawn needs to know, though.
+            if (!m_changedSpan)
+                manager->takeTopOfMovedText();
             ensureGeometry();
         });
-        connect(manager, &LayoutManager::displayInvalidated, viewport(), qOverload<>(&QWidget::update));
+        connect(manager, &LayoutManager::displayInvalidated, this, &TextView::noteChangedCharacters);
     }
     if (TextStorage *storage = textStorage()) {
         connect(storage, &TextStorage::didProcessEditing, this, [this, storage] {
@@ -196,6 +201,60 @@ void TextView::updateGeometry()
         m_container->setSize({width, m_container->size().height()});
     }
     ensureGeometry();
+}
+
+void TextView::noteChangedCharacters(TextRange range)
+{
+    if (LayoutManager *manager = layoutManager())
+        noteChangedSpan(manager->verticalSpanOfCharacterRange(range));
+}
+
+void TextView::noteChangedSpan(std::pair<qreal, qreal> span)
+{
+    if (!m_changedSpan)
+        QMetaObject::invokeMethod(this, &TextView::redrawChangedText, Qt::QueuedConnection);
+    m_changedSpan = m_changedSpan ? std::pair{std::min(m_changedSpan->first, span.first), std::max(m_changedSpan->second, span.second)} : span;
+}
+
+namespace {
+
+// The band of the view's page that the container's heights cover, across its width.
+QRegion regionOfSpan(const TextView &view, std::pair<qreal, qreal> span)
+{
+    const QWidget *viewport = view.viewport();
+    // A little above and below: italics, waves and carets reach past their line.
+    constexpr qreal overhang = 4;
+    const qreal originY = view.textContainerOrigin().y();
+    const qreal y0 = view.viewportPoint({0, span.first + originY}).y() - overhang;
+    const qreal y1 = std::isfinite(span.second) ? view.viewportPoint({0, span.second + originY}).y() + overhang : qreal(viewport->height());
+    const int first = std::max(0, int(std::floor(y0)));
+    const int last = std::min(viewport->height(), int(std::ceil(y1)));
+    if (y1 <= 0 || last <= first)
+        return {};
+    return QRegion(0, first, viewport->width(), last - first);
+}
+
+} // namespace
+
+void TextView::redrawChangedText()
+{
+    if (!m_changedSpan)
+        return;
+    const std::pair<qreal, qreal> changed = *std::exchange(m_changedSpan, std::nullopt);
+    LayoutManager *manager = layoutManager();
+    if (!manager || !m_container) {
+        viewport()->update();
+        return;
+    }
+    ensureGeometry();
+    // Laying out what shows settles the heights the change altered.
+    const QRectF shown(documentPoint({0, 0}), QSizeF(viewport()->size()));
+    manager->glyphRangeForBoundingRect(shown.translated(-textContainerOrigin()), m_container);
+    QRegion region = regionOfSpan(*this, changed);
+    if (const qreal moved = manager->takeTopOfMovedText(); std::isfinite(moved))
+        region += regionOfSpan(*this, {moved, std::numeric_limits<qreal>::infinity()});
+    if (!region.isEmpty())
+        viewport()->update(region);
 }
 
 void TextView::ensureGeometry()
@@ -378,7 +437,23 @@ void TextView::setSelectedRanges(const QList<TextRange> &ranges, SelectionAffini
             m_breakCoalescing = true;
     }
     restartCaretBlink();
-    viewport()->update();
+    // The old selection's place and the new one's, with the caret's whole paragraph: whatever
+    // follows the caret (its line, its paragraph's marks) is drawn there.
+    if (LayoutManager *manager = layoutManager()) {
+        QRegion region = m_selectionSpan ? regionOfSpan(*this, *m_selectionSpan) : QRegion();
+        std::optional<std::pair<qreal, qreal>> span;
+        for (const TextRange &range : std::as_const(m_selectedRanges)) {
+            const auto [top, bottom] = manager->verticalSpanOfCharacterRange(range);
+            span = span ? std::pair{std::min(span->first, top), std::max(span->second, bottom)} : std::pair{top, bottom};
+        }
+        m_selectionSpan = span;
+        if (span)
+            region += regionOfSpan(*this, *span);
+        if (!region.isEmpty())
+            viewport()->update(region);
+    } else {
+        viewport()->update();
+    }
     if (changed) {
         updateInputMethod();
         announceSelectionChange();

@@ -373,6 +373,11 @@ private:
     void applyEdit(qsizetype location, qsizetype replacedLength, const AttributedString &replacement,
                    const QList<TextRange> &selection);
     void ensureGeometry();
+    // Redraws only what an edit, a restyle or a selection changed: the paragraphs it touched, and
+    // everything below them when heights changed.
+    void noteChangedSpan(std::pair<qreal, qreal> span);
+    void noteChangedCharacters(TextRange range);
+    void redrawChangedText();
     void captureScrollAnchor();
     void restoreScrollAnchor();
     void scrollCaretToVisible();
@@ -425,6 +430,11 @@ private:
     QBasicTimer m_caretTimer;
     QBasicTimer m_autoScrollTimer;
     bool m_geometryDirty = true;
+    // The container's heights (top, bottom) to redraw once the event loop comes round; absent when
+    // nothing waits.
+    std::optional<std::pair<qreal, qreal>> m_changedSpan;
+    // Where the selection (or the caret's paragraph) was last asked to be drawn.
+    std::optional<std::pair<qreal, qreal>> m_selectionSpan;
     // The first character of the first visible line and how far the view's top lies below its
     // line's top; -1 at the top of the text.
     qsizetype m_scrollAnchor = -1;

@@ -86,6 +86,9 @@ void TextView::paintEvent(QPaintEvent *event)
         drawInsertionPoint(painter, caret, m_insertionPointColor, m_caretOn);
     }
     painter.end();
+    // Heights this paint settled were its own to draw; with no change waiting, none is owed.
+    if (!m_changedSpan)
+        manager->takeTopOfMovedText();
     // Painting laid out more (the lines below the first): if that moved the first line, put it
     // back, which paints again.
     restoreScrollAnchor();
