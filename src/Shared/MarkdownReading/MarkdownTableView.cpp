@@ -434,10 +434,16 @@ void MarkdownTableView::paintEvent(QPaintEvent *event)
     };
     const QRectF bounds(rect());
     const qreal width = laidOutWidth();
+    // A long table is far taller than the screen: the rounded outline is clipped to and stroked
+    // only where the repaint reaches a corner, which spares rasterising the whole table's outline.
+    const qreal cornerZone = outlineRadius + outlineWidth + 1;
+    const bool nearCorners = event->rect().top() < cornerZone || event->rect().bottom() > bounds.height() - cornerZone;
     QPainterPath outline;
     outline.addRoundedRect(bounds, outlineRadius, outlineRadius);
     painter.save();
-    painter.setClipPath(outline);
+    painter.setClipRect(event->rect());
+    if (nearCorners)
+        painter.setClipPath(outline, Qt::IntersectClip);
     if (!m_table.header.isEmpty() && slotCount() > 0)
         painter.fillRect(QRectF(0, 0, width, rowHeight(0)), withAlpha(0.04));
     if (slotCount() > 0) {
@@ -470,7 +476,15 @@ void MarkdownTableView::paintEvent(QPaintEvent *event)
     const qreal half = outlineWidth / 2;
     painter.setPen(QPen(withAlpha(0.12), outlineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), outlineRadius - half, outlineRadius - half);
+    const QRectF stroked = bounds.adjusted(half, half, -half, -half);
+    if (nearCorners) {
+        painter.drawRoundedRect(stroked, outlineRadius - half, outlineRadius - half);
+    } else {
+        const qreal top = event->rect().top() - 1;
+        const qreal bottom = event->rect().bottom() + 2;
+        painter.drawLine(QPointF(stroked.left(), top), QPointF(stroked.left(), bottom));
+        painter.drawLine(QPointF(stroked.right(), top), QPointF(stroked.right(), bottom));
+    }
     painter.end();
     LazyRowsView::paintEvent(event);
 }
