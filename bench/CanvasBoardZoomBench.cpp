@@ -104,3 +104,78 @@ static void BM_CanvasBoardZoomStepToNewMagnification(benchmark::State &state)
     state.counters["completeMs"] = benchmark::Counter(completeMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CanvasBoardZoomStepToNewMagnification)->ArgName("m%")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+namespace {
+
+// The top of the board's cards, and the middle of its width, in board coordinates.
+std::pair<double, double> boardTopAndMiddle(const CanvasDocument &document)
+{
+    double top = 0, left = 0, right = 0;
+    bool any = false;
+    for (const CanvasDocument::Node &node : document.nodes()) {
+        const QRectF frame = node.frame();
+        top = any ? std::min(top, frame.top()) : frame.top();
+        left = any ? std::min(left, frame.left()) : frame.left();
+        right = any ? std::max(right, frame.right()) : frame.right();
+        any = true;
+    }
+    return {top, (left + right) / 2};
+}
+
+// Edits of the shown board, each followed by the window's next paint: a card set ten grid pitches
+// above everything (the board grows at the top, every card moves in the view's coordinates), or
+// set in the middle of the board out of sight (the board keeps its bounds).
+void measureEdits(benchmark::State &state, bool aboveEverything)
+{
+    ShownBoard board(state.range(0) / 100.0);
+    board.view->repaint();
+    int added = 0;
+    for (auto _ : state) {
+        CanvasDocument document = board.view->document();
+        const auto [top, middle] = boardTopAndMiddle(document);
+        const QRectF frame = aboveEverything ? QRectF(middle, top - 220, 200, 100)
+                                             : QRectF(middle + 40 * (added % 50), 2000 + 40 * (added / 50), 200, 100);
+        document.addTextNode(QStringLiteral("Added %1").arg(added++), frame);
+        board.view->apply(document);
+        board.view->repaint();
+        ShownBoard::settle();
+    }
+}
+
+} // namespace
+
+// A card added above the whole board and the window's next paint, at a magnification in
+// hundredths (3,000 cards).
+static void BM_CanvasBoardEditGrowingAtTop(benchmark::State &state)
+{
+    measureEdits(state, true);
+}
+BENCHMARK(BM_CanvasBoardEditGrowingAtTop)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same kind of edit inside the board's bounds, out of sight: what an edit costs when no card
+// moves.
+static void BM_CanvasBoardEditInside(benchmark::State &state)
+{
+    measureEdits(state, false);
+}
+BENCHMARK(BM_CanvasBoardEditInside)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The reference: the window's paint after every tile is dropped (another look and back), as an
+// edit that grows the board drew before.
+static void BM_CanvasBoardRedrawEveryTile(benchmark::State &state)
+{
+    ShownBoard board(state.range(0) / 100.0);
+    const CanvasBoardLook look = board.view->look();
+    CanvasBoardLook other = look;
+    other.dotPitch = look.dotPitch + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.view->setLook(other);
+        board.view->repaint();
+        board.view->setLook(look);
+        state.ResumeTiming();
+        board.view->repaint();
+        ShownBoard::settle();
+    }
+}
+BENCHMARK(BM_CanvasBoardRedrawEveryTile)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);

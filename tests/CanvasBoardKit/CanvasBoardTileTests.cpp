@@ -179,3 +179,55 @@ TEST(CanvasBoardTiles, AnEditRedrawsWhatItTouchedAndTheRestMatchesAWholeRedraw)
     }
     Preferences::standard().remove(QStringLiteral("TovelCanvasDotGrid"));
 }
+
+// An edit that grows the board at the top or the left moves every card in the view's coordinates
+// and none on screen: the window's picture, drawn from the tiles that moved with the cards, is the
+// picture of every tile drawn anew, with and without the dot grid, near and far out.
+TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
+{
+    struct Case {
+        const char *name;
+        double magnification;
+        bool grid;
+    };
+    for (const Case &c : {Case{"half, no grid", 0.5, false}, Case{"half, grid", 0.5, true}, Case{"far, grid", 0.3, true},
+                          Case{"near, no grid", 0.7, false}}) {
+        SCOPED_TRACE(c.name);
+        Preferences::standard().setValue(QStringLiteral("TovelCanvasDotGrid"), c.grid);
+        CanvasScrollView scroll;
+        auto *view = new CanvasBoardView(gridBoard());
+        CanvasBoardLook look;
+        view->setLook(look);
+        scroll.setMagnificationRange(0.05, 4);
+        scroll.setBoard(view);
+        scroll.resize(700, 500);
+        scroll.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+        scroll.setMagnification(c.magnification);
+        windowPixels(scroll, *view);
+
+        // Cards set above, to the left, and above and to the left of everything, each by a whole
+        // number of grid pitches and by a part of one; then one taken away again.
+        const QList<QRectF> grown{QRectF(300, -480, 200, 100), QRectF(-600, 400, 200, 100), QRectF(-910, -905, 200, 100),
+                                  QRectF(500, -1030, 220, 120)};
+        for (qsizetype step = 0; step <= grown.size(); ++step) {
+            SCOPED_TRACE(step);
+            CanvasDocument document = view->document();
+            if (step < grown.size())
+                document.addTextNode(QStringLiteral("Above %1").arg(step), grown[step]);
+            else
+                document.updateNodeText(document.nodes().constFirst().id(), QStringLiteral("Renamed"));
+            view->apply(document);
+            const QImage kept = windowPixels(scroll, *view);
+            CanvasBoardLook other = look;
+            other.dotPitch = look.dotPitch + 1;
+            view->setLook(other);
+            windowPixels(scroll, *view);
+            view->setLook(look);
+            const QImage whole = windowPixels(scroll, *view);
+            ASSERT_EQ(kept.size(), whole.size());
+            EXPECT_EQ(staleBetween(kept, whole), 0);
+        }
+    }
+    Preferences::standard().remove(QStringLiteral("TovelCanvasDotGrid"));
+}

@@ -2,12 +2,18 @@
 // down is drawn once scrolled to, links there still open, and the file on disk stays as written.
 #include "JourneySizes.h"
 
-#include "Shared/MarkdownReading/MarkdownLinkText.h"
+#include "Shared/MarkdownReading/MarkdownTableView.h"
+#include "Tovel/Reading/TransclusionText.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/VaultStore.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Reading/TovelMermaidBlockView.h"
 #include "TovelText/LayoutManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 #include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,24 +38,48 @@ QByteArray tableNote(int rows)
     return note + "\nClosing line.\n";
 }
 
-// The shown cell text holding exactly `text`, within the reading view's viewport.
-TextView *cellOnScreen(ReadingView *view, const QString &text)
+// A table cell as the reading view draws it: its table, row and column, and where its text is.
+struct DrawnCell {
+    MarkdownTableView *table = nullptr;
+    int row = 0;
+    int column = 0;
+    QRect text; // in the table
+
+    explicit operator bool() const { return table != nullptr; }
+};
+
+// The drawn cells wholly within the reading view's viewport.
+QList<DrawnCell> cellsOnScreen(ReadingView *view)
 {
     QWidget *viewport = view->scrollArea()->viewport();
-    for (MarkdownLinkText *cell : view->findChildren<MarkdownLinkText *>()) {
-        if (!cell->isVisible() || cell->string() != text)
+    QList<DrawnCell> cells;
+    for (MarkdownTableView *table : view->findChildren<MarkdownTableView *>()) {
+        if (!table->isVisible())
             continue;
-        const QRect drawn(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
-        if (viewport->rect().contains(drawn))
-            return cell;
+        for (int row = -1; row < table->table().rows.size(); ++row) {
+            for (int column = 0; !table->shownText(row, column).isNull(); ++column) {
+                const QRect text = table->cellTextRect(row, column);
+                if (viewport->rect().contains(QRect(table->mapTo(viewport, text.topLeft()), text.size())))
+                    cells.append({table, row, column, text});
+            }
+        }
     }
-    return nullptr;
+    return cells;
 }
 
-QPoint whereDrawn(const TextView &view, qsizetype index)
+// The drawn cell showing exactly `text` within the viewport, or none.
+DrawnCell cellOnScreen(ReadingView *view, const QString &text)
 {
-    const QRectF box = view.layoutManager()->boundingRectForGlyphRange({index, 1}, view.textContainer());
-    return view.viewportPoint(box.center() + view.textContainerOrigin()).toPoint();
+    for (const DrawnCell &cell : cellsOnScreen(view))
+        if (cell.table->shownText(cell.row, cell.column) == text)
+            return cell;
+    return {};
+}
+
+// Where the cell's character at `index` is drawn, in its table.
+QPoint whereDrawn(const DrawnCell &cell, qsizetype index)
+{
+    return cell.table->characterRect(cell.row, cell.column, index).center().toPoint();
 }
 
 } // namespace
@@ -73,25 +103,25 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
         EXPECT_LT(busy, readAnswersWithinMs) << "Read kept the window busy";
         ReadingView *view = shownReadingView(journey);
         ASSERT_TRUE(view);
-        ASSERT_TRUE(Journey::waitUntil([&] { return cellOnScreen(view, QStringLiteral("Item 0")) != nullptr; })) << "the first row is not drawn";
+        ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item 0"))); })) << "the first row is not drawn";
 
         // End, as many times as the page takes to settle its heights, reaches the bottom.
         const QString last = QStringLiteral("Item %1").arg(rows - 1);
         const int scrolled = busyMilliseconds([&] { journey.press(Qt::Key_End, Qt::ControlModifier); });
         EXPECT_LT(scrolled, readAnswersWithinMs) << "scrolling to the end kept the window busy";
-        for (int pass = 0; pass < 5 && !cellOnScreen(view, last); ++pass) {
+        for (int pass = 0; pass < 5 && !bool(cellOnScreen(view, last)); ++pass) {
             Journey::settle(50);
             journey.press(Qt::Key_End, Qt::ControlModifier);
         }
-        TextView *cell = cellOnScreen(view, last);
+        const DrawnCell cell = cellOnScreen(view, last);
         ASSERT_TRUE(cell) << "the last row is not drawn after End";
-        const QImage drawn = journey.grab(cell);
+        const QImage drawn = journey.grab(cell.table, cell.text);
         EXPECT_GT(Journey::contrast(drawn), 3.0) << "the last row's cell is blank";
         journey.lookAt(view, QStringLiteral("long-table-end-%1").arg(rows));
 
-        TextView *link = cellOnScreen(view, QStringLiteral("see Other"));
+        const DrawnCell link = cellOnScreen(view, QStringLiteral("see Other"));
         ASSERT_TRUE(link) << "the last row's link cell is not drawn";
-        journey.click(link->viewport(), whereDrawn(*link, link->string().indexOf(QStringLiteral("Other")) + 2));
+        journey.click(link.table, whereDrawn(link, QStringLiteral("see Other").indexOf(QStringLiteral("Other")) + 2));
         EXPECT_TRUE(Journey::waitUntil([&] { return journey.selectedNote() == QStringLiteral("Other.md"); }, 5000))
             << "the link in the last row opened " << journey.selectedNote().toStdString();
 
@@ -113,17 +143,15 @@ TEST(JourneysReadingSizes, PagingDownALongTableShowsEachScreensOwnRows)
     journey.press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
     ReadingView *view = shownReadingView(journey);
-    ASSERT_TRUE(Journey::waitUntil([&] { return cellOnScreen(view, QStringLiteral("Item 0")) != nullptr; })) << "the first row is not drawn";
+    ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item 0"))); })) << "the first row is not drawn";
 
     // The rows wholly on screen, by their first cell's number, with the centre line of each cell.
     QWidget *viewport = view->scrollArea()->viewport();
     const auto rowsOnScreen = [&] {
         QMap<int, QList<std::pair<QString, int>>> rows;
-        for (MarkdownLinkText *cell : view->findChildren<MarkdownLinkText *>()) {
-            const QRect drawn(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
-            if (!cell->isVisible() || !viewport->rect().contains(drawn))
-                continue;
-            rows[drawn.center().y()].append({cell->string(), drawn.left()});
+        for (const DrawnCell &cell : cellsOnScreen(view)) {
+            const QRect drawn(cell.table->mapTo(viewport, cell.text.topLeft()), cell.text.size());
+            rows[drawn.center().y()].append({cell.table->shownText(cell.row, cell.column), drawn.left()});
         }
         QMap<int, QStringList> byNumber;
         for (auto line = rows.begin(); line != rows.end(); ++line) {
@@ -155,6 +183,56 @@ TEST(JourneysReadingSizes, PagingDownALongTableShowsEachScreensOwnRows)
     }
     EXPECT_GT(Journey::contrast(journey.grab(viewport)), 3.0) << "the screen is blank";
     journey.lookAt(view, QStringLiteral("long-table-paged"));
+    journey.quit();
+    EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
+}
+
+// What a user does with the cells of a long table in Read, where they are drawn: a drag selects a
+// cell's words and Ctrl+C copies them, a tag in a cell filters the sidebar, a link opens its note.
+TEST(JourneysReadingSizes, ALongTablesCellsAreSelectedCopiedAndFollowedWhereTheyAreDrawn)
+{
+    QByteArray note = "# Ledger\n\n| Item | Note | Amount |\n|---|---|--:|\n"
+                      "| Item first | filed under #project/alpha | 1 |\n| Item second | see [[Other]] | 2 |\n";
+    for (int row = 0; row < 1000; ++row)
+        note += "| Item " + QByteArray::number(row) + " | plain " + QByteArray::number(row) + " | 3 |\n";
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Ledger"));
+    Journey::settle(200);
+    journey.press(Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+    ReadingView *view = shownReadingView(journey);
+    ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item first"))); })) << "the first row is not drawn";
+
+    // A drag over "first", from just before its first letter to just after its last.
+    const DrawnCell item = cellOnScreen(view, QStringLiteral("Item first"));
+    const QPoint from = whereDrawn(item, 5) - QPoint(3, 0);
+    const QPoint to = whereDrawn(item, 9) + QPoint(3, 0);
+    QTest::mouseMove(item.table, from);
+    QTest::mousePress(item.table, Qt::LeftButton, {}, from);
+    QTest::mouseMove(item.table, to);
+    QTest::mouseRelease(item.table, Qt::LeftButton, {}, to);
+    Journey::settle(20);
+    QGuiApplication::clipboard()->clear();
+    journey.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first")) << "the drag over the drawn cell copied something else";
+    QTest::mouseMove(item.table, whereDrawn(cellOnScreen(view, QStringLiteral("plain 0")), 2));
+    Journey::settle(20);
+    journey.lookAt(view, QStringLiteral("long-table-selected"));
+
+    const DrawnCell tag = cellOnScreen(view, QStringLiteral("filed under #project/alpha"));
+    ASSERT_TRUE(tag) << "the tag's cell is not drawn";
+    journey.click(tag.table, whereDrawn(tag, QStringLiteral("filed under #project/alpha").indexOf(u'#') + 3));
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.app().store().sidebarTagFilter().value_or(QString()) == QStringLiteral("project/alpha"); }, 3000))
+        << "the tag in the cell filtered nothing";
+
+    const DrawnCell link = cellOnScreen(view, QStringLiteral("see Other"));
+    ASSERT_TRUE(link) << "the link's cell is not drawn";
+    journey.click(link.table, whereDrawn(link, 6));
+    EXPECT_TRUE(Journey::waitUntil([&] { return journey.selectedNote() == QStringLiteral("Other.md"); }, 5000))
+        << "the link in the cell opened " << journey.selectedNote().toStdString();
+
     journey.quit();
     EXPECT_EQ(journey.readFile(QStringLiteral("Ledger.md")), note);
 }
@@ -192,21 +270,34 @@ TEST(JourneysReadingSizes, ANoteEmbeddingALongTableOpensInReadAndShowsItsEnd)
             }
             return nullptr;
         };
-        ASSERT_TRUE(Journey::waitUntil([&] { return labelOnScreen(QStringLiteral("| Item 0 |")) != nullptr; }))
+        // The part of the viewport where the embed draws a built run holding `text`, or nothing.
+        const auto runOnScreen = [&](const QString &text) -> QRect {
+            for (TransclusionText *embed : view->findChildren<TransclusionText *>()) {
+                for (int run = 0; embed->isVisible() && run < embed->runCount(); ++run) {
+                    if (!embed->isRunBuilt(run) || !embed->runText(run).contains(text))
+                        continue;
+                    const QRect place = embed->runRect(run);
+                    const QRect shown = QRect(embed->mapTo(viewport, place.topLeft()), place.size()).intersected(viewport->rect());
+                    if (!shown.isEmpty())
+                        return shown;
+                }
+            }
+            return {};
+        };
+        ASSERT_TRUE(Journey::waitUntil([&] { return !runOnScreen(QStringLiteral("| Item 0 |")).isEmpty(); }))
             << "the embed's first line is not drawn";
 
         const int scrolled = busyMilliseconds([&] { journey.press(Qt::Key_End, Qt::ControlModifier); });
         EXPECT_LT(scrolled, readAnswersWithinMs) << "scrolling to the end kept the window busy";
         const QString last = QStringLiteral("| Item %1 |").arg(rows - 1);
         const QString after = QStringLiteral("More to follow.");
-        for (int pass = 0; pass < 5 && !(labelOnScreen(last) && labelOnScreen(after)); ++pass) {
+        for (int pass = 0; pass < 5 && !(!runOnScreen(last).isEmpty() && labelOnScreen(after)); ++pass) {
             Journey::settle(50);
             journey.press(Qt::Key_End, Qt::ControlModifier);
         }
-        QLabel *lastLines = labelOnScreen(last);
-        ASSERT_TRUE(lastLines) << "the embed's last line is not drawn after End";
+        const QRect lastLinesShown = runOnScreen(last);
+        ASSERT_FALSE(lastLinesShown.isEmpty()) << "the embed's last line is not drawn after End";
         ASSERT_TRUE(labelOnScreen(after)) << "the words after the embed are not drawn after End";
-        const QRect lastLinesShown = QRect(lastLines->mapTo(viewport, QPoint(0, 0)), lastLines->size()).intersected(viewport->rect());
         EXPECT_GT(Journey::contrast(journey.grab(viewport, lastLinesShown)), 3.0) << "the embed's last lines are blank";
         journey.lookAt(view, QStringLiteral("embedded-long-table-end-%1").arg(rows));
 

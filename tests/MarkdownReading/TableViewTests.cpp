@@ -3,6 +3,10 @@
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
 
+#include "Shared/Themes/ApplicationAppearance.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,96 +175,164 @@ TEST(MarkdownTableView, RestyleSeesEveryCell)
     EXPECT_EQ(seen, (QStringList{"h", "a", "b"}));
 }
 
-// A long table builds only the rows near what its scroll area shows: far rows are built as they
-// scroll into view, rows left far behind are dropped, and each row's cells sit inside its rectangle.
-TEST(MarkdownTableView, LongTablesBuildOnlyTheRowsInView)
+namespace {
+
+// Dark pixels (the ink of black text on white) inside `rect` of `image`.
+int inkIn(const QImage &image, QRect rect)
+{
+    int count = 0;
+    rect = rect.intersected(image.rect());
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
+// A table of `rows` body rows, two columns, in a scroll area on a white page.
+struct ScrolledTable {
+    QScrollArea area;
+    MarkdownTableView *view = nullptr;
+
+    explicit ScrolledTable(const QList<QStringList> &rows)
+    {
+        QPalette palette = area.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        area.setPalette(palette);
+        area.setWidgetResizable(true);
+        view = new MarkdownTableView(table({"A", "B"}, rows), ink, cellFont);
+        area.setWidget(view);
+        area.resize(420, 400);
+        area.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&area));
+        QCoreApplication::processEvents();
+    }
+
+    QImage drawn() { return view->grab().toImage(); }
+    // Where the table's point shows in the area's viewport.
+    QPoint onScreen(QPoint point) const { return view->mapTo(area.viewport(), point); }
+};
+
+} // namespace
+
+// A long table lays out only the rows near what its scroll area shows: far rows are built and
+// drawn as they scroll into view, rows left far behind are dropped, and each row's cells are drawn
+// inside its rectangle. Scrolling makes no text views.
+TEST(MarkdownTableView, LongTablesBuildAndDrawOnlyTheRowsInView)
 {
     QList<QStringList> rows;
     for (int row = 0; row < 2000; ++row)
         rows.append({QStringLiteral("r%1").arg(row), row == 1500 ? QStringLiteral("long ").repeated(60) : QStringLiteral("x")});
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    auto *view = new MarkdownTableView(table({"A", "B"}, rows), ink, cellFont);
-    area.setWidget(view);
-    area.resize(420, 400);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    QTest::qWait(20);
-
+    ScrolledTable shown(rows);
+    MarkdownTableView *view = shown.view;
     const auto inView = [&](int row) {
-        QWidget *cell = view->builtCellView(row, 0);
-        return cell && cell->isVisible()
-               && QRect(cell->mapTo(area.viewport(), QPoint(0, 0)), cell->size()).intersects(area.viewport()->rect());
+        const QRect text = view->cellTextRect(row, 0);
+        return !text.isEmpty() && QRect(shown.onScreen(text.topLeft()), text.size()).intersects(shown.area.viewport()->rect());
     };
     const auto rowsHoldTheirCells = [&] {
         const QList<QRectF> rects = view->rowRects();
         for (int row = -1; row < 2000; ++row)
             for (int column = 0; column < 2; ++column)
-                if (QWidget *cell = view->builtCellView(row, column); cell && !rects.value(row + 1).contains(QRectF(cell->geometry())))
+                if (const QRect cell = view->cellTextRect(row, column); !cell.isEmpty() && !rects.value(row + 1).contains(QRectF(cell)))
                     return false;
         return true;
     };
     EXPECT_TRUE(inView(0));
+    EXPECT_EQ(view->shownText(0, 0), QStringLiteral("r0"));
     EXPECT_LT(view->builtRowCount(), 120);
-    EXPECT_EQ(view->builtCellView(1999, 0), nullptr);
+    EXPECT_TRUE(view->shownText(1999, 0).isNull());
 
     for (const int target : {1500, 1999}) {
         // Scrolled to the row as the scroll bar takes it, the row's cells are there and drawn.
         for (int pass = 0; pass < 4 && !inView(target); ++pass) {
             const QList<QRectF> rects = view->rowRects();
-            area.verticalScrollBar()->setValue(int(rects.value(target + 1).top()));
+            shown.area.verticalScrollBar()->setValue(int(rects.value(target + 1).top()));
             QTest::qWait(10);
         }
         EXPECT_TRUE(inView(target)) << target;
+        EXPECT_EQ(view->shownText(target, 0), QStringLiteral("r%1").arg(target));
+        EXPECT_GT(inkIn(shown.drawn(), view->cellTextRect(target, 0)), 5) << "row " << target << " is not drawn";
         EXPECT_TRUE(rowsHoldTheirCells()) << target;
     }
-    EXPECT_EQ(view->builtCellView(0, 0), nullptr) << "the top rows stay built far out of view";
+    EXPECT_TRUE(view->shownText(0, 0).isNull()) << "the top rows stay built far out of view";
     EXPECT_LT(view->builtRowCount(), 160);
     // The wrapped row is measured as built: taller than a one-line row.
     EXPECT_GT(view->rowRects().value(1501).height(), 2 * view->rowRects().value(1500).height());
     EXPECT_EQ(view->height(), view->heightForWidth(view->width()));
+    EXPECT_TRUE(view->findChildren<MarkdownLinkText *>().isEmpty()) << "scrolling made text views";
 }
 
-// Scrolled a screen at a time, the rows coming into view show their own text, nothing selected in
-// them, in cells the rows left behind gave up; the table's cells stop growing in number.
-TEST(MarkdownTableView, RowsScrolledIntoViewShowTheirOwnTextInCellsLeftBehind)
+// The pointer reaching a cell gives it a view of its own exactly over its drawn text: the picture
+// does not change, a drag selects and copies the cell's text, a link opens through the host, and
+// the view follows the pointer to the next cell unless the user left a selection in it.
+TEST(MarkdownTableView, ThePointerBringsACellToLifeWhereItIsDrawn)
 {
-    QList<QStringList> rows;
-    for (int row = 0; row < 2000; ++row)
-        rows.append({QStringLiteral("r%1").arg(row), QStringLiteral("*note* %1").arg(row)});
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    auto *view = new MarkdownTableView(table({"A", "B"}, rows), ink, cellFont);
-    area.setWidget(view);
-    area.resize(420, 400);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    QCoreApplication::processEvents();
-    textCell(*view, 0, 1)->setSelectedRange({0, 4});
+    ScrolledTable shown({{QStringLiteral("alpha beta"), QStringLiteral("see [home](https://example.com/home)")},
+                         {QStringLiteral("gamma"), QStringLiteral("==marked== text")}});
+    MarkdownTableView *view = shown.view;
+    QList<QUrl> opened;
+    view->setOpenAction([&](const QUrl &url) { opened.append(url); });
+    const QImage before = shown.drawn();
+    EXPECT_GT(inkIn(before, view->cellTextRect(0, 0)), 5);
+    EXPECT_TRUE(view->findChildren<MarkdownLinkText *>().isEmpty());
 
-    QScrollBar *bar = area.verticalScrollBar();
-    qsizetype cellsMidway = 0;
-    for (int screen = 0; screen < 60 && bar->value() < bar->maximum(); ++screen) {
-        bar->setValue(bar->value() + area.viewport()->height());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        if (screen == 20)
-            cellsMidway = view->findChildren<MarkdownLinkText *>().size();
+    const auto centreOfCharacter = [&](int row, int column, qsizetype index) {
+        return view->characterRect(row, column, index).center().toPoint();
+    };
+    QTest::mouseMove(view, centreOfCharacter(0, 0, 1));
+    auto *alive = qobject_cast<MarkdownLinkText *>(view->builtCellView(0, 0));
+    ASSERT_TRUE(alive) << "the pointer over the cell made no view";
+    EXPECT_EQ(alive->geometry(), view->cellTextRect(0, 0));
+    EXPECT_EQ(shown.drawn(), before) << "the cell's view draws its text elsewhere than the table did";
+
+    // Moving on takes the same view to the next cell, the marked one with its background too.
+    for (const auto &[row, column] : {std::pair{1, 0}, std::pair{1, 1}}) {
+        QTest::mouseMove(view, centreOfCharacter(row, column, 1));
+        EXPECT_EQ(view->builtCellView(row, column), alive);
+        EXPECT_EQ(view->builtCellView(0, 0), nullptr);
+        EXPECT_EQ(shown.drawn(), before) << row << "," << column;
     }
-    ASSERT_GT(cellsMidway, 0);
-    EXPECT_LE(view->findChildren<MarkdownLinkText *>().size(), cellsMidway) << "cells pile up as the table scrolls";
-    int checked = 0;
-    for (int row = 0; row < 2000; ++row) {
-        auto *first = qobject_cast<MarkdownLinkText *>(view->builtCellView(row, 0));
-        auto *second = qobject_cast<MarkdownLinkText *>(view->builtCellView(row, 1));
-        if (!first || !second)
-            continue;
-        ++checked;
-        EXPECT_EQ(first->textStorage()->string(), QStringLiteral("r%1").arg(row));
-        EXPECT_EQ(second->textStorage()->string(), QStringLiteral("note %1").arg(row));
-        for (const MarkdownLinkText *cell : {first, second})
-            EXPECT_EQ(cell->selectedRanges().value(0).length, 0) << row;
-    }
-    EXPECT_GT(checked, 10);
-    EXPECT_EQ(view->builtCellView(0, 1), nullptr);
+
+    // A drag across "beta" selects it; the copy holds it; the selection keeps its view.
+    const QPoint from = centreOfCharacter(0, 0, 6) - QPoint(3, 0);
+    const QPoint to = centreOfCharacter(0, 0, 9) + QPoint(3, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    auto *selected = qobject_cast<MarkdownLinkText *>(view->builtCellView(0, 0));
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(selected->hasFocus());
+    EXPECT_EQ(selected->string().mid(selected->selectedRange().location, selected->selectedRange().length), QStringLiteral("beta"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("beta"));
+    QTest::mouseMove(view, centreOfCharacter(1, 0, 1));
+    EXPECT_EQ(view->builtCellView(0, 0), selected) << "the selection's view left with the pointer";
+    EXPECT_NE(view->builtCellView(1, 0), nullptr);
+
+    // A click on the link opens it, once, through the host.
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOfCharacter(0, 1, 5));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/home"))});
+}
+
+// The drawn cells follow the application's appearance: light ink on the dark page.
+TEST(MarkdownTableView, CellsAreDrawnInTheDarkAppearance)
+{
+    QWidget page;
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    page.setPalette(palette);
+    page.setAutoFillBackground(true);
+    const Color pair(QColor(20, 20, 20), QColor(235, 235, 235));
+    auto *view = new MarkdownTableView(table({"Head"}, {{"body text"}}), pair, cellFont, {}, false, {}, &page);
+    view->setGeometry(0, 0, 300, view->heightForWidth(300));
+    page.resize(300, view->height());
+    page.show();
+    ApplicationAppearance::shared().set(*qApp, Appearance::dark);
+    const QImage dark = page.grab().toImage();
+    ApplicationAppearance::shared().set(*qApp, Appearance::light);
+    int light = 0;
+    const QRect body = view->cellTextRect(0, 0);
+    for (int y = body.top(); y <= body.bottom(); ++y)
+        for (int x = body.left(); x <= body.right(); ++x)
+            light += qGray(dark.pixel(x, y)) > 160;
+    EXPECT_GT(light, 5) << "the body text is not drawn light on the dark page";
 }

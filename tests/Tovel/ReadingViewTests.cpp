@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <set>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -906,4 +907,38 @@ TEST_F(ReadingTest, DetailsCalloutsCodeAndNumbers)
         EXPECT_TRUE(label->alignment() & Qt::AlignRight);
         EXPECT_EQ(item->space().left(), 20);
     }
+}
+
+// Far from the card's ends the page repeats one band of the card down the screen: its left and
+// right edges (shadow, outline, fill) are drawn as the card is drawn where its ends are in view.
+TEST_F(ReadingTest, TheMiddleOfATallCardIsDrawnAsItsEdgesAreNearItsTop)
+{
+    QByteArray text = "# Long\n\n";
+    for (int paragraph = 0; paragraph < 400; ++paragraph)
+        text += "A paragraph of reading text.\n\n";
+    put(QStringLiteral("Long.md"), text);
+    ReadingView &page = open(QStringLiteral("Long.md"), {900, 700});
+    QWidget *viewport = page.scrollArea()->viewport();
+    // A line well below the card's top corners, and only the margins beside the card's text.
+    const auto margins = [&] {
+        const QImage shot = viewport->grab().toImage();
+        const int y = 400;
+        QList<QRgb> left;
+        QList<QRgb> right;
+        for (int x = 0; x < 100; ++x) {
+            left.append(shot.pixel(x, y));
+            right.append(shot.pixel(shot.width() - 1 - x, y));
+        }
+        return std::pair{left, right};
+    };
+    const auto atTop = margins();
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3000);
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const auto inMiddle = margins();
+    EXPECT_EQ(inMiddle.first, atTop.first) << "the left edge of the card differs in its middle";
+    EXPECT_EQ(inMiddle.second, atTop.second) << "the right edge of the card differs in its middle";
+    // Not blank: the card's edge is there.
+    EXPECT_GT(std::set<QRgb>(atTop.first.cbegin(), atTop.first.cend()).size(), 3u);
 }

@@ -149,7 +149,7 @@ TEST(TransclusionView, ALongTextBuildsOnlyTheLinesInSightAndReadsAsOneText)
     EXPECT_EQ(text->runText(0) + QLatin1Char('\n') + text->runText(1), QString::fromUtf8(body).section(QLatin1Char('\n'), 0, 99));
 
     // Down past the first run's end, into the second run.
-    ASSERT_TRUE(text->builtRun(1));
+    ASSERT_TRUE(text->isRunBuilt(1));
     EXPECT_EQ(picture(*text, QRect(0, 0, text->width(), 1000)), asOneLabel(QString::fromUtf8(body), text->width(), 1000, false))
         << "the top differs from one label";
 
@@ -159,9 +159,26 @@ TEST(TransclusionView, ALongTextBuildsOnlyTheLinesInSightAndReadsAsOneText)
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(text->builtRun(text->runCount() - 1)) << "the last lines are not built at the end";
-    EXPECT_FALSE(text->builtRun(0)) << "the first lines stay built far above the screen";
+    ASSERT_TRUE(text->isRunBuilt(text->runCount() - 1)) << "the last lines are not built at the end";
+    EXPECT_FALSE(text->isRunBuilt(0)) << "the first lines stay built far above the screen";
     EXPECT_EQ(picture(*text, QRect(0, text->height() - 300, text->width(), 300)),
               asOneLabel(QString::fromUtf8(body), text->width(), 300, true))
         << "the bottom differs from one label";
+
+    // The pointer over a run puts a selectable label exactly over it: the picture stays, a drag
+    // selects the words under it.
+    const int run = text->runCount() - 1;
+    const QRect place = text->runRect(run);
+    const QImage before = picture(*text, place);
+    const QPoint start = place.topLeft() + QPoint(2, 8);
+    QTest::mouseMove(text, start);
+    QLabel *label = text->liveRun(run);
+    ASSERT_TRUE(label) << "the pointer over the run made no label";
+    EXPECT_EQ(label->geometry(), place);
+    EXPECT_EQ(picture(*text, place), before) << "the label draws the run elsewhere than the text did";
+    QTest::mousePress(text, Qt::LeftButton, {}, start);
+    QTest::mouseMove(text, start + QPoint(60, 0));
+    QTest::mouseRelease(text, Qt::LeftButton, {}, start + QPoint(60, 0));
+    EXPECT_TRUE(label->hasSelectedText());
+    EXPECT_TRUE(text->runText(run).startsWith(label->selectedText())) << label->selectedText().toStdString();
 }

@@ -63,9 +63,14 @@ QRectF CanvasBoardView::edgeExtent(const PassGeometry &geometry, qsizetype index
 
 std::optional<QList<QRectF>> CanvasBoardView::editDamage(PassGeometry &before, PassGeometry &after) const
 {
-    // Everything moved, or is drawn otherwise.
-    if (!(before.origin.x() == after.origin.x() && before.origin.y() == after.origin.y()) || !(before.look == after.look))
+    // Everything is drawn otherwise.
+    if (!(before.look == after.look))
         return std::nullopt;
+    // The board grew or shrank at the left or top: what was before is compared, and reaches, where
+    // it is now drawn.
+    const QPointF shift = after.origin - before.origin;
+    const auto beforeFrame = [&](qsizetype i) { return before.frames[i].isNull() ? before.frames[i] : before.frames[i].translated(shift); };
+    const auto shifted = [&](const QRectF &extent) { return extent.isNull() ? extent : extent.translated(shift); };
 
     QList<QRectF> damage;
     const auto add = [&damage](const QRectF &extent) {
@@ -93,14 +98,14 @@ std::optional<QList<QRectF>> CanvasBoardView::editDamage(PassGeometry &before, P
             keptBefore[i] = true;
             matched[j] = i;
             const bool same = i > lastKept && before.nodes[i] == after.nodes[j]
-                && sameRect(before.frames[i], after.frames[j]) && before.isGroup[i] == after.isGroup[j];
+                && sameRect(beforeFrame(i), after.frames[j]) && before.isGroup[i] == after.isGroup[j];
             if (same) {
                 lastKept = i;
                 continue;
             }
             changedBefore[i] = true;
-            add(nodeExtent(before, i));
-            movedFrames.append(before.frames[i]);
+            add(shifted(nodeExtent(before, i)));
+            movedFrames.append(beforeFrame(i));
         }
         changedAfter[j] = true;
         add(nodeExtent(after, j));
@@ -109,8 +114,8 @@ std::optional<QList<QRectF>> CanvasBoardView::editDamage(PassGeometry &before, P
     for (qsizetype i = 0; i < before.nodes.size(); ++i)
         if (!keptBefore[i]) {
             changedBefore[i] = true;
-            add(nodeExtent(before, i));
-            movedFrames.append(before.frames[i]);
+            add(shifted(nodeExtent(before, i)));
+            movedFrames.append(beforeFrame(i));
         }
     movedFrames.removeIf([](const QRectF &frame) { return frame.isNull(); });
 
@@ -145,14 +150,14 @@ std::optional<QList<QRectF>> CanvasBoardView::editDamage(PassGeometry &before, P
                                       [&box](const QRectF &frame) { return frame.intersects(box); });
             }
             if (changed)
-                add(edgeExtent(before, i));
+                add(shifted(edgeExtent(before, i)));
         }
         if (changed)
             add(edgeExtent(after, k));
     }
     for (qsizetype i = 0; i < before.edges.size(); ++i)
         if (!edgeKept[i])
-            add(edgeExtent(before, i));
+            add(shifted(edgeExtent(before, i)));
 
     // Labels placed above the cards keep clear of each other: one edit can move others anywhere.
     if (after.look.labelsAboveCards) {
@@ -162,7 +167,7 @@ std::optional<QList<QRectF>> CanvasBoardView::editDamage(PassGeometry &before, P
             placeLabelsAbove(after);
         QHash<QString, QRectF> placed;
         for (const PassGeometry::PlacedLabel &label : std::as_const(*before.labelsAbove))
-            placed.insert(before.edges[label.edge].id() + u'\n' + *before.edgeGeometry[label.edge].label, label.pill);
+            placed.insert(before.edges[label.edge].id() + u'\n' + *before.edgeGeometry[label.edge].label, shifted(label.pill));
         for (const PassGeometry::PlacedLabel &label : std::as_const(*after.labelsAbove)) {
             const auto kept = placed.find(after.edges[label.edge].id() + u'\n' + *after.edgeGeometry[label.edge].label);
             if (kept != placed.end() && sameRect(*kept, label.pill)) {

@@ -15,14 +15,21 @@
 
 namespace {
 
-// The view-coordinate square of tile (i, j), `side` pixels at `pixelsPerUnit`, grown by `grow`
-// pixels each way.
-QRectF tileArea(QPoint index, int side, double pixelsPerUnit, int grow)
+// The view-coordinate square of tile (i, j) of a grid starting at `anchor`, `side` pixels at
+// `pixelsPerUnit`, grown by `grow` pixels each way.
+QRectF tileArea(QPoint index, int side, double pixelsPerUnit, int grow, QPointF anchor)
 {
     const double left = (double(index.x()) * side - grow) / pixelsPerUnit;
     const double top = (double(index.y()) * side - grow) / pixelsPerUnit;
     const double length = double(side + 2 * grow) / pixelsPerUnit;
-    return QRectF(left, top, length, length);
+    return QRectF(left + anchor.x(), top + anchor.y(), length, length);
+}
+
+// Whether `units` of the view make a whole number of pixels at `pixelsPerUnit`.
+bool wholePixels(double units, double pixelsPerUnit)
+{
+    const double pixels = units * pixelsPerUnit;
+    return std::isfinite(pixels) && std::abs(pixels - std::round(pixels)) < 1e-9;
 }
 
 } // namespace
@@ -38,10 +45,15 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     const double perUnit = level * ratio;
     if (!(perUnit > 0) || !std::isfinite(perUnit))
         return false;
-    const QPointF first = dirty.topLeft() * perUnit / LevelTiles::side;
-    const QPointF last = dirty.bottomRight() * perUnit / LevelTiles::side;
+    const auto tilesOut = [&](QPointF anchor) {
+        return std::pair{(dirty.topLeft() - anchor) * perUnit / LevelTiles::side, (dirty.bottomRight() - anchor) * perUnit / LevelTiles::side};
+    };
+    const auto tooFar = [](const std::pair<QPointF, QPointF> &corners) {
+        const auto &[first, last] = corners;
+        return !(std::abs(first.x()) < 1e9 && std::abs(first.y()) < 1e9 && std::abs(last.x()) < 1e9 && std::abs(last.y()) < 1e9);
+    };
     // A frame that far out cannot be tiled; the whole pass draws it as before.
-    if (!(std::abs(first.x()) < 1e9 && std::abs(first.y()) < 1e9 && std::abs(last.x()) < 1e9 && std::abs(last.y()) < 1e9))
+    if (tooFar(tilesOut({})))
         return false;
 
     const std::shared_ptr<PassGeometry> geometry = passGeometry();
@@ -53,12 +65,21 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     if (m_levelTiles && m_levelTiles->ratio == ratio && m_levelTiles->geometry && m_levelTiles->geometry != geometry) {
         BasePicture::Key edited = m_levelTiles->key;
         edited.geometry = facts.key.geometry;
-        if (edited == facts.key)
+        // An edit that grew the board at the left or top moved every card in the view's
+        // coordinates, not on screen: the tiles move with them when that keeps them on whole
+        // pixels and on the dot grid's lattice (which keeps to the view's coordinates).
+        const QPointF shift = geometry->origin - m_levelTiles->geometry->origin;
+        const double pitch = std::max(m_look.dotPitch, 4.0);
+        const auto onLattice = [&](double units) { return !facts.key.grid || std::fmod(units, pitch) == 0; };
+        const bool shiftable = wholePixels(shift.x(), perUnit) && wholePixels(shift.y(), perUnit) && onLattice(shift.x())
+                               && onLattice(shift.y());
+        if (edited == facts.key && shiftable)
             if (const std::optional<QList<QRectF>> damage = editDamage(*m_levelTiles->geometry, *geometry)) {
+                m_levelTiles->anchor += shift;
                 // A pixel's worth more, for the antialiasing at a tile's edge.
                 const double slack = 2 / perUnit;
                 m_levelTiles->tiles.removeIf([&](const QHash<QPoint, LevelTiles::Tile>::iterator it) {
-                    const QRectF area = tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border)
+                    const QRectF area = tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border, m_levelTiles->anchor)
                                             .adjusted(-slack, -slack, slack, slack);
                     return std::any_of(damage->cbegin(), damage->cend(),
                                        [&area](const QRectF &reach) { return reach.intersects(area); });
@@ -94,6 +115,9 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
         m_levelTiles->before = std::move(before);
     }
     LevelTiles &kept = *m_levelTiles;
+    const auto [first, last] = tilesOut(kept.anchor);
+    if (tooFar({first, last}))
+        return false;
 
     // A card lifted or set down changes the pixels its lifted shadow reaches, no others.
     if (kept.hovered != m_hoveredNode) {
@@ -105,7 +129,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                     continue;
                 const QRectF reach = geometry->frames[i].adjusted(-28, -28, 28, 34);
                 kept.tiles.removeIf([&](const QHash<QPoint, LevelTiles::Tile>::iterator it) {
-                    return tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border).intersects(reach);
+                    return tileArea(it.key(), LevelTiles::side, perUnit, LevelTiles::border, kept.anchor).intersects(reach);
                 });
             }
         }
@@ -153,11 +177,11 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                 QPainter blockPainter(&block);
                 blockPainter.setRenderHint(QPainter::Antialiasing);
                 blockPainter.setTransform(
-                    QTransform::fromScale(perUnit, perUnit)
+                    QTransform::fromTranslate(-kept.anchor.x(), -kept.anchor.y()) * QTransform::fromScale(perUnit, perUnit)
                     * QTransform::fromTranslate(-(double(blockOrigin.x()) * LevelTiles::side - LevelTiles::border),
                                                 -(double(blockOrigin.y()) * LevelTiles::side - LevelTiles::border)));
-                const QRectF topLeft = tileArea(blockOrigin, LevelTiles::side, perUnit, LevelTiles::border);
-                const QRectF bottomRight = tileArea(missingIndices.bottomRight(), LevelTiles::side, perUnit, LevelTiles::border);
+                const QRectF topLeft = tileArea(blockOrigin, LevelTiles::side, perUnit, LevelTiles::border, kept.anchor);
+                const QRectF bottomRight = tileArea(missingIndices.bottomRight(), LevelTiles::side, perUnit, LevelTiles::border, kept.anchor);
                 drawBase(blockPainter, topLeft.united(bottomRight), dark);
             }
             blockVolatile = m_passAskedVolatile;
@@ -166,7 +190,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     for (int j = j0; j <= j1; ++j) {
         for (int i = i0; i <= i1; ++i) {
             const QPoint index(i, j);
-            const QRectF area = tileArea(index, LevelTiles::side, perUnit, 0);
+            const QRectF area = tileArea(index, LevelTiles::side, perUnit, 0, kept.anchor);
             auto tile = kept.tiles.find(index);
             if (tile == kept.tiles.end() && !block.isNull()) {
                 QImage image = block.copy((i - blockOrigin.x()) * LevelTiles::side, (j - blockOrigin.y()) * LevelTiles::side,
@@ -191,10 +215,11 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                 {
                     QPainter tilePainter(&image);
                     tilePainter.setRenderHint(QPainter::Antialiasing);
-                    tilePainter.setTransform(QTransform::fromScale(perUnit, perUnit)
+                    tilePainter.setTransform(QTransform::fromTranslate(-kept.anchor.x(), -kept.anchor.y())
+                                             * QTransform::fromScale(perUnit, perUnit)
                                              * QTransform::fromTranslate(-(double(i) * LevelTiles::side - LevelTiles::border),
                                                                          -(double(j) * LevelTiles::side - LevelTiles::border)));
-                    drawBase(tilePainter, tileArea(index, LevelTiles::side, perUnit, LevelTiles::border), dark);
+                    drawBase(tilePainter, tileArea(index, LevelTiles::side, perUnit, LevelTiles::border, kept.anchor), dark);
                 }
                 // A tile that asked something whose answer may still come (a picture being read)
                 // is drawn this once and not kept.
@@ -219,8 +244,8 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             const double beforeUnit = before->key.magnification * before->ratio;
             QSet<QPoint> drawn;
             for (const QRectF &gap : std::as_const(missing)) {
-                const QPointF from = gap.topLeft() * beforeUnit / LevelTiles::side;
-                const QPointF to = gap.bottomRight() * beforeUnit / LevelTiles::side;
+                const QPointF from = (gap.topLeft() - before->anchor) * beforeUnit / LevelTiles::side;
+                const QPointF to = (gap.bottomRight() - before->anchor) * beforeUnit / LevelTiles::side;
                 for (int y = int(std::floor(from.y())); y <= int(std::floor(to.y())); ++y)
                     for (int x = int(std::floor(from.x())); x <= int(std::floor(to.x())); ++x) {
                         const QPoint index(x, y);
@@ -228,7 +253,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                         if (standIn == before->tiles.constEnd() || drawn.contains(index))
                             continue;
                         drawn.insert(index);
-                        painter.drawImage(tileArea(index, LevelTiles::side, beforeUnit, 0), standIn->image, inner);
+                        painter.drawImage(tileArea(index, LevelTiles::side, beforeUnit, 0, before->anchor), standIn->image, inner);
                     }
             }
         }

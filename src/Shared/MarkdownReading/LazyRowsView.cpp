@@ -19,6 +19,7 @@ LazyRowsView::LazyRowsView(QWidget *parent) : QWidget(parent)
 void LazyRowsView::setRowCount(int count)
 {
     m_views.resize(count);
+    m_built.fill(false, count);
     m_measured.fill(false, count);
     m_heights.clear();
     m_tops.clear();
@@ -27,10 +28,10 @@ void LazyRowsView::setRowCount(int count)
 
 int LazyRowsView::builtRowCount() const
 {
-    return int(std::count_if(m_views.cbegin(), m_views.cend(), [](const QList<QWidget *> &views) { return !views.isEmpty(); }));
+    return int(std::count(m_built.cbegin(), m_built.cend(), true));
 }
 
-void LazyRowsView::dropRow(const QList<QWidget *> &views)
+void LazyRowsView::dropRow(int, const QList<QWidget *> &views)
 {
     for (QWidget *view : views) {
         view->hide();
@@ -41,6 +42,7 @@ void LazyRowsView::dropRow(const QList<QWidget *> &views)
 void LazyRowsView::buildRow(int row)
 {
     m_views[row] = makeRow(row);
+    m_built[row] = true;
     m_measured[row] = false;
 }
 
@@ -67,7 +69,7 @@ bool LazyRowsView::layOut(int width)
     m_heights.resize(rowCount());
     // Measuring a row lays its text out: each row is measured once per width, when it is built.
     for (int row = 0; row < rowCount(); ++row) {
-        const bool built = !m_views.at(row).isEmpty();
+        const bool built = m_built.at(row);
         if (built && (newWidth || !m_measured.at(row))) {
             m_heights[row] = layOutRow(row, m_views.at(row), width);
             m_measured[row] = true;
@@ -94,8 +96,8 @@ void LazyRowsView::ensureLaidOut()
 
 void LazyRowsView::placeRow(int row)
 {
-    if (!m_views.at(row).isEmpty())
-        placeRow(m_views.at(row), QRectF(0, m_tops.at(row), m_width, m_heights.at(row)));
+    if (m_built.at(row))
+        placeRow(row, m_views.at(row), QRectF(0, m_tops.at(row), m_width, m_heights.at(row)));
 }
 
 void LazyRowsView::placeBuiltRows()
@@ -135,15 +137,16 @@ void LazyRowsView::updateVisible()
         QWidget *focus = QApplication::focusWidget();
         for (int row = 0; row < rowCount(); ++row) {
             const QList<QWidget *> &views = m_views.at(row);
-            if (views.isEmpty() || (m_tops.at(row + 1) >= keepTop && m_tops.at(row) <= keepBottom))
+            if (!m_built.at(row) || (m_tops.at(row + 1) >= keepTop && m_tops.at(row) <= keepBottom))
                 continue;
             const bool holdsFocus = focus && std::any_of(views.cbegin(), views.cend(), [focus](QWidget *view) {
                 return view == focus || view->isAncestorOf(focus);
             });
             if (holdsFocus)
                 continue;
-            dropRow(views);
+            dropRow(row, views);
             m_views[row].clear();
+            m_built[row] = false;
         }
     }
     if (built) {
@@ -189,8 +192,7 @@ int LazyRowsView::heightForWidth(int width) const
     // Another width: the built rows are measured at it, the others estimated.
     qreal height = 0;
     for (int row = 0; row < rowCount(); ++row) {
-        const QList<QWidget *> &views = m_views.at(row);
-        height += (views.isEmpty() ? estimatedHeight(row, width) : measuredHeight(row, views, width)) + gapBelow(row);
+        height += (m_built.at(row) ? measuredHeight(row, m_views.at(row), width) : estimatedHeight(row, width)) + gapBelow(row);
     }
     return int(std::ceil(height));
 }

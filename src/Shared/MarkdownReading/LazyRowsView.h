@@ -9,8 +9,9 @@
 // show have views. The others take a height estimated until they are built and measured; a row
 // scrolled far away is dropped again and keeps its measured height until the width changes.
 //
-// A subclass says what a row is: its views, its estimated and measured heights, the gap below it
-// and where its views go. It calls setRowCount() once from its constructor.
+// A subclass says what a row is: its views (none when it draws the row itself), its estimated and
+// measured heights, the gap below it and where its views go. It calls setRowCount() once from its
+// constructor.
 class LazyRowsView : public QWidget {
     Q_OBJECT
 public:
@@ -33,22 +34,23 @@ protected:
 
     void setRowCount(int count);
 
-    // The row's views, made and parented to this widget; none when the row has nothing to show.
+    // The row's views, made and parented to this widget; none when the row has nothing to show or
+    // the subclass draws it.
     virtual QList<QWidget *> makeRow(int row) = 0;
     // Takes the far row's views away; by default they are hidden and deleted later.
-    virtual void dropRow(const QList<QWidget *> &views);
+    virtual void dropRow(int row, const QList<QWidget *> &views);
     virtual qreal estimatedHeight(int row, int width) const = 0;
     virtual qreal measuredHeight(int row, const QList<QWidget *> &views, int width) const = 0;
     // The built row's height at the width it is about to be laid out at, its views laid out for
     // that width when they can be; by default measuredHeight().
     virtual qreal layOutRow(int row, const QList<QWidget *> &views, int width) { return measuredHeight(row, views, width); }
     virtual qreal gapBelow(int) const { return 0; }
-    virtual void placeRow(const QList<QWidget *> &views, const QRectF &rowRect) = 0;
+    virtual void placeRow(int row, const QList<QWidget *> &views, const QRectF &rowRect) = 0;
     // Whether the row shows nothing, so that there is nothing to build.
     virtual bool isEmptyRow(int) const { return false; }
 
     const QList<QWidget *> &rowViews(int row) const { return m_views.at(row); }
-    bool isBuilt(int row) const { return !m_views.at(row).isEmpty() || isEmptyRow(row); }
+    bool isBuilt(int row) const { return m_built.at(row) || isEmptyRow(row); }
     // Builds the row when it is not, placed and shown at once when the column is laid out.
     void ensureBuilt(int row);
 
@@ -77,6 +79,7 @@ private:
     void scheduleUpdate();
 
     QList<QList<QWidget *>> m_views; // by row; empty while the row is not built
+    QList<bool> m_built;             // by row
     QList<bool> m_measured;          // by row: its height is measured at m_width
     QList<qreal> m_heights;          // by row, for m_width
     QList<qreal> m_tops;             // by row, and the total height after the last

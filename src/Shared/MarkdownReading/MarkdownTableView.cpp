@@ -1,9 +1,13 @@
 #include "MarkdownTableView.h"
 
+#include "DrawnText.h"
 #include "MarkdownRenderer.h"
 
+#include "Shared/Themes/ApplicationAppearance.h"
 #include "Shared/Themes/SystemColors.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +33,12 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, Color ink, Font font, 
       m_allowsRelativeLinks(allowsRelativeLinks), m_linkedCell(std::move(linkedCell))
 {
     setRowCount(slotCount());
+    // The pointer's moves bring the cell under it to life.
+    setMouseTracking(true);
+    connect(&ApplicationAppearance::shared(), &ApplicationAppearance::changed, this, qOverload<>(&QWidget::update));
 }
+
+MarkdownTableView::~MarkdownTableView() = default;
 
 AttributedString MarkdownTableView::cellText(const QString &source) const
 {
@@ -86,52 +95,177 @@ MarkdownLinkText::Content MarkdownTableView::cellContent(const AttributedString 
     return content;
 }
 
-QWidget *MarkdownTableView::makeCell(const QString &source, bool isHeader, int column)
+MarkdownTableView::Cell MarkdownTableView::makeCell(const QString &source, bool isHeader, int column)
 {
-    const AttributedString text = cellText(source);
+    Cell cell;
+    cell.text = cellText(source);
     const Qt::Alignment align = alignment(m_table, column);
-    QWidget *view = nullptr;
-    if (m_linkedCell && MarkdownRenderer::containsLink(text))
-        view = m_linkedCell(text, isHeader, align);
-    if (view) {
-        view->setParent(this);
-        view->setMinimumWidth(0);
-        return view;
-    }
-    if (!m_spareCells.isEmpty()) {
-        MarkdownLinkText *cell = m_spareCells.takeLast();
-        cell->setSelectedRange({0, 0});
-        cell->updateView(cellContent(text, isHeader, align));
+    if (m_linkedCell && MarkdownRenderer::containsLink(cell.text))
+        cell.view = m_linkedCell(cell.text, isHeader, align);
+    if (cell.view) {
+        cell.view->setParent(this);
+        cell.view->setMinimumWidth(0);
         return cell;
     }
-    auto *cell = new MarkdownLinkText(cellContent(text, isHeader, align), this);
-    // Clicks select and open links; Tab does not stop at every cell of every table.
-    cell->setFocusPolicy(Qt::ClickFocus);
+    const MarkdownLinkText::Content content = cellContent(cell.text, isHeader, align);
+    cell.drawn = std::make_unique<DrawnText>(MarkdownLinkText::displayString(content), content.font, content.linkColor);
     return cell;
 }
 
 QList<QWidget *> MarkdownTableView::makeRow(int slot)
 {
-    const QStringList &cells = sources(slot);
+    const QStringList &sources = this->sources(slot);
+    std::vector<Cell> cells;
+    cells.reserve(sources.size());
     QList<QWidget *> views;
-    views.reserve(cells.size());
-    for (int column = 0; column < cells.size(); ++column)
-        views.append(makeCell(cells.at(column), tableRow(slot) < 0, column));
+    for (int column = 0; column < sources.size(); ++column) {
+        cells.push_back(makeCell(sources.at(column), tableRow(slot) < 0, column));
+        if (cells.back().view)
+            views.append(cells.back().view);
+    }
+    m_rows[slot] = std::move(cells);
     return views;
 }
 
-void MarkdownTableView::dropRow(const QList<QWidget *> &views)
+void MarkdownTableView::dropRow(int slot, const QList<QWidget *> &views)
 {
-    // Enough spare cells for the rows a scroll of a few screens brings; the rest go.
-    constexpr qsizetype keptSpares = 400;
-    for (QWidget *view : views) {
-        view->hide();
-        // Only the table's own text cells are alike enough to take another cell's text.
-        if (view->metaObject() == &MarkdownLinkText::staticMetaObject && m_spareCells.size() < keptSpares)
-            m_spareCells.append(static_cast<MarkdownLinkText *>(view));
-        else
-            view->deleteLater();
+    LazyRowsView::dropRow(slot, views);
+    m_rows.erase(slot);
+    // The row's own views go with it, unless the user is in one (selecting, or holding the focus).
+    for (qsizetype index = m_liveCells.size() - 1; index >= 0; --index) {
+        LiveCell &live = m_liveCells[index];
+        if (live.slot != slot || live.view->hasFocus() || live.view == m_pressedView)
+            continue;
+        live.view->hide();
+        live.view->deleteLater();
+        m_liveCells.removeAt(index);
     }
+}
+
+const MarkdownTableView::Cell *MarkdownTableView::builtCell(int slot, int column) const
+{
+    const auto row = m_rows.find(slot);
+    if (row == m_rows.end() || column < 0 || column >= int(row->second.size()))
+        return nullptr;
+    return &row->second.at(column);
+}
+
+const MarkdownTableView::LiveCell *MarkdownTableView::liveCellAt(int slot, int column) const
+{
+    for (const LiveCell &live : m_liveCells)
+        if (live.slot == slot && live.column == column)
+            return &live;
+    return nullptr;
+}
+
+bool MarkdownTableView::isHeld(const MarkdownLinkText *view)
+{
+    return view->hasFocus() || view->selectedRange().length > 0;
+}
+
+MarkdownLinkText *MarkdownTableView::bringToLife(int slot, int column)
+{
+    if (const LiveCell *live = liveCellAt(slot, column))
+        return live->view;
+    const Cell *cell = builtCell(slot, column);
+    if (!cell || !cell->drawn)
+        return nullptr;
+    const MarkdownLinkText::Content content = cellContent(cell->text, tableRow(slot) < 0, alignment(m_table, column));
+    // The view of a cell the user has left takes the new cell; one holding a selection or the
+    // focus stays where it is.
+    const auto left = std::find_if(m_liveCells.begin(), m_liveCells.end(),
+                                   [this](const LiveCell &live) { return live.view != m_pressedView && !isHeld(live.view); });
+    MarkdownLinkText *view = nullptr;
+    if (left != m_liveCells.end()) {
+        if (const Cell *before = builtCell(left->slot, left->column))
+            update(before->place);
+        view = left->view;
+        left->slot = slot;
+        left->column = column;
+        view->setSelectedRange({0, 0});
+        view->updateView(content);
+    } else {
+        view = new MarkdownLinkText(content, this);
+        // Clicks select and open links; Tab does not stop at every cell of every table.
+        view->setFocusPolicy(Qt::ClickFocus);
+        m_liveCells.append({view, slot, column});
+    }
+    view->setGeometry(cell->place);
+    view->show();
+    update(cell->place);
+    return view;
+}
+
+std::optional<std::pair<int, int>> MarkdownTableView::drawnCellAt(QPointF point) const
+{
+    if (rowCount() == 0 || laidOutWidth() <= 0)
+        return std::nullopt;
+    const int slot = rowAt(point.y());
+    const auto row = m_rows.find(slot);
+    if (row == m_rows.end())
+        return std::nullopt;
+    for (int column = 0; column < int(row->second.size()); ++column) {
+        const Cell &cell = row->second.at(column);
+        if (cell.drawn && QRectF(cell.place).contains(point))
+            return std::pair{slot, column};
+    }
+    return std::nullopt;
+}
+
+void MarkdownTableView::forward(QMouseEvent *event, MarkdownLinkText *view)
+{
+    QWidget *target = view->viewport();
+    const QPointF local = target->mapFrom(this, event->position());
+    QMouseEvent moved(event->type(), local, target->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    QCoreApplication::sendEvent(target, &moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void MarkdownTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedView && (event->buttons() & Qt::LeftButton)) {
+        forward(event, m_pressedView);
+        return;
+    }
+    if (const auto cell = drawnCellAt(event->position()))
+        bringToLife(cell->first, cell->second);
+    LazyRowsView::mouseMoveEvent(event);
+}
+
+void MarkdownTableView::mousePressEvent(QMouseEvent *event)
+{
+    // A press that reaches the table itself (no move brought the cell's view first) goes on to it.
+    const auto cell = drawnCellAt(event->position());
+    MarkdownLinkText *view = cell ? bringToLife(cell->first, cell->second) : nullptr;
+    if (!view) {
+        LazyRowsView::mousePressEvent(event);
+        return;
+    }
+    m_pressedView = view;
+    view->setFocus(Qt::MouseFocusReason);
+    forward(event, view);
+}
+
+void MarkdownTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    MarkdownLinkText *view = m_pressedView;
+    m_pressedView = nullptr;
+    if (view)
+        forward(event, view);
+    else
+        LazyRowsView::mouseReleaseEvent(event);
+}
+
+void MarkdownTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const auto cell = drawnCellAt(event->position());
+    if (MarkdownLinkText *view = cell ? bringToLife(cell->first, cell->second) : nullptr) {
+        m_pressedView = view;
+        forward(event, view);
+        return;
+    }
+    LazyRowsView::mouseDoubleClickEvent(event);
 }
 
 QWidget *MarkdownTableView::cellView(int row, int column)
@@ -140,13 +274,44 @@ QWidget *MarkdownTableView::cellView(int row, int column)
     if (slot < 0 || slot >= slotCount() || column < 0 || column >= sources(slot).size())
         return nullptr;
     ensureBuilt(slot);
-    return rowViews(slot).value(column);
+    const Cell *cell = builtCell(slot, column);
+    if (!cell)
+        return nullptr;
+    return cell->view ? cell->view : bringToLife(slot, column);
 }
 
 QWidget *MarkdownTableView::builtCellView(int row, int column) const
 {
     const int slot = slotOf(row);
-    return slot >= 0 && slot < slotCount() ? rowViews(slot).value(column) : nullptr;
+    if (const LiveCell *live = liveCellAt(slot, column))
+        return live->view;
+    const Cell *cell = builtCell(slot, column);
+    return cell ? cell->view : nullptr;
+}
+
+QString MarkdownTableView::shownText(int row, int column) const
+{
+    const Cell *cell = builtCell(slotOf(row), column);
+    if (!cell)
+        return {};
+    if (cell->drawn)
+        return cell->drawn->string();
+    return cell->text.string();
+}
+
+QRect MarkdownTableView::cellTextRect(int row, int column) const
+{
+    const Cell *cell = builtCell(slotOf(row), column);
+    return cell ? cell->place : QRect();
+}
+
+QRectF MarkdownTableView::characterRect(int row, int column, qsizetype index) const
+{
+    const Cell *cell = builtCell(slotOf(row), column);
+    if (!cell || !cell->drawn)
+        return {};
+    const QRectF box = cell->drawn->characterRect(index);
+    return box.isNull() ? box : box.translated(cell->place.topLeft());
 }
 
 int MarkdownTableView::viewHeight(const QWidget *view, int width)
@@ -190,37 +355,45 @@ qreal MarkdownTableView::estimatedHeight(int slot, int width) const
     return 2 * cellVerticalInset + lines * line;
 }
 
-qreal MarkdownTableView::measuredHeight(int, const QList<QWidget *> &views, int width) const
+qreal MarkdownTableView::measuredHeight(int slot, const QList<QWidget *> &, int width) const
 {
-    const int cellWidth = textWidth(width, views.size());
+    // Measuring at another width lays the drawn texts out there; the next layout lays them out
+    // again at the table's own width.
+    return const_cast<MarkdownTableView *>(this)->layOutRow(slot, {}, width);
+}
+
+qreal MarkdownTableView::layOutRow(int slot, const QList<QWidget *> &, int width)
+{
+    const auto row = m_rows.find(slot);
+    if (row == m_rows.end())
+        return estimatedHeight(slot, width);
+    const int cellWidth = textWidth(width, qsizetype(row->second.size()));
     qreal height = 0;
-    for (const QWidget *view : views)
-        height = std::max<qreal>(height, viewHeight(view, cellWidth) + 2 * cellVerticalInset);
+    for (Cell &cell : row->second)
+        height = std::max<qreal>(height, (cell.drawn ? cell.drawn->layOutAt(cellWidth) : viewHeight(cell.view, cellWidth)) + 2 * cellVerticalInset);
     return height;
 }
 
-qreal MarkdownTableView::layOutRow(int, const QList<QWidget *> &views, int width)
+void MarkdownTableView::placeRow(int slot, const QList<QWidget *> &, const QRectF &rowRect)
 {
-    const int cellWidth = textWidth(width, views.size());
-    qreal height = 0;
-    for (QWidget *view : views) {
-        auto *text = qobject_cast<MarkdownLinkText *>(view);
-        height = std::max<qreal>(height, (text ? text->layOutAt(cellWidth) : viewHeight(view, cellWidth)) + 2 * cellVerticalInset);
-    }
-    return height;
-}
-
-void MarkdownTableView::placeRow(const QList<QWidget *> &views, const QRectF &rowRect)
-{
-    const qreal share = views.isEmpty() ? rowRect.width() : rowRect.width() / qreal(views.size());
-    const int cellWidth = textWidth(rowRect.width(), views.size());
-    for (qsizetype index = 0; index < views.size(); ++index) {
-        const qreal textHeight = viewHeight(views.at(index), cellWidth);
+    const auto row = m_rows.find(slot);
+    if (row == m_rows.end())
+        return;
+    std::vector<Cell> &cells = row->second;
+    const qreal share = cells.empty() ? rowRect.width() : rowRect.width() / qreal(cells.size());
+    const int cellWidth = textWidth(rowRect.width(), qsizetype(cells.size()));
+    for (qsizetype index = 0; index < qsizetype(cells.size()); ++index) {
+        Cell &cell = cells.at(index);
+        const qreal textHeight = cell.drawn ? cell.drawn->layOutAt(cellWidth) : viewHeight(cell.view, cellWidth);
         const qreal left = share * qreal(index) + cellHorizontalInset;
         // Centred vertically in the row.
-        views.at(index)->setGeometry(
-            QRectF(left, rowRect.top() + (rowRect.height() - textHeight) / 2, cellWidth, textHeight).toAlignedRect());
+        cell.place = QRectF(left, rowRect.top() + (rowRect.height() - textHeight) / 2, cellWidth, textHeight).toAlignedRect();
+        if (cell.view)
+            cell.view->setGeometry(cell.place);
     }
+    for (const LiveCell &live : std::as_const(m_liveCells))
+        if (live.slot == slot && live.column < qsizetype(cells.size()))
+            live.view->setGeometry(cells.at(live.column).place);
 }
 
 QList<QRectF> MarkdownTableView::rowRects()
@@ -261,10 +434,16 @@ void MarkdownTableView::paintEvent(QPaintEvent *event)
     };
     const QRectF bounds(rect());
     const qreal width = laidOutWidth();
+    // A long table is far taller than the screen: the rounded outline is clipped to and stroked
+    // only where the repaint reaches a corner, which spares rasterising the whole table's outline.
+    const qreal cornerZone = outlineRadius + outlineWidth + 1;
+    const bool nearCorners = event->rect().top() < cornerZone || event->rect().bottom() > bounds.height() - cornerZone;
     QPainterPath outline;
     outline.addRoundedRect(bounds, outlineRadius, outlineRadius);
     painter.save();
-    painter.setClipPath(outline);
+    painter.setClipRect(event->rect());
+    if (nearCorners)
+        painter.setClipPath(outline, Qt::IntersectClip);
     if (!m_table.header.isEmpty() && slotCount() > 0)
         painter.fillRect(QRectF(0, 0, width, rowHeight(0)), withAlpha(0.04));
     if (slotCount() > 0) {
@@ -274,11 +453,38 @@ void MarkdownTableView::paintEvent(QPaintEvent *event)
                 painter.fillRect(QRectF(0, rowTop(slot) + rowHeight(slot), width, rule), withAlpha(0.12));
     }
     painter.restore();
+    // The rows' texts, but where a cell has its own view over it.
+    if (slotCount() > 0) {
+        const bool dark = ApplicationAppearance::shared().effective() == Appearance::dark;
+        // As a text view's painter draws them, so that a cell's view over its text changes no pixel.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const QRectF dirty(event->rect());
+        const int last = rowAt(event->rect().bottom());
+        for (int slot = rowAt(event->rect().top()); slot <= last; ++slot) {
+            const auto row = m_rows.find(slot);
+            if (row == m_rows.end())
+                continue;
+            for (int column = 0; column < int(row->second.size()); ++column) {
+                Cell &cell = row->second.at(column);
+                if (cell.drawn && cell.place.intersects(event->rect()) && !liveCellAt(slot, column))
+                    cell.drawn->draw(painter, cell.place.topLeft(), dirty, dark);
+            }
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     // Stroked inside the bounds.
     const qreal half = outlineWidth / 2;
     painter.setPen(QPen(withAlpha(0.12), outlineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), outlineRadius - half, outlineRadius - half);
+    const QRectF stroked = bounds.adjusted(half, half, -half, -half);
+    if (nearCorners) {
+        painter.drawRoundedRect(stroked, outlineRadius - half, outlineRadius - half);
+    } else {
+        const qreal top = event->rect().top() - 1;
+        const qreal bottom = event->rect().bottom() + 2;
+        painter.drawLine(QPointF(stroked.left(), top), QPointF(stroked.left(), bottom));
+        painter.drawLine(QPointF(stroked.right(), top), QPointF(stroked.right(), bottom));
+    }
     painter.end();
     LazyRowsView::paintEvent(event);
 }

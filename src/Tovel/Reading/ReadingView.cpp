@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -113,6 +114,22 @@ protected:
     {
         QPainter painter(this);
         const QRect exposed = event->rect();
+        // Where the card's ends are out of reach, every line of the exposed part is alike: one
+        // band is drawn and repeated down the screen, not every soft edge of a screen-tall card.
+        if (!card.isEmpty() && card.top() < exposed.top() - reach - bandHeight && card.bottom() > exposed.bottom() + reach + bandHeight) {
+            painter.drawTiledPixmap(QRect(0, exposed.top(), width(), exposed.height()), band(), QPointF(0, exposed.top()));
+            return;
+        }
+        paintCard(painter, exposed, card);
+    }
+
+private:
+    // How far past the exposed part the card's outline is drawn: beyond the shadow's spread.
+    static constexpr qreal reach = 64;
+    static constexpr int bandHeight = 16;
+
+    static void paintCard(QPainter &painter, const QRect &exposed, const QRectF &card)
+    {
         painter.setClipRect(exposed);
         painter.fillRect(exposed, ZanthTheme::windowBg().resolved());
         if (card.isEmpty())
@@ -120,7 +137,6 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         // The card of a long note is many screens tall, and filling its soft edges costs with the
         // length of the outline: ends out of sight by more than the shadow's reach are cut off.
-        constexpr qreal reach = 64;
         QRectF shown = card;
         shown.setTop(std::max(card.top(), exposed.top() - reach));
         shown.setBottom(std::min(card.bottom(), exposed.bottom() + reach));
@@ -147,6 +163,36 @@ protected:
         painter.setPen(QPen(stroke, 1));
         painter.drawRoundedRect(shown.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
     }
+
+    // A band of the card's middle, as paintCard() draws it there, kept while the width, the card's
+    // sides, the colours and the screen's pixel ratio stay.
+    const QPixmap &band()
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                                .arg(width())
+                                .arg(card.left())
+                                .arg(card.right())
+                                .arg(ratio)
+                                .arg(ZanthTheme::windowBg().resolved().rgba())
+                                .arg(ZanthTheme::canvasBg().resolved().rgba())
+                                .arg(ZanthTheme::dividerColor().resolved().rgba());
+        if (key != m_bandKey) {
+            m_bandKey = key;
+            m_band = QPixmap(QSize(width(), bandHeight) * ratio);
+            m_band.setDevicePixelRatio(ratio);
+            m_band.fill(Qt::transparent);
+            QPainter painter(&m_band);
+            // Drawn as the band at the middle of a card far taller than the screen.
+            const qreal middle = 4 * reach;
+            painter.translate(0, -middle);
+            paintCard(painter, QRect(0, int(middle), width(), bandHeight), QRectF(card.left(), 0, card.width(), 2 * middle + bandHeight));
+        }
+        return m_band;
+    }
+
+    QPixmap m_band;
+    QString m_bandKey;
 };
 
 ReadingView::ReadingView(VaultStore &store, const TovelNote &note, std::function<QString()> copySource, QWidget *parent)

@@ -2,8 +2,15 @@
 
 #include "Tovel/Theme/WidgetTextColour.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <cmath>
 
@@ -26,29 +33,73 @@ TransclusionText::TransclusionText(const QString &text, Font font, QColor colour
     m_lineHeight = metrics.lineSpacing();
     m_characterWidth = std::max<qreal>(1, metrics.averageCharWidth());
     setRowCount(int(m_runs.size()));
+    // The pointer's moves bring the run under it to life.
+    setMouseTracking(true);
 }
+
+TransclusionText::~TransclusionText() = default;
 
 bool TransclusionText::isLong(const QString &text)
 {
     return text.count(QLatin1Char('\n')) >= linesPerRun;
 }
 
-QLabel *TransclusionText::builtRun(int run) const
+bool TransclusionText::isRunBuilt(int run) const
 {
-    return run >= 0 && run < runCount() ? static_cast<QLabel *>(rowViews(run).value(0)) : nullptr;
+    return m_built.count(run) > 0;
+}
+
+QRect TransclusionText::runRect(int run) const
+{
+    const auto built = m_built.find(run);
+    return built == m_built.end() ? QRect() : built->second.place;
+}
+
+const TransclusionText::LiveRun *TransclusionText::liveRunAt(int run) const
+{
+    for (const LiveRun &live : m_live)
+        if (live.run == run)
+            return &live;
+    return nullptr;
+}
+
+QLabel *TransclusionText::liveRun(int run) const
+{
+    const LiveRun *live = liveRunAt(run);
+    return live ? live->label : nullptr;
 }
 
 QList<QWidget *> TransclusionText::makeRow(int run)
 {
-    auto *label = new QLabel(this);
-    // Plain text, as the embed shows its note: nothing in it is rendered or loaded.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(m_runs.at(run));
-    label->setFont(m_font.qfont());
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setWidgetTextColour(label, m_colour);
-    return {label};
+    // Laid out as a selectable label lays out its plain text, so that the label put over the run
+    // later draws the same lines.
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(m_font.qfont());
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    document->setDefaultTextOption(option);
+    document->setPlainText(m_runs.at(run));
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    document->rootFrame()->setFrameFormat(frame);
+    m_built[run] = {std::move(document), {}};
+    return {};
+}
+
+void TransclusionText::dropRow(int run, const QList<QWidget *> &views)
+{
+    LazyRowsView::dropRow(run, views);
+    m_built.erase(run);
+    for (qsizetype index = m_live.size() - 1; index >= 0; --index) {
+        QLabel *label = m_live.at(index).label;
+        if (m_live.at(index).run != run || label->hasFocus() || label == m_pressed)
+            continue;
+        label->hide();
+        label->deleteLater();
+        m_live.removeAt(index);
+    }
 }
 
 qreal TransclusionText::estimatedHeight(int run, int width) const
@@ -62,22 +113,159 @@ qreal TransclusionText::estimatedHeight(int run, int width) const
     return std::ceil(lines * m_lineHeight);
 }
 
-qreal TransclusionText::measuredHeight(int, const QList<QWidget *> &views, int width) const
+qreal TransclusionText::measuredHeight(int run, const QList<QWidget *> &views, int width) const
 {
-    return views.first()->heightForWidth(width);
+    return const_cast<TransclusionText *>(this)->layOutRow(run, views, width);
 }
 
-qreal TransclusionText::layOutRow(int, const QList<QWidget *> &views, int width)
+qreal TransclusionText::layOutRow(int run, const QList<QWidget *> &, int width)
 {
-    // A label asked its height at another width than its own lays its text out three times (at
-    // its own width, at the asked one and back); at its own width, once, and its drawing uses it.
-    QWidget *label = views.first();
-    if (label->width() != width)
-        label->resize(width, label->height());
-    return label->heightForWidth(width);
+    const auto built = m_built.find(run);
+    if (built == m_built.end())
+        return estimatedHeight(run, width);
+    QTextDocument &document = *built->second.document;
+    // Setting the width lays the whole run out again, even at the same width: only a new one does.
+    if (document.textWidth() != width)
+        document.setTextWidth(width);
+    return std::ceil(document.size().height());
 }
 
-void TransclusionText::placeRow(const QList<QWidget *> &views, const QRectF &rowRect)
+void TransclusionText::placeRow(int run, const QList<QWidget *> &, const QRectF &rowRect)
 {
-    views.first()->setGeometry(rowRect.toAlignedRect());
+    const auto built = m_built.find(run);
+    if (built == m_built.end())
+        return;
+    built->second.place = rowRect.toAlignedRect();
+    if (const LiveRun *live = liveRunAt(run))
+        live->label->setGeometry(built->second.place);
+}
+
+void TransclusionText::paintEvent(QPaintEvent *event)
+{
+    if (rowCount() == 0) {
+        LazyRowsView::paintEvent(event);
+        return;
+    }
+    ensureLaidOut();
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, m_colour);
+    const int last = rowAt(event->rect().bottom());
+    for (int run = rowAt(event->rect().top()); run <= last; ++run) {
+        const auto built = m_built.find(run);
+        if (built == m_built.end() || liveRunAt(run) || !built->second.place.intersects(event->rect()))
+            continue;
+        const QRect place = built->second.place;
+        layOutRow(run, {}, place.width());
+        painter.save();
+        painter.translate(place.topLeft());
+        context.clip = QRectF(event->rect().intersected(place).translated(-place.topLeft()));
+        painter.setClipRect(context.clip);
+        built->second.document->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    painter.end();
+    LazyRowsView::paintEvent(event);
+}
+
+std::optional<int> TransclusionText::drawnRunAt(QPointF point) const
+{
+    if (rowCount() == 0)
+        return std::nullopt;
+    const int run = rowAt(point.y());
+    const auto built = m_built.find(run);
+    if (built == m_built.end() || !QRectF(built->second.place).contains(point))
+        return std::nullopt;
+    return run;
+}
+
+QLabel *TransclusionText::bringToLife(int run)
+{
+    if (const LiveRun *live = liveRunAt(run))
+        return live->label;
+    const auto built = m_built.find(run);
+    if (built == m_built.end())
+        return nullptr;
+    // The label of a run the user has left takes the new run; one holding a selection or the
+    // focus stays where it is.
+    const auto left = std::find_if(m_live.begin(), m_live.end(), [this](const LiveRun &live) {
+        return live.label != m_pressed && !live.label->hasFocus() && !live.label->hasSelectedText();
+    });
+    QLabel *label = nullptr;
+    if (left != m_live.end()) {
+        if (const auto before = m_built.find(left->run); before != m_built.end())
+            update(before->second.place);
+        label = left->label;
+        left->run = run;
+    } else {
+        label = new QLabel(this);
+        // Plain text, as the embed shows its note: nothing in it is rendered or loaded.
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(m_font.qfont());
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setWidgetTextColour(label, m_colour);
+        m_live.append({label, run});
+    }
+    label->setText(m_runs.at(run));
+    label->setGeometry(built->second.place);
+    label->show();
+    update(built->second.place);
+    return label;
+}
+
+void TransclusionText::forward(QMouseEvent *event, QLabel *label)
+{
+    const QPointF local = label->mapFrom(this, event->position());
+    QMouseEvent moved(event->type(), local, label->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    QCoreApplication::sendEvent(label, &moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void TransclusionText::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && (event->buttons() & Qt::LeftButton)) {
+        forward(event, m_pressed);
+        return;
+    }
+    if (const std::optional<int> run = drawnRunAt(event->position()))
+        bringToLife(*run);
+    LazyRowsView::mouseMoveEvent(event);
+}
+
+void TransclusionText::mousePressEvent(QMouseEvent *event)
+{
+    // A press that reaches the text itself (no move brought the run's label first) goes on to it.
+    const std::optional<int> run = drawnRunAt(event->position());
+    QLabel *label = run ? bringToLife(*run) : nullptr;
+    if (!label) {
+        LazyRowsView::mousePressEvent(event);
+        return;
+    }
+    m_pressed = label;
+    label->setFocus(Qt::MouseFocusReason);
+    forward(event, label);
+}
+
+void TransclusionText::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel *label = m_pressed;
+    m_pressed = nullptr;
+    if (label)
+        forward(event, label);
+    else
+        LazyRowsView::mouseReleaseEvent(event);
+}
+
+void TransclusionText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const std::optional<int> run = drawnRunAt(event->position());
+    if (QLabel *label = run ? bringToLife(*run) : nullptr) {
+        m_pressed = label;
+        forward(event, label);
+        return;
+    }
+    LazyRowsView::mouseDoubleClickEvent(event);
 }
