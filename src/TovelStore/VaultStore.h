@@ -1013,10 +1013,11 @@ private:
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
         ReloadTimings timings;
-        // The note set the read was brought up to in the background, and how many times it was
-        // brought up again because the store's set had moved by the time it came back.
+        // The note set the read was brought up to in the background.
         NoteSetAtRead base;
-        int rebases = 0;
+        // Brought up to a moved set after its index was built: the index of the adopted notes is
+        // built in the background after adoption, the read's standing in until then.
+        bool indexFollows = false;
         // The vault's full-text index, opened in the background when none was installed.
         std::shared_ptr<SearchIndex> searchIndex;
         // The walk stopped at the entry limit: the folder holds more than was read.
@@ -1030,11 +1031,17 @@ private:
     void reloadNotesInBackground(ReloadKind kind);
     void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
     // Brings `read` up to the store's note set of now in the background (merge, order, lookup
-    // table, tree, index) and adopts it when it comes back, unless a later reload took over.
-    void rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
-    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`).
+    // table, tree) and hands it to `land` on the main thread, unless `stillWanted` says a later
+    // read or another vault took over.
+    void rebaseReadInBackground(VaultRead read, const QSet<QString> &linkedIds,
+                                std::function<bool(const VaultStore &)> stillWanted,
+                                std::function<void(VaultStore &, VaultRead)> land);
+    // Whether what the background derived for `read` still describes the store's note set.
+    bool readStillFits(const VaultRead &read) const;
+    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`),
+    // the note index aside.
     static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
-    void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
+    void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes, std::function<void()> completion);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
     // The newest open whose walk of the folder is under way; an older walk coming back is dropped.
