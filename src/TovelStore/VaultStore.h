@@ -1411,10 +1411,9 @@ public:
     // installed and loaded, and its watcher started once the load completes. Any failure keeps
     // the open vault as it is and reports through `errorMessage` (some silently at launch). A
     // folder past the entry limit of a walk is refused with its size.
-    // A folder the user chose is walked in the background while `vaultOpeningStatus` says so; the
-    // rest of the open follows on the main thread, and `finished` is told how it ended. Only the
-    // newest open that reached its walk goes on: an earlier one is dropped without a word. The
-    // reopening at launch (not user-initiated) walks at once, before the window's first turn.
+    // The folder is walked in the background while `vaultOpeningStatus` says so (at launch too);
+    // the rest of the open follows on the main thread, and `finished` is told how it ended. Only
+    // the newest open that reached its walk goes on: an earlier one is dropped without a word.
     // Returns `walking` while the walk runs, otherwise how the open ended.
     enum class OpenOutcome { walking, opened, failed, tooLarge };
     using OpenFinished = std::function<void(OpenOutcome)>;
@@ -1434,8 +1433,16 @@ public:
     void openVaultNamed(const QString &name);
     // `recentNoteIDs` from the open vault's stored list.
     void loadRecents();
+    // Runs `step` once the folder being walked for an open is open (or refused), in the order
+    // asked; at once when no walk is under way. What arrives with the launch (a note named on the
+    // command line, a link, a capture) is meant for the vault that opens, not for none.
+    void afterOpenWalk(std::function<void()> step);
+    bool isOpenWalkUnderWay() const { return m_openWalkUnderWay; }
 
 private:
+    void runStepsAfterOpenWalk();
+    bool m_openWalkUnderWay = false;
+    QList<std::function<void()>> m_stepsAfterOpenWalk;
     void createVault(const QString &folderUrl, bool starter);
     // The open after the walk of `folder` came back: refused when the walk stopped at its limit,
     // otherwise the vault installed and loaded.
