@@ -644,11 +644,10 @@ void VaultStore::adopt(TovelNote note, const QString &id)
     QSet<QString> stubs = m_stubNoteIDs;
     stubs.remove(id);
     setStubNoteIDs(std::move(stubs));
-    QList<TovelNote> notes = m_notes;
-    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; });
-    if (it == notes.end())
+    if (!m_notesByID.contains(id))
         return;
     note.relativePath = id; // the id the sidebar and tabs already know it by
-    *it = std::move(note);
-    setNotes(notes, false);
+    // Put in where its stub stands, as a save is: the note opened while a large vault is read
+    // does not copy and derive the whole set again on the window's thread.
+    adoptNotes({}, {std::move(note)}, false, false);
 }
