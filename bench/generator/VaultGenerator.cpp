@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <cmath>
 
@@ -171,11 +170,11 @@ QString body(Random &random, const QStringList &titles, int index, int targetSiz
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
+    // Written plainly, not synced: a vault of 50,000 notes is made in seconds rather than minutes
+    // of one sync per file, and one cut short is simply made again.
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
-        file.commit();
-    }
 }
 
 QByteArray utf16LittleEndianWithMark(const QString &text)

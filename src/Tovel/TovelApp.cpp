@@ -156,16 +156,34 @@ void TovelApp::runStartup()
     VaultStore *store = m_store.get();
     if (!m_delegate->hasPendingFolderRequest())
         store->reopenLastVaultIfAvailable();
-    // Links and folders are handled on a later turn, so that the delegate returns first.
+    // Links and folders are handled on a later turn, so that the delegate returns first, and once
+    // the vault being opened is open: they are meant for it.
     const auto router = m_environment.router;
     m_delegate->setRoute([store, router](const QUrl &url) {
-        QMetaObject::invokeMethod(store, [store, router, url] { router(url, *store); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            store, [store, router, url] { store->afterOpenWalk([store, router, url] { router(url, *store); }); },
+            Qt::QueuedConnection);
     });
     m_delegate->setOpenFolder([store](const QUrl &folder) {
-        QMetaObject::invokeMethod(store, [store, folder] { store->openFolderFromOutside(folder.toLocalFile()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            store,
+            [store, folder] { store->afterOpenWalk([store, folder] { store->openFolderFromOutside(folder.toLocalFile()); }); },
+            Qt::QueuedConnection);
     });
     const auto now = m_environment.now;
-    m_capture->onCapture = [store, now](const QString &text) { return store->capture(text, now()); };
+    m_capture->onCapture = [store, now](const QString &text) {
+        if (!store->isOpenWalkUnderWay())
+            return store->capture(text, now());
+        // Taken now, written once the vault is open; said in the window if it then can't be.
+        store->afterOpenWalk([store, text, at = now()] {
+            if (store->vault())
+                store->capture(text, at);
+            else
+                store->setErrorMessage(QStringLiteral("Tovel could not add \"") + text
+                                       + QStringLiteral("\" to today's daily note: no vault opened."));
+        });
+        return true;
+    };
     m_capture->registerGlobalHotKey();
     m_delegate->flushPendingCaptures();
 }

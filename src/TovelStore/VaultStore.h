@@ -1020,10 +1020,11 @@ private:
         NoteSortOrder order;
         std::shared_ptr<const NoteIndex> index;
         ReloadTimings timings;
-        // The note set the read was brought up to in the background, and how many times it was
-        // brought up again because the store's set had moved by the time it came back.
+        // The note set the read was brought up to in the background.
         NoteSetAtRead base;
-        int rebases = 0;
+        // Brought up to a moved set after its index was built: the index of the adopted notes is
+        // built in the background after adoption, the read's standing in until then.
+        bool indexFollows = false;
         // The vault's full-text index, opened in the background when none was installed.
         std::shared_ptr<SearchIndex> searchIndex;
         // The walk stopped at the entry limit: the folder holds more than was read.
@@ -1037,11 +1038,17 @@ private:
     void reloadNotesInBackground(ReloadKind kind);
     void adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
     // Brings `read` up to the store's note set of now in the background (merge, order, lookup
-    // table, tree, index) and adopts it when it comes back, unless a later reload took over.
-    void rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind);
-    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`).
+    // table, tree) and hands it to `land` on the main thread, unless `stillWanted` says a later
+    // read or another vault took over.
+    void rebaseReadInBackground(VaultRead read, const QSet<QString> &linkedIds,
+                                std::function<bool(const VaultStore &)> stillWanted,
+                                std::function<void(VaultStore &, VaultRead)> land);
+    // Whether what the background derived for `read` still describes the store's note set.
+    bool readStillFits(const VaultRead &read) const;
+    // Derives what adoption takes from `read.notes` as brought up to `base` (sorted by `order`),
+    // the note index aside.
     static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
-    void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes);
+    void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes, std::function<void()> completion);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
     // The newest open whose walk of the folder is under way; an older walk coming back is dropped.
@@ -1411,10 +1418,9 @@ public:
     // installed and loaded, and its watcher started once the load completes. Any failure keeps
     // the open vault as it is and reports through `errorMessage` (some silently at launch). A
     // folder past the entry limit of a walk is refused with its size.
-    // A folder the user chose is walked in the background while `vaultOpeningStatus` says so; the
-    // rest of the open follows on the main thread, and `finished` is told how it ended. Only the
-    // newest open that reached its walk goes on: an earlier one is dropped without a word. The
-    // reopening at launch (not user-initiated) walks at once, before the window's first turn.
+    // The folder is walked in the background while `vaultOpeningStatus` says so (at launch too);
+    // the rest of the open follows on the main thread, and `finished` is told how it ended. Only
+    // the newest open that reached its walk goes on: an earlier one is dropped without a word.
     // Returns `walking` while the walk runs, otherwise how the open ended.
     enum class OpenOutcome { walking, opened, failed, tooLarge };
     using OpenFinished = std::function<void(OpenOutcome)>;
@@ -1434,8 +1440,16 @@ public:
     void openVaultNamed(const QString &name);
     // `recentNoteIDs` from the open vault's stored list.
     void loadRecents();
+    // Runs `step` once the folder being walked for an open is open (or refused), in the order
+    // asked; at once when no walk is under way. What arrives with the launch (a note named on the
+    // command line, a link, a capture) is meant for the vault that opens, not for none.
+    void afterOpenWalk(std::function<void()> step);
+    bool isOpenWalkUnderWay() const { return m_openWalkUnderWay; }
 
 private:
+    void runStepsAfterOpenWalk();
+    bool m_openWalkUnderWay = false;
+    QList<std::function<void()>> m_stepsAfterOpenWalk;
     void createVault(const QString &folderUrl, bool starter);
     // The open after the walk of `folder` came back: refused when the walk stopped at its limit,
     // otherwise the vault installed and loaded.

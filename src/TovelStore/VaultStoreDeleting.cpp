@@ -48,10 +48,9 @@ void VaultStore::deleteNote(const TovelNote &note)
         stubs.remove(id);
         setStubNoteIDs(std::move(stubs));
     }
-    QList<TovelNote> notes = m_notes;
-    notes.removeIf([&](const TovelNote &n) { return n.id() == id; });
-    setNotes(notes, true);
-    scheduleDerivedRebuild();
+    // Taken out where it stands: copying and deriving the whole note set again holds the window
+    // for a frame or more in a large vault.
+    adoptNotes({id}, {}, true, false);
 
     if (kept) {
         setUndoableRename(std::nullopt);
@@ -86,7 +85,12 @@ void VaultStore::undoDelete()
     }
 
     recordSelfWrite(record.fileURL);
-    reloadNotes();
+    // The one note put back where it belongs, its index built off the window's thread; a file
+    // that can't be read back is found by a whole reload.
+    if (adoptChangedFiles({}, {record.fileURL}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
+        reloadNotes();
     if (m_notesByID.contains(record.noteID))
         setSelectedNoteID(record.noteID);
 }
@@ -122,5 +126,8 @@ void VaultStore::restore(const SnapshotStore::Snapshot &version, const TovelNote
         setErrorMessage(QStringLiteral("Couldn't restore that version: ") + error.message());
         return;
     }
-    reloadNotes();
+    if (adoptChangedFiles({}, {current.fileUrl}, true, false))
+        rebuildDerivedIndexesInBackground();
+    else
+        reloadNotes();
 }

@@ -27,9 +27,6 @@ QSet<QString> noteIds(const QList<TovelNote> &notes)
         ids.insert(note.id());
     return ids;
 }
-// How often a whole read is brought up to a note set that moved while it was away before it is
-// merged on the main thread.
-constexpr int maximumReadRebases = 3;
 // How many notes, or lookup table entries, a read copies from the store's offered view under one
 // hold of its lock: an edit on the main thread waits for one such slice at most.
 constexpr qsizetype readBaseCopySlice = 256;
@@ -239,28 +236,34 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
                 releaseInBackground(executor, std::move(read));
                 return;
             }
-            self->adoptInitialLoad(std::move(read), linkedNotes);
-            if (completion)
-                completion();
+            self->adoptInitialLoad(std::move(read), linkedNotes, std::move(completion));
         });
     });
 }
 
-void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes)
+void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes, std::function<void()> completion)
 {
+    // A note opened, saved or created while the vault was read moved the note set: the read is
+    // brought up to it in the background, as often as it keeps moving, rather than merged and
+    // sorted here while the window waits.
+    if (!readStillFits(read)) {
+        const std::shared_ptr<const Vault> vault = m_vault;
+        rebaseReadInBackground(
+            std::move(read), noteIds(linkedNotes), [vault](const VaultStore &store) { return store.m_vault == vault; },
+            [linkedNotes, completion = std::move(completion)](VaultStore &store, VaultRead rebased) mutable {
+                store.adoptInitialLoad(std::move(rebased), linkedNotes, std::move(completion));
+            });
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     const bool sameFolders = read.hiddenFolder == hiddenFolderPath();
     setVaultFolderPaths(sameFolders ? read.visibleFolders : visibleFolderPaths(read.folders));
 
-    const QSet<QString> linkedIds = noteIds(linkedNotes);
-    // The background merged and sorted the read against the note set of its start; merge and
-    // sort here only what changed since.
-    const bool merged = !noteSetUnchangedSince(read.base) && keepConcurrentChanges(read.notes, linkedIds);
     read.base = {};
     setStubNoteIDs({});
     read.notes.append(linkedNotes);
-    const bool resorted = merged || !linkedNotes.isEmpty() || read.order != m_sortOrder;
+    const bool resorted = !linkedNotes.isEmpty();
     if (resorted) {
         read.notes = sorted(std::move(read.notes));
         read.derived = deriveNoteSet(read.notes);
@@ -278,7 +281,14 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     openSearchIndexIfNeeded(std::move(read.searchIndex));
     setLastReloadTimings(read.timings);
     setVaultOpeningStatus(std::nullopt);
-    refreshSearchForCurrentNotes();
+    // Notes put in since the read's index was built (linked folders' ones, what the read was
+    // brought up to) are indexed off the main thread; the read's index stands in until then.
+    if (read.indexFollows || resorted)
+        rebuildDerivedIndexesInBackground();
+    else
+        refreshSearchForCurrentNotes();
+    if (completion)
+        completion();
 }
 
 bool VaultStore::keepConcurrentChanges(QList<TovelNote> &read, const QSet<QString> &linkedIds) const
@@ -489,6 +499,7 @@ void VaultStore::reloadNotesInBackground(ReloadKind kind)
         read.timings.loadAllNotesMS = elapsedMs(timer);
         timer.restart();
         deriveRead(read, ownBase, buildsTree, order);
+        read.index = std::make_shared<const NoteIndex>(read.notes);
         read.timings.derivedIndexesMS = elapsedMs(timer);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
             // Only the newest reload of the vault still open is adopted.
@@ -509,50 +520,66 @@ void VaultStore::deriveRead(VaultRead &read, const NoteSetAtRead &base, bool bui
     read.derived = deriveNoteSet(read.notes);
     if (buildsTree)
         read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
-    read.index = std::make_shared<const NoteIndex>(read.notes);
     // Mostly the same notes again: compared here, while the store still holds these.
     read.derived.sameNotes = read.notes == base.notes;
     read.derived.sameById = read.derived.byId == base.byId;
 }
 
-void VaultStore::rebaseReadInBackground(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
+void VaultStore::rebaseReadInBackground(VaultRead read, const QSet<QString> &linkedIds,
+                                        std::function<bool(const VaultStore &)> stillWanted,
+                                        std::function<void(VaultStore &, VaultRead)> land)
 {
-    ++read.rebases;
-    const std::shared_ptr<const Vault> vault = m_vault;
-    const quint64 token = m_backgroundReloadToken;
-    const quint64 epoch = m_vaultEpoch;
     const NoteSortOrder order = m_sortOrder;
     const bool buildsTree = !m_sidebarTagFilter;
     const std::shared_ptr<OfferedReadBase> offered = offerReadBase();
     const quint64 editsAtOffer = m_noteSetEdits;
-    const QSet<QString> linkedIds = noteIds(linkedNotes);
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, read = std::move(read)]() mutable {
         bool withdrawn = false;
         const NoteSetAtRead ownBase = takeReadBase(*offered, editsAtOffer, withdrawn);
-        if (!withdrawn)
-            keepConcurrentChanges(read.notes, linkedIds, ownBase);
+        const bool moved = !withdrawn && keepConcurrentChanges(read.notes, linkedIds, ownBase);
+        // The index is what takes longest to build (seconds at 50,000 notes): built again on every
+        // rebase, a set that moves every few seconds would keep the read from ever landing. The
+        // read's own index stands in once adopted, and one of the adopted set follows.
+        if (moved || read.order != order)
+            read.indexFollows = true;
         deriveRead(read, ownBase, buildsTree, order);
         executor->runOnMain(self, [=, read = std::move(read), keepAlive = keepAlive]() mutable {
-            if (!self || self->m_vault != vault || self->m_vaultEpoch != epoch || self->m_backgroundReloadToken != token) {
+            if (!self || !stillWanted(*self)) {
                 releaseInBackground(executor, std::move(read));
                 return;
             }
-            self->adoptBackgroundReload(std::move(read), linkedNotes, kind);
+            land(*self, std::move(read));
         });
     });
+}
+
+bool VaultStore::readStillFits(const VaultRead &read) const
+{
+    return noteSetUnchangedSince(read.base) && read.order == m_sortOrder;
 }
 
 void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &linkedNotes, ReloadKind kind)
 {
     // The store's note set moved while the read ran (a save, an outside change decided meanwhile),
-    // or the sidebar's order changed: merging, sorting and indexing 10,000 notes again would hold
-    // the window, so that is done in the background too. Only a set that keeps moving is merged
-    // here.
-    if ((!noteSetUnchangedSince(read.base) || read.order != m_sortOrder) && read.rebases < maximumReadRebases) {
-        rebaseReadInBackground(std::move(read), linkedNotes, kind);
+    // or the sidebar's order changed: merging, sorting and deriving 50,000 notes again would hold
+    // the window for most of a second, so the read is brought up to the set as it now stands in
+    // the background, as often as it keeps moving. The newest set wins; until then the sidebar
+    // shows what it showed.
+    if (!readStillFits(read)) {
+        const std::shared_ptr<const Vault> vault = m_vault;
+        const quint64 token = m_backgroundReloadToken;
+        const quint64 epoch = m_vaultEpoch;
+        rebaseReadInBackground(
+            std::move(read), noteIds(linkedNotes),
+            [vault, token, epoch](const VaultStore &store) {
+                return store.m_vault == vault && store.m_vaultEpoch == epoch && store.m_backgroundReloadToken == token;
+            },
+            [linkedNotes, kind](VaultStore &store, VaultRead rebased) {
+                store.adoptBackgroundReload(std::move(rebased), linkedNotes, kind);
+            });
         return;
     }
     QElapsedTimer timer;
@@ -561,27 +588,12 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     const QList<TovelNote> typedOver = notesUnderTyping();
     const QList<TovelNote> typed = kind == ReloadKind::full ? notesWithUnsavedTyping() : QList<TovelNote>();
 
-    // Brought up to the store's note set in the background (index included); redone here only
-    // if that set moved since, and then the index follows.
-    bool mergedHere = false;
-    const bool unchangedSinceRead = noteSetUnchangedSince(read.base);
-    if (!unchangedSinceRead) {
-        // What the background compared the read with is no longer the store's note set.
-        read.derived.sameNotes.reset();
-        read.derived.sameById.reset();
-        mergedHere = keepConcurrentChanges(read.notes, noteIds(linkedNotes));
-    }
-    const bool resorted = mergedHere || read.order != m_sortOrder;
-    if (resorted)
-        read.notes = sorted(std::move(read.notes));
     setStubNoteIDs({});
     const bool sameFolders = read.hiddenFolder == hiddenFolderPath();
     setVaultFolderPaths(sameFolders ? read.visibleFolders : visibleFolderPaths(read.folders));
-    // What the background derived holds only for the list it was given, in the folders and
-    // without the tag filter it was built for.
-    if (resorted)
-        read.derived = deriveNoteSet(read.notes);
-    if (resorted || !sameFolders || m_sidebarTagFilter)
+    // What the background derived holds only for the folders and without the tag filter it was
+    // built for.
+    if (!sameFolders || m_sidebarTagFilter)
         read.derived.tree.reset();
     RetiredNoteSet retired = retireNoteSet();
     setNotes(read.notes, std::move(read.derived), true);
@@ -591,9 +603,9 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     loadFolderAppearance();
     loadSidebarWidth();
     openSearchIndexIfNeeded();
-    if (mergedHere) {
-        // Indexing 10,000 notes takes longer than a frame: what changed while the read ran is
-        // indexed off the main thread, and the read's own index stands in until then.
+    if (read.indexFollows) {
+        // The read's index stands in for the notes it was brought up to since; theirs is built
+        // off the main thread and installed when done.
         setIndex(read.index);
         rebuildDerivedIndexesInBackground();
     } else {
@@ -632,11 +644,10 @@ void VaultStore::adopt(TovelNote note, const QString &id)
     QSet<QString> stubs = m_stubNoteIDs;
     stubs.remove(id);
     setStubNoteIDs(std::move(stubs));
-    QList<TovelNote> notes = m_notes;
-    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == id; });
-    if (it == notes.end())
+    if (!m_notesByID.contains(id))
         return;
     note.relativePath = id; // the id the sidebar and tabs already know it by
-    *it = std::move(note);
-    setNotes(notes, false);
+    // Put in where its stub stands, as a save is: the note opened while a large vault is read
+    // does not copy and derive the whole set again on the window's thread.
+    adoptNotes({}, {std::move(note)}, false, false);
 }

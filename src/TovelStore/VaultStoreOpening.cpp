@@ -121,17 +121,11 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
         return refused();
     }
     // Walked before anything of the open vault is let go: a folder too large to be one keeps the
-    // open vault open.
+    // open vault open. Walked in the background, the window answering meanwhile (at launch too: a
+    // vault of 50,000 notes takes a second or more to walk); what is asked of the store while the
+    // walk runs waits for it (see afterOpenWalk).
     const quint64 token = ++m_openWalkToken;
-    if (!userInitiated) {
-        // At launch, before the window's first turn: the links, folders and captures handed over
-        // with the launch are routed on that turn and find the vault open.
-        const OpenOutcome outcome = finishOpen(folder, Vault(folder).listNotesAndFolders(), userInitiated, resolved.isStale);
-        if (finished)
-            finished(outcome);
-        return outcome;
-    }
-    // Chosen while the window is up: walked in the background, the window answering meanwhile.
+    m_openWalkUnderWay = true;
     const QString walkingStatus = QStringLiteral("Opening \"") + folderName(folder) + QStringLiteral("\"...");
     setVaultOpeningStatus(walkingStatus);
     const bool staleBookmark = resolved.isStale;
@@ -149,9 +143,29 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
                 self->setVaultOpeningStatus(std::nullopt);
             if (finished)
                 finished(outcome);
+            self->runStepsAfterOpenWalk();
         });
     });
     return OpenOutcome::walking;
+}
+
+void VaultStore::afterOpenWalk(std::function<void()> step)
+{
+    if (!m_openWalkUnderWay) {
+        step();
+        return;
+    }
+    m_stepsAfterOpenWalk.append(std::move(step));
+}
+
+void VaultStore::runStepsAfterOpenWalk()
+{
+    m_openWalkUnderWay = false;
+    // One at a time: a step may open another folder, and the steps after it then wait for that.
+    while (!m_openWalkUnderWay && !m_stepsAfterOpenWalk.isEmpty()) {
+        const std::function<void()> step = m_stepsAfterOpenWalk.takeFirst();
+        step();
+    }
 }
 
 VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Listing listing, bool userInitiated,

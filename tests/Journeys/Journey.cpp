@@ -200,6 +200,24 @@ QStringList Journey::generateVault(int notes, int folders) const
 
 void Journey::start(const QStringList &arguments)
 {
+    launch(arguments);
+    if (!m_app)
+        return;
+    // With a folder, or without one and a vault to come back to, the vault opens; otherwise the
+    // launcher shows.
+    const bool folder = std::any_of(arguments.begin(), arguments.end(), [](const QString &a) { return QFileInfo(a).isDir(); });
+    if (!folder)
+        ASSERT_TRUE(waitUntil([&] { return launcherWindow() || m_app->store().vault(); })) << "neither a vault nor the launcher showed";
+    if (folder || m_app->store().vault()) {
+        ASSERT_TRUE(waitUntil([&] { return vaultLoaded(m_app->store()); }, 60000)) << "the vault never opened";
+        mainWindow().activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &mainWindow(); })) << "the main window never became active";
+    }
+    settle();
+}
+
+void Journey::launch(const QStringList &arguments)
+{
     ASSERT_FALSE(m_app) << "the application is running already";
     const auto messages = InstanceMessage::fromArguments(arguments, QDir::currentPath(), [] { return QString(); });
     ASSERT_TRUE(messages.has_value()) << "arguments the command line refuses";
@@ -213,17 +231,6 @@ void Journey::start(const QStringList &arguments)
     }
     m_app->launch();
     ASSERT_TRUE(waitUntil([&] { return m_app->mainWindow().isVisible(); })) << "the main window never showed";
-    // With a folder, or without one and a vault to come back to, the vault opens; otherwise the
-    // launcher shows.
-    const bool folder = std::any_of(arguments.begin(), arguments.end(), [](const QString &a) { return QFileInfo(a).isDir(); });
-    if (!folder)
-        ASSERT_TRUE(waitUntil([&] { return launcherWindow() || m_app->store().vault(); })) << "neither a vault nor the launcher showed";
-    if (folder || m_app->store().vault()) {
-        ASSERT_TRUE(waitUntil([&] { return vaultLoaded(m_app->store()); }, 60000)) << "the vault never opened";
-        mainWindow().activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &mainWindow(); })) << "the main window never became active";
-    }
-    settle();
 }
 
 void Journey::quit()

@@ -47,6 +47,9 @@ public:
     // Starts the application in-process as `tovel ARGS` does (arguments as the command line gives
     // them) and waits until its main window is shown; with a folder, until that vault is open.
     void start(const QStringList &arguments = {});
+    // Starts it as start() does, but waits only until the main window is shown: whatever it opens
+    // may still be on its way.
+    void launch(const QStringList &arguments = {});
     // Opens this journey's vault by its command line.
     void startInVault() { start({vaultPath()}); }
     // Quits through the menu key (Ctrl+Q) inside the running event loop, then lets the application

@@ -106,7 +106,7 @@ TEST(TovelApp, AFolderHandedOverBeforeTheWindowOpensInsteadOfTheRecentVault)
     EXPECT_EQ(f.vaultRoot(), second);
 }
 
-TEST(TovelApp, EarlyLinksAreRoutedInOrderAfterTheReopeningBegan)
+TEST(TovelApp, EarlyLinksAreRoutedInOrderOnceTheReopenedVaultIsOpen)
 {
     AppFixture f;
     const QString recent = f.makeVault(QStringLiteral("Recent"));
@@ -115,6 +115,12 @@ TEST(TovelApp, EarlyLinksAreRoutedInOrderAfterTheReopeningBegan)
     f.app->handle({InstanceMessage::getUrl, {QStringLiteral("tovel://open?title=Two")}, {}});
     f.app->launch();
     EXPECT_TRUE(f.routed.isEmpty()); // each is a task of its own, after the start-up returned
+    // The window is up at once; the folder is walked in the background and the links wait for it.
+    EXPECT_TRUE(f.app->mainWindow().isVisible());
+    EXPECT_FALSE(f.app->store().vault());
+    EXPECT_EQ(f.app->store().vaultOpeningStatus(), QStringLiteral("Opening \"Recent\"..."));
+    runQueued();
+    EXPECT_TRUE(f.routed.isEmpty());
     f.settle();
     ASSERT_EQ(f.routed.size(), 2);
     EXPECT_EQ(f.routed[0].url, QUrl(QStringLiteral("tovel://open?title=One")));

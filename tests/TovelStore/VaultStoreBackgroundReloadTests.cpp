@@ -181,8 +181,9 @@ TEST(VaultStoreBackgroundReload, AReadAnnouncesTheNotesOnlyWhenTheyChanged)
 }
 
 // A read that comes back to a note set moved meanwhile is brought up to it off the main thread,
-// again as often as the set keeps moving, and merged on the main thread once it has moved too
-// often: every save made meanwhile and everything read stays.
+// again as often as the set keeps moving: until it comes back to the set as it stands, the store
+// keeps what it shows (nothing is merged, sorted or derived on the window's thread); then every
+// save made meanwhile and everything read is in, and the index follows the adopted notes.
 TEST(VaultStoreBackgroundReload, AReadIsBroughtUpToSavesMadeWhileItWasAway)
 {
     for (const int saves : {1, 2, 6}) {
@@ -191,11 +192,14 @@ TEST(VaultStoreBackgroundReload, AReadIsBroughtUpToSavesMadeWhileItWasAway)
         writeVaultFile(h.root, QStringLiteral("New.md"), QStringLiteral("new, links [[Beta]]"));
         h.store->fullReload();
         for (int save = 1; save <= saves; ++save) {
+            SCOPED_TRACE(save);
             h.executor.runBackground(); // the read (or its last bringing up) is done, not adopted
             TovelNote alpha = h.store->notesByID().value(QStringLiteral("Alpha.md"));
             alpha.body = QStringLiteral("alpha, saved %1").arg(save);
             h.store->save(alpha);
             h.executor.runMain();
+            EXPECT_FALSE(h.store->notesByID().contains(QStringLiteral("New.md")));
+            EXPECT_GT(h.executor.pendingBackground(), 0);
         }
         h.executor.runAll();
 

@@ -168,6 +168,42 @@ TEST(VaultStoreLoading, NoteOpenedDuringTheLoadIsReadAtOnceAndANewerSaveSurvives
     EXPECT_EQ(store->notes().size(), 201);
 }
 
+// Notes opened one after another while a large vault is read each move the note set before the
+// read lands: the read goes back to the worker every time rather than being merged and sorted on
+// the window's thread, the stubs stay until it lands, and then the vault is in with each note
+// opened meanwhile and an index of all of them.
+TEST(VaultStoreLoading, ALoadOvertakenByNotesOpenedTimeAfterTimeStaysInTheBackground)
+{
+    StoreHarness harness;
+    const QString root = makeVault(harness, QStringLiteral("vault"), 201);
+    writeVaultFile(root, QStringLiteral("Linking.md"), QStringLiteral("[[Note 8]]"));
+    auto store = storeOn(harness, root);
+    int completions = 0;
+    store->beginInitialLoad([&] { ++completions; });
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        harness.executor.runBackground(); // read (or brought up again), not yet adopted
+        const QString opened = QStringLiteral("Notes/Note %1.md").arg(10 + round);
+        store->setSelectedNoteID(opened);
+        ASSERT_FALSE(store->isStub(opened));
+        harness.executor.runMain();
+        EXPECT_EQ(completions, 0);
+        EXPECT_TRUE(store->vaultOpeningStatus().has_value());
+        EXPECT_TRUE(store->isStub(QStringLiteral("Notes/Note 100.md")));
+        EXPECT_GT(harness.executor.pendingBackground(), 0);
+    }
+    harness.executor.runAll();
+
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(store->vaultOpeningStatus());
+    EXPECT_TRUE(store->stubNoteIDs().isEmpty());
+    EXPECT_EQ(store->notes().size(), 202);
+    EXPECT_EQ(store->notesByID().value(QStringLiteral("Notes/Note 100.md")).body, QStringLiteral("body 100 #tag"));
+    EXPECT_EQ(store->index().backlinkIds(QStringLiteral("Note 8")), QStringList{QStringLiteral("Linking.md")});
+    EXPECT_FALSE(store->isIndexing());
+    EXPECT_EQ(store->notes(), VaultStore::sortedBy(store->notes(), store->sortOrder()));
+}
+
 TEST(VaultStoreLoading, StubWhoseFileCannotBeReadStaysAStub)
 {
     StoreHarness harness;

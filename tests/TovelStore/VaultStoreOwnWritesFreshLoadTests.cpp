@@ -117,6 +117,19 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
              store.save(edited);
          },
          QStringLiteral("Idea.md")},
+        {"a note deleted", [&] { store.deleteNote(vault.note(QStringLiteral("Zebra.md"))); }, QStringLiteral("Idea.md")},
+        {"the deleted note brought back", [&] { store.undoDelete(); }, QStringLiteral("Zebra.md")},
+        {"an earlier version restored",
+         [&] {
+             const QList<SnapshotStore::Snapshot> versions = store.snapshots()->snapshots(QStringLiteral("Zebra.md"));
+             ASSERT_FALSE(versions.isEmpty());
+             TovelNote edited = vault.note(QStringLiteral("Zebra.md"));
+             edited.body = QStringLiteral("Rewritten, [[Idea]] #later\n");
+             store.save(edited);
+             settle(vault);
+             store.restore(versions.first(), vault.note(QStringLiteral("Zebra.md")));
+         },
+         QStringLiteral("Zebra.md")},
         {"a daily note filed elsewhere",
          [&] { store.moveNote(vault.note(QStringLiteral("Journal/2031-03-04.md")), QStringLiteral("Projects"), true); },
          QStringLiteral("Projects/2031-03-04.md")},
