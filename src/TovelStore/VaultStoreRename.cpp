@@ -93,12 +93,17 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
+        // Looked up by id: a walk of the whole list would read every id of the vault for a few
+        // linking notes.
         const QStringList ids = m_index->backlinkIds(oldTitle);
-        const QSet<QString> linking(ids.begin(), ids.end());
-        for (const TovelNote &candidate : m_notes) {
+        QSet<QString> seen;
+        for (const QString &id : ids) {
+            const auto candidate = m_notesByID.constFind(id);
             // A linking note whose file is a link to a file outside the vault is left as it is.
-            if (linking.contains(candidate.id()) && writesInsideVault(candidate.fileUrl))
-                linkingUrls.append(candidate.fileUrl);
+            if (candidate != m_notesByID.constEnd() && !seen.contains(id) && writesInsideVault(candidate->fileUrl)) {
+                seen.insert(id);
+                linkingUrls.append(candidate->fileUrl);
+            }
         }
     }
     const QStringList evicted = TovelLinkRefactorer::evictedNotes(linkingUrls, cloudFiles);
