@@ -47,7 +47,10 @@ bool OutlineSidebarCoordinator::sameIDs(const QList<TovelTreeNode> &nodes, const
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const TovelTreeNode &node = nodes[i];
         const TovelTreeNode &before = previous[i];
-        if (node.isFolder() != before.isFolder() || node.id() != before.id())
+        // Compared by the texts the nodes hold: a folder's id would be made anew for each.
+        if (node.isFolder() != before.isFolder())
+            return false;
+        if (node.isFolder() ? node.path() != before.path() : node.id() != before.id())
             return false;
         if (node.isFolder() && !sameIDs(node.childNodes(), before.childNodes()))
             return false;
