@@ -42,8 +42,8 @@ namespace {
 constexpr double stallMs = 50;
 const int actionCount = qEnvironmentVariableIntValue("SESSION_ACTIONS") > 0 ? qEnvironmentVariableIntValue("SESSION_ACTIONS") : 50;
 // Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, only the
-// actions whose numbers (in the list below, from 0) SESSION_PROFILE names are recorded, e.g. "0,6,7":
-// not the vault's opening nor the typing between actions.
+// actions whose numbers (in the list below, from 0) SESSION_PROFILE names are recorded with the
+// typing after them, e.g. "0,6,7": not the vault's opening nor the other actions.
 const QList<int> profiledActions = [] {
     QList<int> kinds;
     for (const QString &number : qEnvironmentVariable("SESSION_PROFILE").split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -474,11 +474,11 @@ static void BM_SessionWatchdog(benchmark::State &state)
                 perfControl("enable");
             (session.*action.run)();
             settle(300);
-            if (profiled)
-                perfControl("disable");
             watchdog.setStep(QStringLiteral("Typing after: ") + QString::fromUtf8(action.name));
             session.typeIntoNote();
             settle(300);
+            if (profiled)
+                perfControl("disable");
         }
         watchdog.stop();
 

@@ -69,8 +69,14 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
         return;
     const bool sameRows = sameIDs(nodes, m_lastNodes);
     m_lastNodes = nodes;
-    if (sameKey && sameRows)
+    if (sameKey && sameRows) {
+        // The same rows with new contents (a whole read adopted over the listed notes): the rows
+        // take the new nodes now and share their storage, so that they show what the store holds
+        // and the next note added is merged where it lands instead of through the whole tree.
+        const QScopedValueRollback syncing(m_isSyncing, true);
+        m_model->update(nodes);
         return;
+    }
     const QString kept = selectedID();
     // The same tree a few rows apart: those rows change and the open folders stay open.
     if (sameKey && !m_parent.expandsEverything) {
