@@ -41,6 +41,25 @@ namespace {
 
 constexpr double stallMs = 50;
 const int actionCount = qEnvironmentVariableIntValue("SESSION_ACTIONS") > 0 ? qEnvironmentVariableIntValue("SESSION_ACTIONS") : 50;
+// Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, only the
+// actions whose numbers (in the list below, from 0) SESSION_PROFILE names are recorded with the
+// typing after them, e.g. "0,6,7": not the vault's opening nor the other actions.
+const QList<int> profiledActions = [] {
+    QList<int> kinds;
+    for (const QString &number : qEnvironmentVariable("SESSION_PROFILE").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        kinds.append(number.toInt());
+    return kinds;
+}();
+
+void perfControl(const char *command)
+{
+    static const QByteArray path = qgetenv("TOVEL_PERF_CONTROL");
+    if (path.isEmpty())
+        return;
+    QFile fifo(QString::fromLocal8Bit(path));
+    if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fifo.write(command);
+}
 // A quick typist's pace: the window has this long to answer one key before the next comes.
 constexpr int keyIntervalMs = 60;
 
@@ -450,11 +469,16 @@ static void BM_SessionWatchdog(benchmark::State &state)
             session.action = QString::fromUtf8(action.name);
             watchdog.setStep(session.action);
             std::fprintf(stderr, "[%2d] %s\n", done + 1, action.name);
+            const bool profiled = profiledActions.contains(done % kinds);
+            if (profiled)
+                perfControl("enable");
             (session.*action.run)();
             settle(300);
             watchdog.setStep(QStringLiteral("Typing after: ") + QString::fromUtf8(action.name));
             session.typeIntoNote();
             settle(300);
+            if (profiled)
+                perfControl("disable");
         }
         watchdog.stop();
 

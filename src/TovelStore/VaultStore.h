@@ -910,7 +910,9 @@ private:
         QString toTitle;
         quint64 epoch = 0;
     };
-    // Queues rewritten notes for the note set; they go in over the next turns of the event loop.
+    // Queues rewritten notes for the note set; they go in over the next turns of the event loop,
+    // and the derived indexes are built again off the window's thread once the last is in. Empty
+    // titles leave unsaved typing alone (a rewrite that changed no link).
     void adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const QString &fromTitle, const QString &toTitle);
     // Puts one slice in and posts the next.
     void adoptLinkRewriteSlice();

@@ -7,6 +7,7 @@
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Vault/FileAccess.h"
 #include "TovelCore/Vault/FileName.h"
+#include "TovelCore/Vault/Vault.h"
 
 namespace {
 
@@ -211,17 +212,43 @@ void VaultStore::acceptExternalRename()
         if (const auto note = m_notesByID.constFind(id); note != m_notesByID.constEnd())
             files.append(note->fileUrl);
     }
-    if (files.isEmpty())
+    if (files.isEmpty() || !m_vault)
         return;
-    try {
-        TovelLinkRefactorer::rewriteLinks(record.oldTitle, record.newTitle, files);
-    } catch (const TovelError &error) {
-        setErrorMessage(QStringLiteral("Couldn't update the links to ") + record.oldTitle + QStringLiteral(": ")
-                        + error.message());
-        return;
-    }
-    for (const QString &file : std::as_const(files))
-        recordSelfWrite(file);
-    if (!adoptChangedFiles({}, files, true, true))
-        reloadNotes();
+    // The linking notes are rewritten and read back on the file queue, after the writes queued
+    // before; they come into the note set a few at a time and the index is built again off the
+    // window's thread, as after a rename of our own.
+    ++m_linkRewritesInFlight;
+    const quint64 epoch = m_vaultEpoch;
+    const QString vaultRoot = m_vault->rootUrl();
+    m_fileJobs->enqueue([this, record, files, vaultRoot, epoch]() -> FileJobQueue::Finish {
+        std::optional<QString> failure;
+        try {
+            TovelLinkRefactorer::rewriteLinks(record.oldTitle, record.newTitle, files);
+        } catch (const TovelError &error) {
+            failure = error.message();
+        }
+        QList<TovelNote> read;
+        if (!failure) {
+            for (const QString &file : files) {
+                if (std::optional<TovelNote> note = Vault::loadNote(file, vaultRoot))
+                    read.append(std::move(*note));
+            }
+        }
+        // On the main thread, while the store is there.
+        return [this, record, files, failure, read, epoch] {
+            linkRewriteLanded();
+            if (epoch != m_vaultEpoch)
+                return;
+            if (failure) {
+                setErrorMessage(QStringLiteral("Couldn't update the links to ") + record.oldTitle + QStringLiteral(": ") + *failure);
+                return;
+            }
+            for (const QString &file : files)
+                recordSelfWrite(file);
+            if (read.size() == files.size())
+                adoptRewrittenLinkingNotes(read, record.oldTitle, record.newTitle);
+            else
+                reloadNotes();
+        };
+    });
 }

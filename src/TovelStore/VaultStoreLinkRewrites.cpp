@@ -38,8 +38,9 @@ void VaultStore::adoptRewrittenLinkingNotes(const QList<TovelNote> &read, const 
 void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten)
 {
     const QString id = rewritten.note.id();
-    // A note gone meanwhile (deleted, moved away) is not brought back.
-    if (rewritten.epoch != m_vaultEpoch || !m_notesByID.contains(id))
+    // A note gone meanwhile (deleted, moved away) is not brought back; a rewrite that changed no
+    // link (a tag's new name) leaves the typing as it is.
+    if (rewritten.epoch != m_vaultEpoch || !m_notesByID.contains(id) || rewritten.fromTitle.isEmpty())
         return;
     // Typing the user has not saved yet was written over the file's old text, not over the
     // rewritten one: it gets the same link change, so that its next save keeps both.
@@ -98,7 +99,11 @@ void VaultStore::adoptLinkRewriteSlice()
                 m_notesByID.insert(found.key(), *found);
                 NoteTreeEdit::replaceNote(m_treeNodes, *found);
             }
+            const qint64 previousGeneration = m_notesGeneration;
             bump(m_notesGeneration, Prop::notesGeneration);
+            // Names and places stay: the journal the menus read stays as it is, rather than
+            // reading every name of the vault again for it.
+            followJournal({}, nullptr, previousGeneration);
             announce(Prop::notes);
             announce(Prop::notesByID);
             announce(Prop::treeNodes);

@@ -257,6 +257,48 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
     }
     if (changes.isEmpty())
         return;
+    if (replaced == 0) {
+        // Only dates moved (our own rewrites seen again): each note takes the date where it
+        // stands, found in one walk of the list. A copy of the list edited and assigned whole
+        // would copy every note of the vault on the window's thread.
+        const AnnouncementBatch batch(*this);
+        QHash<QString, const Change *> byId;
+        byId.reserve(changes.size());
+        for (const Change &change : std::as_const(changes))
+            byId.insert(change.fresh.id(), &change);
+        ++m_noteSetEdits;
+        withdrawOfferedReadBases(); // the list is edited in place below
+        bool listChanged = false;
+        bool lookupChanged = false;
+        for (qsizetype i = 0; i < m_notes.size() && !byId.isEmpty(); ++i) {
+            const auto found = byId.constFind(std::as_const(m_notes)[i].id());
+            if (found == byId.constEnd())
+                continue;
+            const TovelNote &fresh = (*found)->fresh;
+            byId.erase(found); // the first of an id takes it, as a search would find
+            const TovelNote &listed = std::as_const(m_notes)[i];
+            // Keep everything else (encoding, raw frontmatter, identity) as loaded, but take what
+            // the file holds now as the ground of the next save's test.
+            if (listed.loadedModificationDate != fresh.loadedModificationDate || listed.loadedContentHash != fresh.loadedContentHash) {
+                TovelNote &entry = m_notes[i];
+                entry.loadedModificationDate = fresh.loadedModificationDate;
+                entry.loadedContentHash = fresh.loadedContentHash;
+                listChanged = true;
+            }
+            const TovelNote &note = std::as_const(m_notes)[i];
+            const auto stored = m_notesByID.find(note.id());
+            if (stored != m_notesByID.end()
+                && (stored->loadedModificationDate != note.loadedModificationDate || stored->loadedContentHash != note.loadedContentHash)) {
+                *stored = note;
+                lookupChanged = true;
+            }
+        }
+        if (listChanged)
+            announce(Prop::notes);
+        if (lookupChanged)
+            announce(Prop::notesByID);
+        return;
+    }
     // A few notes with new text (a rename undone rewrites the note and the notes linking to it):
     // each is changed where it stands, as one edited note is, rather than sorting and indexing
     // the whole vault again on the window's thread.
@@ -296,28 +338,10 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
             entry = std::move(change.fresh);
         }
     }
-    if (replaced > 0) {
-        if (!(replaced == 1 && touched == 0))
-            bump(m_externalReloadCount, Prop::externalReloadCount);
-        setNotes(sorted(copy), true);
-        scheduleDerivedRebuild();
-    } else if (touched > 0) {
-        ++m_noteSetEdits;
-        withdrawOfferedReadBases(); // the lookup table is edited in place below
-        assignNotes(copy);
-        // Equal notes may still differ in what was read (the content hash): keep the fresh read.
-        m_notes = copy;
-        for (const Change &change : std::as_const(changes)) {
-            const TovelNote &note = m_notes.at(positions.value(change.fresh.id()));
-            const auto stored = m_notesByID.find(note.id());
-            if (stored != m_notesByID.end()
-                && (stored->loadedModificationDate != note.loadedModificationDate
-                    || stored->loadedContentHash != note.loadedContentHash)) {
-                *stored = note;
-                emit changed(Prop::notesByID);
-            }
-        }
-    }
+    if (!(replaced == 1 && touched == 0))
+        bump(m_externalReloadCount, Prop::externalReloadCount);
+    setNotes(sorted(copy), true);
+    scheduleDerivedRebuild();
 }
 
 void VaultStore::fullReload()

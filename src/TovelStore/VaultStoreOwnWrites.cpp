@@ -144,12 +144,23 @@ void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read,
     }
     QList<TovelNote> notes = m_notes;
     notes.removeIf([&](const TovelNote &note) { return removed.contains(note.id()); });
-    for (TovelNote &note : read) {
-        auto same = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == note.id(); });
-        if (same != notes.end())
-            *same = std::move(note);
-        else
-            notes.append(std::move(note));
+    // Each read note replaces its old self, found in one walk: a search of the list for each of
+    // them would grow with the vault times the notes read.
+    QHash<QString, qsizetype> readAt;
+    readAt.reserve(read.size());
+    for (qsizetype k = 0; k < read.size(); ++k)
+        readAt.insert(read.at(k).id(), k); // a later reading of the same file wins
+    for (TovelNote &note : notes) {
+        const auto found = readAt.constFind(note.id());
+        if (found == readAt.constEnd())
+            continue;
+        note = std::move(read[*found]);
+        read[*found] = TovelNote();
+        readAt.erase(found);
+    }
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        if (readAt.value(read.at(k).id(), -1) == k)
+            notes.append(std::move(read[k]));
     }
     setNotes(sorted(notes), rebuildTree);
     if (rebuildIndexNow)

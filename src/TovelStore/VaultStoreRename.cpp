@@ -2,6 +2,7 @@
 
 #include "TovelStore/FileJobQueue.h"
 #include "TovelStore/RenameJournal.h"
+#include "TovelCore/Markdown/TovelParser.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/TextFileEncoding.h"
 
@@ -93,12 +94,17 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
     const QStringList granted = grantedFolderPaths();
     QStringList linkingUrls;
     {
+        // Looked up by id: a walk of the whole list would read every id of the vault for a few
+        // linking notes.
         const QStringList ids = m_index->backlinkIds(oldTitle);
-        const QSet<QString> linking(ids.begin(), ids.end());
-        for (const TovelNote &candidate : m_notes) {
+        QSet<QString> seen;
+        for (const QString &id : ids) {
+            const auto candidate = m_notesByID.constFind(id);
             // A linking note whose file is a link to a file outside the vault is left as it is.
-            if (linking.contains(candidate.id()) && writesInsideVault(candidate.fileUrl))
-                linkingUrls.append(candidate.fileUrl);
+            if (candidate != m_notesByID.constEnd() && !seen.contains(id) && writesInsideVault(candidate->fileUrl)) {
+                seen.insert(id);
+                linkingUrls.append(candidate->fileUrl);
+            }
         }
     }
     const QStringList evicted = TovelLinkRefactorer::evictedNotes(linkingUrls, cloudFiles);
@@ -200,13 +206,29 @@ void VaultStore::renameNote(const TovelNote &note, const QString &newTitle)
             const QList<TovelNote> notes = [](QList<TovelNote> shared) {
                 return QList<TovelNote>(shared.cbegin(), shared.cend());
             }(*std::exchange(lookUpAgainIn, std::nullopt));
-            const QStringList ids = NoteIndex(notes).backlinkIds(plan.oldTitle);
-            const QSet<QString> linking(ids.begin(), ids.end());
-            for (const TovelNote &candidate : notes) {
-                if (linking.contains(candidate.id()) && !linkingUrls.contains(candidate.fileUrl)
+            // The notes' links are read one note at a time, as the index reads them, rather than
+            // building a whole index for one title: an undo asked meanwhile calls the lookup off
+            // within a few notes instead of waiting for a vault's worth of work on the window's
+            // thread.
+            const QString lowered = plan.oldTitle.toLower();
+            for (qsizetype i = 0; i < notes.size(); ++i) {
+                if (i % 64 == 0 && linksCalledOff->load()) {
+                    RenameJournal::forget(plan.vaultRoot);
+                    return [this] { linkRewriteLanded(); };
+                }
+                const TovelNote &candidate = notes.at(i);
+                const QList<TovelParser::LinkNode> links = TovelParser::findLinks(candidate.indexedText());
+                const bool linksHere = std::any_of(links.cbegin(), links.cend(),
+                                                    [&](const TovelParser::LinkNode &link) { return link.target.toLower() == lowered; });
+                if (linksHere && !linkingUrls.contains(candidate.fileUrl)
                     && VaultPath::resolvesInside(plan.vaultRoot, candidate.fileUrl, granted))
                     linkingUrls.append(candidate.fileUrl);
             }
+        }
+        // Undone while the notes were looked up: none was touched yet.
+        if (linksCalledOff->load()) {
+            RenameJournal::forget(plan.vaultRoot);
+            return [this] { linkRewriteLanded(); };
         }
         TovelLinkRefactorer::Outcome outcome;
         struct Change {

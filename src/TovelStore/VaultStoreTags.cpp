@@ -73,6 +73,8 @@ int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
 {
     // Writes still queued in the background go first: this reads or writes the same files.
     finishBackgroundWrites();
+    if (!m_vault)
+        return 0;
     const QString from = bareTag(oldTag);
     const QString to = bareTag(newTag);
     if (from.isEmpty() || to.isEmpty() || from == to)
@@ -84,7 +86,8 @@ int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
     const auto failed = [&](const TovelNote &note, const TovelError &error) {
         setErrorMessage(QStringLiteral("Couldn't rewrite ") + fileTitle(note.fileUrl) + QStringLiteral(": ") + error.message());
     };
-    QStringList changedFiles;
+    QList<TovelNote> rewritten;
+    qsizetype unreadable = 0;
     const QList<TovelNote> notes = m_notes;
     for (const TovelNote &note : notes) {
         if (note.isCanvas() || note.isDocument())
@@ -118,11 +121,18 @@ int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
             continue;
         }
         recordSelfWrite(note.fileUrl);
-        changedFiles.append(note.fileUrl);
+        if (std::optional<TovelNote> read = m_vault->loadNote(note.fileUrl))
+            rewritten.append(std::move(*read));
+        else
+            ++unreadable;
     }
-    if (!changedFiles.isEmpty() && !adoptChangedFiles({}, changedFiles, false, true))
+    // The rewritten notes keep their names and places: they take their old selves' places in the
+    // note set, and the index is built again off the window's thread, as after a rename's links.
+    if (unreadable > 0)
         reloadNotes();
-    return int(changedFiles.size());
+    else if (!rewritten.isEmpty())
+        adoptRewrittenLinkingNotes(rewritten, {}, {});
+    return int(rewritten.size() + unreadable);
 }
 
 void VaultStore::browseTag(const QString &tag, bool inSearch)

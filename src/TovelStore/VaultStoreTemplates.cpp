@@ -53,10 +53,11 @@ QString VaultStore::templateFolderName() const
 
 QList<TovelNote> VaultStore::templates() const
 {
-    const QString prefix = templateFolderName().toLower() + u'/';
+    const QString prefix = templateFolderName() + u'/';
     QList<TovelNote> found;
+    // Compared in place, ignoring case: a lowered copy of every id would be made for each menu.
     for (const TovelNote &note : m_notes) {
-        if (note.id().toLower().startsWith(prefix))
+        if (note.id().startsWith(prefix, Qt::CaseInsensitive))
             found.append(note);
     }
     return found;

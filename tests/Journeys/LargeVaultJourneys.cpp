@@ -7,6 +7,7 @@
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/InputLimits.h"
 #include "Tovel/Overlay/MoveNoteOverlay.h"
+#include "Tovel/Overlay/UndoBannerView.h"
 #include "Tovel/Overlay/QueryFieldLimit.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherList.h"
 #include "Tovel/QuickSwitcher/QuickSwitcherView.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -175,6 +178,13 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
         if (shown)
             chooseInMenu(journey, shown, path, [&] { journey.press(Qt::Key_Return); }, stall);
         return stall;
+    };
+    // The banner's button that rewrites the links to a note another program renamed, where shown.
+    const auto updateLinksButton = [&]() -> QPushButton * {
+        for (UndoBannerView *banner : journey.mainWindow().findChildren<UndoBannerView *>())
+            if (banner->isVisible() && banner->actionButton()->isVisible() && banner->actionButton()->text() == QStringLiteral("Update links"))
+                return banner->actionButton();
+        return nullptr;
     };
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
@@ -332,6 +342,22 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
         {"quick switcher: Escape", [] {}, pressed(QKeySequence(Qt::Key_Escape)),
          [&] { return store.overlay() == VaultStore::Overlay::none; },
          "a whole read of the vault that finishes meanwhile is adopted, and the sidebar built again, in one slice"},
+        {"Update links after another program renamed a note hundreds link to",
+         [&] {
+             ASSERT_TRUE(QFile::rename(journey.pathOf(QStringLiteral("Desk.md")), journey.pathOf(QStringLiteral("Bureau.md"))));
+             ASSERT_TRUE(Journey::waitUntil([&] { return updateLinksButton() != nullptr; }, 20000)) << "no banner offered to update the links";
+             Journey::settle(300);
+         },
+         [&] {
+             return JourneyStalls::longestStall([&] {
+                 QPushButton *update = updateLinksButton();
+                 journey.click(update, update->rect().center());
+             });
+         },
+         [&] {
+             return deskLinksName(journey, "Bureau") && store.notesByID().value(deskLinker(0)).body.contains(QStringLiteral("[[Bureau]]"))
+                 && store.index().backlinkIds(QStringLiteral("Bureau")).size() > deskLinkers;
+         }},
     };
 
     QStringList knownStalls;

@@ -527,6 +527,30 @@ TEST(OutlineSidebar, RowsInOrOutOrInANewOrderChangeInPlace)
     }
 }
 
+// The same rows handed back with notes read anew (a whole read adopted over the listed notes):
+// each row carries its note as it now is, and nothing is inserted, removed or rebuilt.
+TEST(OutlineSidebar, TheSameRowsReadAnewCarryTheirNewNotes)
+{
+    const QList<TovelTreeNode> before = standardTree({QStringLiteral("B/selected.md")});
+    TreeFixture f({A, B});
+    f.build(before);
+    TovelNote read = *before[1].childNodes()[0].noteValue();
+    read.body = QStringLiteral("read since");
+    const QList<TovelTreeNode> after{folder(QStringLiteral("A"), before[0].childNodes()),
+                                     folder(QStringLiteral("B"), {TovelTreeNode::note(read), before[1].childNodes()[1]}), before[2]};
+    QSignalSpy resets(&f.tree->outlineModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&f.tree->outlineModel(), &QAbstractItemModel::rowsInserted);
+
+    f.update(after);
+
+    const OutlineTreeModel::Item *row = f.tree->outlineModel().item(read.id());
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->node.noteValue().has_value());
+    EXPECT_EQ(row->node.noteValue()->body, QStringLiteral("read since"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+}
+
 // A new sort hands back the same notes in another order, some of them changed meanwhile: every
 // level turns round in one layout change, the open folders stay open, and each row carries its
 // note as it now is, whether its text was copied from the old tree or read anew.

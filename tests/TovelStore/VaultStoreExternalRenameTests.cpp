@@ -190,6 +190,8 @@ TEST(VaultStoreExternalRename, TheBannerListsTheLinkingNotesAndAcceptingRewrites
     EXPECT_FALSE(vault.store->isSelfWritten(vault.path(QStringLiteral("Roadmap.md"))));
 
     vault.store->acceptExternalRename();
+    // The files are written on the store's file queue, the index built again on a worker.
+    vault.executor.runAll();
 
     EXPECT_EQ(vault.store->externalRename(), std::nullopt);
     EXPECT_EQ(vault.read(QStringLiteral("A.md")), "see [[Roadmap]] and [[Roadmap|it]]");

@@ -3,6 +3,7 @@
 #include "TovelCore/Daily/DailyNote.h"
 
 #include <QDate>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,26 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
              store.restore(versions.first(), vault.note(QStringLiteral("Zebra.md")));
          },
          QStringLiteral("Zebra.md")},
+        {"a tag renamed across the vault, inline and in frontmatter",
+         [&] {
+             vault.write(QStringLiteral("Tagged.md"), "---\ntags: [work, home]\n---\nFiled under #work/2031.\n");
+             ASSERT_TRUE(store.adoptChangedFiles({}, {vault.path(QStringLiteral("Tagged.md"))}, true, false));
+             settle(vault);
+             ASSERT_EQ(store.renameTag(QStringLiteral("#work"), QStringLiteral("job")), 2);
+         },
+         QStringLiteral("Tagged.md")},
+        {"another program's rename adopted and its links rewritten",
+         [&] {
+             ASSERT_TRUE(QFile::rename(vault.path(QStringLiteral("Projects/Agenda.md")), vault.path(QStringLiteral("Projects/Minutes.md"))));
+             store.adoptExternalRename({QStringLiteral("Projects/Agenda.md"), QStringLiteral("Projects/Minutes.md"), false});
+             settle(vault);
+             ASSERT_TRUE(store.externalRename().has_value());
+             store.acceptExternalRename();
+         },
+         QStringLiteral("Projects/Minutes.md")},
+        {"a linked note renamed, its links rewritten",
+         [&] { store.renameNote(vault.note(QStringLiteral("Idea.md")), QStringLiteral("Concept")); }, QStringLiteral("Concept.md")},
+        {"the rename undone", [&] { store.undoRename(); }, QStringLiteral("Idea.md")},
         {"a daily note filed elsewhere",
          [&] { store.moveNote(vault.note(QStringLiteral("Journal/2031-03-04.md")), QStringLiteral("Projects"), true); },
          QStringLiteral("Projects/2031-03-04.md")},

@@ -32,8 +32,9 @@ TEST(VaultStoreTags, RenamingRewritesEachTaggedFileOnceInItsOwnEncoding)
     EXPECT_FALSE(f.store->errorMessage());
     EXPECT_TRUE(f.store->isSelfWritten(f.path(QStringLiteral("a.md"))));
     EXPECT_FALSE(f.store->isSelfWritten(f.path(QStringLiteral("c.md"))));
-    // The store took the new texts in at once.
+    // The store took the new texts in at once; the index follows from a worker.
     EXPECT_EQ(f.frontmatter(QStringLiteral("a.md")).value(QStringLiteral("tags")), QStringLiteral("[idea, later]"));
+    f.harness.executor.runAll();
     EXPECT_EQ(f.store->index().tagCounts().value(QStringLiteral("idea")), 2);
     // One version of each rewritten file, holding its old text.
     const auto versions = f.store->snapshots()->snapshots(QStringLiteral("b.md"));

@@ -47,7 +47,10 @@ bool OutlineSidebarCoordinator::sameIDs(const QList<TovelTreeNode> &nodes, const
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const TovelTreeNode &node = nodes[i];
         const TovelTreeNode &before = previous[i];
-        if (node.isFolder() != before.isFolder() || node.id() != before.id())
+        // Compared by the texts the nodes hold: a folder's id would be made anew for each.
+        if (node.isFolder() != before.isFolder())
+            return false;
+        if (node.isFolder() ? node.path() != before.path() : node.id() != before.id())
             return false;
         if (node.isFolder() && !sameIDs(node.childNodes(), before.childNodes()))
             return false;
@@ -66,8 +69,14 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
         return;
     const bool sameRows = sameIDs(nodes, m_lastNodes);
     m_lastNodes = nodes;
-    if (sameKey && sameRows)
+    if (sameKey && sameRows) {
+        // The same rows with new contents (a whole read adopted over the listed notes): the rows
+        // take the new nodes now and share their storage, so that they show what the store holds
+        // and the next note added is merged where it lands instead of through the whole tree.
+        const QScopedValueRollback syncing(m_isSyncing, true);
+        m_model->update(nodes);
         return;
+    }
     const QString kept = selectedID();
     // The same tree a few rows apart: those rows change and the open folders stay open.
     if (sameKey && !m_parent.expandsEverything) {

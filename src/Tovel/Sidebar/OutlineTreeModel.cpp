@@ -96,6 +96,35 @@ bool isCopyOf(const TovelNote &stored, const TovelNote &note)
         && stored.loadedContentHash == note.loadedContentHash;
 }
 
+// The rows of one level by what they stand for, folders and notes apart, as views into texts the
+// rows and nodes already hold.
+class RowKeys {
+public:
+    void reserve(qsizetype size) { m_notes.reserve(size); }
+    void insert(const OutlineTreeModel::Item &item) { set(item.isFolder).insert(key(item)); }
+    void insert(const TovelTreeNode &node) { set(node.isFolder()).insert(key(node)); }
+    void remove(const OutlineTreeModel::Item &item) { set(item.isFolder).remove(key(item)); }
+    bool contains(const OutlineTreeModel::Item &item) const { return set(item.isFolder).contains(key(item)); }
+    bool contains(const TovelTreeNode &node) const { return set(node.isFolder()).contains(key(node)); }
+
+private:
+    static constexpr qsizetype folderPrefix = 7; // "folder:"
+    static QStringView key(const OutlineTreeModel::Item &item)
+    {
+        return item.isFolder ? QStringView(item.id).sliced(std::min(item.id.size(), folderPrefix)) : QStringView(item.id);
+    }
+    static QStringView key(const TovelTreeNode &node)
+    {
+        if (node.isFolder())
+            return node.path();
+        return node.noteValue() ? QStringView(node.noteValue()->relativePath) : QStringView();
+    }
+    QSet<QStringView> &set(bool folder) { return folder ? m_folders : m_notes; }
+    const QSet<QStringView> &set(bool folder) const { return folder ? m_folders : m_notes; }
+    QSet<QStringView> m_folders;
+    QSet<QStringView> m_notes;
+};
+
 } // namespace
 
 bool OutlineTreeModel::planNewOrder(Items &items, const QList<TovelTreeNode> &nodes, std::vector<Level> &levels, bool &anyMoved) const
@@ -220,27 +249,30 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
             items[k]->row = int(k);
     };
     const QModelIndex parentIndex = indexOf(parent);
+    // Rows and nodes are compared by the texts they hold, never by a folder id made for the
+    // purpose: a level of thousands of folders would otherwise make thousands of strings each
+    // time one note comes or goes.
     bool sameIDs = items.size() == size_t(nodes.size());
     for (size_t k = 0; sameIDs && k < items.size(); ++k)
-        sameIDs = items[k]->id == nodes[qsizetype(k)].id();
+        sameIDs = standsFor(*items[k], nodes[qsizetype(k)]);
     // The same rows in another order: moved at once, so that the walk below finds them in step.
     if (!sameIDs && items.size() == size_t(nodes.size()))
         sameIDs = reorder(parent, items, nodes);
-    QSet<QString> oldIDs;
-    QSet<QString> newIDs;
+    RowKeys oldIDs;
+    RowKeys newIDs;
     if (!sameIDs) {
         oldIDs.reserve(qsizetype(items.size()));
         for (const auto &item : items)
-            oldIDs.insert(item->id);
+            oldIDs.insert(*item);
         newIDs.reserve(nodes.size());
         for (const TovelTreeNode &node : nodes)
-            newIDs.insert(node.id());
+            newIDs.insert(node);
     }
     int changes = 0;
     size_t i = 0;
     qsizetype j = 0;
     while (i < items.size() || j < nodes.size()) {
-        if (i < items.size() && j < nodes.size() && items[i]->id == nodes[j].id()) {
+        if (i < items.size() && j < nodes.size() && standsFor(*items[i], nodes[j])) {
             Item &item = *items[i];
             const TovelTreeNode &node = nodes[j];
             if (item.isFolder != node.isFolder())
@@ -255,20 +287,22 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
                     item.node = TovelTreeNode::folder(node.path(), node.name(), {});
                     item.mergedChildren = children;
                 }
-            } else {
+            } else if (!item.node.noteValue() || !node.noteValue() || !isCopyOf(*item.node.noteValue(), *node.noteValue())) {
                 item.node = node;
             }
             ++i;
             ++j;
-        } else if (i < items.size() && !newIDs.contains(items[i]->id)) {
+        } else if (i < items.size() && !newIDs.contains(*items[i])) {
             if (++changes > mostRowChanges)
                 return false;
             beginRemoveRows(parentIndex, int(i), int(i));
+            // The keys look into the row's own id: gone with it.
+            oldIDs.remove(*items[i]);
             forget(*items[i]);
             items.erase(items.begin() + qsizetype(i));
             renumber(i);
             endRemoveRows();
-        } else if (j < nodes.size() && !oldIDs.contains(nodes[j].id())) {
+        } else if (j < nodes.size() && !oldIDs.contains(nodes[j])) {
             if (++changes > mostRowChanges)
                 return false;
             beginInsertRows(parentIndex, int(i), int(i));
