@@ -280,4 +280,40 @@ static void BM_StoreOwnActionsLongestMainThreadSlice(benchmark::State &state)
     state.counters["target_ms"] = target;
     state.counters["ratio"] = rig.longest.wallMs / target;
 }
+// The sidebar's order changed to a date order and back to names while new notes come in (the New
+// Note road) before each sort lands: every note is placed in the list and tree as they stand, and
+// again in the sorted set when it lands. Counters: the longest slice of the notes put in meanwhile
+// and of everything else (the order's change, the sort landing); the target is 16 ms at 15,000
+// notes and 32 ms at 50,000.
+static void BM_StoreEditsWhileASortRunsLongestMainThreadSlice(benchmark::State &state)
+{
+    const int noteCount = int(state.range(0));
+    MainThreadRig rig(noteCount);
+    Longest edits;
+    Longest sorting;
+    rig.longest = {};
+    int made = 0;
+    for (auto _ : state) {
+        for (const NoteSortOrder order : {NoteSortOrder::modifiedNewest, NoteSortOrder::nameAscending}) {
+            sorting.include(rig.slice([&] { rig.store->setSortOrder(order); }));
+            for (int k = 0; k < 3; ++k) {
+                edits.include(rig.slice([&] {
+                    const TovelNote note = rig.store->vault()->createNote(QStringLiteral("Meanwhile %1").arg(++made), QString());
+                    rig.store->recordSelfWrite(note.fileUrl);
+                    rig.store->adoptChangedFiles({}, {note.fileUrl}, true, false);
+                }));
+            }
+            sorting.include(rig.settle());
+        }
+    }
+    state.counters["edits_ms"] = edits.wallMs;
+    state.counters["edits_cpu_ms"] = edits.cpuMs;
+    state.counters["sort_ms"] = sorting.wallMs;
+    state.counters["sort_cpu_ms"] = sorting.cpuMs;
+    const double target = noteCount > 15000 ? 32 : 16;
+    state.counters["target_ms"] = target;
+    state.counters["ratio"] = rig.longest.wallMs / target;
+}
+BENCHMARK(BM_StoreEditsWhileASortRunsLongestMainThreadSlice)->Arg(15000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_StoreOwnActionsLongestMainThreadSlice)->Arg(15000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

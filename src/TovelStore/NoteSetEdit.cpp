@@ -26,11 +26,6 @@ int nameOrder(const QString &a, const QString &b, NoteSortOrder order)
     return order == NoteSortOrder::nameDescending ? -compared : compared;
 }
 
-QDateTime sortDate(const TovelNote &note)
-{
-    // A note without a date counts as the distant past, as in the store's sort.
-    return note.loadedModificationDate.value_or(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2));
-}
 
 // The store's order of the list: whether the note of `a` (title `aTitle`) comes before that of `b`.
 bool listLess(const TovelNote &a, const QString &aTitle, const TovelNote &b, const QString &bTitle, NoteSortOrder order)
@@ -38,8 +33,9 @@ bool listLess(const TovelNote &a, const QString &aTitle, const TovelNote &b, con
     switch (NoteSortOrder::Case(order)) {
     case NoteSortOrder::nameAscending: return LocalizedCompare::standardCompare(aTitle, bTitle) < 0;
     case NoteSortOrder::nameDescending: return LocalizedCompare::standardCompare(aTitle, bTitle) > 0;
-    case NoteSortOrder::modifiedNewest: return sortDate(a) > sortDate(b);
-    case NoteSortOrder::modifiedOldest: return sortDate(a) < sortDate(b);
+    // A note without a date counts as the distant past, as in the store's sort.
+    case NoteSortOrder::modifiedNewest: return a.loadedModificationDate > b.loadedModificationDate;
+    case NoteSortOrder::modifiedOldest: return a.loadedModificationDate < b.loadedModificationDate;
     }
     return false;
 }
@@ -106,6 +102,124 @@ bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
     return inserted;
 }
 
+// A date-ordered level lists its folders by the newest (or oldest) date below them and its notes
+// by their own, each with ties broken by the name ascending; an undated entry counts as the
+// distant past.
+using EntryDate = std::optional<QDateTime>;
+
+bool newestFirst(NoteSortOrder order)
+{
+    return order == NoteSortOrder::modifiedNewest;
+}
+
+// Negative when the entry of `aDate` and `aName` comes first in a date-ordered level, 0 for a tie.
+int dateEntryOrder(const EntryDate &aDate, const QString &aName, const EntryDate &bDate, const QString &bName, NoteSortOrder order)
+{
+    if (aDate != bDate)
+        return (newestFirst(order) ? aDate > bDate : aDate < bDate) ? -1 : 1;
+    return LocalizedCompare::standardCompare(aName, bName);
+}
+
+// The date a folder of these children is ordered by: the newest (or oldest) of the dated notes
+// below it. The level is in order already, so only its first dated folder and note are read.
+EntryDate folderDate(const QList<TovelTreeNode> &children, NoteSortOrder order)
+{
+    EntryDate best;
+    const auto consider = [&](const EntryDate &date) {
+        if (date && (!best || (newestFirst(order) ? *date > *best : *date < *best)))
+            best = date;
+    };
+    const auto firstNote = std::find_if(children.begin(), children.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
+    for (auto folder = children.begin(); folder != firstNote; ++folder) {
+        // Newest first, an undated folder sorts last: the first one holds the newest date. Oldest
+        // first, undated folders lead and are passed over.
+        const EntryDate date = folderDate(folder->childNodes(), order);
+        if (date || newestFirst(order)) {
+            consider(date);
+            break;
+        }
+    }
+    const auto firstDated = newestFirst(order)
+        ? firstNote
+        : std::partition_point(firstNote, children.end(), [](const TovelTreeNode &node) { return !node.noteValue()->loadedModificationDate; });
+    if (firstDated != children.end())
+        consider(firstDated->noteValue()->loadedModificationDate);
+    return best;
+}
+
+// Puts `folder` into a date-ordered level among the other folders; false on a tie, which a
+// rebuild would order by the notes' places in the list.
+bool placeDatedFolder(QList<TovelTreeNode> &level, TovelTreeNode folder, NoteSortOrder order)
+{
+    const auto firstNote = std::find_if(level.begin(), level.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
+    const EntryDate date = folderDate(folder.childNodes(), order);
+    const auto againstFolder = [&](const TovelTreeNode &node) {
+        return dateEntryOrder(folderDate(node.childNodes(), order), node.name(), date, folder.name(), order);
+    };
+    const auto at = std::partition_point(level.begin(), firstNote, [&](const TovelTreeNode &node) { return againstFolder(node) < 0; });
+    if (at != firstNote && againstFolder(*at) == 0)
+        return false;
+    level.insert(at, std::move(folder));
+    return true;
+}
+
+bool removeFromDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
+                     const QSet<QString> &listedFolders, NoteSortOrder order)
+{
+    if (depth == parts.size() - 1) {
+        const auto note = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) {
+            return !node.isFolder() && node.noteValue() && node.noteValue()->id() == id;
+        });
+        if (note == level.end())
+            return false;
+        level.erase(note);
+        return true;
+    }
+    const auto folder = std::find_if(level.begin(), level.end(),
+                                     [&](const TovelTreeNode &node) { return node.isFolder() && node.name() == parts[depth]; });
+    if (folder == level.end())
+        return false;
+    // Taken out whole, its children changed where they are, and put back where its new date says.
+    const QString path = folder->path();
+    const QString name = folder->name();
+    QList<TovelTreeNode> children = folder->childNodes();
+    level.erase(folder);
+    if (!removeFromDated(children, parts, depth + 1, id, listedFolders, order))
+        return false;
+    if (children.isEmpty() && !listedFolders.contains(path))
+        return true;
+    return placeDatedFolder(level, TovelTreeNode::folder(path, name, std::move(children)), order);
+}
+
+bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
+                     NoteSortOrder order)
+{
+    const auto firstNote = std::find_if(level.begin(), level.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
+    if (depth == parts.size() - 1) {
+        const QString title = note.title();
+        const auto noteOrder = [&](const TovelTreeNode &node) {
+            return dateEntryOrder(node.noteValue()->loadedModificationDate, node.noteValue()->title(), note.loadedModificationDate,
+                                  title, order);
+        };
+        const auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) { return noteOrder(node) < 0; });
+        if (at != level.end() && noteOrder(*at) == 0)
+            return false;
+        level.insert(at, TovelTreeNode::note(note));
+        return true;
+    }
+    const QString &name = parts[depth];
+    const auto folder = std::find_if(level.begin(), firstNote, [&](const TovelTreeNode &node) { return node.name() == name; });
+    QList<TovelTreeNode> children;
+    if (folder != firstNote) {
+        children = folder->childNodes();
+        level.erase(folder);
+    }
+    if (!insertIntoDated(children, parts, depth + 1, note, order))
+        return false;
+    return placeDatedFolder(level, TovelTreeNode::folder(parts.mid(0, depth + 1).join(QLatin1Char('/')), name, std::move(children)),
+                            order);
+}
+
 // The folders as the tree's folder nodes name them.
 QSet<QString> listedFolders(const QStringList &folders)
 {
@@ -167,12 +281,15 @@ void replaceIn(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype 
 
 namespace NoteTreeEdit {
 
-std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders)
+std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders,
+                                                 NoteSortOrder order)
 {
     const QStringList parts = components(id);
     if (parts.isEmpty())
         return std::nullopt;
-    if (!removeFrom(tree, parts, 0, id, listedFolders(folders)))
+    const bool removed = byName(order) ? removeFrom(tree, parts, 0, id, listedFolders(folders))
+                                       : removeFromDated(tree, parts, 0, id, listedFolders(folders), order);
+    if (!removed)
         return std::nullopt;
     return tree;
 }
@@ -180,9 +297,10 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
 std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order)
 {
     const QStringList parts = components(note.relativePath);
-    if (!byName(order) || parts.isEmpty())
+    if (parts.isEmpty())
         return std::nullopt;
-    if (!insertInto(tree, parts, 0, note, order))
+    const bool inserted = byName(order) ? insertInto(tree, parts, 0, note, order) : insertIntoDated(tree, parts, 0, note, order);
+    if (!inserted)
         return std::nullopt;
     return tree;
 }
@@ -297,12 +415,12 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     if (note)
         wantedLengths.append(note->id().size());
     const bool byLength = wantedLengths.size() <= 16; // many notes out: the set alone decides
-    // By name, a note the set holds is found by its title, which the list is sorted by: putting
+    // A note the set holds is found by its title or date, which the list is sorted by: putting
     // back each of a hundred linking notes (an undone rename) by walking the list would walk the
     // vault a hundred times. A note the table lacks (a new one), or one not found once where its
-    // title says, is left to the walk.
+    // title or date says, is left to the walk.
     const auto locatedByTitle = [&] {
-        if (!byName(order) || !byLength)
+        if (!byLength)
             return false;
         const QStringList &titleList = titles;
         QStringList wanted(removed.cbegin(), removed.cend());
@@ -386,13 +504,13 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     if (tree && !treeInPlace && !treeMovedInPlace) {
         newTree = *tree;
         for (const qsizetype i : std::as_const(removing)) {
-            newTree = NoteTreeEdit::removingNote(std::move(*newTree), list[i].id(), folders);
+            newTree = NoteTreeEdit::removingNote(std::move(*newTree), list[i].id(), folders, order);
             if (!newTree)
                 return std::nullopt;
         }
         if (note) {
             if (replacing)
-                newTree = NoteTreeEdit::removingNote(std::move(*newTree), note->id(), folders);
+                newTree = NoteTreeEdit::removingNote(std::move(*newTree), note->id(), folders, order);
             if (newTree)
                 newTree = NoteTreeEdit::insertingNote(std::move(*newTree), *note, order);
             if (!newTree)

@@ -14,7 +14,7 @@
 // the list as a stable sort would leave it, the lookup table, the titles and the folder tree. At
 // 10,000 notes a rebuild (sort, table, tree) holds the main thread for tens of milliseconds; the
 // edit touches what changed. Where the edit could differ from a rebuild (notes of equal names
-// side by side, a tree ordered by date, a list not in order), it declines and changes nothing.
+// side by side, a list not in order), it declines and changes nothing.
 struct NoteSetEdit {
     QList<TovelNote> &notes; // sorted by `order`
     QHash<QString, TovelNote> &notesById;
@@ -37,12 +37,15 @@ struct NoteSetEdit {
 
 namespace NoteTreeEdit {
 
-// The tree with the note of `id` taken out (and folders left empty that are not in `folders`), or
-// nothing when it is not found where its id says.
-std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders);
+// The tree in `order` with the note of `id` taken out (and folders left empty that are not in
+// `folders`; by date, the folders above it moved to their new dates), or nothing when it is not
+// found where its id says.
+std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders,
+                                                 NoteSortOrder order);
 
-// The tree with `note` put in by name, or nothing when the tree is ordered by date or a name
-// compares equal to another on the way (a rebuild orders those by their place in the list).
+// The tree in `order` with `note` put in (by date, the folders above it moved to their new
+// dates), or nothing when an entry ties with another on the way (a rebuild orders those by their
+// place in the list).
 std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order);
 
 // Whether `note` can take the place of the note node with its id, giving the tree that taking it

@@ -54,6 +54,7 @@ void VaultStore::readPreferencesAtCreation()
     // Matched exactly against the raw values: anything else, letter case included, is the default.
     m_sortOrder = NoteSortOrder::fromRawValue(prefs.stringValue(QStringLiteral("TovelSortOrder")).value_or(QString()))
                       .value_or(NoteSortOrder::nameAscending);
+    m_listOrder = m_sortOrder;
     m_switcherOrder = SearchRanking::orderFromRawValue(prefs.stringValue(QStringLiteral("TovelSwitcherOrder")).value_or(QString()))
                           .value_or(SearchRanking::Order::bestMatch);
     m_showFormattingBar = prefs.boolValue(QStringLiteral("TovelShowFormattingBar")).value_or(true);

@@ -1536,6 +1536,26 @@ private:
     qint64 m_fullReloadCount = 0;
 
     NoteSortOrder m_sortOrder = NoteSortOrder::nameAscending;
+    // The order the note list and its tree stand in: the sort order, or the one before it while
+    // the new one is sorted in the background. Edits in place follow it.
+    NoteSortOrder m_listOrder = NoteSortOrder::nameAscending;
+    // The edits made in place since a background sort took its copy of the note set, made again
+    // on the sorted set when it lands; null while no sort is under way.
+    struct EditsSinceSort {
+        struct Edit {
+            QSet<QString> removed;
+            std::optional<TovelNote> note;
+        };
+        QList<Edit> edits;
+        quint64 noteSetEditsCovered = 0; // the note set's edits these stand for
+    };
+    std::shared_ptr<EditsSinceSort> m_editsSinceSort;
+    // Notes each edited in place since a sort began: logs them for that sort.
+    void logEditSinceSort(QList<EditsSinceSort::Edit> edits);
+    // Makes the logged edits again on a set sorted when the log began; false when the store's set
+    // moved in ways the log does not hold, or an edit could not be placed.
+    bool placeEditsSinceSort(const EditsSinceSort &log, quint64 noteSetEditsSince, QList<TovelNote> &sortedNotes,
+                             NoteSetDerived &derived, NoteSortOrder order) const;
     SearchRanking::Order m_switcherOrder = SearchRanking::Order::bestMatch;
     QList<TovelNote> m_titleSortedCache;
     qint64 m_titleSortedCacheGeneration = -1;

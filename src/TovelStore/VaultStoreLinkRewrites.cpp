@@ -68,7 +68,7 @@ void VaultStore::adoptLinkRewriteSlice()
         // ordered by name every one of them takes the place of its old self, all in one walk of
         // the list, where putting them in one by one would walk it once for each.
         const auto replacedInOneWalk = [&] {
-            const bool byName = m_sortOrder == NoteSortOrder::nameAscending || m_sortOrder == NoteSortOrder::nameDescending;
+            const bool byName = m_listOrder == NoteSortOrder::nameAscending || m_listOrder == NoteSortOrder::nameDescending;
             if (!byName || m_sidebarTagFilter)
                 return false;
             QHash<QString, TovelNote> replacing;
@@ -78,7 +78,7 @@ void VaultStore::adoptLinkRewriteSlice()
                 if (pending.epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
                     continue;
                 if (stored->fileUrl != pending.note.fileUrl || stored->title() != pending.note.title()
-                    || isBoardFile(pending.note.fileUrl) || !NoteTreeEdit::canReplaceNote(m_treeNodes, pending.note, m_sortOrder))
+                    || isBoardFile(pending.note.fileUrl) || !NoteTreeEdit::canReplaceNote(m_treeNodes, pending.note, m_listOrder))
                     return false;
                 replacing.insert(id, pending.note); // a later reading of the same file wins
             }
@@ -89,6 +89,10 @@ void VaultStore::adoptLinkRewriteSlice()
                 return true;
             ++m_noteSetEdits;
             withdrawOfferedReadBases();
+            QList<EditsSinceSort::Edit> logged;
+            for (const TovelNote &note : std::as_const(replacing))
+                logged.append({{}, note});
+            logEditSinceSort(std::move(logged));
             qsizetype left = replacing.size();
             for (qsizetype i = 0; i < m_notes.size() && left > 0; ++i) {
                 const auto found = replacing.constFind(std::as_const(m_notes)[i].id());

@@ -171,7 +171,16 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
     setVaultFolderPaths(visibleFolderPaths(listing.folderPaths));
     const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
     stubs.append(linkedNotes);
-    setNotes(sorted(std::move(stubs)), true);
+    const QList<TovelNote> sortedStubs = sorted(std::move(stubs));
+    // The lookup table and the tree depend only on the sorted stubs: built side by side.
+    NoteSetDerived derived;
+    std::thread table([&derived, &sortedStubs] { derived = deriveNoteSet(sortedStubs); });
+    std::optional<QList<TovelTreeNode>> tree;
+    if (!m_sidebarTagFilter)
+        tree = TovelTreeBuilder::build(sortedStubs, m_vaultFolderPaths, m_sortOrder);
+    table.join();
+    derived.tree = std::move(tree);
+    setNotes(sortedStubs, std::move(derived), true);
     loadFolderAppearance();
     loadSidebarWidth();
 

@@ -2,6 +2,7 @@
 
 #include "TovelStore/BackgroundRelease.h"
 #include "TovelStore/BorrowedNotes.h"
+#include "TovelStore/NoteSetEdit.h"
 
 #include "TovelCore/Search/VaultSearch.h"
 #include "TovelCore/Support/LocalizedCompare.h"
@@ -144,6 +145,7 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     const AnnouncementBatch batch(*this);
     bump(m_notesGeneration, Prop::notesGeneration);
     ++m_noteSetEdits;
+    m_listOrder = m_sortOrder;
     // Comparing 10,000 notes takes longer than a frame: a read that found already whether they
     // equal the store's ones says so, and the same assignments follow without comparing here.
     if (!derived.sameNotes)
@@ -211,10 +213,13 @@ void VaultStore::setSortOrder(NoteSortOrder order)
     }
     // Sorting a large vault anew, with its lookup table and tree, takes longer than a frame: done
     // off the window's thread and adopted in one assignment. A later order drops this one. The
-    // list is borrowed, not shared, until the job has its own copy; a note set that moved
-    // meanwhile is sorted again in the background from the set as it then stands, as often as it
-    // moves: the newest set wins, and until one sort lands the sidebar keeps the order it shows.
-    // Sorting it here instead would hold the window for most of a second at 50,000 notes.
+    // list is borrowed, not shared, until the job has its own copy. Notes changed meanwhile are
+    // placed in the list and tree as they stand, in the old order, and logged; when the sort
+    // lands they are placed again in the sorted set, each found by a binary search. Only a set
+    // that moved in a way the log does not hold (a reload, a change it could not place) is sorted
+    // again, on the worker, from the set as it then stands: until one sort lands, the sidebar
+    // keeps the order it shows. Sorting it here instead would hold the window for most of a
+    // second at 50,000 notes.
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
     QPointer<VaultStore> self(this);
@@ -228,11 +233,14 @@ void VaultStore::setSortOrder(NoteSortOrder order)
         const std::shared_ptr<OfferedReadBase> offered = store.offerReadBase();
         borrowOnlyNotes(*offered, store.m_notes);
         const quint64 editsAtOffer = store.m_noteSetEdits;
+        const auto log = std::make_shared<EditsSinceSort>();
+        store.m_editsSinceSort = log;
         const QStringList folders = store.m_vaultFolderPaths;
         const bool buildsTree = !store.m_sidebarTagFilter;
-        const qint64 generation = store.m_notesGeneration;
         const quint64 epoch = store.m_vaultEpoch;
-        const auto stillWanted = [order, epoch](const VaultStore &s) { return s.m_sortOrder == order && s.m_vaultEpoch == epoch; };
+        const auto stillWanted = [order, epoch, log](const VaultStore &s) {
+            return s.m_sortOrder == order && s.m_vaultEpoch == epoch && s.m_editsSinceSort == log;
+        };
         executor->runInBackground([=] {
             bool withdrawn = false;
             QList<TovelNote> notes = takeReadBase(*offered, editsAtOffer, withdrawn).notes;
@@ -252,15 +260,20 @@ void VaultStore::setSortOrder(NoteSortOrder order)
             derived->sameById = true;
             executor->runOnMain(self, [=] {
                 if (!stillWanted(*self)) {
+                    if (self->m_editsSinceSort == log)
+                        self->m_editsSinceSort.reset();
                     releaseInBackground(executor, std::move(*derived));
                     return;
                 }
                 const bool treeStillFits = bool(derived->tree) == !self->m_sidebarTagFilter;
-                if (self->m_notesGeneration != generation || self->m_vaultFolderPaths != folders || !treeStillFits) {
+                const bool placed = self->m_vaultFolderPaths == folders && treeStillFits
+                    && self->placeEditsSinceSort(*log, self->m_noteSetEdits - editsAtOffer, *sortedNotes, *derived, order);
+                if (!placed) {
                     releaseInBackground(executor, std::move(*derived));
                     (*next)();
                     return;
                 }
+                self->m_editsSinceSort.reset();
                 RetiredNoteSet retired = self->retireNoteSet();
                 self->setNotes(*sortedNotes, std::move(*derived), true);
                 self->freeInBackground(std::move(retired));
@@ -268,6 +281,39 @@ void VaultStore::setSortOrder(NoteSortOrder order)
         });
     };
     (*attempt)();
+}
+
+void VaultStore::logEditSinceSort(QList<EditsSinceSort::Edit> edits)
+{
+    if (!m_editsSinceSort)
+        return;
+    // Past this many, placing them again costs more than sorting on the worker once more.
+    constexpr qsizetype mostLoggedEdits = 512;
+    if (m_editsSinceSort->edits.size() + edits.size() > mostLoggedEdits) {
+        m_editsSinceSort->edits.clear();
+        return; // the covered count now falls short: the sort starts again
+    }
+    m_editsSinceSort->edits.append(std::move(edits));
+    ++m_editsSinceSort->noteSetEditsCovered;
+}
+
+bool VaultStore::placeEditsSinceSort(const EditsSinceSort &log, quint64 noteSetEditsSince, QList<TovelNote> &sortedNotes,
+                                     NoteSetDerived &derived, NoteSortOrder order) const
+{
+    if (noteSetEditsSince == 0)
+        return true;
+    if (noteSetEditsSince != log.noteSetEditsCovered)
+        return false;
+    // The sorted set was the store's set when the sort began: the same edits made on it give the
+    // store's set as it stands, in the new order.
+    for (const EditsSinceSort::Edit &edit : log.edits) {
+        NoteSetEdit place{sortedNotes, derived.byId, derived.titles, derived.tree ? &*derived.tree : nullptr, m_vaultFolderPaths, order};
+        if (!place.apply(edit.removed, edit.note))
+            return false;
+    }
+    // The same notes as the store's now, whose lookup table and boards stay as they are.
+    derived.boardUrls = m_boardUrls;
+    return true;
 }
 
 QList<TovelNote> VaultStore::sorted(QList<TovelNote> notes) const

@@ -113,8 +113,10 @@ void VaultStore::adoptNotes(const QSet<QString> &removed, QList<TovelNote> read,
         const AnnouncementBatch batch(*this);
         ++m_noteSetEdits; // counted whether or not the edit is made: a read then merges again
         withdrawOfferedReadBases();
-        NoteSetEdit edit{m_notes, m_notesByID, m_noteTitles, rebuildTree ? &m_treeNodes : nullptr, m_vaultFolderPaths, m_sortOrder};
-        if (const auto result = edit.apply(removed, read.isEmpty() ? std::nullopt : std::optional<TovelNote>(read.first()))) {
+        NoteSetEdit edit{m_notes, m_notesByID, m_noteTitles, rebuildTree ? &m_treeNodes : nullptr, m_vaultFolderPaths, m_listOrder};
+        const std::optional<TovelNote> note = read.isEmpty() ? std::nullopt : std::optional<TovelNote>(read.first());
+        if (const auto result = edit.apply(removed, note)) {
+            logEditSinceSort({{removed, note}});
             for (const QString &board : std::as_const(boardsOut))
                 m_boardUrls.removeOne(board);
             if (!read.isEmpty() && isBoardFile(read.first().fileUrl))

@@ -240,7 +240,10 @@ void VaultStore::adoptSavedNote(TovelNote copy)
     // times a second, so its one entry is replaced where it stands rather than the whole vault's
     // list, lookup table and titles derived again.
     const auto stored = m_notesByID.constFind(id);
+    // Ordered by date, a new date may move it: then it is placed again like any other note.
+    const bool byName = m_listOrder == NoteSortOrder::nameAscending || m_listOrder == NoteSortOrder::nameDescending;
     const auto place = copy.isCanvas() && stored != m_notesByID.constEnd() && stored->fileUrl == copy.fileUrl
+            && (byName || stored->loadedModificationDate == copy.loadedModificationDate)
         ? std::find_if(m_notes.cbegin(), m_notes.cend(), [&](const TovelNote &n) { return n.id() == id; })
         : m_notes.cend();
     if (place != m_notes.cend()) {
@@ -255,6 +258,7 @@ void VaultStore::adoptSavedNote(TovelNote copy)
             m_exactTitles.generation = m_notesGeneration;
         followJournal({}, nullptr, previousGeneration);
         ++m_noteSetEdits;
+        logEditSinceSort({{{}, copy}});
         m_notes[index] = copy;
         announce(Prop::notes);
         m_notesByID[id] = std::move(copy);

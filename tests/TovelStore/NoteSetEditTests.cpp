@@ -95,6 +95,13 @@ TEST(NoteSetEdit, GivesTheSameNoteSetAsARebuild)
         {"a rename within a folder", {QStringLiteral("Work/Zeta.md")}, makeNote(QStringLiteral("Work/Alpha.md"), {}, day(4)), NoteSortOrder::nameAscending},
         {"a date that moves the note, list only", {}, makeNote(QStringLiteral("Plan.md"), {}, day(1)), NoteSortOrder::modifiedNewest, false},
         {"equal dates, list only", {}, makeNote(QStringLiteral("Gamma 9.md"), QStringLiteral("y"), day(9)), NoteSortOrder::modifiedOldest, false},
+        {"a new date that moves the note and its folder", {}, makeNote(QStringLiteral("Work/Plan.md"), {}, day(10)), NoteSortOrder::modifiedNewest},
+        {"a new date that moves the folder back", {}, makeNote(QStringLiteral("Archive/Plan.md"), {}, day(1)), NoteSortOrder::modifiedNewest},
+        {"a new note in a new folder, oldest first", {}, makeNote(QStringLiteral("New/Deep/Early.md"), {}, day(1)), NoteSortOrder::modifiedOldest},
+        {"an undated note, oldest first", {}, makeNote(QStringLiteral("Work/Undated.md")), NoteSortOrder::modifiedOldest},
+        {"the last note of a folder the vault doesn't list, by date", {QStringLiteral("Old/Only.md")}, std::nullopt, NoteSortOrder::modifiedOldest},
+        {"a rename out of a listed folder's last note, by date", {QStringLiteral("Kept/Lone.md")}, makeNote(QStringLiteral("Lone.md"), {}, day(7)), NoteSortOrder::modifiedNewest},
+        {"a move between folders, by date", {QStringLiteral("Work/Zeta.md")}, makeNote(QStringLiteral("Archive/Zeta.md"), {}, day(4)), NoteSortOrder::modifiedOldest},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +147,6 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
         QList<TovelNote> notes; // empty: the vault sorted
     };
     const QList<Case> cases{
-        {"a tree ordered by date", makeNote(QStringLiteral("New.md"), {}, day(4)), NoteSortOrder::modifiedNewest, {}},
         {"an equal name in the same folder of the tree", makeNote(QStringLiteral("Plan.markdown")), NoteSortOrder::nameAscending, {}},
         {"a note changed beside an equal name", makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(1)), NoteSortOrder::nameAscending, {}},
         {"an id listed twice", makeNote(QStringLiteral("Other.md"), QStringLiteral("x")), NoteSortOrder::nameAscending,

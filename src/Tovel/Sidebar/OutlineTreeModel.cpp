@@ -1,6 +1,7 @@
 #include "Tovel/Sidebar/OutlineTreeModel.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <QSize>
@@ -62,6 +63,12 @@ bool OutlineTreeModel::reorder(const QList<TovelTreeNode> &nodes)
 
 namespace {
 
+// Both strings hold the same storage, so the same text, found without reading it.
+bool sameStorage(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+}
+
 // The row stands for `node`, compared without building the node's id.
 bool standsFor(const OutlineTreeModel::Item &item, const TovelTreeNode &node)
 {
@@ -69,13 +76,7 @@ bool standsFor(const OutlineTreeModel::Item &item, const TovelTreeNode &node)
         return false;
     if (node.isFolder())
         return QStringView(item.id).sliced(std::min<qsizetype>(item.id.size(), 7)) == node.path() && item.id.startsWith(u"folder:");
-    return node.noteValue() && item.id == node.noteValue()->relativePath;
-}
-
-// Both strings hold the same storage, so the same text, found without reading it.
-bool sameStorage(const QString &a, const QString &b)
-{
-    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+    return node.noteValue() && (sameStorage(item.id, node.noteValue()->relativePath) || item.id == node.noteValue()->relativePath);
 }
 
 bool sameStorage(const std::optional<QString> &a, const std::optional<QString> &b)
@@ -131,11 +132,25 @@ bool OutlineTreeModel::planNewOrder(Items &items, const QList<TovelTreeNode> &no
 {
     if (items.size() != size_t(nodes.size()))
         return false;
-    Level level{&items, &nodes, {}};
+    Level level{&items, &nodes, {}, {}};
     size_t inStep = 0;
     while (inStep < items.size() && standsFor(*items[inStep], nodes[qsizetype(inStep)]))
         ++inStep;
-    if (inStep < items.size()) {
+    // A level whose folders and notes are each turned around (a name order reversed; folders
+    // stay first) is found without a table: each row is read once, where it is expected.
+    const size_t count = items.size();
+    const size_t folderCount = size_t(std::find_if(items.begin(), items.end(), [](const auto &item) { return !item->isFolder; })
+                                      - items.begin());
+    const auto reversedPlace = [&](size_t k) { return k < folderCount ? folderCount - 1 - k : folderCount + count - 1 - k; };
+    bool reversed = inStep < count;
+    for (size_t k = 0; reversed && k < count; ++k)
+        reversed = standsFor(*items[k], nodes[qsizetype(reversedPlace(k))]);
+    if (reversed) {
+        level.placeOf.resize(count);
+        for (size_t k = 0; k < count; ++k)
+            level.placeOf[k] = reversedPlace(k);
+        anyMoved = true;
+    } else if (inStep < count) {
         // A row's id shares its storage with the note the store hands back again, so most rows
         // are found by where their text lies, without reading it; the others by their text.
         QHash<const QChar *, size_t> rowByStorage;
@@ -175,6 +190,15 @@ bool OutlineTreeModel::planNewOrder(Items &items, const QList<TovelTreeNode> &no
             level.placeOf[*row] = size_t(j);
         }
         anyMoved = true;
+    }
+    level.noteChanged.assign(count, false);
+    for (size_t k = 0; k < count; ++k) {
+        const Item &item = *items[k];
+        if (item.isFolder)
+            continue;
+        const size_t place = level.placeOf.empty() ? k : level.placeOf[k];
+        const TovelTreeNode &node = nodes[qsizetype(place)];
+        level.noteChanged[place] = !item.node.noteValue() || !node.noteValue() || !isCopyOf(*item.node.noteValue(), *node.noteValue());
     }
     const size_t at = levels.size();
     levels.push_back(std::move(level));
@@ -219,7 +243,7 @@ void OutlineTreeModel::applyNewOrder(std::vector<Level> &levels)
             if (node.isFolder()) {
                 item.node = TovelTreeNode::folder(node.path(), node.name(), {});
                 item.mergedChildren = node.childNodes();
-            } else if (!item.node.noteValue() || !node.noteValue() || !isCopyOf(*item.node.noteValue(), *node.noteValue())) {
+            } else if (level.noteChanged[k]) {
                 item.node = node;
             }
         }

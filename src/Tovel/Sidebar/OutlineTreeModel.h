@@ -61,6 +61,9 @@ private:
         Items *items = nullptr;
         const QList<TovelTreeNode> *nodes = nullptr;
         std::vector<size_t> placeOf;
+        // By new row: whether the row's note is not a copy of the one it holds (read while the
+        // plan had both at hand, so that moving the rows reads no note again).
+        std::vector<bool> noteChanged;
     };
     // The levels that differ from `nodes` in order or contents only, the same rows everywhere;
     // false when a row comes or goes anywhere (or no level's order changed).

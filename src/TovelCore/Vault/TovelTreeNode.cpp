@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 TovelTreeNode TovelTreeNode::folder(QString path, QString name, QList<TovelTreeNode> children)
 {
@@ -44,9 +45,15 @@ namespace TovelTreeBuilder {
 namespace {
 
 
+// A note with its path's components, split once for every level it passes through.
+struct PlacedNote {
+    const TovelNote *note;
+    QStringList parts;
+};
+
 struct Subfolder {
     QString name;
-    QList<const TovelNote *> notes;
+    QList<const PlacedNote *> notes;
     QList<QStringList> folders;
     std::optional<QDateTime> date;
 };
@@ -78,7 +85,7 @@ QStringList components(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QList<QStringList> &folders,
+QList<TovelTreeNode> buildLevel(const QList<const PlacedNote *> &notes, const QList<QStringList> &folders,
                                 const QStringList &prefix, NoteSortOrder order)
 {
     QList<const TovelNote *> direct;
@@ -93,12 +100,12 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
         return subfolders[*it];
     };
 
-    for (const TovelNote *note : notes) {
-        const QStringList parts = components(note->relativePath);
+    for (const PlacedNote *placed : notes) {
+        const QStringList &parts = placed->parts;
         if (parts.size() - prefix.size() < 2)
-            direct.append(note);
+            direct.append(placed->note);
         else
-            subfolderNamed(parts[prefix.size()]).notes.append(note);
+            subfolderNamed(parts[prefix.size()]).notes.append(placed);
     }
     for (const QStringList &folder : folders) {
         if (folder.size() <= prefix.size() || !std::equal(prefix.cbegin(), prefix.cend(), folder.cbegin()))
@@ -112,8 +119,8 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
     for (Subfolder &subfolder : subfolders) {
         names.append(subfolder.name);
         if (byDate) {
-            for (const TovelNote *note : std::as_const(subfolder.notes)) {
-                const auto &date = note->loadedModificationDate;
+            for (const PlacedNote *placed : std::as_const(subfolder.notes)) {
+                const auto &date = placed->note->loadedModificationDate;
                 if (!date)
                     continue;
                 if (!subfolder.date || (order == NoteSortOrder::modifiedNewest ? *date > *subfolder.date : *date < *subfolder.date))
@@ -148,9 +155,13 @@ QList<TovelTreeNode> buildLevel(const QList<const TovelNote *> &notes, const QLi
 
 QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &folders, NoteSortOrder order)
 {
-    QList<const TovelNote *> pointers;
-    pointers.reserve(notes.size());
+    std::vector<PlacedNote> placed;
+    placed.reserve(size_t(notes.size()));
     for (const TovelNote &note : notes)
+        placed.push_back(PlacedNote{&note, components(note.relativePath)});
+    QList<const PlacedNote *> pointers;
+    pointers.reserve(notes.size());
+    for (const PlacedNote &note : placed)
         pointers.append(&note);
     QList<QStringList> folderParts;
     folderParts.reserve(folders.size());
