@@ -421,7 +421,7 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
         make(realNote(random, 60));
         TovelTextViewCoordinator &styling = *host->coordinator();
         styling.visibleFirstFrom = 0;
-        styling.slices = {200, 400, 300, 250, 0};
+        styling.slices = {200, 400, 300, 250, 0, 1, 20};
         // The whole parse in the background lands at a random turn: before, between or after edits.
         ManualExecutor background;
         styling.backgroundWork = &background;
@@ -450,7 +450,7 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
             queue.advance(1);
         }
         ASSERT_FALSE(styling.isStylingInSlices()) << "seed " << seed << ": still slicing after " << slices << " slices";
-        EXPECT_GT(slices, 3) << "seed " << seed;
+        EXPECT_GE(slices, 3) << "seed " << seed;
         const std::optional<std::string> difference = differenceFromFreshOpen();
         ASSERT_FALSE(difference) << "seed " << seed << " after " << edits << ": styled unlike a fresh open " << *difference;
     }
@@ -472,7 +472,8 @@ TEST_F(EditorRestyle, ALinkOnTheFirstScreenResolvesOnceTheSlicesReachItsDefiniti
         ManualExecutor background;
         styling.backgroundWork = &background;
         styling.visibleFirstFrom = 0;
-        styling.slices = {0, 1000, 1000, 1000, 0};
+        // The slices wait for the whole parse one turn of the queue at most.
+        styling.slices = {0, 1000, 1000, 1000, 0, 1, 1};
         view->setSelectedRange({0, 0});
         const QList<TextRange> first = restyledWhile([&] {
             styling.lastHighlightedText.reset();

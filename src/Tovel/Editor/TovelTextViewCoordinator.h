@@ -68,6 +68,11 @@ public:
         qsizetype parsedPerStep = 24 * 1024;
         qsizetype styledPerStep = 16 * 1024;
         qint64 milliseconds = 8;
+        // While the whole text is parsed in the background the slices look for that parse this
+        // often and do nothing else, for at most `parseWaitMs` after the open; past that they cut
+        // and parse the text themselves until the parse lands.
+        qint64 parseLookMs = 4;
+        qint64 parseWaitMs = 3000;
     };
     SliceSizes slices;
     // Where a text styled in slices is parsed whole meanwhile, so that the slices style from that
@@ -173,7 +178,7 @@ private:
     // the slices; false when the text is too short for that to pay.
     bool styleVisibleFirst(TextStorage &storage, const QString &text);
     void styleSlice();
-    void scheduleSlice();
+    void scheduleSlice(qint64 delayMs = 1);
     void stopSlicing();
     // `range` widened to whole parts that hold every formula and diagram they touch.
     TextRange wholePartsWithPictures(TextRange range) const;
@@ -191,6 +196,7 @@ private:
     // The whole text parsed in the background while the slices run, and once it is done the
     // top-level blocks of that parse in text order: valid until the text next changes.
     BackgroundParse m_wholeParse;
+    qint64 m_slicingSince = 0;
     std::optional<QList<MarkdownNode>> m_wholeBlocks;
     // Takes the background parse when it is done and is of `text`; answers whether the slices
     // style from it.

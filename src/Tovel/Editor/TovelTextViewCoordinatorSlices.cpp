@@ -58,25 +58,22 @@ bool TovelTextViewCoordinator::styleVisibleFirst(TextStorage &storage, const QSt
     m_stepCharacters = slices.styledPerStep;
     m_sliceFrom = window.end();
     m_restyledBesideDefinitions = false;
+    m_slicingSince = mainQueue->clock().monotonicMs();
     if (backgroundWork)
         m_wholeParse.start(*backgroundWork, text);
-    scheduleSlice();
+    scheduleSlice(m_wholeParse.isAsked() ? slices.parseLookMs : 1);
     return true;
 }
 
 bool TovelTextViewCoordinator::adoptWholeParse(const QString &text)
 {
-    std::optional<MarkdownNode> tree = m_wholeParse.treeFor(text);
-    if (!tree)
+    std::optional<BackgroundParse::Parsed> parsed = m_wholeParse.take(text);
+    if (!parsed)
         return false;
-    m_wholeParse.clear();
     // The whole parse cuts the rest into parts at once: what the slices would have cut piece by
     // piece is known, and every part's links resolve as in the whole note.
-    m_restyle.learn(text, *tree);
-    QList<MarkdownNode> blocks = std::move(tree->children);
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const MarkdownNode &a, const MarkdownNode &b) { return a.range.location < b.range.location; });
-    m_wholeBlocks = std::move(blocks);
+    m_restyle = std::move(parsed->parts);
+    m_wholeBlocks = std::move(parsed->blocks);
     return true;
 }
 
@@ -91,13 +88,13 @@ MarkdownNode TovelTextViewCoordinator::wholeParseWithin(TextRange range) const
     return MarkdownNode(MarkdownNode::Type::document, QString(), range, std::move(inside));
 }
 
-void TovelTextViewCoordinator::scheduleSlice()
+void TovelTextViewCoordinator::scheduleSlice(qint64 delayMs)
 {
     if (m_sliceTask || !mainQueue || m_backlog.isEmpty())
         return;
     if (LayoutManager *manager = textView ? textView->layoutManager() : nullptr)
         manager->setBackgroundLayoutHeld(true);
-    m_sliceTask = mainQueue->schedule(1, [this] {
+    m_sliceTask = mainQueue->schedule(delayMs, [this] {
         m_sliceTask = 0;
         styleSlice();
     });
@@ -137,6 +134,13 @@ void TovelTextViewCoordinator::styleSlice()
             left += range.length;
         if (left >= text.size() / 4)
             m_wholeParse.start(*backgroundWork, text);
+    }
+    // Cutting and parsing here what the background parses anyway would cost the window as much
+    // again: the slices wait for it, unless it is long in coming.
+    if (m_wholeParse.isAsked() && !m_wholeParse.isDoneFor(text)
+        && mainQueue->clock().monotonicMs() - m_slicingSince < slices.parseWaitMs) {
+        scheduleSlice(slices.parseLookMs);
+        return;
     }
     TextStorage &storage = *textView->textStorage();
     QElapsedTimer spent;

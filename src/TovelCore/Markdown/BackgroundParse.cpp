@@ -3,11 +3,12 @@
 #include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/Executor.h"
 
+#include <algorithm>
 #include <atomic>
 
 struct BackgroundParse::State {
     QString text;
-    MarkdownNode tree;
+    Parsed parsed;
     // Set by the parsing thread once `tree` is written; read with acquire before `tree` is.
     std::atomic<bool> done{false};
 };
@@ -20,19 +21,32 @@ void BackgroundParse::start(Executor &executor, const QString &text)
     m_last = state;
     // The job holds the state alone: a parse let go meanwhile finishes into nobody's hands.
     executor.runInBackground([state] {
-        state->tree = TovelMarkdown::parse(state->text);
+        const MarkdownNode tree = TovelMarkdown::parse(state->text);
+        state->parsed.parts.learn(state->text, tree);
+        state->parsed.parts.prepareLabels();
+        QList<MarkdownNode> blocks = tree.children;
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const MarkdownNode &a, const MarkdownNode &b) { return a.range.location < b.range.location; });
+        state->parsed.blocks = std::move(blocks);
         state->done.store(true, std::memory_order_release);
     });
 }
 
-std::optional<MarkdownNode> BackgroundParse::treeFor(const QString &text) const
+bool BackgroundParse::isDoneFor(const QString &text) const
 {
     if (!m_state || !m_state->done.load(std::memory_order_acquire))
-        return std::nullopt;
+        return false;
     const QString &parsed = m_state->text;
-    if (parsed.size() != text.size() || (parsed.constData() != text.constData() && parsed != text))
+    return parsed.size() == text.size() && (parsed.constData() == text.constData() || parsed == text);
+}
+
+std::optional<BackgroundParse::Parsed> BackgroundParse::take(const QString &text)
+{
+    if (!isDoneFor(text))
         return std::nullopt;
-    return m_state->tree;
+    Parsed parsed = std::move(m_state->parsed);
+    m_state.reset();
+    return parsed;
 }
 
 bool BackgroundParse::isBusy() const

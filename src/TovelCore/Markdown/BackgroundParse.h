@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TovelCore/Markdown/IncrementalRestyle.h"
 #include "TovelCore/Markdown/MarkdownNode.h"
 
 #include <QString>
@@ -21,9 +22,17 @@ public:
     // Whether the last parse started, asked for still or let go, is still running: a new one
     // waits for it, so that edits during a long parse never pile parses up on the threads.
     bool isBusy() const;
-    // The tree of `text` once the parse of that same text has finished; absent before then, and
-    // for any other text.
-    std::optional<MarkdownNode> treeFor(const QString &text) const;
+    // What the background makes of the text besides its tree, so that taking the parse costs the
+    // main thread nothing that grows with the note: the top-level blocks in text order, and the
+    // text's parts learned with the labels that reach across them.
+    struct Parsed {
+        QList<MarkdownNode> blocks;
+        IncrementalRestyle parts;
+    };
+    // Whether the parse has finished and is of `text`.
+    bool isDoneFor(const QString &text) const;
+    // Hands over the parse once isDoneFor(text); it is let go of then.
+    std::optional<Parsed> take(const QString &text);
 
 private:
     struct State;
