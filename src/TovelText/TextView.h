@@ -99,6 +99,15 @@ public:
     void setMinimumDocumentHeight(qreal height);
 
     // -- Selection
+    // A stretch of the text that answers questions about the selection's blocks (their format,
+    // a table around the caret, the inline marks and the references inside) as the whole text
+    // would, and the selection within it; absent when the view knows of none, and then only the
+    // whole text answers.
+    struct SelectionContext {
+        QString text;
+        TextRange selection;
+    };
+    virtual std::optional<SelectionContext> selectionContext() const { return std::nullopt; }
     QList<TextRange> selectedRanges() const { return m_selectedRanges; }
     TextRange selectedRange() const { return m_selectedRanges.value(0); }
     SelectionAffinity selectionAffinity() const { return m_affinity; }
