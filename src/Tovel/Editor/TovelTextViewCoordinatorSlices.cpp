@@ -190,6 +190,8 @@ void TovelTextViewCoordinator::styleSlice()
     }
     if (LayoutManager *manager = textView->layoutManager())
         manager->setBackgroundLayoutHeld(false);
+    // The whole parse served the slices alone: a note's tree is not kept beside its styling.
+    m_wholeBlocks.reset();
     forgetUnaskedPictures(m_firstSlicedPicturePass);
     // As after a pass over the whole text, pictures take the place of their image links last.
     const QList<TextRange> images = m_imageStretches.ranges();
