@@ -7,6 +7,8 @@
 // longest turn, and the time until all is styled and laid out are reported beside.
 #include "RealPages.h"
 #include "Tovel/Editor/TovelTextView.h"
+#include "Tovel/Editor/TovelTextViewCoordinator.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelText/TextView.h"
@@ -15,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -50,14 +54,21 @@ public:
     }
     const Clock &clock() const override { return m_clock; }
     bool isEmpty() const { return m_tasks.empty(); }
+    // A task asked for later waits as long in real time, outside its turn: work on other threads
+    // goes on meanwhile as it would in the window.
+    void waitForNext()
+    {
+        const qint64 due = m_tasks.begin()->first.first;
+        if (due > m_clock.monotonicMs()) {
+            QThread::msleep(due - m_clock.monotonicMs());
+            m_clock.advance(due - m_clock.monotonicMs());
+        }
+    }
     void runOne()
     {
         auto first = m_tasks.begin();
-        const qint64 due = first->first.first;
         std::function<void()> task = std::move(first->second);
         m_tasks.erase(first);
-        if (due > m_clock.monotonicMs())
-            m_clock.advance(due - m_clock.monotonicMs());
         task();
     }
 
@@ -96,6 +107,11 @@ void styledOpen(benchmark::State &state)
     double longestSlice = 0;
     double inSlices = 0;
     int sliceCount = 0;
+    double inStyling = 0;
+    double longestStyling = 0;
+    double stylingWall = 0;
+    double onePass = 0;
+    int stylingTurns = 0;
     for (auto _ : state) {
         SteppedQueue queue;
         Preferences defaults{QString()};
@@ -117,17 +133,43 @@ void styledOpen(benchmark::State &state)
         ++opened;
         // The rest is styled in slices on the main queue, and laid out there in the background,
         // each turn timed alone.
+        TovelTextViewCoordinator &styling = *host.coordinator();
+        if (!state.range(1)) {
+            // The slices as they ran before the background parse: each cuts and parses its parts.
+            styling.backgroundWork = nullptr;
+            styling.lastHighlightedText.reset();
+            styling.applyHighlighting();
+        }
         int slices = 0;
         while (!queue.isEmpty() && slices < 1000000) {
+            const bool styling_ = styling.isStylingInSlices();
+            queue.waitForNext();
             QElapsedTimer slice;
             slice.start();
             queue.runOne();
             const double sliceMs = double(slice.nsecsElapsed()) / 1e6;
             longestSlice = std::max(longestSlice, sliceMs);
             inSlices += sliceMs;
+            if (styling_) {
+                inStyling += sliceMs;
+                longestStyling = std::max(longestStyling, sliceMs);
+                ++stylingTurns;
+                stylingWall = double(wall.nsecsElapsed()) / 1e6;
+            }
             ++slices;
         }
         sliceCount += slices;
+        // The reference: one pass over the whole note, its parse timed on a text the parse cache
+        // does not hold (the slices' background parse left this one there).
+        QElapsedTimer pass;
+        pass.start();
+        benchmark::DoNotOptimize(TovelMarkdown::parse(text + QLatin1Char('\n')));
+        const double parseMs = double(pass.nsecsElapsed()) / 1e6;
+        pass.restart();
+        styling.visibleFirstFrom = std::numeric_limits<qsizetype>::max();
+        styling.lastHighlightedText.reset();
+        styling.applyHighlighting();
+        onePass += parseMs + double(pass.nsecsElapsed()) / 1e6;
     }
     double plain = 0;
     for (int i = 0; i < opened; ++i) {
@@ -147,9 +189,22 @@ void styledOpen(benchmark::State &state)
     state.counters["turns"] = double(sliceCount) / opened;
     state.counters["longest_turn_ms"] = longestSlice;
     state.counters["all_styled_ms"] = (styled + inSlices) / opened;
+    // The styling alone, without the background layout's turns: its turns' time added up (the
+    // first paint's pass included), the longest, and the whole-note pass beside.
+    state.counters["styling_total_ms"] = (styled + inStyling) / opened;
+    state.counters["styling_turns"] = double(stylingTurns) / opened;
+    state.counters["longest_styling_turn_ms"] = longestStyling;
+    state.counters["styled_after_ms"] = stylingWall / opened;
+    state.counters["one_pass_ms"] = onePass / opened;
     state.SetLabel(QStringLiteral("%1 KB").arg(text.size() / kilobyte).toStdString());
 }
 
 } // namespace
 
-BENCHMARK(styledOpen)->Name("BM_StyledOpenToFirstPaint")->Arg(141)->Arg(1024)->Arg(2048)->Arg(5120)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// The second argument: 1 for the whole parse in the background, 0 for the slices parsing as they go.
+BENCHMARK(styledOpen)
+    ->Name("BM_StyledOpenToFirstPaint")
+    ->ArgsProduct({{141, 1024, 2048, 5120}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -135,8 +135,13 @@ QWidget *EditorMenuState::focusedEditor(QApplication *app)
 
 std::optional<EditorMenuState::Reading> EditorMenuState::read(const QWidget *editor)
 {
-    if (const auto *view = qobject_cast<const TextView *>(editor))
+    if (const auto *view = qobject_cast<const TextView *>(editor)) {
+        // The stretch around the caret where the view knows one: reading the whole note parsed it
+        // whole at every focus change.
+        if (std::optional<TextView::SelectionContext> context = view->selectionContext())
+            return Reading{std::move(context->text), context->selection};
         return Reading{view->string(), view->selectedRange()};
+    }
     if (const auto *line = qobject_cast<const QLineEdit *>(editor)) {
         if (line->hasSelectedText())
             return Reading{line->text(), {line->selectionStart(), line->selectionLength()}};

@@ -61,7 +61,8 @@ public:
     // The focus widget of the application's active window when it is an editable text widget (the
     // editor's text view, a line edit, a text edit); null otherwise.
     static QWidget *focusedEditor(QApplication *app);
-    // A text widget's whole text and selection; nothing for any other widget.
+    // A text widget's text and selection: the whole text, or the stretch around the selection that
+    // answers as the whole text would where the widget knows one; nothing for any other widget.
     struct Reading {
         QString text;
         TextRange selection;

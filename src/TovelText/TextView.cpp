@@ -556,6 +556,11 @@ void TextView::timerEvent(QTimerEvent *event)
         }
         return;
     }
+    if (event->timerId() == m_spellingSliceTimer.timerId()) {
+        m_spellingSliceTimer.stop();
+        checkSpellingSlice();
+        return;
+    }
     QAbstractScrollArea::timerEvent(event);
 }
 

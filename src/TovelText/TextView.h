@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TovelText/AttributedString.h"
+#include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelCore/Support/TextRange.h"
 
 #include <QAbstractScrollArea>
@@ -98,6 +99,15 @@ public:
     void setMinimumDocumentHeight(qreal height);
 
     // -- Selection
+    // A stretch of the text that answers questions about the selection's blocks (their format,
+    // a table around the caret, the inline marks and the references inside) as the whole text
+    // would, and the selection within it; absent when the view knows of none, and then only the
+    // whole text answers.
+    struct SelectionContext {
+        QString text;
+        TextRange selection;
+    };
+    virtual std::optional<SelectionContext> selectionContext() const { return std::nullopt; }
     QList<TextRange> selectedRanges() const { return m_selectedRanges; }
     TextRange selectedRange() const { return m_selectedRanges.value(0); }
     SelectionAffinity selectionAffinity() const { return m_affinity; }
@@ -279,6 +289,17 @@ public:
     // it never reaches the storage or the undo stack. After an edit only the paragraphs it
     // touched are checked again.
     bool isContinuousSpellCheckingEnabled() const { return m_spellChecking; }
+    // A check of a stretch `from` long or longer marks what the view shows at once and the rest in
+    // slices of about `milliseconds` on later turns of the event loop, `step` characters at a time
+    // (at least one step a slice).
+    struct SpellingSlices {
+        qsizetype from = 64 * 1024;
+        qsizetype step = 8 * 1024;
+        qint64 milliseconds = 6;
+    };
+    SpellingSlices spellingSlices;
+    // Whether part of the text still waits for its spelling to be checked.
+    bool isCheckingSpellingInSlices() const { return !m_uncheckedBacklog.isEmpty(); }
     void setContinuousSpellCheckingEnabled(bool enabled);
     // The shared checker unless one was set.
     std::shared_ptr<SpellChecker> spellChecker() const;
@@ -456,7 +477,13 @@ private:
     qsizetype m_dragOrigin = 0;
 
     void updatePointerShape(QPointF viewportPoint);
+    // Checks the paragraphs `range` touches; of a long stretch only what the view shows (and a
+    // little around it) at once, the rest in slices between the window's other work.
     void checkSpelling(TextRange range);
+    void checkSpellingNow(TextRange paragraphs);
+    void checkSpellingSlice();
+    // The characters of the lines the view shows.
+    TextRange visibleCharacters();
     TextAttributes m_linkTextAttributes;
     bool m_spellChecking = false;
     mutable std::shared_ptr<SpellChecker> m_spellChecker;
@@ -464,6 +491,9 @@ private:
     // attributes along with the edit.
     std::optional<TextRange> m_uncheckedSpelling;
     QList<QMetaObject::Connection> m_spellingConnections;
+    // What a long check left for its slices, kept where it stands while the text is edited.
+    StylingBacklog m_uncheckedBacklog;
+    QBasicTimer m_spellingSliceTimer;
 
     std::shared_ptr<WordCompleter> m_wordCompleter;
     QPointer<CompletionList> m_completionList;

@@ -10,6 +10,7 @@
 #include "TovelText/TextStorage.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -79,16 +80,21 @@ void TextView::setContinuousSpellCheckingEnabled(bool enabled)
             if (storage->editedMask() & TextStorage::editedCharacters) {
                 const TextRange edited = storage->editedRange();
                 m_uncheckedSpelling = m_uncheckedSpelling ? m_uncheckedSpelling->united(edited) : edited;
+                m_uncheckedBacklog.edited(edited.location, edited.length - storage->changeInLength(), edited.length);
             }
         }));
         m_spellingConnections.append(connect(manager, &LayoutManager::layoutInvalidated, this, [this] {
+            // One character more: an edit that ends in a line feed moved the rest of its line,
+            // marks and all, onto a line of its own.
             if (const std::optional<TextRange> edited = std::exchange(m_uncheckedSpelling, std::nullopt))
-                checkSpelling(*edited);
+                checkSpelling(TextRange{edited->location, edited->length + 1});
         }));
     } else {
         for (const QMetaObject::Connection &connection : std::exchange(m_spellingConnections, {}))
             disconnect(connection);
         m_uncheckedSpelling.reset();
+        m_uncheckedBacklog.clear();
+        m_spellingSliceTimer.stop();
         manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineStyle, {0, storage->length()});
         manager->removeTemporaryAttribute(TextAttribute::spellingUnderlineColor, {0, storage->length()});
     }
@@ -102,6 +108,33 @@ void TextView::checkSpelling(TextRange range)
         return;
     const QString &text = storage->string();
     const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
+    if (paragraphs.length < spellingSlices.from) {
+        checkSpellingNow(paragraphs);
+        return;
+    }
+    // A note set or pasted whole: what the view shows now, and what lies around the caret and the
+    // first line shown (where the view stands before it is laid out), the rest later.
+    m_uncheckedBacklog.add(paragraphs);
+    const qsizetype around = spellingSlices.from / 4;
+    const qsizetype top = std::max<qsizetype>(0, m_scrollAnchor);
+    const qsizetype caret = selectedRange().location;
+    for (const TextRange &near : {TextRange::fromBounds(std::max<qsizetype>(0, top - around / 4), top + around),
+                                  TextRange::fromBounds(std::max<qsizetype>(0, caret - around / 4), caret + around)}) {
+        const std::optional<TextRange> clamped = near.intersection(paragraphs);
+        if (!clamped || clamped->isEmpty())
+            continue;
+        const TextRange whole = TextLines::paragraphRange(text, *clamped);
+        checkSpellingNow(whole);
+        m_uncheckedBacklog.remove(whole);
+    }
+    if (!m_uncheckedBacklog.isEmpty())
+        m_spellingSliceTimer.start(0, this);
+}
+
+void TextView::checkSpellingNow(TextRange paragraphs)
+{
+    LayoutManager *manager = layoutManager();
+    const QString &text = textStorage()->string();
     // Paragraph by paragraph, passing over those longer than the checked length.
     QList<AttributedString::Span> styles;
     QList<AttributedString::Span> colors;
@@ -119,6 +152,46 @@ void TextView::checkSpelling(TextRange range)
     // itself would shift every run after it, which in a long note costs more than the check.
     manager->addTemporaryAttributeSpans({{TextAttribute::spellingUnderlineStyle, styles}, {TextAttribute::spellingUnderlineColor, colors}},
                                         {paragraphs});
+}
+
+TextRange TextView::visibleCharacters()
+{
+    LayoutManager *manager = layoutManager();
+    if (!manager)
+        return {};
+    const TextRange glyphs = manager->glyphRangeForBoundingRect(visibleDocumentRect().translated(-textContainerOrigin()), m_container);
+    return manager->characterRangeForGlyphRange(glyphs);
+}
+
+void TextView::checkSpellingSlice()
+{
+    TextStorage *storage = textStorage();
+    if (!m_spellChecking || !storage || !layoutManager() || m_uncheckedBacklog.isEmpty())
+        return;
+    const QString &text = storage->string();
+    QElapsedTimer spent;
+    spent.start();
+    // What the view reached since is checked first; then the rest in text order, from the view on.
+    const TextRange shown = visibleCharacters();
+    const qsizetype step = std::max<qsizetype>(1, spellingSlices.step);
+    do {
+        TextRange next = *m_uncheckedBacklog.next(shown.location);
+        for (const TextRange &waiting : m_uncheckedBacklog.ranges()) {
+            if (waiting.location >= shown.end())
+                break;
+            if (const std::optional<TextRange> reached = waiting.intersection(shown); reached && !reached->isEmpty()) {
+                next = *reached;
+                break;
+            }
+        }
+        next = next.clamped(text.size());
+        const TextRange whole = TextLines::paragraphRange(text, TextRange{next.location, std::min<qsizetype>(next.length, step)});
+        if (!whole.isEmpty())
+            checkSpellingNow(whole);
+        m_uncheckedBacklog.remove(whole.isEmpty() ? next : whole);
+    } while (!m_uncheckedBacklog.isEmpty() && spent.elapsed() < spellingSlices.milliseconds);
+    if (!m_uncheckedBacklog.isEmpty())
+        m_spellingSliceTimer.start(0, this);
 }
 
 void TextView::checkSpellingOfDocument()

@@ -159,6 +159,36 @@ TEST(JourneysEditor, TheEditMenuNamesTheStepUndoWouldTake)
     journey.quit();
 }
 
+// Return typed inside a misspelt word splits it: the tail on its new line is checked again with
+// the edit and keeps no squiggle of the word it was part of.
+TEST(JourneysEditor, ReturnInsideAMisspeltWordLeavesNoSquiggleOnItsTail)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Split.md"), "# Split\n\nA wrongold\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Split"));
+    TovelNSTextView *text = journey.textView();
+    ASSERT_NE(text, nullptr);
+    LayoutManager *layout = text->layoutManager();
+    const auto squiggledAt = [&](qsizetype at) { return layout->temporaryAttribute(TextAttribute::spellingUnderlineStyle, at).isValid(); };
+    ASSERT_TRUE(Journey::waitUntil([&] { return squiggledAt(text->string().indexOf(QStringLiteral("wrongold"))); }, 5000))
+        << "no misspelling is underlined (is a dictionary installed?)";
+
+    journey.clickIntoText();
+    journey.press(Qt::Key_End, Qt::ControlModifier);
+    journey.press(Qt::Key_Left);
+    for (int i = 0; i < 3; ++i)
+        journey.press(Qt::Key_Left);
+    journey.press(Qt::Key_Return);
+    ASSERT_TRUE(Journey::waitUntil([&] { return text->string().contains(QStringLiteral("wrong\n")) && text->string().contains(QStringLiteral("\nold")); }, 3000))
+        << text->string().toStdString();
+    Journey::settle(300);
+    const qsizetype tail = text->string().indexOf(QStringLiteral("\nold")) + 1;
+    for (qsizetype at = tail; at < tail + 3; ++at)
+        EXPECT_FALSE(squiggledAt(at)) << "\"old\" kept the squiggle of the word it was split from, at " << at;
+    journey.quit();
+}
+
 // The spell checker and the writing aids underline side by side: turning the aids on keeps the
 // misspelling squiggles, and turning them off again takes only the aids' own marks away.
 TEST(JourneysEditor, WritingAidsLeaveTheSpellingSquigglesAlone)

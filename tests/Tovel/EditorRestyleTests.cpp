@@ -421,7 +421,10 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
         make(realNote(random, 60));
         TovelTextViewCoordinator &styling = *host->coordinator();
         styling.visibleFirstFrom = 0;
-        styling.slices = {200, 400, 300, 250, 0};
+        styling.slices = {200, 400, 300, 250, 0, 1, 20};
+        // The whole parse in the background lands at a random turn: before, between or after edits.
+        ManualExecutor background;
+        styling.backgroundWork = &background;
         view->setSelectedRange({random.bounded(int(view->string().size())), 0});
         styling.lastHighlightedText.reset();
         styling.applyHighlighting();
@@ -440,39 +443,56 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
                 edits += describe(edit, before) + "; ";
                 type(edit);
             }
+            if (random.bounded(6) == 0) {
+                background.runBackground();
+                edits += "(parsed whole); ";
+            }
             queue.advance(1);
         }
         ASSERT_FALSE(styling.isStylingInSlices()) << "seed " << seed << ": still slicing after " << slices << " slices";
-        EXPECT_GT(slices, 3) << "seed " << seed;
+        EXPECT_GE(slices, 3) << "seed " << seed;
         const std::optional<std::string> difference = differenceFromFreshOpen();
         ASSERT_FALSE(difference) << "seed " << seed << " after " << edits << ": styled unlike a fresh open " << *difference;
     }
 }
 
 // A definition far below the first screen is found by the slices: the link on the first screen,
-// shown before the definition was parsed, resolves once it is.
+// shown before the definition was parsed, resolves once it is, whether the slices cut the note
+// themselves or take the whole parse made in the background.
 TEST_F(EditorRestyle, ALinkOnTheFirstScreenResolvesOnceTheSlicesReachItsDefinition)
 {
     QString text = QStringLiteral("See [the guide][g] first.\n\n");
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("Filler paragraph %1 with *emphasis*.\n\n").arg(i);
     text += QStringLiteral("[G]: https://example.com/guide\n");
-    make(text);
-    TovelTextViewCoordinator &styling = *host->coordinator();
-    styling.visibleFirstFrom = 0;
-    styling.slices = {0, 1000, 1000, 1000, 0};
-    view->setSelectedRange({0, 0});
-    const QList<TextRange> first = restyledWhile([&] {
-        styling.lastHighlightedText.reset();
-        styling.applyHighlighting();
-    });
-    ASSERT_TRUE(styling.isStylingInSlices());
-    EXPECT_LT(longest(first), text.size() / 4) << "the whole note was styled at once";
-    EXPECT_FALSE(linked(QStringLiteral("the guide][g] first"))) << "the definition is not parsed yet";
+    for (const bool parsedWhole : {false, true}) {
+        SCOPED_TRACE(parsedWhole ? "parsed whole in the background" : "cut by the slices");
+        make(text);
+        TovelTextViewCoordinator &styling = *host->coordinator();
+        ManualExecutor background;
+        styling.backgroundWork = &background;
+        styling.visibleFirstFrom = 0;
+        // The slices wait for the whole parse one turn of the queue at most.
+        styling.slices = {0, 1000, 1000, 1000, 0, 1, 1};
+        view->setSelectedRange({0, 0});
+        const QList<TextRange> first = restyledWhile([&] {
+            styling.lastHighlightedText.reset();
+            styling.applyHighlighting();
+        });
+        ASSERT_TRUE(styling.isStylingInSlices());
+        EXPECT_LT(longest(first), text.size() / 4) << "the whole note was styled at once";
+        EXPECT_FALSE(linked(QStringLiteral("the guide][g] first"))) << "the definition is not parsed yet";
+        ASSERT_EQ(background.pendingBackground(), 1) << "the whole note is parsed in the background";
+        if (parsedWhole)
+            background.runBackground();
 
-    for (int slices = 0; styling.isStylingInSlices() && slices < 1000; ++slices)
-        queue.advance(1);
-    ASSERT_FALSE(styling.isStylingInSlices());
-    EXPECT_TRUE(linked(QStringLiteral("the guide][g] first")));
-    EXPECT_FALSE(differenceFromFreshOpen());
+        int slices = 0;
+        for (; styling.isStylingInSlices() && slices < 1000; ++slices)
+            queue.advance(1);
+        ASSERT_FALSE(styling.isStylingInSlices());
+        EXPECT_TRUE(linked(QStringLiteral("the guide][g] first")));
+        EXPECT_FALSE(differenceFromFreshOpen());
+        if (parsedWhole)
+            EXPECT_LT(slices, 60) << "the slices style from the whole parse, without cutting the note first";
+    }
 }

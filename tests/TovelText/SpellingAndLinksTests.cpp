@@ -4,7 +4,9 @@
 #include "TovelText/TextStorage.h"
 #include "TovelText/TextView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -82,6 +84,69 @@ TEST(TextViewSpelling, MarksMisspeltWordsOutsideStorageAndUndo)
     EXPECT_TRUE(underlined(view).isEmpty());
     QTest::keyClicks(&view, QStringLiteral("teh "));
     EXPECT_TRUE(underlined(view).isEmpty());
+}
+
+// A line feed typed inside a marked word moves the word's tail onto a line of its own, which is
+// checked again with the edit.
+TEST(TextViewSpelling, ALineFeedInsideAMarkedWordLeavesNoMarkOnItsTail)
+{
+    TextView view;
+    view.setSpellChecker(std::make_shared<ListChecker>());
+    view.setString(QStringLiteral("one wrold two\n"));
+    view.setContinuousSpellCheckingEnabled(true);
+    ASSERT_EQ(underlined(view), (QList<TextRange>{{4, 5}}));
+    view.setSelectedRange({7, 0});
+    view.insertText(QStringLiteral("\n"));
+    EXPECT_TRUE(underlined(view).isEmpty()) << "\"wro\" and \"ld\" are no words of the list";
+}
+
+// A long text is checked where the view stands at once and elsewhere in slices on later turns;
+// edits meanwhile move what waits along. Once the slices are done the marks are those of one
+// check of the whole text as it then stands.
+TEST(TextViewSpelling, ALongTextIsCheckedWhereTheViewIsFirstAndEndsMarkedAsOneWholeCheck)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 600; ++i)
+        paragraphs.append(QStringLiteral("Paragraph %1 says teh words of the wrold %2.").arg(i).arg(i % 7 ? QStringLiteral("again") : QStringLiteral("teh")));
+    const QString text = paragraphs.join(QStringLiteral("\n\n"));
+    auto checker = std::make_shared<ListChecker>();
+    const auto wholeCheckOf = [&](const QString &now) {
+        TextView whole;
+        whole.spellingSlices.from = now.size() + 1;
+        whole.setSpellChecker(checker);
+        whole.setString(now);
+        whole.setContinuousSpellCheckingEnabled(true);
+        return underlined(whole);
+    };
+
+    for (const int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        TextView view;
+        view.resize(400, 300);
+        view.spellingSlices = {2000, 300, 0};
+        view.setSpellChecker(checker);
+        view.setString(text);
+        view.setContinuousSpellCheckingEnabled(true);
+        ASSERT_TRUE(view.isCheckingSpellingInSlices());
+        const QList<TextRange> first = underlined(view);
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(first.first(), TextRange(text.indexOf(QStringLiteral("teh")), 3)) << "the first screen is marked at once";
+        EXPECT_LT(first.last().location, text.size() / 2) << "the end waits for its slices";
+
+        int turns = 0;
+        for (; view.isCheckingSpellingInSlices() && turns < 5000; ++turns) {
+            if (random.bounded(3) == 0) {
+                const qsizetype at = random.bounded(int(view.string().size()));
+                view.setSelectedRange({at, random.bounded(2) ? 0 : std::min<qsizetype>(12, view.string().size() - at)});
+                view.insertText(random.bounded(2) ? QStringLiteral(" teh ") : QStringLiteral("\n\nwrold\n"));
+            }
+            QCoreApplication::processEvents();
+        }
+        ASSERT_FALSE(view.isCheckingSpellingInSlices());
+        EXPECT_GT(turns, 20);
+        EXPECT_EQ(underlined(view), wholeCheckOf(view.string()));
+    }
 }
 
 TEST(TextViewLinks, PointerShapeOverLinkRuns)

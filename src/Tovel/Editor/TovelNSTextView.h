@@ -267,6 +267,9 @@ public:
     void barWikilink();
     // Block format, inline formats and counts to the formatting state and the status bar.
     void reportBlockFormat();
+    // The parts around the selection with the definitions their labels use, from the styling's
+    // parts of the note; absent while the styling does not know the text as it stands.
+    std::optional<SelectionContext> selectionContext() const override;
     void publishSelectionCount();
 
     // -- Window, preferences and vim

@@ -369,3 +369,23 @@ void TovelNSTextView::publishSelectionCount()
     }
     emit AppSignals::instance().tovelSelectionCountChanged(userInfo, this);
 }
+
+std::optional<TextView::SelectionContext> TovelNSTextView::selectionContext() const
+{
+    const TovelTextViewCoordinator *styling = coordinator();
+    if (!styling)
+        return std::nullopt;
+    const QString text = string();
+    const TextRange selection = selectedRange();
+    // A note shown plain for its many links has no parts: the selection's own lines stand in.
+    if (styling->parent.plainForManyLinks) {
+        const TextRange lines = TextLines::paragraphRange(text, selection);
+        return SelectionContext{text.mid(lines.location, lines.length), selection.shifted(-lines.location)};
+    }
+    const std::optional<TextRange> around = styling->blockContext(selection);
+    const std::optional<QList<TextRange>> definitions = around ? styling->definitionsFor(*around) : std::nullopt;
+    if (!around || !definitions)
+        return std::nullopt;
+    const Beside beside = withDefinitions(text, *around, *definitions);
+    return SelectionContext{beside.input, selection.shifted(beside.nearStart - around->location)};
+}

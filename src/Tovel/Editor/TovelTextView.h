@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/TextRange.h"
 #include "TovelStore/VaultStore.h"
 
@@ -101,4 +102,6 @@ private:
     Preferences &m_defaults;
     QPointer<TovelNSTextView> m_textView;
     std::unique_ptr<TovelTextViewCoordinator> m_coordinator;
+    // Where a long note is parsed whole while its styling runs in slices.
+    ThreadPoolExecutor m_backgroundWork;
 };

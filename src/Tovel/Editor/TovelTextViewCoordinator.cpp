@@ -110,6 +110,9 @@ void TovelTextViewCoordinator::applyHighlighting()
     if (lastHighlightedText && *lastHighlightedText == text && sameMode)
         return;
     const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
+    // The whole parse under way, or taken, is of a text that is no more.
+    m_wholeParse.clear();
+    m_wholeBlocks.reset();
     if (plainSource) {
         // Source is styled alike throughout: the changed lines are all there is to restyle.
         stopSlicing();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tovel/Editor/TovelTextView.h"
+#include "TovelCore/Markdown/BackgroundParse.h"
 #include "TovelCore/Markdown/IncrementalRestyle.h"
 #include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <optional>
 
+class Executor;
 class LineNumberGutter;
 class Preferences;
 class Scheduler;
@@ -66,8 +68,17 @@ public:
         qsizetype parsedPerStep = 24 * 1024;
         qsizetype styledPerStep = 16 * 1024;
         qint64 milliseconds = 8;
+        // While the whole text is parsed in the background the slices look for that parse this
+        // often and do nothing else, for at most `parseWaitMs` after the open; past that they cut
+        // and parse the text themselves until the parse lands.
+        qint64 parseLookMs = 4;
+        qint64 parseWaitMs = 3000;
     };
     SliceSizes slices;
+    // Where a text styled in slices is parsed whole meanwhile, so that the slices style from that
+    // one parse instead of parsing their parts again beside the definitions they use; without it,
+    // or until that parse is done, they parse as they go.
+    Executor *backgroundWork = nullptr;
     // Whether part of the text still waits for its slice.
     bool isStylingInSlices() const { return !m_backlog.isEmpty(); }
 
@@ -167,7 +178,7 @@ private:
     // the slices; false when the text is too short for that to pay.
     bool styleVisibleFirst(TextStorage &storage, const QString &text);
     void styleSlice();
-    void scheduleSlice();
+    void scheduleSlice(qint64 delayMs = 1);
     void stopSlicing();
     // `range` widened to whole parts that hold every formula and diagram they touch.
     TextRange wholePartsWithPictures(TextRange range) const;
@@ -182,6 +193,16 @@ private:
     // The slices styled the parts that were there before the whole text was parsed once more
     // beside what it defines.
     bool m_restyledBesideDefinitions = false;
+    // The whole text parsed in the background while the slices run, and once it is done the
+    // top-level blocks of that parse in text order: valid until the text next changes.
+    BackgroundParse m_wholeParse;
+    qint64 m_slicingSince = 0;
+    std::optional<QList<MarkdownNode>> m_wholeBlocks;
+    // Takes the background parse when it is done and is of `text`; answers whether the slices
+    // style from it.
+    bool adoptWholeParse(const QString &text);
+    // The part of the whole parse inside `range`, as a tree of its own.
+    MarkdownNode wholeParseWithin(TextRange range) const;
 
     // The blocks of the live text, so that an edit restyles only what it can change.
     IncrementalRestyle m_restyle;

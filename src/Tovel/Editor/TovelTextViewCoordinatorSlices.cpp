@@ -4,6 +4,7 @@
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "TovelCore/Support/Executor.h"
 #include "TovelCore/Support/Scheduler.h"
 #include "TovelText/LayoutManager.h"
 #include "TovelText/TextStorage.h"
@@ -57,17 +58,43 @@ bool TovelTextViewCoordinator::styleVisibleFirst(TextStorage &storage, const QSt
     m_stepCharacters = slices.styledPerStep;
     m_sliceFrom = window.end();
     m_restyledBesideDefinitions = false;
-    scheduleSlice();
+    m_slicingSince = mainQueue->clock().monotonicMs();
+    if (backgroundWork)
+        m_wholeParse.start(*backgroundWork, text);
+    scheduleSlice(m_wholeParse.isAsked() ? slices.parseLookMs : 1);
     return true;
 }
 
-void TovelTextViewCoordinator::scheduleSlice()
+bool TovelTextViewCoordinator::adoptWholeParse(const QString &text)
+{
+    std::optional<BackgroundParse::Parsed> parsed = m_wholeParse.take(text);
+    if (!parsed)
+        return false;
+    // The whole parse cuts the rest into parts at once: what the slices would have cut piece by
+    // piece is known, and every part's links resolve as in the whole note.
+    m_restyle = std::move(parsed->parts);
+    m_wholeBlocks = std::move(parsed->blocks);
+    return true;
+}
+
+MarkdownNode TovelTextViewCoordinator::wholeParseWithin(TextRange range) const
+{
+    const QList<MarkdownNode> &blocks = *m_wholeBlocks;
+    auto first = std::lower_bound(blocks.cbegin(), blocks.cend(), range.location,
+                                  [](const MarkdownNode &block, qsizetype position) { return block.range.location < position; });
+    QList<MarkdownNode> inside;
+    for (auto block = first; block != blocks.cend() && block->range.location < range.end(); ++block)
+        inside.append(*block);
+    return MarkdownNode(MarkdownNode::Type::document, QString(), range, std::move(inside));
+}
+
+void TovelTextViewCoordinator::scheduleSlice(qint64 delayMs)
 {
     if (m_sliceTask || !mainQueue || m_backlog.isEmpty())
         return;
     if (LayoutManager *manager = textView ? textView->layoutManager() : nullptr)
         manager->setBackgroundLayoutHeld(true);
-    m_sliceTask = mainQueue->schedule(1, [this] {
+    m_sliceTask = mainQueue->schedule(delayMs, [this] {
         m_sliceTask = 0;
         styleSlice();
     });
@@ -80,6 +107,8 @@ void TovelTextViewCoordinator::stopSlicing()
     m_sliceTask = 0;
     m_backlog.clear();
     m_imageStretches.clear();
+    m_wholeParse.clear();
+    m_wholeBlocks.reset();
     if (LayoutManager *manager = textView ? textView->layoutManager() : nullptr)
         manager->setBackgroundLayoutHeld(false);
 }
@@ -97,13 +126,31 @@ void TovelTextViewCoordinator::styleSlice()
         applyHighlighting();
         return;
     }
+    // An edit let go of the whole parse: while much is left, the text is parsed whole again once
+    // the last parse is done.
+    if (backgroundWork && !m_wholeBlocks && !m_wholeParse.isAsked() && !m_wholeParse.isBusy()) {
+        qsizetype left = 0;
+        for (const TextRange &range : m_backlog.ranges())
+            left += range.length;
+        if (left >= text.size() / 4)
+            m_wholeParse.start(*backgroundWork, text);
+    }
+    // Cutting and parsing here what the background parses anyway would cost the window as much
+    // again: the slices wait for it, unless it is long in coming.
+    if (m_wholeParse.isAsked() && !m_wholeParse.isDoneFor(text)
+        && mainQueue->clock().monotonicMs() - m_slicingSince < slices.parseWaitMs) {
+        scheduleSlice(slices.parseLookMs);
+        return;
+    }
     TextStorage &storage = *textView->textStorage();
     QElapsedTimer spent;
     spent.start();
     qint64 longestStep = 0;
     do {
         const qint64 stepStart = spent.nsecsElapsed();
-        if (m_restyle.hasUnparsed()) {
+        if (m_wholeParse.isAsked() && adoptWholeParse(text)) {
+            // This step took the whole parse; the parts are styled from it from now on.
+        } else if (m_restyle.hasUnparsed()) {
             m_restyle.refine(slices.parsedPerStep);
         } else if (!m_restyledBesideDefinitions) {
             // What was styled before the whole text was cut into parts was parsed without the
@@ -117,8 +164,12 @@ void TovelTextViewCoordinator::styleSlice()
             const TextRange next = *m_backlog.next(m_sliceFrom);
             const TextRange range = wholePartsWithPictures(
                 TextRange::fromBounds(next.location, std::min(next.end(), next.location + m_stepCharacters)));
-            for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor({range}))
-                styleLive(storage, text, piece.range, piece.tree);
+            if (m_wholeBlocks) {
+                styleLive(storage, text, range, wholeParseWithin(range));
+            } else {
+                for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor({range}))
+                    styleLive(storage, text, piece.range, piece.tree);
+            }
             m_backlog.remove(range);
             m_sliceFrom = range.end();
             if (QStringView(text).mid(range.location, range.length).contains(QLatin1String("![")))
@@ -139,6 +190,8 @@ void TovelTextViewCoordinator::styleSlice()
     }
     if (LayoutManager *manager = textView->layoutManager())
         manager->setBackgroundLayoutHeld(false);
+    // The whole parse served the slices alone: a note's tree is not kept beside its styling.
+    m_wholeBlocks.reset();
     forgetUnaskedPictures(m_firstSlicedPicturePass);
     // As after a pass over the whole text, pictures take the place of their image links last.
     const QList<TextRange> images = m_imageStretches.ranges();

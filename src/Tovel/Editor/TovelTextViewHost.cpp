@@ -146,6 +146,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
 
     coordinator.textView = view;
     coordinator.mainQueue = &m_mainQueue;
+    coordinator.backgroundWork = &m_backgroundWork;
     coordinator.plainSource = parent.plainSource;
     coordinator.renderMarkdown = parent.renderMarkdown && !parent.plainSource;
     coordinator.markerLayout.setHidesMarkers(coordinator.renderMarkdown);

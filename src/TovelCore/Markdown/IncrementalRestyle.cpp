@@ -562,3 +562,11 @@ QList<IncrementalRestyle::Piece> IncrementalRestyle::piecesFor(const QList<TextR
         pieces.append({ranges[i], documentOf(ranges[i], trees[i])});
     return pieces;
 }
+
+void IncrementalRestyle::prepareLabels() const
+{
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        if (m_parts[i].definitions || m_parts[i].notes)
+            reachingLabelsOf(i);
+    }
+}

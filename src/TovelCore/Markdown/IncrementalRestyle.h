@@ -73,6 +73,9 @@ public:
     // The trees of `ranges` (runs of whole parts of the known text, ascending, apart), each parsed
     // beside its context as the whole parse would make them.
     QList<Piece> piecesFor(const QList<TextRange> &ranges) const;
+    // Finds now the labels by which each part reaches across the text, which are otherwise found
+    // when first asked: for an instance learned on one thread and handed to another.
+    void prepareLabels() const;
 
 private:
     struct Part {
