@@ -40,22 +40,36 @@ bool listLess(const TovelNote &a, const QString &aTitle, const TovelNote &b, con
     return false;
 }
 
+// Takes the note `id` out of one level of the tree; false when the level has no such note.
+bool eraseNote(QList<TovelTreeNode> &level, const QString &id)
+{
+    const auto note = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) {
+        return !node.isFolder() && node.noteValue() && node.noteValue()->id() == id;
+    });
+    if (note == level.end())
+        return false;
+    level.erase(note);
+    return true;
+}
+
+qsizetype folderAt(const QList<TovelTreeNode> &level, const QString &name)
+{
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        if (level[i].isFolder() && level[i].name() == name)
+            return i;
+    }
+    return -1;
+}
+
 bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
                 const QSet<QString> &listedFolders)
 {
-    if (depth == parts.size() - 1) {
-        const auto note = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) {
-            return !node.isFolder() && node.noteValue() && node.noteValue()->id() == id;
-        });
-        if (note == level.end())
-            return false;
-        level.erase(note);
-        return true;
-    }
-    const auto folder = std::find_if(level.begin(), level.end(),
-                                     [&](const TovelTreeNode &node) { return node.isFolder() && node.name() == parts[depth]; });
-    if (folder == level.end())
+    if (depth == parts.size() - 1)
+        return eraseNote(level, id);
+    const qsizetype at = folderAt(level, parts[depth]);
+    if (at < 0)
         return false;
+    const auto folder = level.begin() + at;
     // The folder gives its children up while they change, so that a level nobody else holds is
     // changed where it is rather than copied.
     const QString path = folder->path();
@@ -166,19 +180,12 @@ bool placeDatedFolder(QList<TovelTreeNode> &level, TovelTreeNode folder, NoteSor
 bool removeFromDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
                      const QSet<QString> &listedFolders, NoteSortOrder order)
 {
-    if (depth == parts.size() - 1) {
-        const auto note = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) {
-            return !node.isFolder() && node.noteValue() && node.noteValue()->id() == id;
-        });
-        if (note == level.end())
-            return false;
-        level.erase(note);
-        return true;
-    }
-    const auto folder = std::find_if(level.begin(), level.end(),
-                                     [&](const TovelTreeNode &node) { return node.isFolder() && node.name() == parts[depth]; });
-    if (folder == level.end())
+    if (depth == parts.size() - 1)
+        return eraseNote(level, id);
+    const qsizetype at = folderAt(level, parts[depth]);
+    if (at < 0)
         return false;
+    const auto folder = level.begin() + at;
     // Taken out whole, its children changed where they are, and put back where its new date says.
     const QString path = folder->path();
     const QString name = folder->name();
@@ -240,15 +247,6 @@ void moveEntry(QList<T> &list, qsizetype from, qsizetype to)
 }
 
 // The position of the folder named `name` in the level, or -1.
-qsizetype folderAt(const QList<TovelTreeNode> &level, const QString &name)
-{
-    for (qsizetype i = 0; i < level.size(); ++i) {
-        if (level[i].isFolder() && level[i].name() == name)
-            return i;
-    }
-    return -1;
-}
-
 // The position of the note node of `id` in the level, or -1.
 qsizetype noteAt(const QList<TovelTreeNode> &level, const QString &id)
 {

@@ -90,6 +90,19 @@ CanvasDocument randomEdit(CanvasDocument document, std::mt19937 &random)
 
 // What the window shows of the board: its own pass into the window's pixels, which draws from
 // kept tiles.
+// The board in a window of its own at `magnification`; false when the window never showed.
+bool showBoard(CanvasScrollView &scroll, CanvasBoardView *view, double magnification)
+{
+    scroll.setMagnificationRange(0.05, 4);
+    scroll.setBoard(view);
+    scroll.resize(700, 500);
+    scroll.show();
+    if (!QTest::qWaitForWindowExposed(&scroll))
+        return false;
+    scroll.setMagnification(magnification);
+    return true;
+}
+
 QImage windowPixels(CanvasScrollView &scroll, CanvasBoardView &view)
 {
     view.repaint();
@@ -135,12 +148,7 @@ TEST(CanvasBoardTiles, AnEditRedrawsWhatItTouchedAndTheRestMatchesAWholeRedraw)
         look.straightLinksOverCards = c.straight;
         look.labelsAboveCards = c.straight;
         view->setLook(look);
-        scroll.setMagnificationRange(0.05, 4);
-        scroll.setBoard(view);
-        scroll.resize(700, 500);
-        scroll.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
-        scroll.setMagnification(c.magnification);
+        ASSERT_TRUE(showBoard(scroll, view, c.magnification));
         // Inside the board, so that most edits leave its bounds where they are.
         scroll.setClipOrigin(QPointF(200, 150) * c.magnification);
         windowPixels(scroll, *view);
@@ -198,12 +206,7 @@ TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
         auto *view = new CanvasBoardView(gridBoard());
         CanvasBoardLook look;
         view->setLook(look);
-        scroll.setMagnificationRange(0.05, 4);
-        scroll.setBoard(view);
-        scroll.resize(700, 500);
-        scroll.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
-        scroll.setMagnification(c.magnification);
+        ASSERT_TRUE(showBoard(scroll, view, c.magnification));
         windowPixels(scroll, *view);
 
         // Cards set above, to the left, and above and to the left of everything, each by a whole

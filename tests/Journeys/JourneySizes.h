@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <functional>
 #include <qpa/qplatformbackingstore.h>
 
@@ -130,6 +131,15 @@ inline ReadingView *shownReadingView(const Journey &journey)
         if (view->isVisible())
             return view;
     return nullptr;
+}
+
+// Ctrl+2, as a user turns to Read: the reading view it shows, or null (the failure recorded).
+inline ReadingView *switchToRead(Journey &journey)
+{
+    journey.press(Qt::Key_2, Qt::ControlModifier);
+    if (!Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; }))
+        ADD_FAILURE() << "Ctrl+2 showed no reading view";
+    return shownReadingView(journey);
 }
 
 } // namespace JourneySizes

@@ -97,8 +97,7 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
         Journey::settle(200);
 
         const int busy = busyMilliseconds([&] {
-            journey.press(Qt::Key_2, Qt::ControlModifier);
-            ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+            ASSERT_TRUE(switchToRead(journey));
         });
         EXPECT_LT(busy, readAnswersWithinMs) << "Read kept the window busy";
         ReadingView *view = shownReadingView(journey);
@@ -140,9 +139,8 @@ TEST(JourneysReadingSizes, PagingDownALongTableShowsEachScreensOwnRows)
     journey.startInVault();
     journey.openBySwitcher(QStringLiteral("Ledger"));
     Journey::settle(200);
-    journey.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
-    ReadingView *view = shownReadingView(journey);
+    ReadingView *view = switchToRead(journey);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item 0"))); })) << "the first row is not drawn";
 
     // The rows wholly on screen, by their first cell's number, with the centre line of each cell.
@@ -200,9 +198,8 @@ TEST(JourneysReadingSizes, ALongTablesCellsAreSelectedCopiedAndFollowedWhereThey
     journey.startInVault();
     journey.openBySwitcher(QStringLiteral("Ledger"));
     Journey::settle(200);
-    journey.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
-    ReadingView *view = shownReadingView(journey);
+    ReadingView *view = switchToRead(journey);
+    ASSERT_TRUE(view);
     ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item first"))); })) << "the first row is not drawn";
 
     // A drag over "first", from just before its first letter to just after its last.
@@ -252,8 +249,7 @@ TEST(JourneysReadingSizes, ANoteEmbeddingALongTableOpensInReadAndShowsItsEnd)
         Journey::settle(200);
 
         const int busy = busyMilliseconds([&] {
-            journey.press(Qt::Key_2, Qt::ControlModifier);
-            ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
+            ASSERT_TRUE(switchToRead(journey));
         });
         EXPECT_LT(busy, readAnswersWithinMs) << "Read kept the window busy";
         ReadingView *view = shownReadingView(journey);
@@ -373,9 +369,8 @@ TEST(JourneysReadingSizes, ATallDiagramIsDrawnSharpFarDown)
         EXPECT_GT(Journey::contrast(editorShot), 9.0) << "the editor draws the diagram's bottom blank";
         EXPECT_GT(sharpEdges(editorShot), 100) << "the editor draws the diagram's bottom blurred";
 
-        journey.press(Qt::Key_2, Qt::ControlModifier);
-        ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
-        ReadingView *view = shownReadingView(journey);
+        ReadingView *view = switchToRead(journey);
+        ASSERT_TRUE(view);
         Journey::settle(200);
         TovelMermaidBlockView *block = view->findChild<TovelMermaidBlockView *>();
         ASSERT_TRUE(block);

@@ -29,12 +29,6 @@ namespace {
 // what a sound build needs there and far below the freezes they guard against.
 constexpr int readAnswersWithinMs = 1500;
 
-void switchToRead(Journey &journey)
-{
-    journey.press(Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(Journey::waitUntil([&] { return shownReadingView(journey) != nullptr; })) << "Ctrl+2 showed no reading view";
-}
-
 } // namespace
 
 // Opening details tags that never close are shown as written; finding that out must not cost the
