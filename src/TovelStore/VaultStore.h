@@ -948,12 +948,29 @@ public:
     // indexes. Leaves no stub. `listed`: the vault's folder as a walk just listed it, read
     // instead of walking it again.
     void reloadNotes(std::optional<Vault::Listing> listed = std::nullopt);
+    // A large vault's placeholder notes as a walk listed them (known by path and date only, so
+    // the sidebar shows the whole vault at once): dated, sorted, with their lookup table and,
+    // when `buildsTree`, their tree. Touches no store: built on the walk's worker, so that the
+    // window's thread only installs them. `linkedNotes` are sorted in with them, not as stubs.
+    struct PreparedStubs {
+        QList<TovelNote> notes;
+        QSet<QString> ids;
+        QStringList visibleFolders;
+        NoteSetDerived derived;
+        NoteSortOrder order;
+        QString hiddenFolder;
+    };
+    static PreparedStubs prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
+                                      const QString &hiddenFolder, const QList<TovelNote> &linkedNotes, bool buildsTree);
     // The first load of a newly installed vault. `completion` runs on the main thread once the
     // notes are in (at once without a vault, or for a small vault); never when another vault was
     // opened before a large load finished.
     // `listed`: the vault's folder walked a moment ago (used only when it walked this vault's
     // folder), sparing a second walk.
-    void beginInitialLoad(std::function<void()> completion = {}, std::optional<Vault::Listing> listed = std::nullopt);
+    // `prepared`: the placeholders built beside that walk (see prepareStubs), installed as they
+    // are while the store still sorts and filters as it did then.
+    void beginInitialLoad(std::function<void()> completion = {}, std::optional<Vault::Listing> listed = std::nullopt,
+                          std::optional<PreparedStubs> prepared = std::nullopt);
     // Turns a stub into the full note by reading its file. True when the note is not a stub
     // afterwards (also for ids that never were stubs); false while it stays one because its file
     // could not be read. Anything that writes a note calls this first and writes nothing on
@@ -1455,7 +1472,8 @@ private:
     void createVault(const QString &folderUrl, bool starter);
     // The open after the walk of `folder` came back: refused when the walk stopped at its limit,
     // otherwise the vault installed and loaded.
-    OpenOutcome finishOpen(const QString &folder, Vault::Listing listing, bool userInitiated, bool staleBookmark);
+    OpenOutcome finishOpen(const QString &folder, Vault::Listing listing, std::optional<PreparedStubs> prepared,
+                           bool userInitiated, bool staleBookmark);
     void trace(const QString &line) const;
     void tracePanel(const QString &operation) const;
     std::optional<QString> m_accessedURL;

@@ -130,7 +130,43 @@ void VaultStore::tellPastEntryLimitOnce()
                                      "newer files and folders are not shown. Move the files that aren't notes out of this folder."));
 }
 
-void VaultStore::beginInitialLoad(std::function<void()> completion, std::optional<Vault::Listing> listed)
+VaultStore::PreparedStubs VaultStore::prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
+                                                   const QString &hiddenFolder, const QList<TovelNote> &linkedNotes,
+                                                   bool buildsTree)
+{
+    PreparedStubs prepared;
+    prepared.order = order;
+    prepared.hiddenFolder = hiddenFolder;
+    const QStringList &files = listing.noteURLs;
+    const QStringList ids = vault.noteIds(files);
+    QList<TovelNote> stubs;
+    stubs.reserve(files.size() + linkedNotes.size());
+    prepared.ids.reserve(files.size());
+    // One file-system call per file: spread over threads.
+    std::vector<std::optional<QDateTime>> dates(size_t(files.size()));
+    parallelFor(files.size(), maximumStubDateWorkers,
+                [&](qsizetype i) { dates[size_t(i)] = FileAccess::modificationDate(files[i]); });
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        stubs.append(TovelNote(ids[i], files[i], {}, QString(), std::move(dates[size_t(i)])));
+        prepared.ids.insert(ids[i]);
+    }
+    stubs.append(linkedNotes);
+    prepared.visibleFolders = visibleFolderPaths(listing.folderPaths, hiddenFolder);
+    prepared.notes = sortedBy(std::move(stubs), order);
+    // The lookup table and the tree depend only on the sorted stubs: built side by side.
+    std::thread table([&prepared] { prepared.derived = deriveNoteSet(prepared.notes); });
+    std::optional<QList<TovelTreeNode>> tree;
+    {
+        const auto join = qScopeGuard([&table] { table.join(); });
+        if (buildsTree)
+            tree = TovelTreeBuilder::build(prepared.notes, prepared.visibleFolders, order);
+    }
+    prepared.derived.tree = std::move(tree);
+    return prepared;
+}
+
+void VaultStore::beginInitialLoad(std::function<void()> completion, std::optional<Vault::Listing> listed,
+                                  std::optional<PreparedStubs> prepared)
 {
     if (!m_vault) {
         if (completion)
@@ -138,9 +174,8 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
         return;
     }
     const std::shared_ptr<const Vault> vault = m_vault;
-    Vault::Listing listing = listed && listed->root == vault->walkedRoot()
-        ? std::move(*listed)
-        : vault->listNotesAndFolders();
+    const bool walkedHere = listed && listed->root == vault->walkedRoot();
+    Vault::Listing listing = walkedHere ? std::move(*listed) : vault->listNotesAndFolders();
     const QStringList &files = listing.noteURLs;
     if (files.size() <= stagedLoadThreshold) {
         reloadNotes(std::move(listing));
@@ -153,34 +188,20 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
     setVaultOpeningStatus(QStringLiteral("Opening ") + QLocale().toString(qlonglong(files.size())) +
                           QStringLiteral(" notes..."));
 
-    // Stubs: known by path and date only, so the sidebar shows the whole vault at once.
-    const QStringList ids = vault->noteIds(files);
-    QList<TovelNote> stubs;
-    stubs.reserve(files.size());
-    QSet<QString> stubIds;
-    stubIds.reserve(files.size());
-    // One file-system call per file, while the window waits: spread over threads.
-    std::vector<std::optional<QDateTime>> dates(size_t(files.size()));
-    parallelFor(files.size(), maximumStubDateWorkers,
-                [&](qsizetype i) { dates[size_t(i)] = FileAccess::modificationDate(files[i]); });
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        stubs.append(TovelNote(ids[i], files[i], {}, QString(), std::move(dates[size_t(i)])));
-        stubIds.insert(ids[i]);
-    }
-    setStubNoteIDs(std::move(stubIds));
-    setVaultFolderPaths(visibleFolderPaths(listing.folderPaths));
     const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
-    stubs.append(linkedNotes);
-    const QList<TovelNote> sortedStubs = sorted(std::move(stubs));
-    // The lookup table and the tree depend only on the sorted stubs: built side by side.
-    NoteSetDerived derived;
-    std::thread table([&derived, &sortedStubs] { derived = deriveNoteSet(sortedStubs); });
-    std::optional<QList<TovelTreeNode>> tree;
-    if (!m_sidebarTagFilter)
-        tree = TovelTreeBuilder::build(sortedStubs, m_vaultFolderPaths, m_sortOrder);
-    table.join();
-    derived.tree = std::move(tree);
-    setNotes(sortedStubs, std::move(derived), true);
+    // The walk's worker built the stubs for the store as it was when the walk began: installed as
+    // they are while that still holds, built here otherwise (linked folders' notes are read here).
+    const bool preparedFits = walkedHere && prepared && linkedNotes.isEmpty() && !m_sidebarTagFilter
+        && prepared->order == m_sortOrder && prepared->hiddenFolder == hiddenFolderPath();
+    PreparedStubs stubs = preparedFits
+        ? std::move(*prepared)
+        : prepareStubs(*vault, listing, m_sortOrder, hiddenFolderPath(), linkedNotes, !m_sidebarTagFilter);
+    setStubNoteIDs(std::move(stubs.ids));
+    setVaultFolderPaths(std::move(stubs.visibleFolders));
+    // The set being replaced (a vault left) is freed off this thread.
+    RetiredNoteSet retired = retireNoteSet();
+    setNotes(stubs.notes, std::move(stubs.derived), true);
+    freeInBackground(std::move(retired));
     loadFolderAppearance();
     loadSidebarWidth();
 

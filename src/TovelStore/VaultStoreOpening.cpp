@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/BackgroundRelease.h"
 #include "TovelStore/VaultWatcher.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelCore/Url/OpenRequestRouter.h"
@@ -131,13 +132,25 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
     const bool staleBookmark = resolved.isStale;
     Executor *executor = m_services.executor;
     const auto keepAlive = m_services.owned;
+    // A large vault's stubs are dated, sorted and turned into the sidebar's tree beside the walk,
+    // for the order and hidden folder of now; the load checks they still hold when it installs them.
+    const NoteSortOrder order = m_sortOrder;
+    const QString hiddenFolder = hiddenFolderPath();
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, finished = std::move(finished)] {
-        Vault::Listing listing = Vault(folder).listNotesAndFolders();
-        executor->runOnMain(self, [=, listing = std::move(listing), finished = std::move(finished), keepAlive = keepAlive]() mutable {
-            if (!self || self->m_openWalkToken != token)
+        const Vault walked(folder);
+        Vault::Listing listing = walked.listNotesAndFolders();
+        std::optional<PreparedStubs> prepared;
+        if (!listing.pastEntryLimit && listing.noteURLs.size() > stagedLoadThreshold)
+            prepared = prepareStubs(walked, listing, order, hiddenFolder, {}, true);
+        executor->runOnMain(self, [=, listing = std::move(listing), prepared = std::move(prepared), finished = std::move(finished),
+                                   keepAlive = keepAlive]() mutable {
+            if (!self || self->m_openWalkToken != token) {
+                releaseInBackground(executor, std::move(prepared));
                 return; // a later open took over
-            const OpenOutcome outcome = self->finishOpen(folder, std::move(listing), userInitiated, staleBookmark);
+            }
+            const OpenOutcome outcome =
+                self->finishOpen(folder, std::move(listing), std::move(prepared), userInitiated, staleBookmark);
             // A large vault's load has put its own status up; a small one is loaded by now.
             if (self->vaultOpeningStatus() == walkingStatus)
                 self->setVaultOpeningStatus(std::nullopt);
@@ -168,8 +181,8 @@ void VaultStore::runStepsAfterOpenWalk()
     }
 }
 
-VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Listing listing, bool userInitiated,
-                                               bool staleBookmark)
+VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Listing listing,
+                                               std::optional<PreparedStubs> prepared, bool userInitiated, bool staleBookmark)
 {
     if (listing.pastEntryLimit) {
         // Cleared first: with no vault open, the window waits for this walk before it shows the
@@ -190,6 +203,8 @@ VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Lis
     const std::optional<std::pair<QString, QString>> finishedRename = finishInterruptedRename();
     // A finished rename moved files since the walk.
     std::optional<Vault::Listing> walked = finishedRename ? std::nullopt : std::optional(std::move(listing));
+    if (finishedRename)
+        prepared.reset();
     beginInitialLoad([store = QPointer<VaultStore>(this), folder, finishedRename] {
         if (!store)
             return;
@@ -202,7 +217,7 @@ VaultStore::OpenOutcome VaultStore::finishOpen(const QString &folder, Vault::Lis
         watcher->start(folder);
         store->setWatcher(std::move(watcher));
         store->offerKeptTyping();
-    }, std::move(walked));
+    }, std::move(walked), std::move(prepared));
     if (staleBookmark) {
         if (const auto fresh = m_services.bookmarks->makeBookmark(folder))
             storeBookmark(*fresh, folderName(folder));

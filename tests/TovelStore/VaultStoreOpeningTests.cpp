@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -346,4 +347,41 @@ TEST(VaultStoreOpening, TheFolderIsWalkedInTheBackgroundAndTheNewestOpenWins)
     EXPECT_EQ(h.store->resolveAndOpen(first, true, record), VaultStore::OpenOutcome::failed);
     EXPECT_EQ(outcomes.last(), VaultStore::OpenOutcome::failed);
     EXPECT_EQ(h.store->vaultOpeningStatus(), std::nullopt);
+}
+
+// A large vault's stubs are sorted and put in a tree beside the walk, for the order and hidden
+// folder of the moment the walk began: what the user changed meanwhile wins.
+TEST(VaultStoreOpening, ALargeVaultsStubsFollowWhatChangedDuringTheWalk)
+{
+    struct Case {
+        const char *name;
+        bool resorted;
+        bool attachmentsShown;
+    };
+    for (const Case c : {Case{"nothing changed", false, false}, Case{"sort order changed", true, false},
+                         Case{"attachments folder shown", false, true}}) {
+        SCOPED_TRACE(c.name);
+        OpeningHarness h;
+        QStringList names;
+        for (int i = 0; i <= VaultStore::stagedLoadThreshold; ++i)
+            names.append(QStringLiteral("Notes/Note %1.md").arg(i, 3, 10, QLatin1Char('0')));
+        names.append(QStringLiteral("attachments/Scan.md"));
+        QDir().mkpath(h.folder.filePath(QStringLiteral("Large/Notes")));
+        QDir().mkpath(h.folder.filePath(QStringLiteral("Large/attachments")));
+        h.store->resolveAndOpen(h.bookmark(h.makeVault(QStringLiteral("Large"), names)), true);
+        if (c.resorted)
+            h.store->setSortOrder(NoteSortOrder::nameDescending);
+        if (c.attachmentsShown)
+            h.preferences.setValue(QStringLiteral("TovelShowAttachmentsFolder"), true);
+        h.walk();
+
+        ASSERT_EQ(h.store->stubNoteIDs().size(), names.size());
+        ASSERT_EQ(h.store->notes().size(), names.size());
+        EXPECT_EQ(h.store->notes().first().id(), c.resorted ? names.last() : names.first());
+        EXPECT_EQ(h.store->vaultFolderPaths().contains(QStringLiteral("attachments")), c.attachmentsShown);
+        EXPECT_EQ(h.store->notesByID().size(), names.size());
+        const QList<TovelTreeNode> expected =
+            TovelTreeBuilder::build(h.store->notes(), h.store->vaultFolderPaths(), h.store->sortOrder());
+        EXPECT_TRUE(std::equal(h.store->treeNodes().cbegin(), h.store->treeNodes().cend(), expected.cbegin(), expected.cend()));
+    }
 }
