@@ -61,3 +61,36 @@ static void BM_StoreOpenLargeVault(benchmark::State &state)
 }
 BENCHMARK(BM_StoreOpenLargeVault)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StoreOpenLargeVault)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The window's thread when a walked large vault is installed: the stubs dated, sorted and put in
+// a tree there (range(1) = 0), or built beside the walk so that they are only installed (1). The
+// walk and the preparation are the worker's and not timed; the full read that follows is not run.
+static void BM_StoreStubsInstalled(benchmark::State &state)
+{
+    const QString root = BenchSupport::benchVault(int(state.range(0)));
+    const bool preparedBesideWalk = state.range(1) != 0;
+    double installMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<StoreFixture>(root);
+        const Vault walked(root);
+        Vault::Listing listing = walked.listNotesAndFolders();
+        std::optional<VaultStore::PreparedStubs> prepared;
+        if (preparedBesideWalk)
+            prepared = VaultStore::prepareStubs(walked, listing, fixture->store->sortOrder(), QStringLiteral("attachments"), {}, true);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        fixture->store->beginInitialLoad({}, std::move(listing), std::move(prepared));
+        installMs += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        if (fixture->store->stubNoteIDs().size() < VaultStore::stagedLoadThreshold)
+            state.SkipWithError("no stubs were installed");
+        fixture.reset();
+        state.ResumeTiming();
+    }
+    state.counters["window_thread_ms"] = installMs / double(state.iterations());
+    state.counters["cores"] = QThread::idealThreadCount();
+    state.SetLabel(BenchSupport::benchNotesLabel(int(state.range(0))).toStdString());
+}
+BENCHMARK(BM_StoreStubsInstalled)->Args({50000, 0})->Args({50000, 1})->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
