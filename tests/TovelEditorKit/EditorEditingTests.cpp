@@ -274,7 +274,7 @@ TEST(ImageSourcesTest, ImageLinksAreLookedForInTheRestyledLinesOnly)
         {"the note has links, these lines none", {{12, 11}}, false},
         {"the opening cut by the range", {{0, 1}, {12, 11}}, false},
         {"one of several ranges", {{12, 11}, {0, 12}}, true},
-        {"a range past the end is clamped", {{30, 1000}}, true},
+        {"a range past the end is clamped", {{25, 1000}}, true},
         {"no ranges", {}, false},
     };
     for (const auto &c : cases)
