@@ -3,6 +3,8 @@
 #include "TovelEditorKit/EditorAttributes.h"
 #include "TovelText/AttributedString.h"
 
+#include <algorithm>
+
 namespace TovelImageSources {
 
 QList<CarriedImage> collect(const AttributedString &storage, TextRange range)
@@ -49,7 +51,9 @@ QString markdown(const AttributedString &storage, TextRange range)
     const QString &display = storage.string();
     const TextRange clipped = range.clamped(display.size());
     const QString shown = clipped.of(display);
-    if (!shown.contains(QChar(attachmentCharacter)))
+    // Typing asks for the whole text after every key: a string without attachments is its own
+    // Markdown, known without reading it.
+    if (storage.attachmentCount() == 0 || !shown.contains(QChar(attachmentCharacter)))
         return shown;
     QString result;
     result.reserve(shown.size());
@@ -64,6 +68,15 @@ QString markdown(const AttributedString &storage, TextRange range)
         }
     });
     return result;
+}
+
+bool mayHoldImageLink(QStringView text, const QList<TextRange> &ranges)
+{
+    return std::any_of(ranges.cbegin(), ranges.cend(), [text](const TextRange &range) {
+        const qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
+        const qsizetype end = std::clamp<qsizetype>(range.end(), start, text.size());
+        return text.mid(start, end - start).contains(QLatin1String("!["));
+    });
 }
 
 } // namespace TovelImageSources

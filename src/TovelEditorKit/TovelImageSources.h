@@ -29,5 +29,8 @@ void reattach(AttributedString &storage, const QList<CarriedImage> &images, Text
 // The Markdown the range stands for: every attachment character that carries a source gives that
 // source, every other character itself, so text typed beside a picture is never swallowed by it.
 QString markdown(const AttributedString &storage, TextRange range);
+// Whether an image link can start and end within one of the ranges of `text`: the opening "!["
+// is in it. Looks at the ranges alone, so a restyle of a few lines never reads the whole text.
+bool mayHoldImageLink(QStringView text, const QList<TextRange> &ranges);
 
 } // namespace TovelImageSources

@@ -4,15 +4,24 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+qsizetype attachmentsIn(QStringView text)
+{
+    return text.count(QChar(attachmentCharacter));
+}
+
+} // namespace
+
 AttributedString::AttributedString(const QString &string, const TextAttributes &attributes)
-    : m_string(string)
+    : m_string(string), m_attachments(attachmentsIn(string))
 {
     if (!string.isEmpty())
         m_runs.append({0, attributes});
 }
 
 AttributedString::AttributedString(const AttributedString &other)
-    : m_string(other.m_string), m_runs(other.m_runs)
+    : m_string(other.m_string), m_attachments(other.m_attachments), m_runs(other.m_runs)
 {
     m_runs.close();
 }
@@ -21,6 +30,7 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
 {
     if (this != &other) {
         m_string = other.m_string;
+        m_attachments = other.m_attachments;
         m_runs = other.m_runs;
         settleRuns();
     }
@@ -28,7 +38,7 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
 }
 
 AttributedString::AttributedString(AttributedString &&other)
-    : m_string(std::exchange(other.m_string, QString())), m_runs(std::exchange(other.m_runs, GapList<Run>()))
+    : m_string(std::exchange(other.m_string, QString())), m_attachments(std::exchange(other.m_attachments, 0)), m_runs(std::exchange(other.m_runs, GapList<Run>()))
 {
     m_runs.close();
 }
@@ -37,6 +47,7 @@ AttributedString &AttributedString::operator=(AttributedString &&other)
 {
     if (this != &other) {
         m_string = std::exchange(other.m_string, QString());
+        m_attachments = std::exchange(other.m_attachments, 0);
         m_runs = std::exchange(other.m_runs, GapList<Run>());
         settleRuns();
         other.settleRuns();
@@ -146,6 +157,7 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string)
     if (!string.isEmpty())
         inserted.append(Run{0, inherited});
     replaceRuns(r, string.size(), inserted);
+    m_attachments += attachmentsIn(string) - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
     m_string.replace(r.location, r.length, string);
     edited(editedCharacters, {r.location, string.size()}, string.size() - r.length);
     settleRuns();
@@ -160,6 +172,7 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
 {
     const TextRange r = range.clamped(length());
     replaceRuns(r, string.length(), string.m_runs);
+    m_attachments += string.m_attachments - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
     m_string.replace(r.location, r.length, string.m_string);
     edited(editedCharacters | editedAttributes, {r.location, string.length()}, string.length() - r.length);
     settleRuns();
@@ -315,6 +328,7 @@ AttributedString AttributedString::attributedSubstring(TextRange range) const
     const TextRange r = range.clamped(length());
     AttributedString result;
     result.m_string = m_string.mid(r.location, r.length);
+    result.m_attachments = attachmentsIn(result.m_string);
     enumerateAttributes(r, [&](const TextAttributes &attributes, TextRange piece, bool &) {
         result.m_runs.append({piece.location - r.location, attributes});
     });

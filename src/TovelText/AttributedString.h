@@ -34,6 +34,9 @@ public:
 
     const QString &string() const { return m_string; }
     qsizetype length() const { return m_string.size(); }
+    // How many attachment characters the string holds, kept with every edit so that asking
+    // whether it holds any costs nothing, however long the string.
+    qsizetype attachmentCount() const { return m_attachments; }
 
     // -- Reading
 
@@ -139,6 +142,7 @@ private:
     void settleRuns();
 
     QString m_string;
+    qsizetype m_attachments = 0;
     GapList<Run> m_runs; // covers the string exactly; empty for the empty string
     bool m_holdsRunGap = false;
 };

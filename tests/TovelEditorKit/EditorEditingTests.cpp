@@ -8,6 +8,7 @@
 #include "TovelText/TextView.h"
 
 #include <QKeyEvent>
+#include <functional>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -209,4 +210,73 @@ TEST(ImageSourcesTest, OnlyAttachmentCharactersStandForTheirSource)
     TovelImageSources::reattach(storage, images, {0, storage.length()});
     EXPECT_FALSE(storage.attribute(EditorAttribute::tovelImageSource, 2).isValid());
     EXPECT_EQ(storage.attribute(EditorAttribute::tovelImageSource, 6).string(), "![q](q.png)");
+}
+
+namespace {
+
+// The Markdown of a storage read character by character, as if nothing were known about it.
+QString markdownReadAfresh(const AttributedString &storage)
+{
+    QString result;
+    for (qsizetype i = 0; i < storage.length(); ++i) {
+        const QChar c = storage.string().at(i);
+        const std::optional<QString> source = storage.attribute(EditorAttribute::tovelImageSource, i).string();
+        result += c == QChar(attachmentCharacter) && source ? *source : QString(c);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ImageSourcesTest, AttachmentCountAndMarkdownFollowEveryEdit)
+{
+    const QString obj{QChar(attachmentCharacter)};
+    const TextAttributes picture{{EditorAttribute::tovelImageSource, QStringLiteral("![p](p.png)")}};
+    AttributedString storage(QStringLiteral("one\ntwo ") + obj + QStringLiteral("\nthree\n"));
+    storage.addAttribute(EditorAttribute::tovelImageSource, QStringLiteral("![p](p.png)"), {8, 1});
+    const AttributedString opened = storage;
+
+    AttributedString pasted(QStringLiteral("x ") + obj + QStringLiteral(" y"));
+    pasted.addAttribute(EditorAttribute::tovelImageSource, QStringLiteral("![q](q.png)"), {2, 1});
+
+    const struct {
+        const char *edit;
+        std::function<void()> apply;
+    } edits[] = {
+        {"type a character", [&] { storage.replaceCharacters({3, 0}, QStringLiteral("!")); }},
+        {"insert a picture", [&] { storage.replaceCharacters({0, 0}, obj, picture); }},
+        {"delete across paragraphs, the picture with them", [&] { storage.deleteCharacters({2, 9}); }},
+        {"paste text holding a picture", [&] { storage.replaceCharacters({1, 0}, pasted); }},
+        {"replace a picture by plain text", [&] { storage.replaceCharacters({3, 1}, QStringLiteral("![r](r.png)")); }},
+        {"delete everything", [&] { storage.deleteCharacters({0, storage.length()}); }},
+        {"undo to the opened text", [&] { storage.setAttributedString(opened); }},
+        {"take a part", [&] { storage = opened.attributedSubstring({4, 5}); }},
+        {"take a part without it", [&] { storage = opened.attributedSubstring({0, 4}); }},
+        {"move a copy in", [&] { storage = AttributedString(opened); }},
+    };
+    for (const auto &edit : edits) {
+        edit.apply();
+        SCOPED_TRACE(edit.edit);
+        EXPECT_EQ(storage.attachmentCount(), storage.string().count(QChar(attachmentCharacter)));
+        EXPECT_EQ(TovelImageSources::markdown(storage, {0, storage.length()}), markdownReadAfresh(storage));
+    }
+}
+
+TEST(ImageSourcesTest, ImageLinksAreLookedForInTheRestyledLinesOnly)
+{
+    const QString text = QStringLiteral("![a](a.png)\nplain line\nsee ![b](b.png)\n");
+    const struct {
+        const char *why;
+        QList<TextRange> ranges;
+        bool expected;
+    } cases[] = {
+        {"a link in the lines", {{23, 16}}, true},
+        {"the note has links, these lines none", {{12, 11}}, false},
+        {"the opening cut by the range", {{0, 1}, {12, 11}}, false},
+        {"one of several ranges", {{12, 11}, {0, 12}}, true},
+        {"a range past the end is clamped", {{25, 1000}}, true},
+        {"no ranges", {}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TovelImageSources::mayHoldImageLink(text, c.ranges), c.expected) << c.why;
 }

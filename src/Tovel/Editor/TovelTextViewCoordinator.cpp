@@ -185,7 +185,7 @@ void TovelTextViewCoordinator::applyHighlighting()
             restyled = {TextRange{0, text.size()}};
             forgetUnaskedPictures(m_picturePass);
         }
-        if (!restyled.isEmpty() && text.contains(QLatin1String("![")))
+        if (TovelImageSources::mayHoldImageLink(text, restyled))
             substituteImages(restyled);
         rememberHighlighted();
     }
