@@ -190,9 +190,12 @@ void VaultStore::refreshSearchFor(const QList<TovelNote> &notes, qint64 generati
             store.m_searchIndexedGeneration = generation;
         store.setIsIndexing(false);
         if (store.m_pendingSearchRefreshes == 0) {
-            const auto waiting = std::exchange(store.m_afterSearchRefresh, {});
+            auto waiting = std::exchange(store.m_afterSearchRefresh, {});
             for (const auto &start : waiting)
                 start();
+            // A scan that waited holds the index and the notes of its day: replaced meanwhile,
+            // they would be freed here, on the window's thread, for the last time.
+            releaseInBackground(store.m_services.executor, std::move(waiting));
         }
     });
 }
