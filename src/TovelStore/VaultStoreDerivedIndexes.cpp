@@ -7,15 +7,6 @@
 
 namespace {
 
-// Hands the last reference to a replaced index to a background job. Whoever else still holds it
-// keeps it as before.
-void releaseReplacedInBackground(Executor *executor, std::shared_ptr<const NoteIndex> replaced)
-{
-    if (!replaced || replaced.use_count() > 1) // another holder frees it, not us
-        return;
-    releaseInBackground(executor, std::move(replaced));
-}
-
 // A background job's own list of the notes, made on its thread. The store's list shared with a
 // job for as long as the job runs (a search rebuild takes seconds in a large vault) would make
 // every edit of the note set on the window's thread meanwhile copy all of its entries.
@@ -28,11 +19,9 @@ QList<TovelNote> ownCopy(QList<TovelNote> shared)
 
 void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
 {
-    std::shared_ptr<const NoteIndex> replaced = m_index;
     // Raised before the announcement, so that observers of the index read its generation.
     ++m_indexGeneration;
-    assignAlways(m_index, std::move(index), Prop::index);
-    releaseReplacedInBackground(m_services.executor, std::move(replaced));
+    assignFreeingOld(m_index, std::move(index), Prop::index);
     if (m_sidebarTagFilter)
         rebuildTreeNodes();
 }
