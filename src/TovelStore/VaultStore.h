@@ -22,6 +22,7 @@
 #include "TovelCore/Search/SearchIndex.h"
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
+#include "TovelStore/BackgroundRelease.h"
 #include "TovelStore/StoreServices.h"
 
 class CanvasDocument;
@@ -1499,6 +1500,14 @@ protected:
     {
         field = std::move(value);
         announce(prop);
+    }
+    // As assignAlways, but what the field held is freed on a worker: a vault's tree or index
+    // takes longer than a frame to free. Its other holders, if any, keep it as before.
+    template <typename T> void assignFreeingOld(T &field, T value, Prop prop)
+    {
+        T old = std::exchange(field, std::move(value));
+        announce(prop);
+        releaseInBackground(m_services.executor, std::move(old));
     }
     template <typename T> void bump(T &counter, Prop prop)
     {

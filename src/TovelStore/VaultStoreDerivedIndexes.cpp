@@ -7,15 +7,6 @@
 
 namespace {
 
-// Hands the last reference to a replaced index to a background job. Whoever else still holds it
-// keeps it as before.
-void releaseReplacedInBackground(Executor *executor, std::shared_ptr<const NoteIndex> replaced)
-{
-    if (!replaced || replaced.use_count() > 1) // another holder frees it, not us
-        return;
-    releaseInBackground(executor, std::move(replaced));
-}
-
 // A background job's own list of the notes, made on its thread. The store's list shared with a
 // job for as long as the job runs (a search rebuild takes seconds in a large vault) would make
 // every edit of the note set on the window's thread meanwhile copy all of its entries.
@@ -28,11 +19,9 @@ QList<TovelNote> ownCopy(QList<TovelNote> shared)
 
 void VaultStore::setIndex(std::shared_ptr<const NoteIndex> index)
 {
-    std::shared_ptr<const NoteIndex> replaced = m_index;
     // Raised before the announcement, so that observers of the index read its generation.
     ++m_indexGeneration;
-    assignAlways(m_index, std::move(index), Prop::index);
-    releaseReplacedInBackground(m_services.executor, std::move(replaced));
+    assignFreeingOld(m_index, std::move(index), Prop::index);
     if (m_sidebarTagFilter)
         rebuildTreeNodes();
 }
@@ -190,9 +179,12 @@ void VaultStore::refreshSearchFor(const QList<TovelNote> &notes, qint64 generati
             store.m_searchIndexedGeneration = generation;
         store.setIsIndexing(false);
         if (store.m_pendingSearchRefreshes == 0) {
-            const auto waiting = std::exchange(store.m_afterSearchRefresh, {});
+            auto waiting = std::exchange(store.m_afterSearchRefresh, {});
             for (const auto &start : waiting)
                 start();
+            // A scan that waited holds the index and the notes of its day: replaced meanwhile,
+            // they would be freed here, on the window's thread, for the last time.
+            releaseInBackground(store.m_services.executor, std::move(waiting));
         }
     });
 }

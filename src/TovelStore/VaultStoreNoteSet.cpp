@@ -162,7 +162,7 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     m_boardUrls = std::move(derived.boardUrls);
     if (rebuildTree) {
         if (derived.tree)
-            assignAlways(m_treeNodes, std::move(*derived.tree), Prop::treeNodes);
+            assignFreeingOld(m_treeNodes, std::move(*derived.tree), Prop::treeNodes);
         else
             rebuildTreeNodes();
     }
@@ -188,7 +188,7 @@ void VaultStore::rebuildTreeNodes()
     QList<TovelTreeNode> tree = m_sidebarTagFilter
         ? TovelTreeBuilder::build(VaultSearch::notes(m_notes, *m_sidebarTagFilter, m_index->tagsByNoteId()), {}, m_sortOrder)
         : TovelTreeBuilder::build(m_notes, m_vaultFolderPaths, m_sortOrder);
-    assignAlways(m_treeNodes, std::move(tree), Prop::treeNodes);
+    assignFreeingOld(m_treeNodes, std::move(tree), Prop::treeNodes);
 }
 
 void VaultStore::setSwitcherOrder(SearchRanking::Order order)

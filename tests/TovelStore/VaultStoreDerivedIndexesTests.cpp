@@ -196,3 +196,27 @@ TEST(VaultStoreDerivedIndexes, ANoteMadeWhileAJobWaitsForThePoolIsPutInWithoutCo
         EXPECT_EQ(harness.spotlight.calls.last().first.size(), 3) << "the search was refreshed without the new note";
     }
 }
+
+// A mentions scan that waited for the search refresh holds the notes of its day. When they were
+// replaced meanwhile, that scan holds their last copy: it must be let go on a worker, not by the
+// window's thread as the refresh's answer lands (a whole vault's note set takes long to free).
+TEST(VaultStoreDerivedIndexes, AWaitingScanLetsGoOfReplacedNotesOnAWorker)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    const TovelNote plan = makeNote(QStringLiteral("Plan.md"), QStringLiteral("the plan"));
+    store->setNotes({plan, makeNote(QStringLiteral("a.md"), QStringLiteral("About the Plan"))}, false);
+    harness.executor.runAll();
+    store->rebuildDerivedIndexes(); // its search refresh runs on
+    QList<TovelNote> probe = store->notes();
+    store->scheduleMentionsScan(plan); // waits, holding these notes
+    store->setNotes({plan, makeNote(QStringLiteral("b.md"), QStringLiteral("Plan again"))}, false);
+    store->scheduleMentionsScan(plan); // the first scan is now stale
+    harness.executor.runBackground();
+    ASSERT_FALSE(probe.isDetached()); // the waiting scan still holds them
+    harness.executor.runMain(); // the refresh's answer: the waiting scans start
+    EXPECT_FALSE(probe.isDetached()) << "the replaced notes were freed on the window's thread";
+    harness.executor.runAll();
+    EXPECT_TRUE(probe.isDetached());
+    EXPECT_EQ(store->mentionsRevision(), 1);
+}

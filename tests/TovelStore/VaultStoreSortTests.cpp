@@ -321,3 +321,19 @@ TEST(VaultStoreSort, EditsDuringAndAfterABackgroundSortGiveWhatAFreshSortGives)
         }
     }
 }
+
+// The tree a new one replaces is freed on a worker: a vault's tree takes longer than a frame to
+// free on the window's thread.
+TEST(VaultStoreSort, AReplacedTreeIsFreedOnAWorker)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    store->setNotes({makeNote(QStringLiteral("a/one.md")), makeNote(QStringLiteral("two.md"))}, true);
+    harness.executor.runAll();
+    QList<TovelTreeNode> probe = store->treeNodes();
+    ASSERT_FALSE(probe.isEmpty());
+    store->setNotes({makeNote(QStringLiteral("a/one.md")), makeNote(QStringLiteral("three.md"))}, true);
+    EXPECT_FALSE(probe.isDetached()) << "the replaced tree was freed on the window's thread";
+    harness.executor.runAll();
+    EXPECT_TRUE(probe.isDetached());
+}
