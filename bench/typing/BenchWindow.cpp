@@ -243,3 +243,13 @@ QString plainProse(qsizetype bytes)
     }
     return text;
 }
+
+void BenchWindow::perfControl(const char *command)
+{
+    static const QByteArray path = qgetenv("TOVEL_PERF_CONTROL");
+    if (path.isEmpty())
+        return;
+    QFile fifo(QString::fromLocal8Bit(path));
+    if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fifo.write(command);
+}

@@ -48,6 +48,9 @@ public:
     // autosave and every debounce behind the typing are done; the mean cost per character in
     // milliseconds of main-thread CPU.
     static double typePerKey(const QString &text);
+    // Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, turns
+    // the recording on ("enable") or off ("disable"), so that only the measured part is recorded.
+    static void perfControl(const char *command);
 
 private:
     void launch();

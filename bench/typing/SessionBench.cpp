@@ -51,15 +51,6 @@ const QList<int> profiledActions = [] {
     return kinds;
 }();
 
-void perfControl(const char *command)
-{
-    static const QByteArray path = qgetenv("TOVEL_PERF_CONTROL");
-    if (path.isEmpty())
-        return;
-    QFile fifo(QString::fromLocal8Bit(path));
-    if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fifo.write(command);
-}
 // A quick typist's pace: the window has this long to answer one key before the next comes.
 constexpr int keyIntervalMs = 60;
 
@@ -471,14 +462,14 @@ static void BM_SessionWatchdog(benchmark::State &state)
             std::fprintf(stderr, "[%2d] %s\n", done + 1, action.name);
             const bool profiled = profiledActions.contains(done % kinds);
             if (profiled)
-                perfControl("enable");
+                BenchWindow::perfControl("enable");
             (session.*action.run)();
             settle(300);
             watchdog.setStep(QStringLiteral("Typing after: ") + QString::fromUtf8(action.name));
             session.typeIntoNote();
             settle(300);
             if (profiled)
-                perfControl("disable");
+                BenchWindow::perfControl("disable");
         }
         watchdog.stop();
 

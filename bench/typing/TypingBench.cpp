@@ -126,18 +126,6 @@ TovelNSTextView &openAt(const QString &name, qsizetype offset)
     return view;
 }
 
-// Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, only
-// the typing itself is recorded, not the notes' making or opening.
-void perfControl(const char *command)
-{
-    static const QByteArray path = qgetenv("TOVEL_PERF_CONTROL");
-    if (path.isEmpty())
-        return;
-    QFile fifo(QString::fromLocal8Bit(path));
-    if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fifo.write(command);
-}
-
 void reportReference(benchmark::State &state, double tovelMs, double referenceMs)
 {
     state.counters["tovel_ms"] = tovelMs;
@@ -158,9 +146,9 @@ void typing(benchmark::State &state, const QString &name, bool middle)
     int batches = 0;
     for (auto _ : state) {
         view.setFocus(Qt::OtherFocusReason);
-        perfControl("enable\n");
+        BenchWindow::perfControl("enable\n");
         const double perKey = BenchWindow::typePerKey(typed);
-        perfControl("disable\n");
+        BenchWindow::perfControl("disable\n");
         state.SetIterationTime(perKey / 1e3);
         tovel += perKey;
         ++batches;
@@ -199,10 +187,10 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
     double returns = 0, backspaces = 0;
     int pairs = 0;
     for (auto _ : state) {
-        perfControl("enable\n");
+        BenchWindow::perfControl("enable\n");
         const double r = BenchWindow::key(Qt::Key_Return, QStringLiteral("\r"));
         const double b = BenchWindow::key(Qt::Key_Backspace, QStringLiteral("\b"));
-        perfControl("disable\n");
+        BenchWindow::perfControl("disable\n");
         returns += r;
         backspaces += b;
         ++pairs;
