@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -244,4 +245,57 @@ void LazyRowsView::paintEvent(QPaintEvent *event)
             return;
         }
     }
+}
+
+void LazyRowsView::forward(QMouseEvent *event, QWidget *live)
+{
+    QWidget *target = mouseTargetOf(live);
+    const QPointF local = target->mapFrom(this, event->position());
+    QMouseEvent moved(event->type(), local, target->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    QCoreApplication::sendEvent(target, &moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void LazyRowsView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && (event->buttons() & Qt::LeftButton)) {
+        forward(event, m_pressed);
+        return;
+    }
+    liveWidgetAt(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void LazyRowsView::mousePressEvent(QMouseEvent *event)
+{
+    // A press that reaches the column itself (no move brought the live widget first) goes on to it.
+    QWidget *live = liveWidgetAt(event->position());
+    if (!live) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = live;
+    live->setFocus(Qt::MouseFocusReason);
+    forward(event, live);
+}
+
+void LazyRowsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget *live = m_pressed;
+    m_pressed = nullptr;
+    if (live)
+        forward(event, live);
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void LazyRowsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (QWidget *live = liveWidgetAt(event->position())) {
+        m_pressed = live;
+        forward(event, live);
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }

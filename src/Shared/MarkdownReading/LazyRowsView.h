@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -63,12 +64,26 @@ protected:
     // The first row reaching below `y`.
     int rowAt(qreal y) const;
 
+    // For rows the subclass draws itself: the live widget over what is drawn at `point`, brought
+    // there so that the pointer's events go on to it; null where nothing is drawn.
+    virtual QWidget *liveWidgetAt(QPointF) { return nullptr; }
+    // The part of a live widget that takes its mouse events (a scroll area's viewport).
+    virtual QWidget *mouseTargetOf(QWidget *live) const { return live; }
+    // The live widget a press went on to, until its release.
+    QWidget *pressedWidget() const { return m_pressed; }
+
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // Hands a mouse event on to the live widget it belongs to, in its coordinates.
+    void forward(QMouseEvent *event, QWidget *live);
     void buildRow(int row);
     // Heights and tops for the width, measuring the rows built since the last time (every built
     // row when the width changed); true when the total changed.
@@ -86,4 +101,5 @@ private:
     int m_width = -1;
     bool m_updating = false;
     bool m_updatePending = false;
+    QPointer<QWidget> m_pressed;
 };

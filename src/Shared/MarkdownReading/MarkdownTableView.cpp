@@ -134,7 +134,7 @@ void MarkdownTableView::dropRow(int slot, const QList<QWidget *> &views)
     // The row's own views go with it, unless the user is in one (selecting, or holding the focus).
     for (qsizetype index = m_liveCells.size() - 1; index >= 0; --index) {
         LiveCell &live = m_liveCells[index];
-        if (live.slot != slot || live.view->hasFocus() || live.view == m_pressedView)
+        if (live.slot != slot || live.view->hasFocus() || live.view == pressedWidget())
             continue;
         live.view->hide();
         live.view->deleteLater();
@@ -174,7 +174,7 @@ MarkdownLinkText *MarkdownTableView::bringToLife(int slot, int column)
     // The view of a cell the user has left takes the new cell; one holding a selection or the
     // focus stays where it is.
     const auto left = std::find_if(m_liveCells.begin(), m_liveCells.end(),
-                                   [this](const LiveCell &live) { return live.view != m_pressedView && !isHeld(live.view); });
+                                   [this](const LiveCell &live) { return live.view != pressedWidget() && !isHeld(live.view); });
     MarkdownLinkText *view = nullptr;
     if (left != m_liveCells.end()) {
         if (const Cell *before = builtCell(left->slot, left->column))
@@ -212,60 +212,15 @@ std::optional<std::pair<int, int>> MarkdownTableView::drawnCellAt(QPointF point)
     return std::nullopt;
 }
 
-void MarkdownTableView::forward(QMouseEvent *event, MarkdownLinkText *view)
+QWidget *MarkdownTableView::liveWidgetAt(QPointF point)
 {
-    QWidget *target = view->viewport();
-    const QPointF local = target->mapFrom(this, event->position());
-    QMouseEvent moved(event->type(), local, target->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
-                      event->pointingDevice());
-    QCoreApplication::sendEvent(target, &moved);
-    event->setAccepted(moved.isAccepted());
+    const auto cell = drawnCellAt(point);
+    return cell ? bringToLife(cell->first, cell->second) : nullptr;
 }
 
-void MarkdownTableView::mouseMoveEvent(QMouseEvent *event)
+QWidget *MarkdownTableView::mouseTargetOf(QWidget *live) const
 {
-    if (m_pressedView && (event->buttons() & Qt::LeftButton)) {
-        forward(event, m_pressedView);
-        return;
-    }
-    if (const auto cell = drawnCellAt(event->position()))
-        bringToLife(cell->first, cell->second);
-    LazyRowsView::mouseMoveEvent(event);
-}
-
-void MarkdownTableView::mousePressEvent(QMouseEvent *event)
-{
-    // A press that reaches the table itself (no move brought the cell's view first) goes on to it.
-    const auto cell = drawnCellAt(event->position());
-    MarkdownLinkText *view = cell ? bringToLife(cell->first, cell->second) : nullptr;
-    if (!view) {
-        LazyRowsView::mousePressEvent(event);
-        return;
-    }
-    m_pressedView = view;
-    view->setFocus(Qt::MouseFocusReason);
-    forward(event, view);
-}
-
-void MarkdownTableView::mouseReleaseEvent(QMouseEvent *event)
-{
-    MarkdownLinkText *view = m_pressedView;
-    m_pressedView = nullptr;
-    if (view)
-        forward(event, view);
-    else
-        LazyRowsView::mouseReleaseEvent(event);
-}
-
-void MarkdownTableView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    const auto cell = drawnCellAt(event->position());
-    if (MarkdownLinkText *view = cell ? bringToLife(cell->first, cell->second) : nullptr) {
-        m_pressedView = view;
-        forward(event, view);
-        return;
-    }
-    LazyRowsView::mouseDoubleClickEvent(event);
+    return static_cast<MarkdownLinkText *>(live)->viewport();
 }
 
 QWidget *MarkdownTableView::cellView(int row, int column)

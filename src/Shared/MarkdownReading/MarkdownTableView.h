@@ -72,10 +72,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QWidget *liveWidgetAt(QPointF point) override;
+    QWidget *mouseTargetOf(QWidget *live) const override;
 
     QList<QWidget *> makeRow(int slot) override;
     void dropRow(int slot, const QList<QWidget *> &views) override;
@@ -115,8 +113,6 @@ private:
     // The cell's own view, made or taken over from a cell the user left.
     MarkdownLinkText *bringToLife(int slot, int column);
     const LiveCell *liveCellAt(int slot, int column) const;
-    // Hands a mouse event on to the live view it belongs to, in its coordinates.
-    void forward(QMouseEvent *event, MarkdownLinkText *view);
     static bool isHeld(const MarkdownLinkText *view);
     // The width each cell's text has in a row of `count` cells.
     static int textWidth(qreal width, qsizetype count);
@@ -133,7 +129,6 @@ private:
     std::unordered_map<int, std::vector<Cell>> m_rows; // built rows, by slot
     QList<LiveCell> m_liveCells;
     // The view a press went to: the rest of the drag and the release follow it.
-    MarkdownLinkText *m_pressedView = nullptr;
     mutable std::optional<qreal> m_lineHeight;
     mutable std::optional<qreal> m_characterWidth;
 };

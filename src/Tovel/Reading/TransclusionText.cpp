@@ -94,7 +94,7 @@ void TransclusionText::dropRow(int run, const QList<QWidget *> &views)
     m_built.erase(run);
     for (qsizetype index = m_live.size() - 1; index >= 0; --index) {
         QLabel *label = m_live.at(index).label;
-        if (m_live.at(index).run != run || label->hasFocus() || label == m_pressed)
+        if (m_live.at(index).run != run || label->hasFocus() || label == pressedWidget())
             continue;
         label->hide();
         label->deleteLater();
@@ -190,7 +190,7 @@ QLabel *TransclusionText::bringToLife(int run)
     // The label of a run the user has left takes the new run; one holding a selection or the
     // focus stays where it is.
     const auto left = std::find_if(m_live.begin(), m_live.end(), [this](const LiveRun &live) {
-        return live.label != m_pressed && !live.label->hasFocus() && !live.label->hasSelectedText();
+        return live.label != pressedWidget() && !live.label->hasFocus() && !live.label->hasSelectedText();
     });
     QLabel *label = nullptr;
     if (left != m_live.end()) {
@@ -215,57 +215,9 @@ QLabel *TransclusionText::bringToLife(int run)
     return label;
 }
 
-void TransclusionText::forward(QMouseEvent *event, QLabel *label)
-{
-    const QPointF local = label->mapFrom(this, event->position());
-    QMouseEvent moved(event->type(), local, label->mapToGlobal(local), event->button(), event->buttons(), event->modifiers(),
-                      event->pointingDevice());
-    QCoreApplication::sendEvent(label, &moved);
-    event->setAccepted(moved.isAccepted());
-}
 
-void TransclusionText::mouseMoveEvent(QMouseEvent *event)
+QWidget *TransclusionText::liveWidgetAt(QPointF point)
 {
-    if (m_pressed && (event->buttons() & Qt::LeftButton)) {
-        forward(event, m_pressed);
-        return;
-    }
-    if (const std::optional<int> run = drawnRunAt(event->position()))
-        bringToLife(*run);
-    LazyRowsView::mouseMoveEvent(event);
-}
-
-void TransclusionText::mousePressEvent(QMouseEvent *event)
-{
-    // A press that reaches the text itself (no move brought the run's label first) goes on to it.
-    const std::optional<int> run = drawnRunAt(event->position());
-    QLabel *label = run ? bringToLife(*run) : nullptr;
-    if (!label) {
-        LazyRowsView::mousePressEvent(event);
-        return;
-    }
-    m_pressed = label;
-    label->setFocus(Qt::MouseFocusReason);
-    forward(event, label);
-}
-
-void TransclusionText::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLabel *label = m_pressed;
-    m_pressed = nullptr;
-    if (label)
-        forward(event, label);
-    else
-        LazyRowsView::mouseReleaseEvent(event);
-}
-
-void TransclusionText::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    const std::optional<int> run = drawnRunAt(event->position());
-    if (QLabel *label = run ? bringToLife(*run) : nullptr) {
-        m_pressed = label;
-        forward(event, label);
-        return;
-    }
-    LazyRowsView::mouseDoubleClickEvent(event);
+    const std::optional<int> run = drawnRunAt(point);
+    return run ? bringToLife(*run) : nullptr;
 }

@@ -47,10 +47,7 @@ protected:
     void placeRow(int run, const QList<QWidget *> &views, const QRectF &rowRect) override;
 
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QWidget *liveWidgetAt(QPointF point) override;
 
 private:
     struct BuiltRun {
@@ -65,7 +62,6 @@ private:
     std::optional<int> drawnRunAt(QPointF point) const;
     QLabel *bringToLife(int run);
     const LiveRun *liveRunAt(int run) const;
-    void forward(QMouseEvent *event, QLabel *label);
 
     QStringList m_runs;
     QList<QList<int>> m_lineLengths; // by run, the length of each of its lines
@@ -75,6 +71,4 @@ private:
     qreal m_characterWidth = 1;
     std::unordered_map<int, BuiltRun> m_built;
     QList<LiveRun> m_live;
-    // The label a press went to: the rest of the drag and the release follow it.
-    QLabel *m_pressed = nullptr;
 };
