@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -230,6 +231,22 @@ bool holdsExpected(const QByteArray &path, const ExpectedOnDisk &expected)
     }
 }
 
+// Set while a NameSwapRefusal lives: the error a swap of two names fails with.
+std::atomic<int> refusedSwapError{0};
+
+// 0 or the errno of a swap of the two names. Both must exist (else ENOENT, as the kernel answers
+// before it asks the file system); a file system that can't swap answers EINVAL or the like.
+int swapNames(const QByteArray &first, const QByteArray &second)
+{
+    if (const int refused = refusedSwapError.load()) {
+        struct stat info {};
+        if (::lstat(first.constData(), &info) != 0 || ::lstat(second.constData(), &info) != 0)
+            return ENOENT;
+        return refused;
+    }
+    return ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
 // After the swap found another program's file: it takes its name back. What comes back under the
 // hidden name is the new file, unless yet another write replaced it in that instant: that one is
 // the other program's latest, and it keeps the place.
@@ -268,16 +285,7 @@ std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArra
         ::unlink(temporary.constData());
         throw FileError::fromErrno(path, error);
     };
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, written.target.constData(), RENAME_EXCHANGE) == 0) {
-        if (!holdsExpected(temporary, expected)) {
-            putBack(written, path);
-            return std::nullopt;
-        }
-        ::unlink(temporary.constData()); // the old file, as expected
-        return written.stamp;
-    }
-    const int error = errno;
-    if (error == ENOENT) {
+    const auto placeAnew = [&]() -> std::optional<FileStamp> {
         const int placed = renameNoReplace(temporary, written.target);
         if (placed == EEXIST) {
             ::unlink(temporary.constData());
@@ -286,13 +294,42 @@ std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArra
         if (placed != 0)
             fail(placed);
         return written.stamp;
+    };
+    const int error = swapNames(temporary, written.target);
+    if (error == 0) {
+        if (!holdsExpected(temporary, expected)) {
+            putBack(written, path);
+            return std::nullopt;
+        }
+        ::unlink(temporary.constData()); // the old file, as expected
+        return written.stamp;
     }
-    if (error != EINVAL && error != ENOSYS)
+    if (error == ENOENT)
+        return placeAnew();
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
         fail(error);
-    // No swap on this file system: the caller's look before the write stands alone.
+    // No swap on this file system: one more look at the file, as late as it can be taken, and a
+    // plain rename. Another program's write in the instant between the two is the one case left
+    // that a file system without the swap can't tell.
+    if (!exists(QFile::decodeName(written.target)))
+        return placeAnew();
+    if (!holdsExpected(written.target, expected)) {
+        ::unlink(temporary.constData());
+        return std::nullopt;
+    }
     if (::rename(temporary.constData(), written.target.constData()) != 0)
         fail(errno);
     return written.stamp;
+}
+
+NameSwapRefusal::NameSwapRefusal(int error)
+    : m_previous(refusedSwapError.exchange(error))
+{
+}
+
+NameSwapRefusal::~NameSwapRefusal()
+{
+    refusedSwapError.store(m_previous);
 }
 
 bool createExclusively(const QString &path, const QByteArray &bytes)

@@ -72,8 +72,23 @@ struct ExpectedOnDisk {
 // another program wrote in between, its file is swapped back, nothing of `bytes` is left, and the
 // answer is absent. A file that went meanwhile is written anew (as writeAtomically would), unless
 // another took its name. Where the file system can't swap names (some network and user-space file
-// systems), the file is replaced without that last look. Answers the stamp of the file written.
+// systems), the file is looked at once more just before a plain rename replaces it. Answers the
+// stamp of the file written.
 std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArray &bytes, const ExpectedOnDisk &expected);
+
+// While one lives, swapping two names fails with `error` as on a file system that can't swap
+// (EINVAL, ENOSYS or EOPNOTSUPP), so that tests run the road replaceIfUnchanged takes there on
+// one that can. For tests only: it holds for every thread of the process.
+class NameSwapRefusal {
+public:
+    explicit NameSwapRefusal(int error);
+    ~NameSwapRefusal();
+    NameSwapRefusal(const NameSwapRefusal &) = delete;
+    NameSwapRefusal &operator=(const NameSwapRefusal &) = delete;
+
+private:
+    int m_previous;
+};
 
 // Writes `bytes` to a new file at `path`, never replacing anything there: the bytes go to a
 // temporary file first, which is then renamed into place only if the name is still free. Returns

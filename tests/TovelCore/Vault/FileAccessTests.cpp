@@ -189,8 +189,13 @@ TEST(FileAccessWrite, AReplacementLeavesAnUnexpectedFileInPlace)
         {"the file expected rewritten in place", byStamp, rewrittenInPlace, "old, and theirs"},
         {"gone", byBytes, [](const QString &note) { QFile::remove(note); }, "new text", std::nullopt},
     };
+    // 0: the file system swaps two names in one step; else the error one that can't answers.
+    for (const int swapRefusal : {0, EINVAL, ENOSYS, EOPNOTSUPP})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", swap refused with " + std::to_string(swapRefusal));
+        std::optional<FileAccess::NameSwapRefusal> refusal;
+        if (swapRefusal)
+            refusal.emplace(swapRefusal);
         QTemporaryDir dir;
         const QString note = dir.filePath(QStringLiteral("Note.md"));
         write(note, "old");
