@@ -15,6 +15,10 @@ bool writesText(const QKeyEvent &key)
 {
     if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
         return false;
+    // Escape carries a control character as its text but writes nothing: pressed again and again
+    // it would hold the alert open for good, never reaching it.
+    if (key.key() == Qt::Key_Escape)
+        return false;
     return !key.text().isEmpty();
 }
 
