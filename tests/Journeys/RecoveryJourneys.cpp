@@ -13,9 +13,12 @@
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelCore/Support/TovelSupportDirectory.h"
+#include "TovelCore/Vault/FileAccess.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +27,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -323,6 +328,53 @@ TEST(JourneysRecovery, SteadyTypingAsTheConflictAlertOpensNeitherAnswersItNorIsL
     journey.quit();
 }
 
+// Escape pressed as the conflict alert opens mid-typing goes, as the other keys then do, to the
+// note (where it writes nothing) rather than closing the alert unread; but it is no typing: once
+// the user has stopped typing for a moment, Escape answers the alert as it answers any alert.
+TEST(JourneysRecovery, EscapeAsTheConflictAlertOpensLeavesItUpUntilTheTypingPauses)
+{
+    Journey journey;
+    openNoteToType(journey);
+    journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+    QFile theirs(journey.pathOf(QStringLiteral("Note.md")));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(theirs.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    theirs.close();
+
+    QElapsedTimer sinceLastKey;
+    for (int key = 0; key < 100 && shownAlert().isEmpty(); ++key) {
+        journey.type(QStringLiteral("7"));
+        sinceLastKey.start();
+        Journey::settle(70);
+    }
+    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"), 1)) << "no conflict alert opened while typing";
+    const QString shown = journey.editorText();
+    // Half-way through the grace; then again more than the grace after the last key typed but not
+    // after the first Escape.
+    while (sinceLastKey.elapsed() < 500)
+        Journey::settle(20);
+    journey.press(Qt::Key_Escape);
+    // Only where the window answered the key in time (a loaded machine may take longer).
+    if (sinceLastKey.elapsed() < 900) {
+        EXPECT_FALSE(shownAlert().isEmpty()) << "Escape typed on closed the alert unread";
+        EXPECT_EQ(journey.editorText(), shown) << "Escape wrote into the note";
+    }
+    while (sinceLastKey.elapsed() < 1300)
+        Journey::settle(20);
+    journey.press(Qt::Key_Escape);
+    EXPECT_TRUE(Journey::waitUntil([] { return shownAlert().isEmpty(); }, 3000))
+        << "Escape after a pause in the typing did not answer the alert";
+    journey.mainWindow().activateWindow();
+    ASSERT_TRUE(Journey::waitUntil([&] { return QApplication::activeWindow() == &journey.mainWindow(); }))
+        << "the window never became active again";
+    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+    EXPECT_TRUE(journey.readFile(copies.first()).contains("777")) << journey.readFile(copies.first()).toStdString();
+    if (!shownAlert().isEmpty())
+        dismissAlert(journey);
+    journey.quit();
+}
+
 // Keys typed while the autosave is on its way to a file another program has just rewritten: the
 // conflict copy holds them with the rest of the typing, and the note shows and keeps the other
 // program's text; the next autosave does not write the typing over it.
@@ -358,28 +410,40 @@ TEST(JourneysRecovery, KeysTypedWhileAConflictingAutosaveIsOnItsWayGoToTheCopy)
 
 // Another program writes the note in the instant between the autosave's look at the file and the
 // moment its bytes replace it: the other program's text stays in the file and comes into the
-// window, the typing is in a conflict copy, and the window says so.
+// window, the typing is in a conflict copy, and the window says so. The same where the file
+// system can't swap two names in one step and the autosave takes its other road.
 TEST(JourneysRecovery, AnOutsideWriteAsTheAutosaveReplacesTheFileKeepsBothTexts)
 {
-    Journey journey;
-    openNoteToType(journey);
-    std::atomic_bool written = false;
-    journey.app().store().setAfterNoteWriteCheck([&](const QString &) {
-        if (!written.exchange(true))
-            journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
-    });
-    journey.type(QStringLiteral(" mine"));
-    ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
-    journey.app().store().setAfterNoteWriteCheck({});
-    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
-    const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
-    ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
-    EXPECT_EQ(journey.readFile(copies.first()), "Start.\n mine");
-    dismissAlert(journey);
-    EXPECT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("Theirs.\n"); }, 5000))
-        << "the window shows " << qPrintable(journey.editorText());
-    journey.quit();
-    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
+    for (const bool swapRefused : {false, true}) {
+        SCOPED_TRACE(swapRefused ? "without the swap of two names" : "with the swap of two names");
+        std::optional<FileAccess::NameSwapRefusal> refusal;
+        if (swapRefused)
+            refusal.emplace(EINVAL);
+        Journey journey;
+        openNoteToType(journey);
+        journey.type(QStringLiteral(" mine"));
+        ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n mine"))
+            << "the typing was not saved: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+
+        std::atomic_bool written = false;
+        journey.app().store().setAfterNoteWriteCheck([&](const QString &) {
+            if (!written.exchange(true))
+                journey.writeFile(QStringLiteral("Note.md"), "Theirs.\n");
+        });
+        journey.type(QStringLiteral(" more"));
+        ASSERT_TRUE(waitForAlert(QStringLiteral("changed on disk"))) << qPrintable(shownAlert());
+        journey.app().store().setAfterNoteWriteCheck({});
+        EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
+        const QStringList copies = markdownFiles(journey).filter(QStringLiteral("(conflict"));
+        ASSERT_EQ(copies.size(), 1) << qPrintable(markdownFiles(journey).join(u','));
+        EXPECT_EQ(journey.readFile(copies.first()), "Start.\n mine more");
+        dismissAlert(journey);
+        EXPECT_TRUE(Journey::waitUntil([&] { return journey.editorText() == QStringLiteral("Theirs.\n"); }, 5000))
+            << "the window shows " << qPrintable(journey.editorText());
+        journey.quit();
+        EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Theirs.\n");
+        EXPECT_EQ(QDir(journey.vaultPath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tovel-")), QStringList());
+    }
 }
 
 // A click on the note's name around an autosave (as it falls due, or just after it), a new name
