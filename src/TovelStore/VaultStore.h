@@ -1417,6 +1417,12 @@ private:
     // Typing whose note is gone after a reload is written to "<title> (recovered).md" beside where
     // the note was (at the vault root when that folder is gone), and the user is told.
     void recoverTypingOfVanishedNotes(const QList<TovelNote> &typed);
+    // The note the full reload found holding the very file `typed` was read from (same device and
+    // inode) under another name, when one did and nothing else claims it.
+    std::optional<QString> sameFileElsewhere(const TovelNote &typed, const QList<TovelNote> &allTyped) const;
+    // Moves what belongs to the note `oldId` (typing, tab, selection, split, history) to `newId`,
+    // whose file the note set already holds.
+    void followNoteToItsFile(const QString &oldId, const QString &newId);
 
     // ---- Opening vaults ----
 public:

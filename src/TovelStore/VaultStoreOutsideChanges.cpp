@@ -5,6 +5,7 @@
 #include "TovelCore/Support/Executor.h"
 #include "TovelCore/Vault/DocumentFileKind.h"
 #include "TovelCore/Vault/FileAccess.h"
+#include "TovelCore/Vault/FileIdentity.h"
 #include "TovelCore/Vault/FileName.h"
 #include "TovelCore/Vault/RenameDetection.h"
 
@@ -424,6 +425,13 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
         const auto draft = liveDrafts.constFind(note.id());
         if (m_notesByID.contains(note.id()) || draft == liveDrafts.constEnd())
             continue;
+        // Moved, not gone: another program renamed the note or moved its folder and the reload
+        // came before the watcher's report of it (a save that found the file gone looks at the
+        // vault itself after a while). The typing follows the file.
+        if (const std::optional<QString> movedTo = sameFileElsewhere(note, typed)) {
+            followNoteToItsFile(note.id(), *movedTo);
+            continue;
+        }
         TovelNote recovered = note;
         recovered.body = *draft;
         const QString title = FileName::baseName(note.fileUrl);
@@ -448,4 +456,41 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
         reloadNotes();
     if (!message.isEmpty())
         setErrorMessage(message);
+}
+
+std::optional<QString> VaultStore::sameFileElsewhere(const TovelNote &typed, const QList<TovelNote> &allTyped) const
+{
+    if (!typed.fileIdentity)
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const TovelNote &note : m_notes) {
+        if (note.fileIdentity != typed.fileIdentity)
+            continue;
+        // A note with typing of its own, or a second file of that identity (hard links): no move.
+        if (found || liveDrafts.contains(note.id())
+            || std::any_of(allTyped.cbegin(), allTyped.cend(), [&](const TovelNote &t) { return t.id() == note.id(); }))
+            return std::nullopt;
+        found = note.id();
+    }
+    // The file must still be the one found: the reload read it a moment ago.
+    if (found && FileIdentity::of(m_notesByID.value(*found).fileUrl) != typed.fileIdentity)
+        return std::nullopt;
+    return found;
+}
+
+void VaultStore::followNoteToItsFile(const QString &oldId, const QString &newId)
+{
+    carryNoteToNewId(oldId, newId, true);
+    // Observers see the note, its selection and its tabs move together, as after a rename the
+    // watcher reported.
+    const AnnouncementBatch batch(*this);
+    const bool wasSelected = m_selectedNoteID == oldId;
+    const bool wasInSplit = m_splitNoteID == oldId;
+    const bool hadTab = m_openTabs.contains(oldId);
+    releaseNoteId(oldId);
+    if (wasSelected || hadTab)
+        setSelectedNoteID(newId);
+    if (wasInSplit)
+        openInSplit(newId);
+    rekeyRecentNote(oldId, newId);
 }

@@ -122,3 +122,44 @@ TEST(VaultStoreVanishedTyping, ANoteInARenamedFolderKeepsItsTyping)
     EXPECT_EQ(kept.front().fileUrl, vault.path(moved));
     EXPECT_EQ(kept.front().contents, QStringLiteral("plan, typed on"));
 }
+
+// Another program moves the note's folder and the save of the typing comes before the watcher's
+// report: the save finds the file gone and waits, and when no report has come by the time it looks
+// at the vault again, the file found under its new name (the same file) takes the typing; no
+// recovered note, no alert. The watcher's report when it does come changes nothing more.
+TEST(VaultStoreVanishedTyping, ASaveBetweenAFolderMoveAndItsReportFollowsTheNote)
+{
+    VaultOnDisk vault({{QStringLiteral("Notes/Plan.md"), "plan"}, {QStringLiteral("Other.md"), "other"}});
+    const QString id = QStringLiteral("Notes/Plan.md");
+    const QString moved = QStringLiteral("Archive/Notes/Plan.md");
+    vault.store->setSelectedNoteID(id);
+    vault.store->promoteTab(id);
+
+    ASSERT_TRUE(QDir(vault.root).mkdir(QStringLiteral("Archive")));
+    ASSERT_TRUE(QDir(vault.root).rename(QStringLiteral("Notes"), QStringLiteral("Archive/Notes")));
+    TovelNote typed = vault.note(id);
+    typed.body = QStringLiteral("plan, typed on");
+    vault.store->save(typed);
+    // The saves tried again while no report comes, until the store looks at the vault itself.
+    for (int second = 0; second < 10; ++second) {
+        vault.scheduler.advance(1000);
+        vault.executor.runAll(); // reloads read off the main thread
+    }
+
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.store->selectedNoteID(), moved);
+    EXPECT_EQ(vault.store->openTabs(), QStringList{moved});
+    EXPECT_EQ(vault.filesIn(QStringLiteral("Archive/Notes")), QStringList{QStringLiteral("Plan.md")});
+    EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
+    // The retried save wrote the typing to the file where it now is.
+    EXPECT_EQ(vault.read(moved), "plan, typed on");
+
+    // The watcher's late report: the old folder, the new ones and the file found in them.
+    vault.store->reloadFromDisk({vault.path(QStringLiteral("Notes")), vault.path(QStringLiteral("Archive")),
+                                 vault.path(QStringLiteral("Archive/Notes")), vault.path(moved)});
+    vault.executor.runAll();
+    EXPECT_EQ(vault.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(vault.store->selectedNoteID(), moved);
+    EXPECT_EQ(vault.read(moved), "plan, typed on");
+    EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
+}
