@@ -617,6 +617,11 @@ void VaultStore::adoptBackgroundReload(VaultRead read, const QList<TovelNote> &l
     // Decided on the notes as they stand now, not when the read began: typing may have started.
     const QList<TovelNote> typedOver = notesUnderTyping();
     const QList<TovelNote> typed = kind == ReloadKind::full ? notesWithUnsavedTyping() : QList<TovelNote>();
+    // A note with typing may have moved (found again below by its file): a pane showing it sees it
+    // go and come back under its new name at once, and so keeps its text view, caret and focus.
+    std::optional<AnnouncementBatch> typingMayMove;
+    if (!typed.isEmpty())
+        typingMayMove.emplace(*this);
 
     setStubNoteIDs({});
     const bool sameFolders = read.hiddenFolder == hiddenFolderPath();

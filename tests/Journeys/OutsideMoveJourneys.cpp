@@ -1,10 +1,15 @@
 // Another program renames the open note or moves its folder while the user goes on typing. The
 // editor follows the note to its new place without a pause in the typing: no key is dropped, the
-// caret stays where it was, and everything typed reaches the file at its new place.
+// caret stays where it was, and everything typed reaches the file at its new place. The same when
+// the watcher's report of the move never comes (a loaded machine delays it past the saves' wait):
+// the saves find the file gone, and the store, looking at the vault itself, finds it moved.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/VaultStore.h"
+#include "TovelStore/VaultWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +23,13 @@ TEST(JourneysRecovery, KeysTypedWhileAnotherProgramMovesTheNoteAllLandInIt)
         QString from; // what the other program renames, vault-relative
         QString to;
         QString noteAfter;
+        bool reportWithheld = false;
     };
     const QList<Case> cases = {
         {"note renamed", QStringLiteral("Notes/Diary.md"), QStringLiteral("Notes/Journal.md"), QStringLiteral("Notes/Journal.md")},
         {"folder moved", QStringLiteral("Notes"), QStringLiteral("Archive/Notes"), QStringLiteral("Archive/Notes/Diary.md")},
+        {"folder moved, no report of it", QStringLiteral("Notes"), QStringLiteral("Archive/Notes"),
+         QStringLiteral("Archive/Notes/Diary.md"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,6 +38,8 @@ TEST(JourneysRecovery, KeysTypedWhileAnotherProgramMovesTheNoteAllLandInIt)
         journey.startInVault();
         journey.openBySwitcher(QStringLiteral("Diary"));
         journey.clickIntoText();
+        if (c.reportWithheld)
+            journey.app().store().watcher()->stop();
 
         QString typed;
         // Steady typing, a word every 80 ms for about three seconds; the other program moves the
@@ -43,6 +53,8 @@ TEST(JourneysRecovery, KeysTypedWhileAnotherProgramMovesTheNoteAllLandInIt)
             Journey::settle(80);
         }
 
+        if (c.reportWithheld)
+            ASSERT_TRUE(Journey::waitUntil([&] { return journey.selectedNote() == c.noteAfter || !shownAlert().isEmpty(); }, 10000));
         EXPECT_EQ(journey.selectedNote(), c.noteAfter);
         EXPECT_EQ(Journey::focusWidget(), journey.textView()) << "the typing lost its place in the note";
         EXPECT_EQ(journey.editorText(), QStringLiteral("Diary.\n") + typed);
