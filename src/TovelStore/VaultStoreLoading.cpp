@@ -313,10 +313,15 @@ void VaultStore::adoptInitialLoad(VaultRead read, const QList<TovelNote> &linked
     setVaultOpeningStatus(std::nullopt);
     // Notes put in since the read's index was built (linked folders' ones, what the read was
     // brought up to) are indexed off the main thread; the read's index stands in until then.
-    if (read.indexFollows || resorted)
+    if (read.indexFollows || resorted) {
         rebuildDerivedIndexesInBackground();
-    else
+    } else {
+        // The read's index covers every note as the store now holds it, a note read at once
+        // because it was opened meanwhile included: the rebuild that opening scheduled would
+        // only build the same index again.
+        supersedeDerivedRebuilds();
         refreshSearchForCurrentNotes();
+    }
     if (completion)
         completion();
 }

@@ -204,6 +204,28 @@ TEST(VaultStoreLoading, ALoadOvertakenByNotesOpenedTimeAfterTimeStaysInTheBackgr
     EXPECT_EQ(store->notes(), VaultStore::sortedBy(store->notes(), store->sortOrder()));
 }
 
+// A note opened while the vault is read is read at once, which schedules the indexes' rebuild;
+// the read that lands after it holds the same note and brings its own index of all the notes: no
+// second build follows.
+TEST(VaultStoreLoading, ANoteOpenedDuringTheLoadStartsNoSecondIndexBuild)
+{
+    StoreHarness harness;
+    const QString root = makeVault(harness, QStringLiteral("vault"), 201);
+    auto store = storeOn(harness, root);
+    store->beginInitialLoad();
+    const QString id = QStringLiteral("Notes/Note 3.md");
+    store->setSelectedNoteID(id);
+    ASSERT_FALSE(store->isStub(id));
+
+    harness.executor.runAll();
+    ASSERT_TRUE(store->stubNoteIDs().isEmpty());
+    EXPECT_EQ(store->index().tagsByNoteId().value(id), QStringList{QStringLiteral("tag")});
+    EXPECT_FALSE(store->hasPendingDerivedRebuild());
+    harness.scheduler.advance(10000);
+    EXPECT_EQ(harness.executor.pendingBackground(), 0);
+    EXPECT_FALSE(store->isIndexing());
+}
+
 TEST(VaultStoreLoading, StubWhoseFileCannotBeReadStaysAStub)
 {
     StoreHarness harness;
