@@ -229,11 +229,22 @@ TEST(JourneysRecovery, ThirtyKillsAtRandomMomentsLoseNoTypingOlderThanTwoSeconds
         KillClock::time_point killedAt;
         // Two kills in three come early, in the first keys, their keeping outside the vault and the
         // rename or move; every third comes around the save that steady typing gets after two
-        // seconds, or after it, late enough that words typed two seconds before are owed.
-        const int killAfter = round % 3 != 2 ? between(150, 1000) : between(1950, 2900);
+        // seconds, or after it, late enough that words typed two seconds before are owed. The late
+        // ones count from the first word done, as a loaded machine may take a while to type it.
+        const bool late = round % 3 == 2;
+        const int killAfter = late ? between(1950, 2900) : between(150, 1000);
         const KillClock::time_point started = KillClock::now();
+        std::atomic<KillClock::rep> firstWordDone = 0;
+        std::atomic<bool> typingEnded = false;
         std::thread onlooker([&] {
-            std::this_thread::sleep_until(started + std::chrono::milliseconds(killAfter));
+            KillClock::time_point from = started;
+            if (late) {
+                while (firstWordDone == 0 && !typingEnded)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (firstWordDone != 0)
+                    from = KillClock::time_point(KillClock::duration(firstWordDone.load()));
+            }
+            std::this_thread::sleep_until(from + std::chrono::milliseconds(killAfter));
             const std::lock_guard<std::mutex> hold(diskMoment);
             killedAt = KillClock::now();
             copyOneMomentInto(journey, moment.path());
@@ -269,8 +280,11 @@ TEST(JourneysRecovery, ThirtyKillsAtRandomMomentsLoseNoTypingOlderThanTwoSeconds
             journey.type(text);
             now.typed += text;
             now.wordsDone.append({KillClock::now(), now.typed.size()});
+            if (firstWordDone == 0)
+                firstWordDone = now.wordsDone.back().first.time_since_epoch().count();
             Journey::settle(between(20, 120));
         }
+        typingEnded = true;
         onlooker.join();
         now.killed = killedAt;
         journey.abandonTo(moment.path());
