@@ -92,12 +92,13 @@ void FormattingBarHint::appeared()
         return;
     m_defaults.setValue(countKey, shown + 1);
     m_visible = true;
-    if (!m_label) {
-        // Over the window, so that it can stand above the bar.
+    // Over the window, so that it can stand above the bar.
+    if (!m_label)
         m_label = new HintLabel(m_text, m_content->window());
-        m_label->setGraphicsEffect(new QGraphicsOpacityEffect(m_label));
-    }
-    static_cast<QGraphicsOpacityEffect *>(m_label->graphicsEffect())->setOpacity(1);
+    // Shown whole, the label is drawn as it is: through an effect it would be drawn again off
+    // screen whenever anything beneath it is, which over the text is every keystroke. A fade
+    // under way ends here.
+    m_label->setGraphicsEffect(nullptr);
     follow();
     m_label->show();
     m_label->raise();
@@ -113,7 +114,11 @@ void FormattingBarHint::hide()
     m_visible = false;
     if (!m_label)
         return;
-    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_label->graphicsEffect());
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_label->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_label);
+        m_label->setGraphicsEffect(effect);
+    }
     auto *fade = new QPropertyAnimation(effect, "opacity", m_label);
     fade->setDuration(fadeMs);
     fade->setStartValue(effect->opacity());

@@ -109,6 +109,53 @@ private:
     std::thread m_thread;
 };
 
+// The JSON of one string, quotes and all. A note of megabytes is written every half second while
+// it is typed in: this is one pass over its UTF-8, where building a document made three copies
+// of the text and encoded it twice.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + utf8.size() / 16 + 2);
+    out.append('"');
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        switch (byte) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+            out.append(escaped, 6);
+        }
+        }
+    }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out.append('"');
+}
+
+QByteArray keptJson(const Kept &kept)
+{
+    QByteArray json("{");
+    const std::pair<const char *, const QString *> fields[] = {
+        {"vault", &kept.vaultRoot}, {"note", &kept.noteId}, {"file", &kept.fileUrl}, {"text", &kept.contents}};
+    for (const auto &[name, value] : fields) {
+        if (json.size() > 1)
+            json.append(',');
+        json.append('"').append(name).append("\":");
+        appendJsonString(json, *value);
+    }
+    json.append('}');
+    return json;
+}
+
 } // namespace
 
 std::optional<QString> folder()
@@ -124,15 +171,10 @@ bool keep(const Kept &kept)
     const std::optional<QString> place = folder();
     if (!place)
         return false;
-    const QJsonObject object{{QStringLiteral("vault"), kept.vaultRoot},
-                             {QStringLiteral("note"), kept.noteId},
-                             {QStringLiteral("file"), kept.fileUrl},
-                             {QStringLiteral("text"), kept.contents}};
     try {
         FileAccess::makeFolders(*place);
         // Only the user may read what they typed.
-        FileAccess::writeAtomically(fileFor(*place, kept.vaultRoot, kept.noteId),
-                                    QJsonDocument(object).toJson(QJsonDocument::Compact), true);
+        FileAccess::writeAtomically(fileFor(*place, kept.vaultRoot, kept.noteId), keptJson(kept), true);
         return true;
     } catch (const TovelError &) {
         return false;

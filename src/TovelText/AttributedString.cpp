@@ -14,14 +14,25 @@ qsizetype attachmentsIn(QStringView text)
 } // namespace
 
 AttributedString::AttributedString(const QString &string, const TextAttributes &attributes)
-    : m_string(string), m_attachments(attachmentsIn(string))
+    : m_string(string), m_length(string.size()), m_attachments(attachmentsIn(string))
 {
     if (!string.isEmpty())
         m_runs.append({0, attributes});
 }
 
+AttributedString AttributedString::withoutCharacters(qsizetype length)
+{
+    AttributedString mirror;
+    mirror.m_withoutCharacters = true;
+    mirror.m_length = std::max<qsizetype>(length, 0);
+    if (mirror.m_length > 0)
+        mirror.m_runs.append({0, {}});
+    return mirror;
+}
+
 AttributedString::AttributedString(const AttributedString &other)
-    : m_string(other.m_string), m_attachments(other.m_attachments), m_runs(other.m_runs)
+    : m_string(other.m_string), m_length(other.m_length), m_withoutCharacters(other.m_withoutCharacters),
+      m_attachments(other.m_attachments), m_runs(other.m_runs)
 {
     m_runs.close();
 }
@@ -30,6 +41,8 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
 {
     if (this != &other) {
         m_string = other.m_string;
+        m_length = other.m_length;
+        m_withoutCharacters = other.m_withoutCharacters;
         m_attachments = other.m_attachments;
         m_runs = other.m_runs;
         settleRuns();
@@ -38,7 +51,9 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
 }
 
 AttributedString::AttributedString(AttributedString &&other)
-    : m_string(std::exchange(other.m_string, QString())), m_attachments(std::exchange(other.m_attachments, 0)), m_runs(std::exchange(other.m_runs, GapList<Run>()))
+    : m_string(std::exchange(other.m_string, QString())), m_length(std::exchange(other.m_length, 0)),
+      m_withoutCharacters(std::exchange(other.m_withoutCharacters, false)), m_attachments(std::exchange(other.m_attachments, 0)),
+      m_runs(std::exchange(other.m_runs, GapList<Run>()))
 {
     m_runs.close();
 }
@@ -47,6 +62,8 @@ AttributedString &AttributedString::operator=(AttributedString &&other)
 {
     if (this != &other) {
         m_string = std::exchange(other.m_string, QString());
+        m_length = std::exchange(other.m_length, 0);
+        m_withoutCharacters = std::exchange(other.m_withoutCharacters, false);
         m_attachments = std::exchange(other.m_attachments, 0);
         m_runs = std::exchange(other.m_runs, GapList<Run>());
         settleRuns();
@@ -157,8 +174,11 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string)
     if (!string.isEmpty())
         inserted.append(Run{0, inherited});
     replaceRuns(r, string.size(), inserted);
-    m_attachments += attachmentsIn(string) - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
-    m_string.replace(r.location, r.length, string);
+    m_length += string.size() - r.length;
+    if (!m_withoutCharacters) {
+        m_attachments += attachmentsIn(string) - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
+        m_string.replace(r.location, r.length, string);
+    }
     edited(editedCharacters, {r.location, string.size()}, string.size() - r.length);
     settleRuns();
 }
@@ -172,8 +192,12 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
 {
     const TextRange r = range.clamped(length());
     replaceRuns(r, string.length(), string.m_runs);
-    m_attachments += string.m_attachments - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
-    m_string.replace(r.location, r.length, string.m_string);
+    m_length += string.length() - r.length;
+    if (!m_withoutCharacters) {
+        m_attachments += string.m_attachments - attachmentsIn(QStringView(m_string).mid(r.location, r.length));
+        // A string without characters brings blanks of its length.
+        m_string.replace(r.location, r.length, string.m_withoutCharacters ? QString(string.length(), QLatin1Char(' ')) : string.m_string);
+    }
     edited(editedCharacters | editedAttributes, {r.location, string.length()}, string.length() - r.length);
     settleRuns();
 }
@@ -327,8 +351,12 @@ AttributedString AttributedString::attributedSubstring(TextRange range) const
 {
     const TextRange r = range.clamped(length());
     AttributedString result;
-    result.m_string = m_string.mid(r.location, r.length);
-    result.m_attachments = attachmentsIn(result.m_string);
+    result.m_withoutCharacters = m_withoutCharacters;
+    result.m_length = r.length;
+    if (!m_withoutCharacters) {
+        result.m_string = m_string.mid(r.location, r.length);
+        result.m_attachments = attachmentsIn(result.m_string);
+    }
     enumerateAttributes(r, [&](const TextAttributes &attributes, TextRange piece, bool &) {
         result.m_runs.append({piece.location - r.location, attributes});
     });

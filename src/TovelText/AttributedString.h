@@ -32,8 +32,13 @@ public:
     AttributedString(AttributedString &&other);
     AttributedString &operator=(AttributedString &&other);
 
+    // A string of `length` characters that are never read, for a mirror of another string's
+    // characters that carries runs of its own: edits move no characters, so mirroring a note of
+    // megabytes costs its runs alone. Its string() is empty; edits give it lengths, not text.
+    static AttributedString withoutCharacters(qsizetype length);
+
     const QString &string() const { return m_string; }
-    qsizetype length() const { return m_string.size(); }
+    qsizetype length() const { return m_length; }
     // How many attachment characters the string holds, kept with every edit so that asking
     // whether it holds any costs nothing, however long the string.
     qsizetype attachmentCount() const { return m_attachments; }
@@ -116,7 +121,7 @@ public:
 
     friend bool operator==(const AttributedString &a, const AttributedString &b)
     {
-        return a.m_string == b.m_string && a.m_runs == b.m_runs;
+        return a.m_length == b.m_length && a.m_string == b.m_string && a.m_runs == b.m_runs;
     }
 
 protected:
@@ -142,6 +147,8 @@ private:
     void settleRuns();
 
     QString m_string;
+    qsizetype m_length = 0; // the string's size, or the length of a string without characters
+    bool m_withoutCharacters = false;
     qsizetype m_attachments = 0;
     GapList<Run> m_runs; // covers the string exactly; empty for the empty string
     bool m_holdsRunGap = false;

@@ -53,7 +53,7 @@ void LayoutManager::textStorageChanged()
     d->rebuildSums();
     d->movedTextTop = 0;
     scheduleBackgroundLayout();
-    m_temporary = AttributedString(QString(text.size(), QChar(u' ')));
+    m_temporary = AttributedString::withoutCharacters(text.size());
     emit layoutInvalidated({0, text.size()});
 }
 

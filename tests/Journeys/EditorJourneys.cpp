@@ -9,6 +9,8 @@
 #include "TovelText/SpellingUnderline.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -218,5 +220,36 @@ TEST(JourneysEditor, WritingAidsLeaveTheSpellingSquigglesAlone)
     journey.press(aidsKey);
     ASSERT_TRUE(Journey::waitUntil([&] { return !aidsMarked(); }, 5000)) << "turning the aids off left their marks";
     EXPECT_TRUE(squiggled()) << "turning the aids off wiped the misspelling's squiggle";
+    journey.quit();
+}
+
+// The formatting bar's first-use hint fades out when its time is up; the bar hidden and shown
+// again while it fades brings the hint back whole, and it stays so.
+TEST(JourneysEditor, TheFormattingBarsHintComesBackWholeWhenTheBarReturnsAsItFades)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Hint.md"), "# Hint\n\nSome text.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Hint"));
+    journey.clickIntoText();
+    QLabel *hint = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] {
+        for (QLabel *label : journey.mainWindow().findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().endsWith(QStringLiteral(" hides this bar")))
+                hint = label;
+        }
+        return hint != nullptr;
+    }));
+    const auto drawnOpacity = [&] {
+        const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(hint->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    ASSERT_TRUE(Journey::waitUntil([&] { return drawnOpacity() < 1; }, 15000));
+    const QKeySequence toggleBar(Qt::META | Qt::CTRL | Qt::Key_B);
+    journey.press(toggleBar);
+    journey.press(toggleBar);
+    Journey::settle(1500);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(drawnOpacity(), 1);
     journey.quit();
 }

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -191,6 +192,53 @@ TEST(FormattingBarHint, EveryAppearanceCounts)
     }
     EXPECT_EQ(defaults.integerValue(FormattingBarHint::countKey), 3);
     EXPECT_TRUE(hint->isVisible());
+}
+
+namespace {
+
+// The opacity the hint's label is drawn with: whole unless an effect fades it.
+qreal drawnOpacity(const QLabel *label)
+{
+    const auto *effect = qobject_cast<const QGraphicsOpacityEffect *>(label->graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+} // namespace
+
+TEST(FormattingBarHint, FadesOutAndComesBackWholeWhenTheBarAppearsMeanwhile)
+{
+    VirtualClock clock;
+    ManualScheduler queue{clock};
+    MemoryDefaults defaults;
+    QWidget window;
+    window.resize(400, 200);
+    auto *bar = new QWidget(&window);
+    bar->setGeometry(50, 100, 300, 30);
+    FormattingBarHint *hint = formattingBarHint(bar, QStringLiteral("hint"), defaults, queue);
+    window.show();
+    QLabel *label = hint->label();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(drawnOpacity(label), 1);
+
+    // Faded out once its time is up, then gone.
+    queue.advance(FormattingBarHint::seconds * 1000);
+    QTest::qWait(FormattingBarHint::fadeMs / 3);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_LT(drawnOpacity(label), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !label->isVisible(); }, 5 * FormattingBarHint::fadeMs));
+
+    // The bar back in the middle of the next fade: the hint stands whole and stays.
+    bar->hide();
+    bar->show();
+    queue.advance(FormattingBarHint::seconds * 1000);
+    QTest::qWait(FormattingBarHint::fadeMs / 3);
+    bar->hide();
+    bar->show();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(drawnOpacity(label), 1);
+    QTest::qWait(FormattingBarHint::fadeMs * 2);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(drawnOpacity(label), 1);
 }
 
 TEST(FormattingOverflowMenu, LabelAndEntries)

@@ -98,3 +98,29 @@ TEST(VaultStoreUnsavedTyping, BackgroundWritesKeepTheOrderTheyWereAskedIn)
     EXPECT_EQ(keptTexts(vault), QStringList{QStringLiteral("after")});
     UnsavedTyping::forget(vault.root, QStringLiteral("B.md"));
 }
+
+// What is kept is read back as it was typed, whatever characters it holds.
+TEST(VaultStoreUnsavedTyping, KeptTypingReadsBackCharacterForCharacter)
+{
+    VaultOnDisk vault({{QStringLiteral("A.md"), "a"}});
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls.append(QChar(c));
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("say \"hi\" to C:\\path\\ and \\\"both\\\""),
+        controls + QStringLiteral("\x7f after"),
+        QStringLiteral("line one\r\nline two\n\ttabbed\n"),
+        QStringLiteral("Ünïcödé — 日本語 — عربى — 🙂👩‍👩‍👧 — \u2028\u2029 end"),
+        QString(300 * 1024, QLatin1Char('"')) + QStringLiteral("tail"),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        // The names go into the same file: quotes and backslashes in them read back too.
+        const QString note = QStringLiteral("Folder \"q\"\\A.md");
+        const UnsavedTyping::Kept kept{vault.root, note, vault.root + QStringLiteral("/Folder \"q\"\\A.md"), text};
+        ASSERT_TRUE(UnsavedTyping::keep(kept));
+        EXPECT_EQ(UnsavedTyping::keptFor(vault.root), QList<UnsavedTyping::Kept>{kept});
+        UnsavedTyping::forget(vault.root, note);
+    }
+}

@@ -426,3 +426,55 @@ TEST(AttributedStringRuns, KeySpansCases)
     EXPECT_TRUE(empty.addAttributeSpans({{k, {{{0, 3}, 1}}}}).isEmpty());
     EXPECT_TRUE(empty.runs().isEmpty());
 }
+
+// A string without characters keeps the same runs through the same edits as a string of blanks,
+// and never holds the characters themselves.
+TEST(AttributedStringRuns, WithoutCharactersAgreesWithAStringOfBlanks)
+{
+    QRandomGenerator random(20261218);
+    AttributedString blanks(QString(40, QLatin1Char(' ')));
+    AttributedString mirror = AttributedString::withoutCharacters(40);
+    const QStringList keys{QStringLiteral("spellingUnderlineStyle"), QStringLiteral("backgroundColor")};
+    for (int step = 0; step < 2000; ++step) {
+        const qsizetype location = random.bounded(int(blanks.length()) + 3) - 1;
+        const TextRange range{location, qsizetype(random.bounded(12))};
+        const QString &key = keys[random.bounded(int(keys.size()))];
+        switch (random.bounded(5)) {
+        case 0: {
+            const QString inserted(random.bounded(6), QLatin1Char(' '));
+            blanks.replaceCharacters(range, inserted);
+            mirror.replaceCharacters(range, inserted);
+            break;
+        }
+        case 1: {
+            const TextAttributes attributes{{key, step}};
+            const QString inserted(random.bounded(1, 6), QLatin1Char(' '));
+            blanks.replaceCharacters(range, inserted, attributes);
+            mirror.replaceCharacters(range, inserted, attributes);
+            break;
+        }
+        case 2:
+            blanks.addAttribute(key, step % 3, range);
+            mirror.addAttribute(key, step % 3, range);
+            break;
+        case 3:
+            blanks.removeAttribute(key, range);
+            mirror.removeAttribute(key, range);
+            break;
+        case 4:
+            blanks.deleteCharacters(range);
+            mirror.deleteCharacters(range);
+            break;
+        }
+        ASSERT_EQ(mirror.length(), blanks.length()) << "step " << step;
+        ASSERT_EQ(mirror.runs(), blanks.runs()) << "step " << step;
+        ASSERT_TRUE(mirror.string().isEmpty());
+        const TextRange part{random.bounded(int(blanks.length()) + 1), 9};
+        ASSERT_EQ(mirror.attributedSubstring(part).runs(), blanks.attributedSubstring(part).runs());
+        ASSERT_EQ(mirror.attributedSubstring(part).length(), blanks.attributedSubstring(part).length());
+    }
+    // A copy is a mirror too; equal only to a mirror of the same length and runs.
+    const AttributedString copy = mirror;
+    EXPECT_EQ(copy, mirror);
+    EXPECT_NE(copy, AttributedString::withoutCharacters(mirror.length() + 1));
+}
