@@ -150,7 +150,7 @@ static void BM_CanvasBoardEditGrowingAtTop(benchmark::State &state)
 {
     measureEdits(state, true);
 }
-BENCHMARK(BM_CanvasBoardEditGrowingAtTop)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasBoardEditGrowingAtTop)->ArgName("m%")->Arg(25)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The same kind of edit inside the board's bounds, out of sight: what an edit costs when no card
 // moves.
@@ -158,7 +158,7 @@ static void BM_CanvasBoardEditInside(benchmark::State &state)
 {
     measureEdits(state, false);
 }
-BENCHMARK(BM_CanvasBoardEditInside)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasBoardEditInside)->ArgName("m%")->Arg(25)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The reference: the window's paint after every tile is dropped (another look and back), as an
 // edit that grows the board drew before.
@@ -178,4 +178,4 @@ static void BM_CanvasBoardRedrawEveryTile(benchmark::State &state)
         ShownBoard::settle();
     }
 }
-BENCHMARK(BM_CanvasBoardRedrawEveryTile)->ArgName("m%")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasBoardRedrawEveryTile)->ArgName("m%")->Arg(25)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -119,7 +119,10 @@ static void BM_BoardCommitInLargeVault(benchmark::State &state)
         // The write runs in the background; its outcome comes back to the main thread.
         while (store.hasBackgroundWrites())
             QThread::msleep(1);
+        // Only the settling is recorded when run under perf (see BenchWindow::perfControl).
+        BenchWindow::perfControl("enable\n");
         const double spent = BenchWindow::runUntilIdle(300);
+        BenchWindow::perfControl("disable\n");
         settle += spent - drawing.ms;
         drawn += drawing.ms;
         // The first card lies above the board and grows it at the top: all of it moves and is

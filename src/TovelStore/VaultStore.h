@@ -151,6 +151,11 @@ public:
     qint64 reloadNotesCount() const { return m_reloadNotesCount; }
     qint64 externalReloadCount() const { return m_externalReloadCount; }
     qint64 fullReloadCount() const { return m_fullReloadCount; }
+    // While the note set's announcements of a board's own save run: that board's id. Such a save
+    // changes only what the store keeps to know its own write (dates, identity, digest), never a
+    // name, a title, a link, a tag or a word count, so views of the vault's notes have nothing to
+    // show anew. Empty for every other change of the note set.
+    std::optional<QString> boardSaveBeingAnnounced() const;
 
     // The only way the note set is replaced: installs the list as given (callers sort it first
     // when order matters), rebuilds the id map and titles, and raises the generation counters.
@@ -1561,6 +1566,11 @@ private:
     QStringList m_noteTitles;
     qint64 m_notesGeneration = 0;
     qint64 m_notesRevision = 0;
+    struct BoardSaveAnnounced {
+        QString id;
+        qint64 generation = 0;
+    };
+    std::optional<BoardSaveAnnounced> m_boardSaveAnnounced;
     // Counts every change of the list or its lookup table, announced or not.
     quint64 m_noteSetEdits = 0;
     QList<std::weak_ptr<OfferedReadBase>> m_offeredReadBases;

@@ -248,12 +248,18 @@ void VaultStore::adoptSavedNote(TovelNote copy)
         : m_notes.cend();
     if (place != m_notes.cend()) {
         const qsizetype index = place - m_notes.cbegin();
+        // Set before the batch and dropped after it, so that it covers exactly its announcements.
+        struct Announcing {
+            std::optional<BoardSaveAnnounced> &slot;
+            ~Announcing() { slot.reset(); }
+        } announcing{m_boardSaveAnnounced};
         const AnnouncementBatch batch(*this);
         // The same board at the same place: every title stays, and so does the table of them, and
         // the daily notes read from the notes' names.
         const bool titlesCurrent = m_exactTitles.generation == m_notesGeneration;
         const qint64 previousGeneration = m_notesGeneration;
         bump(m_notesGeneration, Prop::notesGeneration);
+        m_boardSaveAnnounced = BoardSaveAnnounced{id, m_notesGeneration};
         if (titlesCurrent)
             m_exactTitles.generation = m_notesGeneration;
         followJournal({}, nullptr, previousGeneration);
@@ -475,6 +481,14 @@ bool VaultStore::settleBoardWrite(const TovelNote &note, const BoardFileWrite &o
     promoteTab(note.id());
     noteWasSaved(note, outcome.digest);
     return true;
+}
+
+std::optional<QString> VaultStore::boardSaveBeingAnnounced() const
+{
+    // An observer that changes the note set while it hears of the save makes it another change.
+    if (m_boardSaveAnnounced && m_boardSaveAnnounced->generation == m_notesGeneration)
+        return m_boardSaveAnnounced->id;
+    return std::nullopt;
 }
 
 bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const

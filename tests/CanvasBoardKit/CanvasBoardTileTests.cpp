@@ -190,7 +190,9 @@ TEST(CanvasBoardTiles, AnEditRedrawsWhatItTouchedAndTheRestMatchesAWholeRedraw)
 
 // An edit that grows the board at the top or the left moves every card in the view's coordinates
 // and none on screen: the window's picture, drawn from the tiles that moved with the cards, is the
-// picture of every tile drawn anew, with and without the dot grid, near and far out.
+// picture of every tile drawn anew, with and without the dot grid, near and far out, whether the
+// board grew by whole pixels and grid pitches or by parts of them. Only the tiles the new card
+// reaches are drawn again.
 TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
 {
     struct Case {
@@ -207,7 +209,12 @@ TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
         CanvasBoardLook look;
         view->setLook(look);
         ASSERT_TRUE(showBoard(scroll, view, c.magnification));
-        windowPixels(scroll, *view);
+        // Every tile in view drawn, including those a zoom leaves for later passes.
+        for (quint64 drawn = ~quint64(0); drawn != view->tilesDrawnCount();) {
+            drawn = view->tilesDrawnCount();
+            QCoreApplication::processEvents();
+            windowPixels(scroll, *view);
+        }
 
         // Cards set above, to the left, and above and to the left of everything, each by a whole
         // number of grid pitches and by a part of one; then one taken away again.
@@ -220,16 +227,22 @@ TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
                 document.addTextNode(QStringLiteral("Above %1").arg(step), grown[step]);
             else
                 document.updateNodeText(document.nodes().constFirst().id(), QStringLiteral("Renamed"));
+            const quint64 beforeEdit = view->tilesDrawnCount();
             view->apply(document);
             const QImage kept = windowPixels(scroll, *view);
+            const quint64 drawnForEdit = view->tilesDrawnCount() - beforeEdit;
             CanvasBoardLook other = look;
             other.dotPitch = look.dotPitch + 1;
             view->setLook(other);
             windowPixels(scroll, *view);
             view->setLook(look);
+            const quint64 beforeWhole = view->tilesDrawnCount();
             const QImage whole = windowPixels(scroll, *view);
+            const quint64 drawnWhole = view->tilesDrawnCount() - beforeWhole;
             ASSERT_EQ(kept.size(), whole.size());
             EXPECT_EQ(staleBetween(kept, whole), 0);
+            if (step < grown.size() && c.magnification < 0.6) // far out, where the board is drawn from tiles
+                EXPECT_LT(drawnForEdit * 2, drawnWhole) << "an edit at the board's edge drew most tiles again: " << drawnForEdit << " of " << drawnWhole;
         }
     }
     Preferences::standard().remove(QStringLiteral("TovelCanvasDotGrid"));

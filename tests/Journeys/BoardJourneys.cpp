@@ -1,12 +1,14 @@
 // Boards as a user works them in the window: the board takes the keyboard once clicked, its keys
 // reach the file on disk, find opens from it, and the pointer acts where things are drawn.
 #include "JourneyBoards.h"
+#include "JourneySizes.h"
 
 #include "Shared/CanvasBoardKit/CanvasCardEditor.h"
 #include "Tovel/Canvas/CanvasFindPanel.h"
 #include "Tovel/Canvas/CanvasSelectionToolbar.h"
 #include "Tovel/Canvas/CanvasShortcutSheet.h"
 #include "Tovel/Canvas/CanvasViewRail.h"
+#include "Tovel/TabStrip/TabStripView.h"
 #include "Tovel/Canvas/ChromeIconButton.h"
 #include "Tovel/TovelApp.h"
 #include "TovelStore/VaultStore.h"
@@ -15,6 +17,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeView>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -460,6 +464,94 @@ TEST(JourneysBoards, AnEmptyBoardTakesTheKeyItsHintNames)
         return nodes.size() == 1 && nodes.first().toObject().value(QStringLiteral("text")).toString() == u"First";
     })) << journey.readFile(QStringLiteral("Empty.canvas")).toStdString();
     EXPECT_FALSE(pane(journey)->emptyHint()->isVisible());
+}
+
+namespace {
+
+// Counts the paint events of the widgets a board's edit has no reason to draw: the sidebar's rows,
+// the tab strip and the board pane's scroll bars. (The pane's floating controls lie over the board
+// and are drawn with it.)
+struct UntouchedPaints : QObject {
+    QStringList painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        for (QObject *o = watched; o; o = o->parent()) {
+            if (qobject_cast<QTreeView *>(o) || qobject_cast<TabStripView *>(o) || qobject_cast<QScrollBar *>(o)) {
+                painted << QString::fromLatin1(o->metaObject()->className());
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+// The bounding box of the pixels of `widget` the window shows that differ clearly from a whole
+// fresh paint of it; empty when none do.
+QRect staleArea(Journey &journey, QWidget &widget)
+{
+    const QImage shown = JourneySizes::shownPixels(widget);
+    // Drawn from the window down, so that see-through widgets show what lies under them.
+    QWidget *window = widget.window();
+    const QImage whole =
+        journey.grab(window, QRect(widget.mapTo(window, QPoint(0, 0)), widget.size())).convertToFormat(shown.format());
+    if (shown.isNull() || shown.size() != whole.size())
+        return QRect(0, 0, -2, -2);
+    QRect stale;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y), q = whole.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 48)
+                stale |= QRect(x, y, 1, 1);
+        }
+    return stale;
+}
+
+} // namespace
+
+// A board's edit, saved in the background, draws the board and what floats over it, and nothing
+// else of the window: the sidebar, the tabs and the pane's scroll bars show the same as before.
+TEST(JourneysBoards, ABoardEditDrawsNothingButTheBoard)
+{
+    Journey journey;
+    journey.writeFiles(vault);
+    journey.startInVault();
+    openAndFocus(journey);
+    CanvasBoardView *shown = board(journey);
+    ASSERT_NE(shown, nullptr);
+    journey.press(Qt::Key_Tab);
+    ASSERT_TRUE(Journey::waitUntil([&] { return shown->selectedIDs() == QSet<QString>{QStringLiteral("a")}; }, 2000));
+    const auto card = [&](const char *id) { return cardOnDisk(journey, boardPath, QString::fromLatin1(id)); };
+    // The first edit keeps the board's tab, which the tab strip shows.
+    journey.press(Qt::Key_Left);
+    ASSERT_TRUE(Journey::waitUntil([&] { return number(card("a"), "x") == -8; }, 3000));
+    Journey::settle(1200);
+
+    struct Edit {
+        const char *what;
+        QKeySequence keys;
+        std::function<bool()> onDisk;
+    };
+    const QList<Edit> edits{
+        {"Right moves the card", QKeySequence(Qt::Key_Right), [&] { return number(card("a"), "x") == 0; }},
+        {"Shift+Down makes it taller", QKeySequence(Qt::SHIFT | Qt::Key_Down), [&] { return number(card("a"), "height") == 168; }},
+        {"Delete removes it", QKeySequence(Qt::Key_Delete), [&] { return idsOnDisk(journey, boardPath) == QStringList({"b", "f", "l"}); }},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        UntouchedPaints watch;
+        qApp->installEventFilter(&watch);
+        journey.press(edit.keys);
+        EXPECT_TRUE(Journey::waitUntil(edit.onDisk, 3000)) << "the edit never reached the file";
+        // The store takes the write in, and the indexes built after it arrive.
+        Journey::settle(1200);
+        qApp->removeEventFilter(&watch);
+        EXPECT_EQ(watch.painted.join(u' ').toStdString(), "");
+        // What they show is still what a fresh paint shows.
+        EXPECT_EQ(staleArea(journey, *journey.mainWindow().findChild<QTreeView *>()), QRect());
+        EXPECT_EQ(staleArea(journey, *journey.mainWindow().findChild<TabStripView *>()), QRect());
+    }
 }
 
 #include "BoardJourneys.moc"

@@ -278,7 +278,13 @@ TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
     const qint64 generation = vault.store->notesGeneration();
     const qint64 revision = vault.store->notesRevision();
     QList<VaultStore::Prop> announced;
-    QObject::connect(vault.store.get(), &VaultStore::changed, [&](VaultStore::Prop prop) { announced.append(prop); });
+    // What views of the vault's notes are told while the note set is announced.
+    QList<std::optional<QString>> toldBoardSave;
+    QObject::connect(vault.store.get(), &VaultStore::changed, [&](VaultStore::Prop prop) {
+        announced.append(prop);
+        if (prop == VaultStore::Prop::notes)
+            toldBoardSave.append(vault.store->boardSaveBeingAnnounced());
+    });
 
     const CanvasDocument changed(
         QByteArray(R"({"nodes": [{"type": "text", "id": "a", "text": "Pasted [[Zulu]]", "x": 0, "y": 0, "width": 10, "height": 10}],
@@ -300,6 +306,8 @@ TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
     EXPECT_GT(vault.store->notesRevision(), revision);
     EXPECT_TRUE(announced.contains(VaultStore::Prop::notesByID));
     EXPECT_TRUE(announced.contains(VaultStore::Prop::notes));
+    EXPECT_EQ(toldBoardSave, QList<std::optional<QString>>{id});
+    EXPECT_EQ(vault.store->boardSaveBeingAnnounced(), std::nullopt);
     // The names are the same, so the daily notes found in them are too: not searched for again.
     EXPECT_EQ(vault.store->dailyNotes(), days);
     EXPECT_EQ(vault.store->journalScanCount(), journalScans) << "a board's save walked every note for the daily notes";
@@ -307,6 +315,13 @@ TEST(VaultStoreSavingBoards, ASavedBoardIsNewInTheListAndTheTableAtItsPlace)
     const CanvasDocument again(QByteArray(R"({"nodes": [], "edges": []})"));
     EXPECT_TRUE(vault.store->saveCanvas(again, board));
     EXPECT_EQ(vault.read(id), again.serialised());
+    // A text note's save may change its words and goal: it is no board's save.
+    toldBoardSave.clear();
+    TovelNote note = vault.note(QStringLiteral("A.md"));
+    note.body = QStringLiteral("Alpha and more words");
+    vault.store->save(note);
+    ASSERT_FALSE(toldBoardSave.isEmpty());
+    EXPECT_EQ(toldBoardSave.last(), std::nullopt);
 }
 
 TEST(VaultStoreSavingBoards, AConflictInASubfolderLeavesACanvasCopyThere)

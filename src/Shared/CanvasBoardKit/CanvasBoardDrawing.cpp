@@ -271,8 +271,14 @@ void CanvasBoardView::drawDotGrid(QPainter &painter, const QRectF &dirty, bool d
     const double p = std::max(m_look.dotPitch, 4.0);
     if (!(dirty.width() > 0) || !(dirty.height() > 0) || !std::isfinite(p))
         return;
-    const double x0 = std::floor(dirty.left() / p) * p;
-    const double y0 = std::floor(dirty.top() / p) * p;
+    // The lattice keeps to the board, not to the view: a board that grows at the left or top
+    // moves its cards in the view's coordinates, and the dots move with them.
+    const double offsetX = std::fmod(m_origin.x(), p);
+    const double offsetY = std::fmod(m_origin.y(), p);
+    if (!std::isfinite(offsetX) || !std::isfinite(offsetY))
+        return;
+    const double x0 = offsetX + std::floor((dirty.left() - offsetX) / p) * p;
+    const double y0 = offsetY + std::floor((dirty.top() - offsetY) / p) * p;
     const double m = painter.worldTransform().m11();
     // Many dots on screen: one tiled pattern, aligned to the lattice, of as many pitches as make a
     // whole number of pixels, so that the pattern cannot drift from the lattice across the area.

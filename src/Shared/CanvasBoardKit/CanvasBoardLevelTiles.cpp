@@ -25,13 +25,6 @@ QRectF tileArea(QPoint index, int side, double pixelsPerUnit, int grow, QPointF 
     return QRectF(left + anchor.x(), top + anchor.y(), length, length);
 }
 
-// Whether `units` of the view make a whole number of pixels at `pixelsPerUnit`.
-bool wholePixels(double units, double pixelsPerUnit)
-{
-    const double pixels = units * pixelsPerUnit;
-    return std::isfinite(pixels) && std::abs(pixels - std::round(pixels)) < 1e-9;
-}
-
 } // namespace
 
 bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty, qreal ratio, const QColor &background,
@@ -65,17 +58,13 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     if (m_levelTiles && m_levelTiles->ratio == ratio && m_levelTiles->geometry && m_levelTiles->geometry != geometry) {
         BasePicture::Key edited = m_levelTiles->key;
         edited.geometry = facts.key.geometry;
-        // An edit that grew the board at the left or top moved every card in the view's
-        // coordinates, not on screen: the tiles move with them when that keeps them on whole
-        // pixels and on the dot grid's lattice (which keeps to the view's coordinates).
-        const QPointF shift = geometry->origin - m_levelTiles->geometry->origin;
-        const double pitch = std::max(m_look.dotPitch, 4.0);
-        const auto onLattice = [&](double units) { return !facts.key.grid || std::fmod(units, pitch) == 0; };
-        const bool shiftable = wholePixels(shift.x(), perUnit) && wholePixels(shift.y(), perUnit) && onLattice(shift.x())
-                               && onLattice(shift.y());
-        if (edited == facts.key && shiftable)
+        // An edit that grew the board at the left or top moved every card, and the dot grid with
+        // them, in the view's coordinates, not on screen: the tile grid, which keeps to the
+        // board's own origin, moves with them, so the tiles kept are the tiles a whole redraw
+        // draws, whatever part of a pixel the board grew by.
+        if (edited == facts.key)
             if (const std::optional<QList<QRectF>> damage = editDamage(*m_levelTiles->geometry, *geometry)) {
-                m_levelTiles->anchor += shift;
+                m_levelTiles->anchor = geometry->origin;
                 // A pixel's worth more, for the antialiasing at a tile's edge.
                 const double slack = 2 / perUnit;
                 m_levelTiles->tiles.removeIf([&](const QHash<QPoint, LevelTiles::Tile>::iterator it) {
@@ -109,6 +98,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             m_levelTiles = std::make_unique<LevelTiles>();
             m_levelTiles->key = facts.key;
             m_levelTiles->geometry = geometry;
+            m_levelTiles->anchor = geometry->origin;
             m_levelTiles->ratio = ratio;
             m_levelTiles->hovered = m_hoveredNode;
         }
@@ -195,6 +185,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             if (tile == kept.tiles.end() && !block.isNull()) {
                 QImage image = block.copy((i - blockOrigin.x()) * LevelTiles::side, (j - blockOrigin.y()) * LevelTiles::side,
                                           pixels, pixels);
+                ++m_tilesDrawn;
                 if (blockVolatile) {
                     painter.drawImage(area, image, inner);
                     continue;
@@ -209,6 +200,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                     continue;
                 }
                 drewOne = true;
+                ++m_tilesDrawn;
                 QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
                 image.fill(background);
                 m_passAskedVolatile = false;

@@ -37,8 +37,8 @@ struct CanvasBoardView::LevelTiles {
     // Kept alive so that no later geometry can take its address.
     std::shared_ptr<PassGeometry> geometry;
     qreal ratio = 1;
-    // Where, in view coordinates, tile (0, 0) starts: moved with the board when an edit grows it
-    // at the left or top, so that the tiles keep showing the cards they were drawn from.
+    // Where, in view coordinates, tile (0, 0) starts: the board's own origin, so that an edit
+    // growing the board at the left or top moves the tiles with the cards they were drawn from.
     QPointF anchor;
     std::optional<QString> hovered;
     QHash<QPoint, Tile> tiles;

@@ -131,6 +131,8 @@ public:
     const std::optional<QString> &focusedMatch() const { return m_focusedMatch; }
     void setFocusedMatch(const std::optional<QString> &id);
     int panCount() const { return m_panCount; }
+    // How many tiles of the far-out drawing have been drawn anew so far (kept ones not counted).
+    quint64 tilesDrawnCount() const { return m_tilesDrawn; }
 
     // Pictures of image and PDF cards by their `file` value.
     const QHash<QString, QImage> &imageCache() const { return m_imageCache; }
@@ -690,6 +692,7 @@ private:
     QPointF m_origin;
     QSizeF m_frameSize;
     int m_panCount = 0;
+    quint64 m_tilesDrawn = 0;
     Gesture m_gesture;
     QSet<QString> m_searchMatches;
     QSet<QString> m_selection;

@@ -420,7 +420,9 @@ void CanvasView::refresh()
     } else {
         showBoard(documentIfReadable(m_note).value_or(CanvasDocument()), false);
     }
-    update();
+    // Nothing more to draw: the pane's own face is a plain fill, and its children draw what
+    // changed in them. Drawn again as a whole, every commit would repaint the board, its scroll
+    // bars and all of its chrome.
 }
 
 void CanvasView::setHandlersConnected(bool connected)

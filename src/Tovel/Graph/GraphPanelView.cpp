@@ -193,6 +193,13 @@ GraphPanelView::GraphPanelView(VaultStore &store, const TovelNote &note, QWidget
         case Prop::notes:
         case Prop::notesByID:
         case Prop::notesGeneration:
+            // A board's own save moves no note and no link: what it links is taken in with the
+            // index built after it.
+            if (m_store && m_store->boardSaveBeingAnnounced())
+                break;
+            rebuild();
+            refreshSuggestions();
+            break;
         case Prop::index:
             rebuild();
             refreshSuggestions();

@@ -145,10 +145,16 @@ NoteInspectorView::NoteInspectorView(VaultStore &store, const TovelNote &note, Q
     connect(&store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         using Prop = VaultStore::Prop;
         switch (prop) {
-        case Prop::index:
         case Prop::notes:
         case Prop::notesByID:
         case Prop::notesGeneration:
+            // A board's own save renames nothing and links nothing anew until the index built
+            // after it arrives, which refreshes the panel itself.
+            if (m_store.boardSaveBeingAnnounced())
+                break;
+            refresh();
+            break;
+        case Prop::index:
         case Prop::mentionsRevision:
         case Prop::vault:
         case Prop::isInspectorShown:

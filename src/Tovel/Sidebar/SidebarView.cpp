@@ -111,11 +111,16 @@ SidebarView::SidebarView(VaultStore &store, QWidget *parent)
     connect(&store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         using P = VaultStore::Prop;
         switch (prop) {
+        case P::notes:
+            // Boards count no words and their rows show only their names: a board's own save
+            // leaves every row as it is.
+            if (!m_store.boardSaveBeingAnnounced())
+                refresh();
+            break;
         case P::vault:
         case P::treeNodes:
         case P::selectedNoteID:
         case P::sidebarTagFilter:
-        case P::notes:
         case P::folderAppearance:
         case P::folderGoalsGeneration:
             refresh();

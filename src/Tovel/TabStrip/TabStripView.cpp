@@ -244,6 +244,15 @@ void TabStripView::storeChanged(int value)
         break;
     case P::notesByID:
     case P::notes:
+        // A board's own save changes no tab's title or symbol: its tab takes the saved note as
+        // it stands.
+        if (const std::optional<QString> board = m_store.boardSaveBeingAnnounced()) {
+            if (Tab *t = tab(*board); t && !t->leaving)
+                t->note = m_store.notesByID().value(*board, t->note);
+            break;
+        }
+        syncTabs(true);
+        break;
     case P::previewTabID:
         syncTabs(true);
         break;
