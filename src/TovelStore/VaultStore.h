@@ -1006,6 +1006,10 @@ private:
         QSet<QString> stubs;
         // The store's count of note set edits then: the set is unchanged while the count is.
         quint64 edits = 0;
+        // The sidebar's tree then, whose levels a read's equal ones take over: the sidebar then
+        // finds them unchanged by their storage instead of comparing a vault's worth of rows.
+        // Shared, not copied: an edit of the store's tree copies only the levels it changes.
+        QList<TovelTreeNode> tree;
     };
     NoteSetAtRead noteSetNow() const;
     // A read's view of the note set, until its job has copied it (the pool may be busy for
