@@ -1321,6 +1321,8 @@ private:
     // one after the notes with the ids in `removed` left it and `added` (if any) came in, rather
     // than reading every note's name again at the next look.
     void followJournal(const QSet<QString> &removed, const TovelNote *added, qint64 previousGeneration);
+    // Keeps the journal of `previousGeneration` for the same notes in another order.
+    void followJournalOverNewOrder(qint64 previousGeneration);
 
     // ---- Moving notes ----
 public:
