@@ -61,8 +61,21 @@ qsizetype folderAt(const QList<TovelTreeNode> &level, const QString &name)
     return -1;
 }
 
+// Whether the vault lists the folder of tree path `path` (which keeps it shown while empty). Asked
+// only when a folder runs empty: reading every folder of the vault for each note moved or added
+// would cost a pass over thousands of paths for nothing.
+bool isListedFolder(const QStringList &folders, const QString &path)
+{
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const QString &listed) {
+        if (listed == path)
+            return true;
+        // A listed path may carry slashes the tree's paths do not.
+        return listed.contains(QLatin1Char('/')) && components(listed).join(QLatin1Char('/')) == path;
+    });
+}
+
 bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
-                const QSet<QString> &listedFolders)
+                const QStringList &listedFolders)
 {
     if (depth == parts.size() - 1)
         return eraseNote(level, id);
@@ -78,7 +91,7 @@ bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
     *folder = TovelTreeNode::folder(path, name, {});
     const bool removed = removeFrom(children, parts, depth + 1, id, listedFolders);
     // A folder is shown for the notes below it, or because the vault has it.
-    if (removed && children.isEmpty() && !listedFolders.contains(path))
+    if (removed && children.isEmpty() && !isListedFolder(listedFolders, path))
         level.erase(folder);
     else
         *folder = TovelTreeNode::folder(path, name, std::move(children));
@@ -86,16 +99,22 @@ bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
 }
 
 bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
-                NoteSortOrder order)
+                NoteSortOrder order, const NoteTreeEdit::TiedBefore &tiedBefore)
 {
     const auto firstNote = std::find_if(level.begin(), level.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
     if (depth == parts.size() - 1) {
         const QString title = note.title();
-        const auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) {
+        auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) {
             return nameOrder(node.noteValue()->title(), title, order) < 0;
         });
-        if (at != level.end() && nameOrder(at->noteValue()->title(), title, order) == 0)
-            return false;
+        if (at != level.end() && nameOrder(at->noteValue()->title(), title, order) == 0) {
+            // A rebuild keeps equal titles in the list's order: the note goes after those of
+            // them the list holds before it.
+            if (!tiedBefore)
+                return false;
+            while (at != level.end() && nameOrder(at->noteValue()->title(), title, order) == 0 && tiedBefore(*at->noteValue()))
+                ++at;
+        }
         level.insert(at, TovelTreeNode::note(note));
         return true;
     }
@@ -111,7 +130,7 @@ bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
     const QString path = folder->path();
     QList<TovelTreeNode> children = folder->childNodes();
     *folder = TovelTreeNode::folder(path, name, {});
-    const bool inserted = insertInto(children, parts, depth + 1, note, order);
+    const bool inserted = insertInto(children, parts, depth + 1, note, order, tiedBefore);
     *folder = TovelTreeNode::folder(path, name, std::move(children));
     return inserted;
 }
@@ -178,7 +197,7 @@ bool placeDatedFolder(QList<TovelTreeNode> &level, TovelTreeNode folder, NoteSor
 }
 
 bool removeFromDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
-                     const QSet<QString> &listedFolders, NoteSortOrder order)
+                     const QStringList &listedFolders, NoteSortOrder order)
 {
     if (depth == parts.size() - 1)
         return eraseNote(level, id);
@@ -193,7 +212,7 @@ bool removeFromDated(QList<TovelTreeNode> &level, const QStringList &parts, qsiz
     level.erase(folder);
     if (!removeFromDated(children, parts, depth + 1, id, listedFolders, order))
         return false;
-    if (children.isEmpty() && !listedFolders.contains(path))
+    if (children.isEmpty() && !isListedFolder(listedFolders, path))
         return true;
     return placeDatedFolder(level, TovelTreeNode::folder(path, name, std::move(children)), order);
 }
@@ -227,14 +246,6 @@ bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsiz
                             order);
 }
 
-// The folders as the tree's folder nodes name them.
-QSet<QString> listedFolders(const QStringList &folders)
-{
-    QSet<QString> listed;
-    for (const QString &folder : folders)
-        listed.insert(components(folder).join(QLatin1Char('/')));
-    return listed;
-}
 
 // Moves the entry at `from` to `to` (its place once taken out), the entries between shifting by one.
 template <typename T>
@@ -285,19 +296,21 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
     const QStringList parts = components(id);
     if (parts.isEmpty())
         return std::nullopt;
-    const bool removed = byName(order) ? removeFrom(tree, parts, 0, id, listedFolders(folders))
-                                       : removeFromDated(tree, parts, 0, id, listedFolders(folders), order);
+    const bool removed = byName(order) ? removeFrom(tree, parts, 0, id, folders)
+                                       : removeFromDated(tree, parts, 0, id, folders, order);
     if (!removed)
         return std::nullopt;
     return tree;
 }
 
-std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order)
+std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order,
+                                                  const TiedBefore &tiedBefore)
 {
     const QStringList parts = components(note.relativePath);
     if (parts.isEmpty())
         return std::nullopt;
-    const bool inserted = byName(order) ? insertInto(tree, parts, 0, note, order) : insertIntoDated(tree, parts, 0, note, order);
+    const bool inserted =
+        byName(order) ? insertInto(tree, parts, 0, note, order, tiedBefore) : insertIntoDated(tree, parts, 0, note, order);
     if (!inserted)
         return std::nullopt;
     return tree;
@@ -388,8 +401,8 @@ bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, con
 void moveNote(QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
               const QStringList &folders)
 {
-    removeFrom(tree, components(removedId), 0, removedId, listedFolders(folders));
-    insertInto(tree, components(note.relativePath), 0, note, order);
+    removeFrom(tree, components(removedId), 0, removedId, folders);
+    insertInto(tree, components(note.relativePath), 0, note, order, {});
 }
 
 } // namespace NoteTreeEdit
@@ -481,14 +494,56 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
         else
             replacing = i;
     }
-    // Ordered by date, a list whose dates moved in place (a touched file) is no longer in order:
-    // only a sort puts it right. By name, titles don't change in place.
-    if (!byName(order)) {
-        for (qsizetype i = 1; i < list.size(); ++i) {
-            if (listLess(list[i], std::as_const(titles)[i], list[i - 1], std::as_const(titles)[i - 1], order))
-                return std::nullopt;
+    // The list is kept in its order by every change, so the places searched below are sound;
+    // the entries taken out or replaced are checked against their neighbours all the same, as a
+    // list out of order (a date moved where it stands) would make them land where no sort does.
+    const auto inOrderAt = [&](qsizetype i) {
+        const QStringList &titleList = titles;
+        return (i == 0 || !listLess(list[i], titleList[i], list[i - 1], titleList[i - 1], order))
+            && (i + 1 == list.size() || !listLess(list[i + 1], titleList[i + 1], list[i], titleList[i], order));
+    };
+    if (!std::all_of(removing.cbegin(), removing.cend(), inOrderAt) || (replacing && !inOrderAt(*replacing)))
+        return std::nullopt;
+
+    // Where a rebuild's stable sort leaves the note among staying notes of an equal title in the
+    // tree: after those the list holds before it. A new or renamed note follows them all; one put
+    // back under its own id keeps its place among them.
+    const auto tiedBefore = [&](const TovelNote &tied) {
+        if (!replacing)
+            return true;
+        const QStringList &titleList = titles;
+        const QString title = note->title();
+        const auto before = [&](qsizetype k, bool orEqual) {
+            return orEqual ? !listLess(*note, title, list[k], titleList[k], order) : listLess(list[k], titleList[k], *note, title, order);
+        };
+        // The notes of this title lie together in the list, from `first` to `last`.
+        const auto bound = [&](bool orEqual) {
+            qsizetype first = 0;
+            qsizetype count = list.size();
+            while (count > 0) {
+                const qsizetype step = count / 2;
+                if (before(first + step, orEqual)) {
+                    first += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            return first;
+        };
+        const qsizetype first = bound(false);
+        const qsizetype last = bound(true);
+        if (*replacing < first)
+            return false;
+        if (*replacing >= last)
+            return true;
+        const QString id = tied.id();
+        for (qsizetype k = first; k < *replacing; ++k) {
+            if (list[k].id() == id)
+                return true;
         }
-    }
+        return false;
+    };
 
     // A note put back under its own id, nothing else leaving: its node is replaced where it
     // stands, without copying the levels above it.
@@ -510,7 +565,7 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
             if (replacing)
                 newTree = NoteTreeEdit::removingNote(std::move(*newTree), note->id(), folders, order);
             if (newTree)
-                newTree = NoteTreeEdit::insertingNote(std::move(*newTree), *note, order);
+                newTree = NoteTreeEdit::insertingNote(std::move(*newTree), *note, order, tiedBefore);
             if (!newTree)
                 return std::nullopt;
         }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Changing a few notes of a sorted note set in place, with the same result as building it again:
@@ -43,10 +44,15 @@ namespace NoteTreeEdit {
 std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders,
                                                  NoteSortOrder order);
 
+// Whether a note whose title equals the one put in comes before it in the store's list.
+using TiedBefore = std::function<bool(const TovelNote &tied)>;
+
 // The tree in `order` with `note` put in (by date, the folders above it moved to their new
 // dates), or nothing when an entry ties with another on the way (a rebuild orders those by their
-// place in the list).
-std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order);
+// place in the list). By name, `tiedBefore` says where the note goes among notes of an equal
+// title; without it such a tie is declined too.
+std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order,
+                                                  const TiedBefore &tiedBefore = {});
 
 // Whether `note` can take the place of the note node with its id, giving the tree that taking it
 // out and putting it in again would give.

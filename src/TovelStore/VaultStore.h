@@ -1011,6 +1011,10 @@ private:
         QSet<QString> stubs;
         // The store's count of note set edits then: the set is unchanged while the count is.
         quint64 edits = 0;
+        // The sidebar's tree then, whose levels a read's equal ones take over: the sidebar then
+        // finds them unchanged by their storage instead of comparing a vault's worth of rows.
+        // Shared, not copied: an edit of the store's tree copies only the levels it changes.
+        QList<TovelTreeNode> tree;
     };
     NoteSetAtRead noteSetNow() const;
     // A read's view of the note set, until its job has copied it (the pool may be busy for
@@ -1322,6 +1326,8 @@ private:
     // one after the notes with the ids in `removed` left it and `added` (if any) came in, rather
     // than reading every note's name again at the next look.
     void followJournal(const QSet<QString> &removed, const TovelNote *added, qint64 previousGeneration);
+    // Keeps the journal of `previousGeneration` for the same notes in another order.
+    void followJournalOverNewOrder(qint64 previousGeneration);
 
     // ---- Moving notes ----
 public:

@@ -166,6 +166,23 @@ void VaultStore::followJournal(const QSet<QString> &removed, const TovelNote *ad
     m_journalCache->generation = m_notesGeneration;
 }
 
+void VaultStore::followJournalOverNewOrder(qint64 previousGeneration)
+{
+    if (!m_journalCache || m_journalCache->generation != previousGeneration)
+        return;
+    // Only notes of one day are ordered by the list, which just changed: the next look reads
+    // them all again. Days of one note each keep their order, and reading every name of the
+    // vault again for them would hold the window after each sort.
+    const QList<DailyNoteEntry> &entries = m_journalCache->entries;
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+        if (entries[i].date == entries[i - 1].date) {
+            m_journalCache.reset();
+            return;
+        }
+    }
+    m_journalCache->generation = m_notesGeneration;
+}
+
 std::optional<QString> VaultStore::adjacentDailyNote(bool after)
 {
     const QList<DailyNoteEntry> entries = dailyNotes();

@@ -388,7 +388,7 @@ bool VaultStore::noteSetUnchangedSince(const NoteSetAtRead &atRead) const
 
 VaultStore::NoteSetAtRead VaultStore::noteSetNow() const
 {
-    return NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs, m_noteSetEdits};
+    return NoteSetAtRead{m_notes, m_notesByID, m_stubNoteIDs, m_noteSetEdits, m_treeNodes};
 }
 
 std::shared_ptr<VaultStore::OfferedReadBase> VaultStore::offerReadBase()
@@ -408,7 +408,7 @@ VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, qui
     // as well, on the window's thread.
     const auto withdrawnNow = [&] {
         withdrawn = true;
-        return NoteSetAtRead{{}, {}, {}, editsAtOffer};
+        return NoteSetAtRead{{}, {}, {}, editsAtOffer, {}};
     };
     NoteSetAtRead own;
     QHash<QString, TovelNote>::const_iterator entry;
@@ -418,6 +418,7 @@ VaultStore::NoteSetAtRead VaultStore::takeReadBase(OfferedReadBase &offered, qui
             return withdrawnNow();
         own.stubs = offered.base->stubs;
         own.edits = offered.base->edits;
+        own.tree = offered.base->tree;
         own.notes.reserve(offered.base->notes.size());
         own.byId.reserve(offered.base->byId.size());
         entry = offered.base->byId.constBegin();
@@ -472,7 +473,9 @@ void VaultStore::withdrawOfferedReadBases()
                     base->notes = {};
                 if (base->byId.isSharedWith(m_notesByID))
                     base->byId = {};
-                if (!base->notes.isEmpty() || !base->byId.isEmpty())
+                if (base->tree.isSharedWith(m_treeNodes))
+                    base->tree = {};
+                if (!base->notes.isEmpty() || !base->byId.isEmpty() || !base->tree.isEmpty())
                     releaseInBackground(m_services.executor, std::move(*base));
             }
         }
@@ -553,8 +556,10 @@ void VaultStore::deriveRead(VaultRead &read, const NoteSetAtRead &base, bool bui
     read.order = order;
     read.notes = sortedBy(std::move(read.notes), order);
     read.derived = deriveNoteSet(read.notes);
-    if (buildsTree)
+    if (buildsTree) {
         read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
+        TovelTreeBuilder::shareUnchanged(*read.derived.tree, base.tree);
+    }
     // Mostly the same notes again: compared here, while the store still holds these.
     read.derived.sameNotes = read.notes == base.notes;
     read.derived.sameById = read.derived.byId == base.byId;

@@ -143,9 +143,13 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     // The generation, the list, its lookup table, the titles and the tree describe one note set:
     // an observer of any of them (a cache keyed by the generation) must find all of them new.
     const AnnouncementBatch batch(*this);
+    const qint64 previousGeneration = m_notesGeneration;
     bump(m_notesGeneration, Prop::notesGeneration);
     ++m_noteSetEdits;
     m_listOrder = m_sortOrder;
+    // The same notes, perhaps in another order (a new sort): the journal holds the same days.
+    if (derived.sameById == true)
+        followJournalOverNewOrder(previousGeneration);
     // Comparing 10,000 notes takes longer than a frame: a read that found already whether they
     // equal the store's ones says so, and the same assignments follow without comparing here.
     if (!derived.sameNotes)
@@ -208,7 +212,12 @@ void VaultStore::setSortOrder(NoteSortOrder order)
     emit changed(Prop::sortOrder);
     defaults().setValue(QStringLiteral("TovelSortOrder"), order.rawValue());
     if (m_notes.size() <= stagedLoadThreshold || !m_vault) {
-        setNotes(sorted(m_notes), true);
+        const QList<TovelNote> notes = sorted(m_notes);
+        NoteSetDerived derived = deriveNoteSet(notes);
+        // The same notes in another order: the lookup table stays as it is.
+        derived.sameNotes = false;
+        derived.sameById = true;
+        setNotes(notes, std::move(derived), true);
         return;
     }
     // Sorting a large vault anew, with its lookup table and tree, takes longer than a frame: done

@@ -258,7 +258,10 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
     }
     if (changes.isEmpty())
         return;
-    if (replaced == 0) {
+    // Ordered by date, a new date moves its note in the list and the tree: the list must stay in
+    // its order, since every later change searches it for its places.
+    const bool byName = m_listOrder == NoteSortOrder::nameAscending || m_listOrder == NoteSortOrder::nameDescending;
+    if (replaced == 0 && byName) {
         // Only dates moved (our own rewrites seen again): each note takes the date where it
         // stands, found in one walk of the list. A copy of the list edited and assigned whole
         // would copy every note of the vault on the window's thread.
@@ -303,9 +306,10 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
     // A few notes with new text (a rename undone rewrites the note and the notes linking to it):
     // each is changed where it stands, as one edited note is, rather than sorting and indexing
     // the whole vault again on the window's thread.
-    if (replaced > 0 && changes.size() <= inPlaceReconcileLimit) {
+    if (changes.size() <= inPlaceReconcileLimit) {
         const AnnouncementBatch batch(*this);
-        bump(m_externalReloadCount, Prop::externalReloadCount);
+        if (replaced > 0)
+            bump(m_externalReloadCount, Prop::externalReloadCount);
         for (Change &change : changes) {
             if (!change.dateOnly) {
                 adoptNotes({}, {std::move(change.fresh)}, true, false);
@@ -339,7 +343,7 @@ void VaultStore::reconcileContents(const QStringList &changedFiles, const QList<
             entry = std::move(change.fresh);
         }
     }
-    if (!(replaced == 1 && touched == 0))
+    if (replaced > 0 && !(replaced == 1 && touched == 0))
         bump(m_externalReloadCount, Prop::externalReloadCount);
     setNotes(sorted(copy), true);
     scheduleDerivedRebuild();
@@ -388,19 +392,15 @@ QList<TovelNote> VaultStore::notesUnderTyping() const
 
 void VaultStore::restoreNotesUnderTyping(const QList<TovelNote> &typedOver)
 {
-    if (typedOver.isEmpty())
-        return;
-    QList<TovelNote> notes = m_notes;
-    bool putBack = false;
     for (const TovelNote &kept : typedOver) {
-        const auto entry = std::find_if(notes.begin(), notes.end(), [&](const TovelNote &n) { return n.id() == kept.id(); });
-        if (entry != notes.end() && (entry->body != kept.body || entry->frontmatter != kept.frontmatter)) {
-            *entry = kept;
-            putBack = true;
-        }
+        const auto stored = m_notesByID.constFind(kept.id());
+        if (stored == m_notesByID.constEnd() || (stored->body == kept.body && stored->frontmatter == kept.frontmatter))
+            continue;
+        // Put back where it stands, as a save is: copying and deriving a vault's worth of notes
+        // again for the one note under the cursor would hold the window after every whole read.
+        // A tree filtered by a tag is left as it is.
+        adoptNotes({}, {kept}, !m_sidebarTagFilter, false);
     }
-    if (putBack)
-        setNotes(notes, false);
 }
 
 QList<TovelNote> VaultStore::notesWithUnsavedTyping() const

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -558,4 +559,67 @@ TEST(JourneysNavigation, AfterARecentreTheExploreViewFramesTheWholeWeb)
         EXPECT_TRUE(view.contains(at.center())) << qPrintable(chip->accessibleName()) << " sits outside the view";
     }
     EXPECT_GE(chips, 7); // the centre and its six neighbours
+}
+
+// Sorted by date, a note another program touches (a sync tool setting its date) moves to where
+// its new date puts it in the sidebar, as reading the folder afresh orders it.
+TEST(JourneysNavigation, ANoteTouchedByAnotherProgramMovesToItsPlaceInADateSortedSidebar)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Oldest.md"), "oldest\n"}, {QStringLiteral("Middle.md"), "middle\n"},
+                        {QStringLiteral("Newest.md"), "newest\n"}});
+    const auto setAge = [&](const QString &id, int secondsAgo) {
+        QFile file(journey.pathOf(id));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    setAge(QStringLiteral("Oldest.md"), 3000);
+    setAge(QStringLiteral("Middle.md"), 2000);
+    setAge(QStringLiteral("Newest.md"), 1000);
+    journey.startInVault();
+    const auto rows = [&] {
+        QStringList titles;
+        if (TovelOutlineSidebar *tree = sidebarTree(journey))
+            for (int row = 0; row < tree->model()->rowCount(); ++row)
+                titles.append(tree->model()->index(row, 0).data(Qt::DisplayRole).toString());
+        return titles;
+    };
+
+    // "Recently modified" chosen in the sidebar's sort menu, by keys.
+    QToolButton *sort = nullptr;
+    for (QToolButton *button : journey.mainWindow().findChildren<QToolButton *>())
+        if (button->isVisible() && button->accessibleName() == QStringLiteral("Change Sort Order"))
+            sort = button;
+    ASSERT_NE(sort, nullptr);
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shownMenu() || chosen)
+            return;
+        chosen = true;
+        poll.stop();
+        for (int step = 0; step < 20 && shownMenu(); ++step) {
+            if (QAction *active = shownMenu()->activeAction(); active && drawnTitle(active) == QStringLiteral("Recently modified")) {
+                journey.press(Qt::Key_Return);
+                return;
+            }
+            journey.press(Qt::Key_Down);
+        }
+    });
+    poll.start(20);
+    clickInWindow(sort, sort->rect().center());
+    Journey::waitUntil([&] { return chosen && shownMenu() == nullptr; }, 5000);
+    poll.stop();
+    const QStringList byDate{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Oldest")};
+    ASSERT_TRUE(Journey::waitUntil([&] { return rows() == byDate; })) << rows().join(QLatin1Char(',')).toStdString();
+
+    // Touched, its text the same: it moves to the top.
+    setAge(QStringLiteral("Oldest.md"), 0);
+    const QStringList touched{QStringLiteral("Oldest"), QStringLiteral("Newest"), QStringLiteral("Middle")};
+    EXPECT_TRUE(Journey::waitUntil([&] { return rows() == touched; })) << rows().join(QLatin1Char(',')).toStdString();
+    // And a second one between the others, as the list it moves in must stay in order for it.
+    setAge(QStringLiteral("Middle.md"), 500);
+    const QStringList again{QStringLiteral("Oldest"), QStringLiteral("Middle"), QStringLiteral("Newest")};
+    EXPECT_TRUE(Journey::waitUntil([&] { return rows() == again; })) << rows().join(QLatin1Char(',')).toStdString();
+    journey.quit();
 }

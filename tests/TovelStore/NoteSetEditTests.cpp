@@ -147,8 +147,6 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
         QList<TovelNote> notes; // empty: the vault sorted
     };
     const QList<Case> cases{
-        {"an equal name in the same folder of the tree", makeNote(QStringLiteral("Plan.markdown")), NoteSortOrder::nameAscending, {}},
-        {"a note changed beside an equal name", makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(1)), NoteSortOrder::nameAscending, {}},
         {"an id listed twice", makeNote(QStringLiteral("Other.md"), QStringLiteral("x")), NoteSortOrder::nameAscending,
          {makeNote(QStringLiteral("Other.md")), makeNote(QStringLiteral("Other.md"))}},
     };
@@ -163,20 +161,60 @@ TEST(NoteSetEdit, DeclinesAndChangesNothingWhereItCouldDifferFromARebuild)
         EXPECT_EQ(set.titles, before.titles);
         EXPECT_EQ(outline(set.tree), outline(before.tree));
     }
-    // A rename onto a name that ties with another note's in the same folder.
-    {
-        Set set = rebuilt(vault, {}, NoteSortOrder::nameAscending);
-        const Set before = set;
-        NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, NoteSortOrder::nameAscending};
-        EXPECT_FALSE(edit.apply({QStringLiteral("Other.md")}, makeNote(QStringLiteral("Plan.markdown"))));
-        EXPECT_TRUE(set.notes == before.notes);
-        EXPECT_EQ(outline(set.tree), outline(before.tree));
-    }
-    // A date order whose dates moved in place is no longer sorted: only a sort puts it right.
+    // A note whose date moved where it stands, out of the date order: only a sort puts it right.
     Set set = rebuilt(vault, {}, NoteSortOrder::modifiedNewest);
     set.notes[0].loadedModificationDate = day(0);
     NoteSetEdit edit{set.notes, set.byId, set.titles, nullptr, {}, NoteSortOrder::modifiedNewest};
-    EXPECT_FALSE(edit.apply({}, makeNote(QStringLiteral("New.md"), {}, day(5))));
+    EXPECT_FALSE(edit.apply({}, makeNote(set.notes[0].id(), QStringLiteral("x"), day(5))));
+}
+
+// Notes of equal titles in one folder stand in the tree as a rebuild's stable sort leaves them, in
+// the list's order: the edit places the note among them rather than sorting the whole set again.
+TEST(NoteSetEdit, EqualTitlesInAFolderKeepTheListsOrderAsARebuildDoes)
+{
+    // Listed out of name order, so that the ties' order is the list's and not the ids'.
+    const QList<TovelNote> vault{
+        makeNote(QStringLiteral("Plan.md"), {}, day(1)),        makeNote(QStringLiteral("Work/Plan.md"), {}, day(2)),
+        makeNote(QStringLiteral("Plan.canvas"), {}, day(3)),    makeNote(QStringLiteral("Other.md"), {}, day(4)),
+        makeNote(QStringLiteral("Work/Plan.canvas"), {}, day(5)), makeNote(QStringLiteral("Plan.markdown"), {}, day(6)),
+        makeNote(QStringLiteral("Zebra.md"), {}, day(7)),
+    };
+    struct Case {
+        const char *what;
+        QStringList removed;
+        TovelNote added;
+    };
+    const QList<Case> cases{
+        {"a new note of an equal title", {}, makeNote(QStringLiteral("Work/Plan.markdown"))},
+        {"the first of equal titles changed", {}, makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(1))},
+        {"the middle one changed", {}, makeNote(QStringLiteral("Plan.canvas"), QStringLiteral("x"), day(3))},
+        {"the last one changed", {}, makeNote(QStringLiteral("Plan.markdown"), QStringLiteral("x"), day(6))},
+        {"one in a folder changed", {}, makeNote(QStringLiteral("Work/Plan.md"), QStringLiteral("x"), day(2))},
+        {"a rename onto an equal title", {QStringLiteral("Other.md")}, makeNote(QStringLiteral("Plan.txt"))},
+        {"a move beside an equal title", {QStringLiteral("Zebra.md")}, makeNote(QStringLiteral("Work/Plan.txt"))},
+    };
+    for (const NoteSortOrder order : {NoteSortOrder::nameAscending, NoteSortOrder::nameDescending}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (order == NoteSortOrder::nameAscending ? ", A to Z" : ", Z to A"));
+            Set set = rebuilt(vault, {}, order);
+            NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, order};
+            const QSet<QString> removed(c.removed.begin(), c.removed.end());
+            ASSERT_TRUE(edit.apply(removed, c.added));
+
+            // A rebuild from the list the store had, the changed note in its old place.
+            QList<TovelNote> inPlace = rebuilt(vault, {}, order).notes;
+            inPlace.removeIf([&](const TovelNote &n) { return removed.contains(n.id()); });
+            const auto same = std::find_if(inPlace.begin(), inPlace.end(), [&](const TovelNote &n) { return n.id() == c.added.id(); });
+            if (same != inPlace.end())
+                *same = c.added;
+            else
+                inPlace.append(c.added);
+            const Set want = rebuilt(inPlace, {}, order);
+            EXPECT_EQ(ids(set.notes), ids(want.notes));
+            EXPECT_EQ(outline(set.tree), outline(want.tree));
+            EXPECT_TRUE(sameTree(set.tree, want.tree)) << "the tree's notes themselves";
+        }
+    }
 }
 
 // A note that sorts first, last or between goes into the list where it stands: the list keeps

@@ -311,3 +311,47 @@ TEST(VaultStoreBackgroundReload, TheAdoptedTreeFollowsWhatChangedWhileTheReadRan
                   QByteArray(change.name) == "attachments shown");
     }
 }
+
+// A whole read hands the sidebar the levels it already shows as the same storage, so that the
+// sidebar finds them unchanged without comparing a vault's worth of rows; what changed is new,
+// and the tree is the one a fresh build of the notes gives.
+TEST(VaultStoreBackgroundReload, AWholeReadKeepsTheTreeLevelsThatStayedAsTheyWere)
+{
+    ReloadHarness h;
+    writeVaultFile(h.root, QStringLiteral("Work/Plan.md"), QStringLiteral("plan"));
+    writeVaultFile(h.root, QStringLiteral("Home/Garden.md"), QStringLiteral("garden"));
+    writeVaultFile(h.root, QStringLiteral("Home/Deep/Roots.md"), QStringLiteral("roots"));
+    h.store->reloadNotes();
+    h.executor.runAll();
+    const auto folder = [](const QList<TovelTreeNode> &level, const QString &name) {
+        const auto found = std::find_if(level.begin(), level.end(), [&](const TovelTreeNode &node) { return node.name() == name; });
+        return found == level.end() ? QList<TovelTreeNode>() : found->childNodes();
+    };
+    const std::function<bool(const QList<TovelTreeNode> &, const QList<TovelTreeNode> &)> same =
+        [&](const QList<TovelTreeNode> &a, const QList<TovelTreeNode> &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const TovelTreeNode &x, const TovelTreeNode &y) {
+                return x.kind() == y.kind() && x.path() == y.path() && x.name() == y.name() && x.noteValue() == y.noteValue()
+                    && same(x.childNodes(), y.childNodes());
+            });
+        };
+
+    // A note added in one folder, found by a whole read: the other folders' levels stay.
+    writeVaultFile(h.root, QStringLiteral("Work/Review.md"), QStringLiteral("review"));
+    h.report({h.path(QStringLiteral("Work/Review.md"))});
+    ASSERT_EQ(h.store->fullReloadCount(), 1);
+    const QList<TovelTreeNode> before = h.store->treeNodes();
+    ASSERT_EQ(folder(before, QStringLiteral("Home")).size(), 2);
+    h.executor.runAll();
+    const QList<TovelTreeNode> after = h.store->treeNodes();
+    EXPECT_EQ(folder(after, QStringLiteral("Work")).size(), 2);
+    EXPECT_TRUE(folder(after, QStringLiteral("Home")).isSharedWith(folder(before, QStringLiteral("Home"))));
+    EXPECT_TRUE(same(after, TovelTreeBuilder::build(h.store->notes(), h.store->vaultFolderPaths(), h.store->sortOrder())));
+
+    // A note that is gone again by the time the read looks: the read finds the tree as it was.
+    writeVaultFile(h.root, QStringLiteral("Brief.md"), QStringLiteral("brief"));
+    h.report({h.path(QStringLiteral("Brief.md"))});
+    ASSERT_EQ(h.store->fullReloadCount(), 2);
+    ASSERT_TRUE(QFile::remove(h.path(QStringLiteral("Brief.md"))));
+    h.executor.runAll();
+    EXPECT_TRUE(h.store->treeNodes().isSharedWith(after));
+}

@@ -184,6 +184,39 @@ TEST(VaultStoreDailyNotes, TheJournalIsScannedAgainOnlyWhenNotesOrPreferencesCha
     EXPECT_EQ(store.journalScanCount(), scans + 3);
 }
 
+// A new sort holds the same notes: the journal stays without reading every name again, unless
+// two notes of one day stand in it, whose order is the list's.
+TEST(VaultStoreDailyNotes, ANewSortKeepsTheJournalUnlessNotesShareADay)
+{
+    Journal journal({{QStringLiteral("Daily/2024-05-01.md"), ""}, {QStringLiteral("Daily/2024-05-03.md"), ""},
+                     {QStringLiteral("Plan.md"), ""}});
+    VaultStore &store = *journal.store;
+    const QStringList days{QStringLiteral("Daily/2024-05-01.md"), QStringLiteral("Daily/2024-05-03.md")};
+    EXPECT_EQ(journal.ids(), days);
+    const qint64 scans = store.journalScanCount();
+    store.setSortOrder(NoteSortOrder::nameDescending);
+    journal.executor.runAll();
+    EXPECT_EQ(journal.ids(), days);
+    EXPECT_EQ(store.journalScanCount(), scans);
+
+    // Two notes of one day stand in the list's order, which a sort by date turns around here.
+    Journal shared({{QStringLiteral("2024-05-01.md"), ""}, {QStringLiteral("Daily/2024-05-01.md"), ""}});
+    shared.shiftModified(QStringLiteral("2024-05-01.md"), -60000);
+    shared.store->setNotes(shared.store->sorted(shared.store->vault()->loadAllNotes()), true);
+    const auto listed = [&] {
+        QStringList ids;
+        for (const TovelNote &note : shared.store->notes())
+            ids.append(note.id());
+        return ids;
+    };
+    for (const NoteSortOrder order : {NoteSortOrder::modifiedNewest, NoteSortOrder::modifiedOldest}) {
+        EXPECT_EQ(shared.ids().size(), 2);
+        shared.store->setSortOrder(order);
+        shared.executor.runAll();
+        EXPECT_EQ(shared.ids(), listed());
+    }
+}
+
 // MARK: - Quick capture
 
 TEST(VaultStoreQuickCapture, AppendsOneLineToTodaysNote)

@@ -103,6 +103,50 @@ TEST(VaultStoreOutsideChanges, ATouchedFileOnlyTakesTheNewDate)
     EXPECT_EQ(announced(spy), (QList<VaultStore::Prop>{VaultStore::Prop::notes, VaultStore::Prop::notesByID}));
 }
 
+// Ordered by date, a touched file's new date moves its note in the list and the sidebar's tree, as
+// reading the folder afresh would order it: later changes search the list for their places.
+TEST(VaultStoreOutsideChanges, ATouchedFileTakesItsPlaceByDate)
+{
+    OutsideChangeHarness h;
+    h.shiftDate(QStringLiteral("Alpha.md"), -300);
+    h.shiftDate(QStringLiteral("Beta.md"), -200);
+    h.shiftDate(QStringLiteral("Gamma.md"), -100);
+    h.store->setSortOrder(NoteSortOrder::modifiedNewest);
+    h.store->reloadNotes();
+    h.executor.runAll();
+    const auto listed = [&] {
+        QStringList ids;
+        for (const TovelNote &note : h.store->notes())
+            ids.append(note.id());
+        ids.append(QStringLiteral("|"));
+        for (const TovelTreeNode &node : h.store->treeNodes())
+            ids.append(node.id());
+        return ids;
+    };
+    ASSERT_EQ(listed(), (QStringList{"Gamma.md", "Beta.md", "Alpha.md", "|", "Gamma.md", "Beta.md", "Alpha.md"}));
+
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(h.path(QStringLiteral("Alpha.md"))).constData(), nullptr, 0), 0);
+    h.store->reloadFromDisk({h.path(QStringLiteral("Alpha.md"))});
+    h.executor.runAll();
+    EXPECT_EQ(listed(), (QStringList{"Alpha.md", "Gamma.md", "Beta.md", "|", "Alpha.md", "Gamma.md", "Beta.md"}));
+    EXPECT_EQ(h.store->externalReloadCount(), 0);
+
+    // A second touch, of a note between two others, lands where a fresh read of the folder puts it.
+    h.shiftDate(QStringLiteral("Beta.md"), 150);
+    h.store->reloadFromDisk({h.path(QStringLiteral("Beta.md"))});
+    h.executor.runAll();
+    OutsideChangeHarness fresh;
+    fresh.store->setVault(std::make_shared<const Vault>(h.root));
+    fresh.store->setSortOrder(NoteSortOrder::modifiedNewest);
+    fresh.store->reloadNotes();
+    fresh.executor.runAll();
+    QStringList freshIds;
+    for (const TovelNote &note : fresh.store->notes())
+        freshIds.append(note.id());
+    EXPECT_EQ(freshIds, (QStringList{"Alpha.md", "Beta.md", "Gamma.md"}));
+    EXPECT_EQ(listed(), freshIds + QStringList{"|"} + freshIds);
+}
+
 TEST(VaultStoreOutsideChanges, UnsavedTypingInAnOpenNoteKeepsItsStoredVersion)
 {
     OutsideChangeHarness h;

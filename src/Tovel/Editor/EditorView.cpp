@@ -452,7 +452,6 @@ TovelTextView EditorView::inputs()
                    }};
     parent.noteTitle = nameWithoutExtension(m_note);
     if (store) {
-        parent.noteTitles = store->noteTitles(id);
         parent.tags = store->allTags();
         parent.wikilinkRevision = m_linkRevision;
         if (store->vault())

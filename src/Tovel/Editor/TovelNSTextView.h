@@ -62,7 +62,6 @@ public:
     EditorLayoutManager *editorLayoutManager() const;
 
     QString noteTitle;
-    QStringList noteTitles;
     QStringList tags;
     std::function<std::optional<QString>(const QUrl &)> onFileDrop;
     bool autoPairsDelimiters = true;

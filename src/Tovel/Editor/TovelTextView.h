@@ -35,7 +35,6 @@ struct TovelTextView {
     std::function<void(const QString &query, QRectF anchor)> onSlashTrigger;
     std::function<void()> onSlashDismiss;
     QString noteTitle;
-    QStringList noteTitles;
     QStringList tags;
     std::function<bool(const QString &target)> wikilinkResolves;
     std::function<std::optional<QString>(const QString &target)> embedBody;

@@ -69,7 +69,6 @@ void TovelTextViewHost::selectClamped(TextRange range, bool scroll)
 void TovelTextViewHost::copyCommonInputs(const TovelTextView &parent)
 {
     m_textView->noteTitle = parent.noteTitle;
-    m_textView->noteTitles = parent.noteTitles;
     m_textView->tags = parent.tags;
     m_textView->onFileDrop = parent.onFileDrop;
     m_textView->autocompleteKey = parent.onAutocompleteKey;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 TovelTreeNode TovelTreeNode::folder(QString path, QString name, QList<TovelTreeNode> children)
@@ -151,7 +152,58 @@ QList<TovelTreeNode> buildLevel(const QList<const PlacedNote *> &notes, const QL
     return level;
 }
 
+// Whether `level` equals `base`; either way its equal child levels take over `base`'s storage.
+bool shareLevel(QList<TovelTreeNode> &level, const QList<TovelTreeNode> &base)
+{
+    if (level.size() == base.size() && level.constData() == base.constData())
+        return true;
+    bool same = level.size() == base.size();
+    // Folders are found at their own place in `base` unless rows came or went before them.
+    QHash<QStringView, qsizetype> baseFolders;
+    bool indexed = false;
+    const auto folderInBase = [&](qsizetype i, const QString &path) -> const TovelTreeNode * {
+        if (i < base.size() && base[i].isFolder() && base[i].path() == path)
+            return &base[i];
+        if (!std::exchange(indexed, true)) {
+            for (qsizetype k = 0; k < base.size(); ++k) {
+                if (base[k].isFolder())
+                    baseFolders.insert(QStringView(base[k].path()), k);
+            }
+        }
+        const auto found = baseFolders.constFind(QStringView(path));
+        return found == baseFolders.constEnd() ? nullptr : &base[*found];
+    };
+    for (qsizetype i = 0; i < level.size(); ++i) {
+        const TovelTreeNode &node = std::as_const(level)[i];
+        if (!node.isFolder()) {
+            same = same && !base[i].isFolder() && node.noteValue() == base[i].noteValue();
+            continue;
+        }
+        const QString path = node.path();
+        const QString name = node.name();
+        const TovelTreeNode *old = folderInBase(i, path);
+        if (!old) {
+            same = false;
+            continue;
+        }
+        // Taken out of the node while it changes, so that the level is changed where it is.
+        QList<TovelTreeNode> children = node.childNodes();
+        level[i] = TovelTreeNode::folder(path, name, {});
+        const bool childrenSame = shareLevel(children, old->childNodes());
+        level[i] = TovelTreeNode::folder(path, name, childrenSame ? old->childNodes() : std::move(children));
+        same = same && old == &base[i] && childrenSame && name == old->name();
+    }
+    if (same)
+        level = base;
+    return same;
+}
+
 } // namespace
+
+void shareUnchanged(QList<TovelTreeNode> &tree, const QList<TovelTreeNode> &base)
+{
+    shareLevel(tree, base);
+}
 
 QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &folders, NoteSortOrder order)
 {

@@ -47,4 +47,8 @@ namespace TovelTreeBuilder {
 QList<TovelTreeNode> build(const QList<TovelNote> &notes, const QStringList &folders = {},
                            NoteSortOrder order = NoteSortOrder::nameAscending);
 
+// Makes every level of `tree` that equals the level of `base` at the same folder take over
+// `base`'s storage, so that a reader holding `base` finds what stayed by its storage alone.
+void shareUnchanged(QList<TovelTreeNode> &tree, const QList<TovelTreeNode> &base);
+
 } // namespace TovelTreeBuilder
