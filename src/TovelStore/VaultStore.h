@@ -32,6 +32,9 @@ struct NoteFileWrite;
 struct NoteWriteTurn;
 struct OutsidePathFacts;
 class VaultWatcher;
+namespace TagRenameFiles {
+class Progress;
+}
 
 #include <QDateTime>
 #include <QHash>
@@ -401,8 +404,9 @@ public:
     // Drops the tag from the "tags" list (the key goes with the last tag); saves in any case.
     void removeTag(const QString &tag, const TovelNote &note);
     // Rewrites every note file that carries the tag, inline or in its "tags", keeping a version
-    // of each; answers the number of files rewritten.
-    int renameTag(const QString &oldTag, const QString &newTag);
+    // of each. The files are read and written off the window's thread; `renamed` hears the
+    // number of files rewritten once the store holds them (at once, with 0, for a refusal).
+    void renameTag(const QString &oldTag, const QString &newTag, std::function<void(int renamed)> renamed = {});
     // Shows the tag's notes in the switcher, or filters the sidebar by it.
     void browseTag(const QString &tag, bool inSearch);
     // Every tag of the installed index in its usual spelling, in file-browser order.
@@ -538,6 +542,8 @@ private:
         std::shared_ptr<const ExpectedFile> leaves;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
+    // A tag's rename whose files are being rewritten in the background, if any.
+    std::shared_ptr<TagRenameFiles::Progress> m_tagRenameProgress;
     std::function<void(const QString &fileUrl)> m_afterNoteWriteCheck;
     std::unique_ptr<FileJobQueue> m_fileJobs;
 
