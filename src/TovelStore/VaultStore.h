@@ -507,6 +507,13 @@ public:
     // The same for a write made off the main thread, with the file's date (UTC) and size as that
     // write left them.
     void recordSelfWrite(const QString &fileUrl, const QDateTime &modified, qint64 size);
+    struct WriteLeft {
+        QString fileUrl;
+        QDateTime modified; // UTC
+        qint64 size = -1;
+    };
+    // The same for many writes at once, announced once: a vault-wide rewrite records thousands.
+    void recordSelfWrites(const QList<WriteLeft> &writes);
     // True when the store wrote the file at `path` within the last 10 seconds and the file still
     // is what the store wrote (same modification date and size): a change another program made
     // inside the window is not mistaken for our own.

@@ -106,13 +106,19 @@ void VaultStore::renameTag(const QString &oldTag, const QString &newTag, std::fu
         const TagRenameFiles::Outcome outcome = TagRenameFiles::rewrite(plan);
         // On the main thread, while the store is there.
         return [this, outcome, epoch, renamed, progress = plan.progress] {
-            linkRewriteLanded();
             if (m_tagRenameProgress == progress)
                 m_tagRenameProgress.reset();
-            if (epoch != m_vaultEpoch)
+            if (epoch != m_vaultEpoch) {
+                linkRewriteLanded();
                 return;
+            }
+            QList<WriteLeft> left;
+            left.reserve(outcome.written.size());
             for (const TagRenameFiles::Written &written : outcome.written)
-                recordSelfWrite(written.fileUrl, written.stamp.modified(), written.stamp.size);
+                left.append({written.fileUrl, written.stamp.modified(), written.stamp.size});
+            recordSelfWrites(left);
+            // The watcher's reports of these writes, held meanwhile, are known as the store's own now.
+            linkRewriteLanded();
             if (outcome.failure)
                 setErrorMessage(*outcome.failure);
             // The rewritten notes keep their names and places: they take their old selves' places
