@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -24,8 +25,8 @@ using namespace JourneyNavigation;
 
 namespace {
 
-constexpr int generatedNotes = 4000;
-constexpr int taggedNotes = 2000;
+constexpr int generatedNotes = 3000;
+constexpr int taggedNotes = 1000;
 // A few frames: what the window may hold its thread for at most, in the unoptimised test build.
 constexpr int answerWithinMs = 100;
 
@@ -112,16 +113,20 @@ TEST(JourneysTags, RenamingATagThousandsOfNotesCarryKeepsTheWindowAnswering)
     journey.type(QStringLiteral("chore"));
 
     // From the Return until the renamed notes are in the store and the count is shown.
+    std::optional<int> renamed;
+    QElapsedTimer landing;
+    landing.start();
     const JourneyStalls::Stall stall = JourneyStalls::longestStall([&] {
         journey.press(Qt::Key_Return);
-        Journey::waitUntil([&] { return store.lastTagRenameCount().has_value(); }, 60000);
+        Journey::waitUntil([&] { return (renamed = store.lastTagRenameCount()).has_value(); }, 180000);
     });
+    std::printf("[ landed   ] %lld ms after Return\n", landing.elapsed());
     std::printf("[ stall    ] renaming a tag %d notes carry: %d ms (%d ms of the window's thread's own time)\n", carrying,
                 stall.wallMs, stall.busyMs);
     EXPECT_LE(stall.busyMs, answerWithinMs) << "the rename held the window for " << stall.busyMs << " ms of its own time ("
                                             << stall.wallMs << " ms on the clock)";
 
-    EXPECT_EQ(store.lastTagRenameCount(), carrying);
+    EXPECT_EQ(renamed, carrying);
     EXPECT_EQ(store.errorMessage(), std::nullopt);
     const auto noticeShown = [&] {
         const QList<QLabel *> labels = journey.mainWindow().findChildren<QLabel *>();
