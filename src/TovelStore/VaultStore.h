@@ -508,11 +508,12 @@ public:
     // write left them.
     void recordSelfWrite(const QString &fileUrl, const QDateTime &modified, qint64 size);
     struct WriteLeft {
-        QString fileUrl;
+        QString key; // the file's path as normalisedPath gives it (which any thread may call)
         QDateTime modified; // UTC
         qint64 size = -1;
     };
-    // The same for many writes at once, announced once: a vault-wide rewrite records thousands.
+    // The same for many writes at once, announced once: a vault-wide rewrite records thousands,
+    // their paths resolved by the thread that wrote them.
     void recordSelfWrites(const QList<WriteLeft> &writes);
     // True when the store wrote the file at `path` within the last 10 seconds and the file still
     // is what the store wrote (same modification date and size): a change another program made

@@ -60,10 +60,9 @@ void VaultStore::recordSelfWrites(const QList<WriteLeft> &writes)
     const QDateTime now = m_services.clock->now();
     SelfWrittenPaths paths = m_selfWrittenPaths;
     for (const WriteLeft &write : writes) {
-        const QString key = normalisedPath(write.fileUrl);
         ++m_ownWritesRecorded;
-        m_selfWriteFingerprints.insert(key, {write.modified, write.size, write.size >= 0});
-        paths.insert(key, now);
+        m_selfWriteFingerprints.insert(write.key, {write.modified, write.size, write.size >= 0});
+        paths.insert(write.key, now);
     }
     assignAlways(m_selfWrittenPaths, std::move(paths), Prop::selfWrittenPaths);
     if (m_selfWrittenPaths.size() > pruneThreshold) {

@@ -104,18 +104,18 @@ void VaultStore::renameTag(const QString &oldTag, const QString &newTag, std::fu
     const quint64 epoch = m_vaultEpoch;
     m_fileJobs->enqueue([this, plan = std::move(plan), epoch, renamed = std::move(renamed)]() -> FileJobQueue::Finish {
         const TagRenameFiles::Outcome outcome = TagRenameFiles::rewrite(plan);
+        QList<WriteLeft> left;
+        left.reserve(outcome.written.size());
+        for (const TagRenameFiles::Written &written : outcome.written)
+            left.append({normalisedPath(written.fileUrl), written.stamp.modified(), written.stamp.size});
         // On the main thread, while the store is there.
-        return [this, outcome, epoch, renamed, progress = plan.progress] {
+        return [this, outcome, left, epoch, renamed, progress = plan.progress] {
             if (m_tagRenameProgress == progress)
                 m_tagRenameProgress.reset();
             if (epoch != m_vaultEpoch) {
                 linkRewriteLanded();
                 return;
             }
-            QList<WriteLeft> left;
-            left.reserve(outcome.written.size());
-            for (const TagRenameFiles::Written &written : outcome.written)
-                left.append({written.fileUrl, written.stamp.modified(), written.stamp.size});
             recordSelfWrites(left);
             // The watcher's reports of these writes, held meanwhile, are known as the store's own now.
             linkRewriteLanded();
