@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <time.h>
@@ -40,10 +41,13 @@ struct MainThreadRig : BenchStore {
     QString root;
     Longest longest;
 
-    explicit MainThreadRig(int noteCount)
+    // `addFiles` writes files of the benchmark's own into the generated vault before it opens.
+    explicit MainThreadRig(int noteCount, const std::function<void(const QString &root)> &addFiles = {})
     {
         root = folder.filePath(QStringLiteral("vault"));
         VaultGenerator::generate(root, noteCount);
+        if (addFiles)
+            addFiles(root);
         jobs = &workers;
         open(root);
         store->beginInitialLoad();
@@ -317,3 +321,47 @@ static void BM_StoreEditsWhileASortRunsLongestMainThreadSlice(benchmark::State &
 BENCHMARK(BM_StoreEditsWhileASortRunsLongestMainThreadSlice)->Arg(15000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_StoreOwnActionsLongestMainThreadSlice)->Arg(15000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A tag that 2,000 of 15,000 notes carry (inline, as a child tag and in their "tags"), renamed and
+// renamed back as the rename prompt does it. Counters: the longest main-thread slice of the call
+// itself and of the hand-over of the rewritten notes (and everything that follows it), and the
+// seconds until the rename landed (its files are read, rewritten and synced in the background);
+// the target is 16 ms, one frame.
+static void BM_StoreTagRenameLongestMainThreadSlice(benchmark::State &state)
+{
+    const int noteCount = int(state.range(0));
+    const int taggedCount = int(state.range(1));
+    MainThreadRig rig(noteCount - taggedCount, [&](const QString &root) {
+        QDir().mkpath(root + QStringLiteral("/Tagged"));
+        for (int i = 0; i < taggedCount; ++i)
+            writeFile(root + QStringLiteral("/Tagged/Errand %1.md").arg(i),
+                      "---\ntags: [benchtag, home]\n---\n# Errand " + QByteArray::number(i) + "\n\nBuy item " + QByteArray::number(i)
+                          + " #benchtag and #benchtag/soon, see [[Welcome]].\n");
+    });
+    Longest call;
+    Longest landing;
+    double landedSeconds = 0;
+    QString from = QStringLiteral("benchtag");
+    QString to = QStringLiteral("benchchore");
+    for (auto _ : state) {
+        for (int direction = 0; direction < 2; ++direction) {
+            QElapsedTimer whole;
+            whole.start();
+            call.include(rig.slice([&] { rig.store->renameTag(from, to); }));
+            landing.include(rig.settle());
+            landedSeconds = std::max(landedSeconds, double(whole.nsecsElapsed()) / 1e9);
+            std::swap(from, to);
+        }
+    }
+    if (rig.store->errorMessage())
+        state.SkipWithError(qPrintable(*rig.store->errorMessage()));
+    state.counters["call_ms"] = call.wallMs;
+    state.counters["call_cpu_ms"] = call.cpuMs;
+    state.counters["landing_ms"] = landing.wallMs;
+    state.counters["landing_cpu_ms"] = landing.cpuMs;
+    state.counters["landed_s"] = landedSeconds;
+    state.counters["longest_ms"] = rig.longest.wallMs;
+    state.counters["target_ms"] = 16;
+    state.counters["ratio"] = rig.longest.wallMs / 16.0;
+}
+BENCHMARK(BM_StoreTagRenameLongestMainThreadSlice)->Args({15000, 2000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -32,6 +32,9 @@ struct NoteFileWrite;
 struct NoteWriteTurn;
 struct OutsidePathFacts;
 class VaultWatcher;
+namespace TagRenameFiles {
+class Progress;
+}
 
 #include <QDateTime>
 #include <QHash>
@@ -406,8 +409,9 @@ public:
     // Drops the tag from the "tags" list (the key goes with the last tag); saves in any case.
     void removeTag(const QString &tag, const TovelNote &note);
     // Rewrites every note file that carries the tag, inline or in its "tags", keeping a version
-    // of each; answers the number of files rewritten.
-    int renameTag(const QString &oldTag, const QString &newTag);
+    // of each. The files are read and written off the window's thread; `renamed` hears the
+    // number of files rewritten once the store holds them (at once, with 0, for a refusal).
+    void renameTag(const QString &oldTag, const QString &newTag, std::function<void(int renamed)> renamed = {});
     // Shows the tag's notes in the switcher, or filters the sidebar by it.
     void browseTag(const QString &tag, bool inSearch);
     // Every tag of the installed index in its usual spelling, in file-browser order.
@@ -508,6 +512,14 @@ public:
     // The same for a write made off the main thread, with the file's date (UTC) and size as that
     // write left them.
     void recordSelfWrite(const QString &fileUrl, const QDateTime &modified, qint64 size);
+    struct WriteLeft {
+        QString key; // the file's path as normalisedPath gives it (which any thread may call)
+        QDateTime modified; // UTC
+        qint64 size = -1;
+    };
+    // The same for many writes at once, announced once: a vault-wide rewrite records thousands,
+    // their paths resolved by the thread that wrote them.
+    void recordSelfWrites(const QList<WriteLeft> &writes);
     // True when the store wrote the file at `path` within the last 10 seconds and the file still
     // is what the store wrote (same modification date and size): a change another program made
     // inside the window is not mistaken for our own.
@@ -543,6 +555,8 @@ private:
         std::shared_ptr<const ExpectedFile> leaves;
     };
     QHash<QString, QueuedNoteWrite> m_queuedNoteWrites;
+    // A tag's rename whose files are being rewritten in the background, if any.
+    std::shared_ptr<TagRenameFiles::Progress> m_tagRenameProgress;
     std::function<void(const QString &fileUrl)> m_afterNoteWriteCheck;
     std::unique_ptr<FileJobQueue> m_fileJobs;
 

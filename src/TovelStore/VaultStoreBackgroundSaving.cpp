@@ -2,6 +2,7 @@
 
 #include "TovelStore/BackgroundNoteWrite.h"
 #include "TovelStore/FileJobQueue.h"
+#include "TovelStore/TagRenameFiles.h"
 
 #include "TovelCore/Support/FileCoordinator.h"
 #include "TovelCore/Support/TovelError.h"
@@ -239,6 +240,9 @@ NoteWriteTurn VaultStore::takeNoteWriteTurn(const QString &url, const TovelNote 
         turn.asRead.loaded = previous.loadedModificationDate;
         turn.asRead.hash = previous.loadedContentHash;
         turn.asRead.selfWrittenWithoutHash = !turn.asRead.hash && isSelfWritten(url);
+        // Behind a tag's rename under way: the file as the rename leaves it.
+        if (m_tagRenameProgress)
+            turn.queuedBefore = m_tagRenameProgress->expectationFor(url, turn.asRead);
     }
     ++queued.count;
     queued.leaves = turn.leaves;

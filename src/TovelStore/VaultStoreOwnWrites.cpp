@@ -53,6 +53,24 @@ void VaultStore::recordSelfWrite(const QString &fileUrl, const QDateTime &modifi
     }
 }
 
+void VaultStore::recordSelfWrites(const QList<WriteLeft> &writes)
+{
+    if (writes.isEmpty())
+        return;
+    const QDateTime now = m_services.clock->now();
+    SelfWrittenPaths paths = m_selfWrittenPaths;
+    for (const WriteLeft &write : writes) {
+        ++m_ownWritesRecorded;
+        m_selfWriteFingerprints.insert(write.key, {write.modified, write.size, write.size >= 0});
+        paths.insert(write.key, now);
+    }
+    assignAlways(m_selfWrittenPaths, std::move(paths), Prop::selfWrittenPaths);
+    if (m_selfWrittenPaths.size() > pruneThreshold) {
+        setSelfWrittenPaths(pruned(m_selfWrittenPaths, now));
+        m_selfWriteFingerprints.removeIf([&](const auto &entry) { return !m_selfWrittenPaths.contains(entry.key()); });
+    }
+}
+
 bool VaultStore::isSelfWritten(const QString &path) const
 {
     const QString key = normalisedPath(path);

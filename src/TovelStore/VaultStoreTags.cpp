@@ -2,6 +2,7 @@
 
 #include "TovelStore/BackgroundNoteWrite.h"
 #include "TovelStore/FileJobQueue.h"
+#include "TovelStore/TagRenameFiles.h"
 #include "TovelStore/WrittenNoteText.h"
 
 #include "TovelCore/Markdown/TovelParser.h"
@@ -69,70 +70,67 @@ std::optional<QString> existingKey(const TovelNote &note, const QString &key)
 }
 } // namespace
 
-int VaultStore::renameTag(const QString &oldTag, const QString &newTag)
+void VaultStore::renameTag(const QString &oldTag, const QString &newTag, std::function<void(int)> renamed)
 {
+    const auto answer = [&](int count) {
+        if (renamed)
+            renamed(count);
+    };
     // Writes still queued in the background go first: this reads or writes the same files.
     finishBackgroundWrites();
     if (!m_vault)
-        return 0;
+        return answer(0);
     const QString from = bareTag(oldTag);
     const QString to = bareTag(newTag);
     if (from.isEmpty() || to.isEmpty() || from == to)
-        return 0;
+        return answer(0);
     if (std::any_of(to.begin(), to.end(), [](QChar c) { return c.isSpace(); })) {
         setErrorMessage(QStringLiteral("A tag can't contain spaces."));
-        return 0;
+        return answer(0);
     }
-    const auto failed = [&](const TovelNote &note, const TovelError &error) {
-        setErrorMessage(QStringLiteral("Couldn't rewrite ") + fileTitle(note.fileUrl) + QStringLiteral(": ") + error.message());
-    };
-    QList<TovelNote> rewritten;
-    qsizetype unreadable = 0;
-    const QList<TovelNote> notes = m_notes;
-    for (const TovelNote &note : notes) {
-        if (note.isCanvas() || note.isDocument())
-            continue;
-        // A note file that is a link to a file outside the vault is read, not rewritten wholesale.
-        if (!writesInsideVault(note.fileUrl))
-            continue;
-        // Read and write under the file's lock, so that an append made meanwhile is not lost.
-        std::optional<FileCoordinator::WriteLock> lock;
-        try {
-            lock.emplace(note.fileUrl, writeLockWaitMs);
-        } catch (const TovelError &error) {
-            failed(note, error);
-            continue;
-        }
-        TextFileEncoding::Decoded file;
-        try {
-            file = TextFileEncoding::read(note.fileUrl);
-        } catch (const TovelError &) {
-            continue;
-        }
-        const QString renamed = TovelParser::renameTag(from, to, file.text);
-        if (renamed == file.text)
-            continue;
-        if (m_snapshots)
-            m_snapshots->snapshot(note.id(), file.text);
-        try {
-            file.encoding.write(renamed, note.fileUrl);
-        } catch (const TovelError &error) {
-            failed(note, error);
-            continue;
-        }
-        recordSelfWrite(note.fileUrl);
-        if (std::optional<TovelNote> read = m_vault->loadNote(note.fileUrl))
-            rewritten.append(std::move(*read));
-        else
-            ++unreadable;
+    TagRenameFiles::Plan plan{from, to, m_vault->rootUrl(), grantedFolderPaths(), {}, m_snapshots, writeLockWaitMs,
+                              std::make_shared<TagRenameFiles::Progress>()};
+    plan.files.reserve(m_notes.size());
+    for (const TovelNote &note : std::as_const(m_notes)) {
+        if (!note.isCanvas() && !note.isDocument())
+            plan.files.append({note.id(), note.fileUrl});
     }
-    // The rewritten notes keep their names and places: they take their old selves' places in the
-    // note set, and the index is built again off the window's thread, as after a rename's links.
-    if (unreadable > 0)
-        reloadNotes();
-    else if (!rewritten.isEmpty())
-        adoptRewrittenLinkingNotes(rewritten, {}, {});
-    return int(rewritten.size() + unreadable);
+    // A save queued while the files are rewritten (typing in a tagged note) expects what the
+    // rewrite leaves in its file, rather than take it for another program's change.
+    m_tagRenameProgress = plan.progress;
+
+    // Outside changes reported meanwhile wait until the rewritten files are known as the store's.
+    ++m_linkRewritesInFlight;
+    const quint64 epoch = m_vaultEpoch;
+    m_fileJobs->enqueue([this, plan = std::move(plan), epoch, renamed = std::move(renamed)]() -> FileJobQueue::Finish {
+        const TagRenameFiles::Outcome outcome = TagRenameFiles::rewrite(plan);
+        QList<WriteLeft> left;
+        left.reserve(outcome.written.size());
+        for (const TagRenameFiles::Written &written : outcome.written)
+            left.append({normalisedPath(written.fileUrl), written.stamp.modified(), written.stamp.size});
+        // On the main thread, while the store is there.
+        return [this, outcome, left, epoch, renamed, progress = plan.progress] {
+            if (m_tagRenameProgress == progress)
+                m_tagRenameProgress.reset();
+            if (epoch != m_vaultEpoch) {
+                linkRewriteLanded();
+                return;
+            }
+            recordSelfWrites(left);
+            // The watcher's reports of these writes, held meanwhile, are known as the store's own now.
+            linkRewriteLanded();
+            if (outcome.failure)
+                setErrorMessage(*outcome.failure);
+            // The rewritten notes keep their names and places: they take their old selves' places
+            // in the note set, and the index is built again off the window's thread.
+            if (outcome.unreadable > 0)
+                reloadNotes();
+            else if (!outcome.read.isEmpty())
+                adoptRewrittenLinkingNotes(outcome.read, {}, {});
+            if (renamed)
+                renamed(outcome.count());
+        };
+    });
 }
 
 void VaultStore::browseTag(const QString &tag, bool inSearch)

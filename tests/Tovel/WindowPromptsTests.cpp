@@ -307,6 +307,8 @@ TEST(WindowPrompts, renameTagReportsNothingRenamedOrTheStoresRefusal)
         PromptsVault v;
         v.store->setRenameTagPrompt(c.tag);
         v.fake().press(QStringLiteral("Rename"), c.typed);
+        // The count comes once the files are rewritten in the background.
+        v.store->finishBackgroundWrites();
         EXPECT_EQ(v.store->lastTagRenameCount(), c.count) << qPrintable(c.typed);
         EXPECT_EQ(v.store->errorMessage(), c.error);
         EXPECT_FALSE(v.store->renameTagPrompt());

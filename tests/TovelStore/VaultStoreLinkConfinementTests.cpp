@@ -108,7 +108,7 @@ TEST(VaultStoreLinkConfinement, NothingIsWrittenOutsideTheVaultThroughALink)
              v.store->openDailyNote();
          }},
         {"a tag renamed in a note file that links outside",
-         [](LinkedVault &v) { v.store->renameTag(QStringLiteral("old"), QStringLiteral("new")); }},
+         [](LinkedVault &v) { renameTagAndWait(*v.store, QStringLiteral("old"), QStringLiteral("new")); }},
         {"the note file that links outside, saved",
          [](LinkedVault &v) {
              TovelNote note = v.store->notesByID().value(QStringLiteral("Shared.md"));
@@ -170,7 +170,7 @@ TEST(VaultStoreLinkConfinement, RefusalsSayWhyAndWritesInsideTheVaultStillHappen
     EXPECT_EQ(FileAccess::readAll(vault.root + QLatin1Char('/') + copies.first()), "typed over it");
 
     // The tag rename still rewrites the vault's own notes.
-    EXPECT_EQ(vault.store->renameTag(QStringLiteral("old"), QStringLiteral("new")), 1);
+    EXPECT_EQ(renameTagAndWait(*vault.store, QStringLiteral("old"), QStringLiteral("new")), 1);
     EXPECT_EQ(FileAccess::readAll(vault.root + QStringLiteral("/Home.md")), "#new home");
 }
 

@@ -136,7 +136,7 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
              vault.write(QStringLiteral("Tagged.md"), "---\ntags: [work, home]\n---\nFiled under #work/2031.\n");
              ASSERT_TRUE(store.adoptChangedFiles({}, {vault.path(QStringLiteral("Tagged.md"))}, true, false));
              settle(vault);
-             ASSERT_EQ(store.renameTag(QStringLiteral("#work"), QStringLiteral("job")), 2);
+             ASSERT_EQ(renameTagAndWait(store, QStringLiteral("#work"), QStringLiteral("job")), 2);
          },
          QStringLiteral("Tagged.md")},
         {"another program's rename adopted and its links rewritten",

@@ -1,5 +1,7 @@
 #include "common/DiskVault.h"
 
+#include "TovelCore/Support/FileCoordinator.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ TEST(VaultStoreTags, RenamingRewritesEachTaggedFileOnceInItsOwnEncoding)
                     {QStringLiteral("d.md"), "\xC3\x28 broken bytes #Idea"},
                     {QStringLiteral("Board.canvas"), board}});
     f.store->setSnapshots(std::make_shared<SnapshotStore>(QStringLiteral("tag-rename"), f.harness.preferences, f.harness.clock));
-    const int count = f.store->renameTag(QStringLiteral(" #Idea"), QStringLiteral("idea"));
+    const int count = renameTagAndWait(*f.store, QStringLiteral(" #Idea"), QStringLiteral("idea"));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(f.read(QStringLiteral("a.md")), "---\ntags: [idea, later]\n---\nBody #idea and #idea/child, not #ideas\n");
     EXPECT_EQ(f.read(QStringLiteral("b.md")), utf16le(QStringLiteral("caf\u00e9 #idea")));
@@ -48,12 +50,12 @@ TEST(VaultStoreTags, RenameRefusals)
 {
     const QByteArray text = "#project and #a";
     DiskVault f({{QStringLiteral("a.md"), text}});
-    EXPECT_EQ(f.store->renameTag(QStringLiteral("project"), QStringLiteral("work project")), 0);
+    EXPECT_EQ(renameTagAndWait(*f.store, QStringLiteral("project"), QStringLiteral("work project")), 0);
     EXPECT_EQ(f.store->errorMessage(), QStringLiteral("A tag can't contain spaces."));
-    EXPECT_EQ(f.store->renameTag(QStringLiteral("a"), QStringLiteral("#a ")), 0);
-    EXPECT_EQ(f.store->renameTag(QStringLiteral("#"), QStringLiteral("b")), 0);
+    EXPECT_EQ(renameTagAndWait(*f.store, QStringLiteral("a"), QStringLiteral("#a ")), 0);
+    EXPECT_EQ(renameTagAndWait(*f.store, QStringLiteral("#"), QStringLiteral("b")), 0);
     EXPECT_EQ(f.read(QStringLiteral("a.md")), text);
-    EXPECT_EQ(f.store->renameTag(QStringLiteral("project"), QStringLiteral("work/project")), 1);
+    EXPECT_EQ(renameTagAndWait(*f.store, QStringLiteral("project"), QStringLiteral("work/project")), 1);
     EXPECT_EQ(f.read(QStringLiteral("a.md")), "#work/project and #a");
 }
 
@@ -208,4 +210,63 @@ TEST(VaultStoreTags, NestedValuesAndTheWholeBlock)
     EXPECT_TRUE(store.setFrontmatterBlock(QStringLiteral("  ---\n---\n"), id));
     EXPECT_EQ(f.read(id), "typed body\n");
     EXPECT_FALSE(store.setFrontmatterBlock(QStringLiteral("a: b"), QStringLiteral("gone.md")));
+}
+
+// The files are read and written by a background job: the call returns with every file as it was,
+// and the count comes with the rewritten notes.
+TEST(VaultStoreTags, RenamingRewritesTheFilesInTheBackgroundAndAnswersWhenTheyLand)
+{
+    DiskVault f({{QStringLiteral("a.md"), "#idea one"}, {QStringLiteral("b.md"), "two #idea/child"}, {QStringLiteral("c.md"), "none"}});
+    std::optional<int> renamed;
+    f.store->renameTag(QStringLiteral("idea"), QStringLiteral("thought"), [&](int count) { renamed = count; });
+    EXPECT_EQ(f.read(QStringLiteral("a.md")), "#idea one");
+    EXPECT_FALSE(renamed);
+    f.harness.executor.runAll();
+    EXPECT_EQ(renamed, 2);
+    EXPECT_EQ(f.read(QStringLiteral("a.md")), "#thought one");
+    EXPECT_EQ(f.read(QStringLiteral("b.md")), "two #thought/child");
+    EXPECT_EQ(f.note(QStringLiteral("b.md")).body, QStringLiteral("two #thought/child"));
+    EXPECT_EQ(f.store->index().tagCounts().value(QStringLiteral("thought/child")), 1);
+}
+
+// Typing saved while the rewrite still waits for its turn goes to the file after it, as typed:
+// the save expects the rewritten file, so it is not taken for another program's change.
+TEST(VaultStoreTags, TypingSavedWhileTheRenameRunsIsKeptWithoutAConflictCopy)
+{
+    const QString id = QStringLiteral("a.md");
+    DiskVault f({{id, "---\ntags: [idea]\n---\n#idea body\n"}, {QStringLiteral("b.md"), "#idea"}});
+    std::optional<int> renamed;
+    f.store->renameTag(QStringLiteral("idea"), QStringLiteral("thought"), [&](int count) { renamed = count; });
+    f.store->registerLiveDraft(QStringLiteral("#idea body, typed on\n"), id);
+    TovelNote typed = f.note(id);
+    typed.body = QStringLiteral("#idea body, typed on\n");
+    f.store->saveInBackground(typed);
+    f.harness.executor.runAll();
+    EXPECT_EQ(renamed, 2);
+    EXPECT_EQ(f.store->errorMessage(), std::nullopt);
+    EXPECT_EQ(QDir(f.root).entryList({QStringLiteral("*conflict*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(f.read(id).endsWith("#idea body, typed on\n")) << f.read(id).toStdString();
+    EXPECT_EQ(f.read(QStringLiteral("b.md")), "#thought");
+}
+
+// A file that cannot be written is named in the error slot and left as it was; the others are
+// rewritten and counted.
+TEST(VaultStoreTags, AFileThatCannotBeWrittenIsReportedAndTheOthersAreRewritten)
+{
+    DiskVault f({{QStringLiteral("a.md"), "#idea"}, {QStringLiteral("Held.md"), "#idea held"}, {QStringLiteral("c.md"), "#idea"}});
+    std::optional<int> renamed;
+    {
+        // Another writer holds the file for longer than a write waits.
+        const FileCoordinator::WriteLock held(f.path(QStringLiteral("Held.md")));
+        f.store->renameTag(QStringLiteral("idea"), QStringLiteral("thought"), [&](int count) { renamed = count; });
+        f.harness.executor.runAll();
+    }
+    EXPECT_EQ(renamed, 2);
+    ASSERT_TRUE(f.store->errorMessage());
+    EXPECT_TRUE(f.store->errorMessage()->startsWith(QStringLiteral("Couldn't rewrite Held: "))) << f.store->errorMessage()->toStdString();
+    EXPECT_EQ(f.read(QStringLiteral("Held.md")), "#idea held");
+    EXPECT_EQ(f.note(QStringLiteral("Held.md")).body, QStringLiteral("#idea held"));
+    EXPECT_EQ(f.read(QStringLiteral("a.md")), "#thought");
+    EXPECT_EQ(f.read(QStringLiteral("c.md")), "#thought");
+    EXPECT_FALSE(f.store->isSelfWritten(f.path(QStringLiteral("Held.md"))));
 }

@@ -9,6 +9,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Renames a tag across the vault as the window's prompt does and lets the rewrite land: answers
+// the count the store reported, or -1 when it reported none.
+inline int renameTagAndWait(VaultStore &store, const QString &from, const QString &to)
+{
+    std::optional<int> renamed;
+    store.renameTag(from, to, [&](int count) { renamed = count; });
+    store.finishBackgroundWrites();
+    return renamed.value_or(-1);
+}
+
 // Keeps what the store hands to the desktop search index instead of writing it.
 struct RecordingSpotlight final : SpotlightIndexer {
     QList<std::pair<QList<Entry>, QString>> calls; // entries and vault name of each call

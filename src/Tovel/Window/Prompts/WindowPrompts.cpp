@@ -5,6 +5,7 @@
 #include "Tovel/Window/Prompts/TemplateQuestionsSheet.h"
 #include "TovelCore/Support/Clock.h"
 
+#include <QPointer>
 #include <utility>
 
 namespace {
@@ -238,11 +239,15 @@ void WindowPrompts::present(Prompt prompt)
             m_texts.renameTagText = text;
             if (rename) {
                 if (const std::optional<QString> oldTag = m_store.renameTagPrompt()) {
-                    const int count = m_store.renameTag(*oldTag, m_texts.renameTagText);
-                    // A refusal of the store's own says why; only a rename that found nothing needs telling.
-                    if (count == 0 && !m_store.errorMessage())
-                        m_store.setErrorMessage(PromptAlerts::nothingToRename(*oldTag));
-                    m_store.setLastTagRenameCount(count);
+                    // The count comes once the files are rewritten, off the window's thread.
+                    m_store.renameTag(*oldTag, m_texts.renameTagText, [store = QPointer<VaultStore>(&m_store), tag = *oldTag](int count) {
+                        if (!store)
+                            return;
+                        // A refusal of the store's own says why; only a rename that found nothing needs telling.
+                        if (count == 0 && !store->errorMessage())
+                            store->setErrorMessage(PromptAlerts::nothingToRename(tag));
+                        store->setLastTagRenameCount(count);
+                    });
                 }
             }
             m_texts.renameTagText.clear();
