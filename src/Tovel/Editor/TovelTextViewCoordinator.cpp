@@ -65,14 +65,34 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
         return;
     if (LayoutManager *manager = textView->layoutManager())
         manager->removeTemporaryAttribute(TextAttribute::backgroundColor, {0, textView->string().size()});
-    if (parent.text.set)
-        parent.text.set(currentMarkdown());
+    TextStorage *storage = textView->textStorage();
+    if (storage && m_handOverTrail.watched() != storage) {
+        m_handOverTrail.watch(storage);
+        m_handedOverLength.reset();
+    }
+    const QString markdown = currentMarkdown();
+    if (parent.text.setAfterEdit)
+        parent.text.setAfterEdit(markdown, storage ? editSinceHandedOver(*storage) : std::nullopt);
+    else if (parent.text.set)
+        parent.text.set(markdown);
+    m_handOverTrail.mark();
+    m_handedOverLength = storage && storage->attachmentCount() == 0 ? std::optional(markdown.size()) : std::nullopt;
     applyHighlighting();
     if (gutter) {
         gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
     }
     checkWikilinkTrigger();
     checkSlashTrigger();
+}
+
+std::optional<TextEdit> TovelTextViewCoordinator::editSinceHandedOver(const TextStorage &storage) const
+{
+    if (!m_handedOverLength || storage.attachmentCount() != 0)
+        return std::nullopt;
+    const std::optional<TextRange> edited = m_handOverTrail.since(*m_handedOverLength, storage.length());
+    if (!edited)
+        return std::nullopt;
+    return TextEdit{edited->location, edited->length - (storage.length() - *m_handedOverLength), edited->length};
 }
 
 void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
