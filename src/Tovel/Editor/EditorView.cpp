@@ -576,6 +576,8 @@ void EditorView::refresh()
     m_refreshing = true;
     m_host->updateNSView(inputs());
     m_refreshing = false;
+    // The view holds the draft now, set from it where it held another text.
+    m_draftIsViewText = true;
 }
 
 void EditorView::applyLayout()

@@ -75,14 +75,22 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
         parent.text.setAfterEdit(markdown, storage ? editSinceHandedOver(*storage) : std::nullopt);
     else if (parent.text.set)
         parent.text.set(markdown);
-    m_handOverTrail.mark();
-    m_handedOverLength = storage && storage->attachmentCount() == 0 ? std::optional(markdown.size()) : std::nullopt;
+    textHandedIn();
     applyHighlighting();
     if (gutter) {
         gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
     }
     checkWikilinkTrigger();
     checkSlashTrigger();
+}
+
+void TovelTextViewCoordinator::textHandedIn()
+{
+    TextStorage *storage = textView ? textView->textStorage() : nullptr;
+    if (storage && m_handOverTrail.watched() != storage)
+        m_handOverTrail.watch(storage);
+    m_handOverTrail.mark();
+    m_handedOverLength = storage && storage->attachmentCount() == 0 ? std::optional(storage->length()) : std::nullopt;
 }
 
 std::optional<TextEdit> TovelTextViewCoordinator::editSinceHandedOver(const TextStorage &storage) const

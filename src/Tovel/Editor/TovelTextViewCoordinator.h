@@ -176,6 +176,10 @@ private:
     // text, they spare its readers a comparison of the whole note. Only where the view's text is
     // the Markdown itself (no pictures standing for their sources) do the two agree on positions.
     std::optional<TextEdit> editSinceHandedOver(const TextStorage &storage) const;
+public:
+    // The view's text was set from the pane's draft: the draft is the text handed over last.
+    void textHandedIn();
+private:
     TextEditTrail m_handOverTrail;
     std::optional<qsizetype> m_handedOverLength;
 
