@@ -182,14 +182,14 @@ static void BM_StatusBarBoardReadAlone(benchmark::State &state)
 BENCHMARK(BM_StatusBarBoardReadAlone)->Unit(benchmark::kMillisecond);
 
 // The counts the bar shows after one typed character in the middle of a 5 MB note, kept from the
-// text before; the reference is a full count of the same text.
+// lines before with the edit; the reference is a full count of the same text.
 static void BM_StatusBarCountsAfterAKeystroke5MB(benchmark::State &state)
 {
     QString text = BenchSupport::longNote(1);
     while (text.size() < 5 * 1024 * 1024)
         text += BenchSupport::longNote(2000);
     TextCounts counts;
-    counts.of(text);
+    counts.recount(text);
     const qsizetype middle = text.size() / 2;
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
@@ -201,10 +201,11 @@ static void BM_StatusBarCountsAfterAKeystroke5MB(benchmark::State &state)
             text.remove(middle, 1);
         else
             text.insert(middle, QLatin1Char('x'));
+        const TextEdit edit = typed ? TextEdit{middle, 1, 0} : TextEdit{middle, 0, 1};
         typed = !typed;
         state.ResumeTiming();
         timer.start();
-        benchmark::DoNotOptimize(counts.of(text));
+        benchmark::DoNotOptimize(counts.apply(text, edit));
         nanoseconds += timer.nsecsElapsed();
     }
     const double keptUs = double(nanoseconds) / 1e3 / double(std::max<qint64>(state.iterations(), 1));

@@ -24,6 +24,7 @@
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/BackgroundRelease.h"
 #include "TovelStore/StoreServices.h"
+#include "TovelStore/TypingTrails.h"
 
 class CanvasDocument;
 class FileJobQueue;
@@ -590,8 +591,19 @@ public:
     // here as a save's. An edit that arrives while the board's write still waits takes its place,
     // so quick edits write the newest board once rather than every step of it.
     void commitCanvas(const CanvasDocument &document, const TovelNote &note);
-    // The editor's unsaved text of a note; text equal to the stored body drops the draft.
-    void registerLiveDraft(const QString &text, const QString &id);
+    // The edit an editor made of its last draft `before` to give the new one.
+    struct DraftEdit {
+        QString before;
+        TextEdit edit;
+    };
+    // The editor's unsaved text of a note; text equal to the stored body drops the draft. `edit`,
+    // when the editor knows it, lets a reader of the typed text follow the change without
+    // comparing texts (typingSince).
+    void registerLiveDraft(const QString &text, const QString &id, std::optional<DraftEdit> edit = std::nullopt);
+    // How the note's text as typed (its draft, else its body) changed since the state `serial`
+    // stood for (0: none seen): unchanged, by one known edit, or otherwise (read it whole). One
+    // reader, one note at a time: asking about a note stops following the others.
+    TypingTrails::Since typingSince(const QString &id, quint64 serial);
     std::optional<QString> liveDraft(const QString &id) const;
     void clearLiveDraft(const QString &id);
     // Whether the user typed text for the note that the store does not hold.
@@ -949,6 +961,8 @@ private:
     void linkRewriteLanded();
     // Per note id: the unsaved typing found when its links were last rewritten, until more is typed.
     QHash<QString, DraftLinkRewrite> m_draftLinkRewrites;
+    TypingTrails m_typingTrails;
+    TypingTrails::Typed typedText(const QString &id) const;
 
     // ---- Loading ----
 public:

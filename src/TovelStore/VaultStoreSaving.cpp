@@ -505,8 +505,11 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 
 // MARK: - Live drafts
 
-void VaultStore::registerLiveDraft(const QString &text, const QString &id)
+void VaultStore::registerLiveDraft(const QString &text, const QString &id, std::optional<DraftEdit> edit)
 {
+    const std::optional<TextEdit> following = edit && m_typingTrails.follows(id, edit->before, typedText(id))
+        ? std::optional<TextEdit>(edit->edit)
+        : std::nullopt;
     // Typing past a link rewrite merged into it: the next rewrite starts from the new typing.
     if (const auto merged = m_draftLinkRewrites.constFind(id); merged != m_draftLinkRewrites.constEnd() && merged->rewritten != text)
         m_draftLinkRewrites.erase(merged);
@@ -514,15 +517,31 @@ void VaultStore::registerLiveDraft(const QString &text, const QString &id)
     if (stored != m_notesByID.constEnd() && stored->body == text) {
         // Text the store shows but whose write is still on its way, or did not reach the file,
         // stays kept outside the vault until it is on disk.
-        if (liveDrafts.remove(id) && !m_backgroundSaves.contains(stored->fileUrl) && !m_unwrittenTexts.contains(id))
-            forgetKeptTyping(id);
+        if (liveDrafts.remove(id)) {
+            m_typingTrails.changed(id, text, &stored->body, following);
+            if (!m_backgroundSaves.contains(stored->fileUrl) && !m_unwrittenTexts.contains(id))
+                forgetKeptTyping(id);
+        }
         return;
     }
     const auto draft = liveDrafts.constFind(id);
     if (draft != liveDrafts.constEnd() && *draft == text)
         return;
     liveDrafts.insert(id, text);
+    m_typingTrails.changed(id, text, nullptr, following);
     keepTyping(id);
+}
+
+TypingTrails::Typed VaultStore::typedText(const QString &id) const
+{
+    const auto draft = liveDrafts.constFind(id);
+    const auto stored = m_notesByID.constFind(id);
+    return {draft == liveDrafts.constEnd() ? nullptr : &*draft, stored == m_notesByID.constEnd() ? nullptr : &stored->body};
+}
+
+TypingTrails::Since VaultStore::typingSince(const QString &id, quint64 serial)
+{
+    return m_typingTrails.since(id, serial, typedText(id));
 }
 
 std::optional<QString> VaultStore::liveDraft(const QString &id) const

@@ -274,17 +274,30 @@ QString EditorView::textViewIdentity() const
 
 void EditorView::setDraftBody(const QString &text)
 {
+    m_draftIsViewText = false;
     if (text == m_draftBody)
         return;
     m_draftBody = text;
     draftChanged();
 }
 
-void EditorView::draftChanged()
+void EditorView::takeViewText(const QString &text, std::optional<TextEdit> edit)
+{
+    const bool following = std::exchange(m_draftIsViewText, true);
+    if (text == m_draftBody)
+        return;
+    std::optional<VaultStore::DraftEdit> draftEdit;
+    if (edit && following)
+        draftEdit = VaultStore::DraftEdit{m_draftBody, *edit};
+    m_draftBody = text;
+    draftChanged(std::move(draftEdit));
+}
+
+void EditorView::draftChanged(std::optional<VaultStore::DraftEdit> edit)
 {
     if (!m_store)
         return;
-    m_store->registerLiveDraft(m_draftBody, m_note.id());
+    m_store->registerLiveDraft(m_draftBody, m_note.id(), std::move(edit));
     scheduleSave();
     m_store->focusTyped();
 }
@@ -352,6 +365,7 @@ void EditorView::noteStored(const TovelNote &stored)
             if (m_textView)
                 selection = m_textView->selectedRange();
             m_draftBody = merged->rewritten;
+            m_draftIsViewText = false;
             draftChanged();
             refresh();
             if (selection && m_textView && m_textView->string() == m_draftBody) {
@@ -370,6 +384,7 @@ void EditorView::noteStored(const TovelNote &stored)
     if (m_draftBody != oldBody && !m_store->isInConflictCopy(m_draftBody, stored.id()))
         return;
     m_draftBody = stored.body;
+    m_draftIsViewText = false;
     draftChanged();
     refresh();
 }
@@ -448,7 +463,11 @@ TovelTextView EditorView::inputs()
     parent.text = {[self] { return self ? self->m_draftBody : QString(); },
                    [self](const QString &text) {
                        if (self)
-                           self->setDraftBody(text);
+                           self->takeViewText(text, std::nullopt);
+                   },
+                   [self](const QString &text, std::optional<TextEdit> edit) {
+                       if (self)
+                           self->takeViewText(text, edit);
                    }};
     parent.noteTitle = nameWithoutExtension(m_note);
     if (store) {
@@ -556,6 +575,8 @@ void EditorView::refresh()
     m_refreshing = true;
     m_host->updateNSView(inputs());
     m_refreshing = false;
+    // The view holds the draft now, set from it where it held another text.
+    m_draftIsViewText = true;
 }
 
 void EditorView::applyLayout()

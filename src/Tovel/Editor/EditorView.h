@@ -95,7 +95,9 @@ private:
     Prefs prefs() const;
     void scheduleSave();
     void saveNow();
-    void draftChanged();
+    void draftChanged(std::optional<VaultStore::DraftEdit> edit = std::nullopt);
+    // The view's text after an edit; `edit`, when known, turned the text it handed over last into it.
+    void takeViewText(const QString &text, std::optional<TextEdit> edit);
     void storeChanged(VaultStore::Prop prop);
     void preferenceChanged(const QString &key);
     void noteStored(const TovelNote &stored);
@@ -113,6 +115,9 @@ private:
     Preferences &m_defaults;
     TovelNote m_note;
     QString m_draftBody;
+    // Whether the draft is the text the view last handed over: the pane itself replaces it when
+    // the note changes under it, and the view's next edit is then not an edit of the draft.
+    bool m_draftIsViewText = false;
     // The note held more links than are styled when it was opened: it shows as plain text, as
     // source mode shows it, for as long as this view lasts.
     bool m_plainForManyLinks = false;

@@ -2,6 +2,7 @@
 
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "TovelCore/Support/Executor.h"
+#include "TovelCore/Support/TextEdit.h"
 #include "TovelCore/Support/TextRange.h"
 #include "TovelStore/VaultStore.h"
 
@@ -25,6 +26,9 @@ struct TovelTextView {
     struct Binding {
         std::function<QString()> get;
         std::function<void(const QString &)> set;
+        // Taken instead of `set` when given: with the edit that turned the text last handed over
+        // into this one, when the view knows it.
+        std::function<void(const QString &, std::optional<TextEdit>)> setAfterEdit;
         QString value() const { return get ? get() : QString(); }
     };
 

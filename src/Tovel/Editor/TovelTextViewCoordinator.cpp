@@ -65,14 +65,42 @@ void TovelTextViewCoordinator::textDidChange(TextView &)
         return;
     if (LayoutManager *manager = textView->layoutManager())
         manager->removeTemporaryAttribute(TextAttribute::backgroundColor, {0, textView->string().size()});
-    if (parent.text.set)
-        parent.text.set(currentMarkdown());
+    TextStorage *storage = textView->textStorage();
+    if (storage && m_handOverTrail.watched() != storage) {
+        m_handOverTrail.watch(storage);
+        m_handedOverLength.reset();
+    }
+    const QString markdown = currentMarkdown();
+    if (parent.text.setAfterEdit)
+        parent.text.setAfterEdit(markdown, storage ? editSinceHandedOver(*storage) : std::nullopt);
+    else if (parent.text.set)
+        parent.text.set(markdown);
+    textHandedIn();
     applyHighlighting();
     if (gutter) {
         gutter->resize(gutter->width(), std::max(1, textView->viewport()->height()));
     }
     checkWikilinkTrigger();
     checkSlashTrigger();
+}
+
+void TovelTextViewCoordinator::textHandedIn()
+{
+    TextStorage *storage = textView ? textView->textStorage() : nullptr;
+    if (storage && m_handOverTrail.watched() != storage)
+        m_handOverTrail.watch(storage);
+    m_handOverTrail.mark();
+    m_handedOverLength = storage && storage->attachmentCount() == 0 ? std::optional(storage->length()) : std::nullopt;
+}
+
+std::optional<TextEdit> TovelTextViewCoordinator::editSinceHandedOver(const TextStorage &storage) const
+{
+    if (!m_handedOverLength || storage.attachmentCount() != 0)
+        return std::nullopt;
+    const std::optional<TextRange> edited = m_handOverTrail.since(*m_handedOverLength, storage.length());
+    if (!edited)
+        return std::nullopt;
+    return TextEdit{edited->location, edited->length - (storage.length() - *m_handedOverLength), edited->length};
 }
 
 void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)

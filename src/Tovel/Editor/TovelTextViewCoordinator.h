@@ -172,6 +172,16 @@ private:
     // they are known, a comparison of the texts otherwise.
     std::optional<TextRange> editSinceHighlighted(const QString &previous, const QString &text) const;
     TextEditTrail m_editTrail;
+    // The edits since the pane was last handed the text, and that text's length: handed with the
+    // text, they spare its readers a comparison of the whole note. Only where the view's text is
+    // the Markdown itself (no pictures standing for their sources) do the two agree on positions.
+    std::optional<TextEdit> editSinceHandedOver(const TextStorage &storage) const;
+public:
+    // The view's text was set from the pane's draft: the draft is the text handed over last.
+    void textHandedIn();
+private:
+    TextEditTrail m_handOverTrail;
+    std::optional<qsizetype> m_handedOverLength;
 
     // -- Styling in slices.
     // Styles the parts around the caret of a text none of which is known and leaves the rest to

@@ -144,6 +144,7 @@ TovelNSTextView *TovelTextViewHost::makeNSView(const TovelTextView &parent)
     view->autoPairsDelimiters = parent.autoPairDelimiters;
 
     coordinator.textView = view;
+    coordinator.textHandedIn();
     coordinator.mainQueue = &m_mainQueue;
     coordinator.backgroundWork = &m_backgroundWork;
     coordinator.plainSource = parent.plainSource;
@@ -240,6 +241,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
                        !m_defaults.boolValue(typewriterModeKey).value_or(false);
         }
         view.setString(wanted);
+        coordinator.textHandedIn();
         view.writingAids.textDidChange();
         view.noticeUncheckedLines({0, view.string().size()}, true);
         coordinator.lastHighlightedText.reset();

@@ -231,12 +231,22 @@ qint64 StatusBarView::readingSpeed() const
     return m_preferences.integerValue(readingSpeedKey).value_or(defaultReadingSpeed);
 }
 
-QString StatusBarView::countedText() const
+TextCounts::Counts StatusBarView::typedCounts()
 {
     const std::optional<TovelNote> note = m_store ? m_store->selectedNote() : std::nullopt;
-    if (!note)
-        return QString();
-    return m_store->liveDraft(note->id()).value_or(note->body);
+    if (!note) {
+        m_countedSerial = 0;
+        return {};
+    }
+    const TypingTrails::Since since = m_store->typingSince(note->id(), m_countedSerial);
+    const bool known = m_countedSerial != 0;
+    m_countedSerial = since.serial;
+    if (known && since.unchanged)
+        return m_counts.counts();
+    const QString text = m_store->liveDraft(note->id()).value_or(note->body);
+    if (known && since.edit && m_counts.apply(text, *since.edit))
+        return m_counts.counts();
+    return m_counts.recount(text);
 }
 
 std::optional<QString> StatusBarView::canvasSummary(const TovelNote &note)
@@ -309,7 +319,7 @@ void StatusBarView::showStatistics(const TovelNote *note)
         return;
     }
 
-    const TextCounts::Counts counts = m_counts.of(countedText());
+    const TextCounts::Counts counts = typedCounts();
     const int words = counts.words;
     m_words->setText(StatusBarText::words(words));
     const bool aids = m_preferences.boolean(writingAidsKey);
@@ -369,7 +379,7 @@ void StatusBarView::tickSprint()
     if (!m_store || !m_store->sprint() || !m_sprintLabel->isVisibleTo(this))
         return;
     // The words are counted again at every tick: typing alone does not refresh the bar.
-    const int words = m_counts.of(countedText()).words;
+    const int words = typedCounts().words;
     m_sprintLabel->setText(m_store->sprint()->label(words, m_scheduler.clock().now()));
     m_sprintTick = m_scheduler.schedule(sprintTickMs, [this] { tickSprint(); });
 }

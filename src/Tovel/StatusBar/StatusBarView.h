@@ -68,7 +68,6 @@ private:
     bool isAway() const;
     void report(const std::function<void()> &remember);
     void applyColors();
-    QString countedText() const;
     static std::optional<QString> canvasSummary(const TovelNote &note);
     void showStatistics(const TovelNote *note);
     void startSprintTicks();
@@ -89,8 +88,11 @@ private:
     std::optional<QString> m_readabilitySummary;
     std::optional<SelectionCount> m_selection;
     std::optional<QString> m_vimMode;
-    // The open note's words and characters, recounted only where an edit changed its text.
+    // The selected note's words and characters, recounted only where an edit changed its text,
+    // and the state of its typed text they stand for.
     TextCounts m_counts;
+    quint64 m_countedSerial = 0;
+    TextCounts::Counts typedCounts();
 
     Scheduler::TaskId m_sprintTick = 0;
     Scheduler::TaskId m_noticeWait = 0;

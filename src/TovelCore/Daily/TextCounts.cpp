@@ -4,42 +4,13 @@
 #include "TovelCore/Support/TextRules.h"
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
 namespace {
 
-// Compared a block at a time with memcmp, which runs far faster than a loop over units, then
-// unit by unit within the first block that differs.
-constexpr qsizetype block = 2048;
-
-qsizetype commonPrefix(QStringView a, QStringView b)
+int clampedWords(qsizetype words)
 {
-    const qsizetype limit = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    while (i + block <= limit && std::memcmp(a.data() + i, b.data() + i, block * sizeof(QChar)) == 0)
-        i += block;
-    while (i < limit && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
-{
-    qsizetype n = 0;
-    while (n + block <= limit
-           && std::memcmp(a.data() + a.size() - n - block, b.data() + b.size() - n - block, block * sizeof(QChar)) == 0)
-        n += block;
-    while (n < limit && a[a.size() - n - 1] == b[b.size() - n - 1])
-        ++n;
-    return n;
-}
-
-// Where the line holding `offset` ends, its line feed included: both counts split there, since
-// a word never runs over a line feed and a character never holds one with what follows.
-qsizetype lineEnd(QStringView text, qsizetype offset)
-{
-    const qsizetype feed = text.indexOf(u'\n', offset);
-    return feed < 0 ? text.size() : feed + 1;
+    return int(std::min<qsizetype>(words, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -51,27 +22,104 @@ TextCounts::Counts TextCounts::counted(const QString &text, qsizetype from, qsiz
     return {WordCount::count(text, TextRange{from, to - from}), TextRules::characterCount(QStringView(text).mid(from, to - from))};
 }
 
-TextCounts::Counts TextCounts::of(const QString &text)
+std::vector<TextCounts::Line> TextCounts::linesOf(const QString &text, qsizetype from, qsizetype to)
 {
-    if (m_known && text.isSharedWith(m_text))
-        return m_counts;
-    if (!m_known) {
-        m_counts = counted(text, 0, text.size());
-    } else {
-        const QStringView before(m_text);
-        const QStringView after(text);
-        const qsizetype prefix = commonPrefix(before, after);
-        const qsizetype suffix = commonSuffix(before, after, std::min(before.size(), after.size()) - prefix);
-        // The lines the edit touched, from the start of the first to the line feed after the last.
-        const qsizetype start = prefix == 0 ? 0 : before.lastIndexOf(u'\n', prefix - 1) + 1;
-        const qsizetype endBefore = lineEnd(before, before.size() - suffix);
-        const qsizetype endAfter = endBefore - before.size() + after.size();
-        const Counts removed = counted(m_text, start, endBefore);
-        const Counts added = counted(text, start, endAfter);
-        m_counts.words += added.words - removed.words;
-        m_counts.characters += added.characters - removed.characters;
+    std::vector<Line> lines;
+    const auto add = [&](qsizetype start, qsizetype end) {
+        const Counts part = counted(text, start, end);
+        lines.push_back({end - start, part.words, part.characters});
+    };
+    qsizetype start = from;
+    while (true) {
+        const qsizetype feed = text.indexOf(u'\n', start);
+        if (feed < 0 || feed >= to) {
+            // The rest; at the text's end it is the last line even when empty.
+            if (start < to || to == text.size())
+                add(start, to);
+            return lines;
+        }
+        add(start, feed + 1);
+        start = feed + 1;
     }
-    m_text = text;
+}
+
+TextCounts::Counts TextCounts::recount(const QString &text)
+{
+    m_runs.clear();
+    m_length = 0;
+    m_words = 0;
+    m_characters = 0;
     m_known = true;
-    return m_counts;
+    replaceRuns(0, 0, linesOf(text, 0, text.size()));
+    return counts();
+}
+
+TextCounts::Counts TextCounts::counts() const
+{
+    return {clampedWords(m_words), m_characters};
+}
+
+std::pair<std::size_t, std::size_t> TextCounts::lineAt(qsizetype offset, qsizetype &lineStart) const
+{
+    qsizetype start = 0;
+    std::size_t run = 0;
+    while (run + 1 < m_runs.size() && start + m_runs[run].length <= offset)
+        start += m_runs[run++].length;
+    const std::vector<Line> &lines = m_runs[run].lines;
+    std::size_t line = 0;
+    while (line + 1 < lines.size() && start + lines[line].length <= offset)
+        start += lines[line++].length;
+    lineStart = start;
+    return {run, line};
+}
+
+bool TextCounts::apply(const QString &text, TextEdit edit)
+{
+    const bool fits = m_known && !m_runs.empty() && edit.position >= 0 && edit.removed >= 0 && edit.added >= 0
+        && edit.position + edit.removed <= m_length && m_length - edit.removed + edit.added == text.size();
+    if (!fits) {
+        m_known = false;
+        return false;
+    }
+    qsizetype start = 0;
+    const auto [firstRun, firstLine] = lineAt(edit.position, start);
+    qsizetype lastStart = 0;
+    const auto [lastRun, lastLine] = lineAt(edit.position + edit.removed, lastStart);
+    // From the start of the first touched line to the end of the last, line feed included: the
+    // edit ends before that line feed, so it ends a line in the new text as well.
+    const qsizetype endBefore = lastStart + m_runs[lastRun].lines[lastLine].length;
+    const qsizetype endAfter = endBefore - edit.removed + edit.added;
+
+    std::vector<Line> lines(m_runs[firstRun].lines.begin(), m_runs[firstRun].lines.begin() + qsizetype(firstLine));
+    const std::vector<Line> added = linesOf(text, start, endAfter);
+    lines.insert(lines.end(), added.begin(), added.end());
+    const std::vector<Line> &after = m_runs[lastRun].lines;
+    lines.insert(lines.end(), after.begin() + qsizetype(lastLine) + 1, after.end());
+    replaceRuns(firstRun, lastRun + 1, std::move(lines));
+    return true;
+}
+
+void TextCounts::replaceRuns(std::size_t first, std::size_t last, std::vector<Line> lines)
+{
+    for (std::size_t i = first; i < last; ++i) {
+        m_length -= m_runs[i].length;
+        m_words -= m_runs[i].words;
+        m_characters -= m_runs[i].characters;
+    }
+    std::vector<Run> runs;
+    for (std::size_t from = 0; from < lines.size(); from += linesPerRun) {
+        Run run;
+        run.lines.assign(lines.begin() + qsizetype(from), lines.begin() + qsizetype(std::min(lines.size(), from + linesPerRun)));
+        for (const Line &line : run.lines) {
+            run.length += line.length;
+            run.words += line.words;
+            run.characters += line.characters;
+        }
+        m_length += run.length;
+        m_words += run.words;
+        m_characters += run.characters;
+        runs.push_back(std::move(run));
+    }
+    m_runs.erase(m_runs.begin() + qsizetype(first), m_runs.begin() + qsizetype(last));
+    m_runs.insert(m_runs.begin() + qsizetype(first), std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
 }
