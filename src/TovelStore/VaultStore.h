@@ -970,6 +970,8 @@ public:
     // folder), sparing a second walk.
     // `prepared`: the placeholders built beside that walk (see prepareStubs), installed as they
     // are while the store still sorts and filters as it did then.
+    // With granted linked folders, their notes are read and the placeholders built on a worker:
+    // they show once it is back.
     void beginInitialLoad(std::function<void()> completion = {}, std::optional<Vault::Listing> listed = std::nullopt,
                           std::optional<PreparedStubs> prepared = std::nullopt);
     // Turns a stub into the full note by reading its file. True when the note is not a stub
@@ -1069,6 +1071,9 @@ private:
     // the note index aside.
     static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
     void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes, std::function<void()> completion);
+    // The placeholders shown and the whole read started on a worker, to be adopted when it is back.
+    void installStubsAndRead(const std::shared_ptr<const Vault> &vault, PreparedStubs stubs, const QList<TovelNote> &linkedNotes,
+                             std::function<void()> completion);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
     // The newest open whose walk of the folder is under way; an older walk coming back is dropped.
@@ -1127,6 +1132,10 @@ public:
     const QList<LinkedFolder> &linkedFolders() const { return m_linkedFolders; }
     // Refreshes `linkedFolders` and returns the notes of the granted ones, in loading order.
     QList<TovelNote> loadLinkedFolders(const Vault &vault);
+    // Refreshes `linkedFolders` only: the granted ones' folders, as readLinkedFolders reads them.
+    // Grants are the window thread's; the reading is not, and may run on a worker.
+    QList<LinkedFolder> grantLinkedFolders(const Vault &vault);
+    static QList<TovelNote> readLinkedFolders(const QList<LinkedFolder> &granted);
     // Asks the user for access to the folder and reloads when it was granted.
     void grantAccess(const LinkedFolder &folder);
     // The folders of the granted linked folders, where writes may go besides the vault.

@@ -188,14 +188,56 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
     setVaultOpeningStatus(QStringLiteral("Opening ") + QLocale().toString(qlonglong(files.size())) +
                           QStringLiteral(" notes..."));
 
-    const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
+    // Grants are this thread's; reading the linked folders' notes and sorting them in among the
+    // placeholders is not, and takes as long as the vault is large: done on a worker.
+    const QList<LinkedFolder> granted = grantLinkedFolders(*vault);
+    if (!granted.isEmpty()) {
+        // Meanwhile the vault shows no notes rather than the ones of the vault it replaces.
+        setStubNoteIDs({});
+        setVaultFolderPaths({});
+        RetiredNoteSet retired = retireNoteSet();
+        setNotes({}, true);
+        freeInBackground(std::move(retired));
+        Executor *executor = m_services.executor;
+        const auto keepAlive = m_services.owned;
+        const NoteSortOrder order = m_sortOrder;
+        const QString hiddenFolder = hiddenFolderPath();
+        const bool buildsTree = !m_sidebarTagFilter;
+        QPointer<VaultStore> self(this);
+        executor->runInBackground([=, listing = std::move(listing), completion = std::move(completion)] {
+            const QList<TovelNote> linkedNotes = readLinkedFolders(granted);
+            PreparedStubs stubs = prepareStubs(*vault, listing, order, hiddenFolder, linkedNotes, buildsTree);
+            executor->runOnMain(self, [=, stubs = std::move(stubs), keepAlive = keepAlive]() mutable {
+                if (!self || self->m_vault != vault) {
+                    // Another vault was opened meanwhile: its load has taken over.
+                    releaseInBackground(executor, std::move(stubs));
+                    return;
+                }
+                // What the user changed meanwhile wins: built again here in that rare case. Notes
+                // made meanwhile (the set was empty) are kept, sorted in as the linked ones are.
+                const QList<TovelNote> madeMeanwhile = self->m_notes;
+                const bool fits = madeMeanwhile.isEmpty() && stubs.order == self->m_sortOrder
+                    && stubs.hiddenFolder == self->hiddenFolderPath() && stubs.derived.tree.has_value() == !self->m_sidebarTagFilter;
+                if (!fits)
+                    stubs = prepareStubs(*vault, listing, self->m_sortOrder, self->hiddenFolderPath(), linkedNotes + madeMeanwhile,
+                                         !self->m_sidebarTagFilter);
+                self->installStubsAndRead(vault, std::move(stubs), linkedNotes, completion);
+            });
+        });
+        return;
+    }
     // The walk's worker built the stubs for the store as it was when the walk began: installed as
-    // they are while that still holds, built here otherwise (linked folders' notes are read here).
-    const bool preparedFits = walkedHere && prepared && linkedNotes.isEmpty() && !m_sidebarTagFilter
-        && prepared->order == m_sortOrder && prepared->hiddenFolder == hiddenFolderPath();
-    PreparedStubs stubs = preparedFits
-        ? std::move(*prepared)
-        : prepareStubs(*vault, listing, m_sortOrder, hiddenFolderPath(), linkedNotes, !m_sidebarTagFilter);
+    // they are while that still holds, built here otherwise.
+    const bool preparedFits = walkedHere && prepared && !m_sidebarTagFilter && prepared->order == m_sortOrder
+        && prepared->hiddenFolder == hiddenFolderPath();
+    PreparedStubs stubs = preparedFits ? std::move(*prepared)
+                                       : prepareStubs(*vault, listing, m_sortOrder, hiddenFolderPath(), {}, !m_sidebarTagFilter);
+    installStubsAndRead(vault, std::move(stubs), {}, std::move(completion));
+}
+
+void VaultStore::installStubsAndRead(const std::shared_ptr<const Vault> &vault, PreparedStubs stubs,
+                                     const QList<TovelNote> &linkedNotes, std::function<void()> completion)
+{
     setStubNoteIDs(std::move(stubs.ids));
     setVaultFolderPaths(std::move(stubs.visibleFolders));
     // The set being replaced (a vault left) is freed off this thread.
