@@ -157,6 +157,7 @@ public:
     void setNotes(const QList<TovelNote> &notes, bool rebuildTree);
     // What a note list implies besides itself: its lookup table, its titles and, when known, its
     // tree. A reload builds it off the main thread, so that adopting 10,000 notes stays short.
+    struct JournalScan;
     struct NoteSetDerived {
         QHash<QString, TovelNote> byId;
         QStringList titles;
@@ -166,6 +167,8 @@ public:
         // that already; absent: compared when they are set.
         std::optional<bool> sameNotes;
         std::optional<bool> sameById;
+        // The daily notes among exactly these notes, found beside them off the window's thread.
+        std::shared_ptr<const JournalScan> journal;
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
@@ -961,8 +964,11 @@ public:
         NoteSortOrder order;
         QString hiddenFolder;
     };
+    // `dailyFolderAndFormat`: the daily notes' folder and format when the walk began, for finding
+    // the daily notes among the stubs there too.
     static PreparedStubs prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
-                                      const QString &hiddenFolder, const QList<TovelNote> &linkedNotes, bool buildsTree);
+                                      const QString &hiddenFolder, const QList<TovelNote> &linkedNotes, bool buildsTree,
+                                      const std::optional<std::pair<QString, QString>> &dailyFolderAndFormat = std::nullopt);
     // The first load of a newly installed vault. `completion` runs on the main thread once the
     // notes are in (at once without a vault, or for a small vault); never when another vault was
     // opened before a large load finished.
@@ -1278,6 +1284,15 @@ public:
         QString id;
         friend bool operator==(const DailyNoteEntry &, const DailyNoteEntry &) = default;
     };
+    struct JournalScan {
+        QString folder;
+        QString format;
+        QList<DailyNoteEntry> entries; // by date; notes of one day in the notes' order
+        QStringList ids;               // every note's id in the notes' order
+    };
+    // Touches no store: runs on a worker with the preferences' folder and format read before.
+    static std::shared_ptr<const JournalScan> scanJournal(const QList<TovelNote> &notes, const QString &folder,
+                                                          const QString &format);
     // Opens the note of today (or of `date`), creating it empty when missing.
     void openDailyNote();
     void openDailyNote(const QDateTime &date);

@@ -132,7 +132,8 @@ void VaultStore::tellPastEntryLimitOnce()
 
 VaultStore::PreparedStubs VaultStore::prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
                                                    const QString &hiddenFolder, const QList<TovelNote> &linkedNotes,
-                                                   bool buildsTree)
+                                                   bool buildsTree,
+                                                   const std::optional<std::pair<QString, QString>> &dailyFolderAndFormat)
 {
     PreparedStubs prepared;
     prepared.order = order;
@@ -154,7 +155,11 @@ VaultStore::PreparedStubs VaultStore::prepareStubs(const Vault &vault, const Vau
     prepared.visibleFolders = visibleFolderPaths(listing.folderPaths, hiddenFolder);
     prepared.notes = sortedBy(std::move(stubs), order);
     // The lookup table and the tree depend only on the sorted stubs: built side by side.
-    std::thread table([&prepared] { prepared.derived = deriveNoteSet(prepared.notes); });
+    std::thread table([&prepared, &dailyFolderAndFormat] {
+        prepared.derived = deriveNoteSet(prepared.notes);
+        if (dailyFolderAndFormat)
+            prepared.derived.journal = scanJournal(prepared.notes, dailyFolderAndFormat->first, dailyFolderAndFormat->second);
+    });
     std::optional<QList<TovelTreeNode>> tree;
     {
         const auto join = qScopeGuard([&table] { table.join(); });
@@ -203,10 +208,11 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
         const NoteSortOrder order = m_sortOrder;
         const QString hiddenFolder = hiddenFolderPath();
         const bool buildsTree = !m_sidebarTagFilter;
+        const std::pair<QString, QString> daily{dailyNoteFolder(), dailyNoteFormat()};
         QPointer<VaultStore> self(this);
         executor->runInBackground([=, listing = std::move(listing), completion = std::move(completion)] {
             const QList<TovelNote> linkedNotes = readLinkedFolders(granted);
-            PreparedStubs stubs = prepareStubs(*vault, listing, order, hiddenFolder, linkedNotes, buildsTree);
+            PreparedStubs stubs = prepareStubs(*vault, listing, order, hiddenFolder, linkedNotes, buildsTree, daily);
             executor->runOnMain(self, [=, stubs = std::move(stubs), keepAlive = keepAlive]() mutable {
                 if (!self || self->m_vault != vault) {
                     // Another vault was opened meanwhile: its load has taken over.
@@ -255,6 +261,8 @@ void VaultStore::installStubsAndRead(const std::shared_ptr<const Vault> &vault, 
     const QString hiddenFolder = hiddenFolderPath();
     const bool buildsTree = !m_sidebarTagFilter && linkedNotes.isEmpty();
     const bool opensSearch = !m_searchIndex;
+    const QString dailyFolder = dailyNoteFolder();
+    const QString dailyFormat = dailyNoteFormat();
     // The read is brought up to this note set in the background; adoption redoes that only if
     // the set moved since (a stub was opened, a note saved or created meanwhile).
     const NoteSetAtRead base = noteSetNow();
@@ -289,8 +297,9 @@ void VaultStore::installStubsAndRead(const std::shared_ptr<const Vault> &vault, 
         timer.restart();
         // The sidebar's lookup table and tree and the note index depend only on the sorted
         // notes: built side by side.
-        std::thread sidebar([&read, buildsTree, order] {
+        std::thread sidebar([&read, buildsTree, order, dailyFolder, dailyFormat] {
             read.derived = deriveNoteSet(read.notes);
+            read.derived.journal = scanJournal(read.notes, dailyFolder, dailyFormat);
             if (buildsTree)
                 read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
         });
