@@ -198,8 +198,94 @@ void BM_SidebarSortedAgain(benchmark::State &state)
     state.SetLabel(QStringLiteral("%1 folders open").arg(expanded.size()).toStdString());
 }
 
+// A vault of `noteCount` notes in `folderCount` folders opened as the window does it: the sidebar
+// takes the listed placeholders' tree under the vault's key (a few folders open from last time),
+// then the tree of the notes as read, the same rows with new notes. Each step is timed with the
+// view's next turn, where it lays the rows out. Target: 32 ms of the window's thread per step at
+// 50,000 notes. The reference, in the same run, is Qt's own item model and tree view filled with
+// the placeholders' tree and the same folders opened.
+void BM_SidebarTakesAnOpenedVault(benchmark::State &state)
+{
+    const int noteCount = int(state.range(0));
+    const QList<TovelNote> read = notesIn(noteCount, int(state.range(1)));
+    QList<TovelNote> listed;
+    listed.reserve(read.size());
+    for (const TovelNote &note : read)
+        listed.append(TovelNote(note.id(), note.fileUrl, {}, QString(), note.loadedModificationDate));
+    const QStringList folders = folderPaths(read);
+    const QList<TovelTreeNode> placeholders = TovelTreeBuilder::build(listed, folders);
+    const QList<TovelTreeNode> readTree = TovelTreeBuilder::build(read, folders);
+    QStringList open;
+    for (const TovelTreeNode &node : placeholders) {
+        if (node.isFolder() && open.size() < 3)
+            open.append(node.id());
+    }
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    preferences.setValue(OutlineSidebarCoordinator::expansionPreferenceKey(QStringLiteral("bench")), open);
+    const auto timed = [](const std::function<void()> &step) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        QCoreApplication::processEvents();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    double placeholdersMs = 0;
+    double readMs = 0;
+    double longestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OutlineSidebarInputs inputs;
+        inputs.expansionKey = QStringLiteral("none");
+        auto tree = std::make_unique<TovelOutlineSidebar>(preferences, inputs);
+        tree->resize(280, 800);
+        tree->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        inputs.expansionKey = QStringLiteral("bench");
+        inputs.nodes = placeholders;
+        const double first = timed([&] { tree->updateInputs(inputs); });
+        inputs.nodes = readTree;
+        const double second = timed([&] { tree->updateInputs(inputs); });
+        placeholdersMs += first;
+        readMs += second;
+        longestMs = std::max({longestMs, first, second});
+        state.PauseTiming();
+        if (!tree->isExpanded(tree->outlineModel().indexOf(open.first())))
+            state.SkipWithError("the stored folders were not opened again");
+        tree.reset();
+        state.ResumeTiming();
+    }
+    double referenceMs = 0;
+    {
+        QStandardItemModel model;
+        QTreeView view;
+        view.setUniformRowHeights(true);
+        view.setModel(&model);
+        view.resize(280, 800);
+        view.show();
+        QCoreApplication::processEvents();
+        referenceMs = timed([&] {
+            fill(model.invisibleRootItem(), placeholders);
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                if (open.contains(index.data(Qt::UserRole).toString()))
+                    view.expand(index);
+            }
+        });
+    }
+    state.counters["placeholders_ms"] = placeholdersMs / double(state.iterations());
+    state.counters["read_ms"] = readMs / double(state.iterations());
+    state.counters["longest_ms"] = longestMs;
+    state.counters["qt_reference_ms"] = referenceMs;
+    state.counters["ratio_to_qt"] = placeholdersMs / double(state.iterations()) / referenceMs;
+    state.counters["target_ms"] = 32;
+    state.SetLabel(QStringLiteral("%1 notes, %2 folders").arg(noteCount).arg(folders.size()).toStdString());
+}
+
 } // namespace
 
+BENCHMARK(BM_SidebarTakesAnOpenedVault)->Args({50000, 5000})->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SidebarSortedAgain)->Args({15000, 0})->Args({50000, 0})->Args({50000, 5000})->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SidebarRebuildAfterANoteIsAdded)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SidebarRebuildQtReference)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

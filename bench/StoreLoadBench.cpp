@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -17,27 +18,47 @@ struct StoreFixture : BenchStore {
 
 } // namespace
 
-// Opening a large vault: "stubs" is the time until the sidebar shows every note (listing and one
-// date per file, on the main thread); "adopted" adds the background read and index build and the
-// adoption on the main thread. The full-text refresh that follows runs apart and is not counted.
+// Opening a large vault as the open does it: the folder walked and its placeholders dated, sorted
+// and put in a tree on the walk's worker ("walk"), installed on the window's thread ("stubs": the
+// sidebar shows every note from then on), the notes read and indexed on a worker, and the read
+// adopted on the window's thread ("adoption"). Only the two window-thread steps count towards
+// "window_ms" and the longest of them; target 32 ms at 50,000 notes. The full-text refresh that
+// follows runs apart and is not counted.
 static void BM_StoreOpenLargeVault(benchmark::State &state)
 {
     const QString root = BenchSupport::benchVault(int(state.range(0)));
+    double walkMs = 0;
     double stubsMs = 0;
-    double adoptedMs = 0;
+    double backgroundMs = 0;
+    double adoptionMs = 0;
+    double longestMs = 0;
     VaultStore::ReloadTimings stages;
     BenchSupport::resetPeakMemory();
+    const auto elapsedMs = [](const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; };
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<StoreFixture>(root);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        fixture->store->beginInitialLoad();
-        stubsMs += double(timer.nsecsElapsed()) / 1e6;
+        const Vault walked(root);
+        Vault::Listing listing = walked.listNotesAndFolders();
+        std::optional<VaultStore::PreparedStubs> prepared;
+        if (listing.noteURLs.size() > VaultStore::stagedLoadThreshold)
+            prepared = VaultStore::prepareStubs(walked, listing, fixture->store->sortOrder(), fixture->store->hiddenFolderPath(), {}, true);
+        walkMs += elapsedMs(timer);
+        timer.restart();
+        fixture->store->beginInitialLoad({}, std::move(listing), std::move(prepared));
+        const double stubs = elapsedMs(timer);
+        timer.restart();
         fixture->executor.runBackground();
+        backgroundMs += elapsedMs(timer);
+        timer.restart();
         fixture->executor.runMain();
-        adoptedMs += double(timer.nsecsElapsed()) / 1e6;
+        const double adoption = elapsedMs(timer);
+        stubsMs += stubs;
+        adoptionMs += adoption;
+        longestMs = std::max({longestMs, stubs, adoption});
         if (!fixture->store->stubNoteIDs().isEmpty())
             state.SkipWithError("the load was not adopted");
         const VaultStore::ReloadTimings &timings = fixture->store->lastReloadTimings();
@@ -49,12 +70,18 @@ static void BM_StoreOpenLargeVault(benchmark::State &state)
         fixture.reset();
         state.ResumeTiming();
     }
-    state.counters["stubs_ms"] = stubsMs / double(state.iterations());
-    state.counters["adopted_ms"] = adoptedMs / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["walk_ms"] = walkMs / n;
+    state.counters["stubs_ms"] = stubsMs / n;
+    state.counters["background_ms"] = backgroundMs / n;
+    state.counters["adoption_ms"] = adoptionMs / n;
+    state.counters["window_ms"] = (stubsMs + adoptionMs) / n;
+    state.counters["longest_window_ms"] = longestMs;
+    state.counters["target_ms"] = 32;
     // The stages the diagnostics report shows, for seeing where the time goes.
-    state.counters["read_ms"] = stages.loadAllNotesMS / double(state.iterations());
-    state.counters["index_ms"] = stages.derivedIndexesMS / double(state.iterations());
-    state.counters["tree_ms"] = stages.setNotesMS / double(state.iterations());
+    state.counters["read_ms"] = stages.loadAllNotesMS / n;
+    state.counters["index_ms"] = stages.derivedIndexesMS / n;
+    state.counters["tree_ms"] = stages.setNotesMS / n;
     state.counters["cores"] = QThread::idealThreadCount();
     state.SetLabel(BenchSupport::benchNotesLabel(int(state.range(0))).toStdString());
     BenchSupport::reportPeakMemory(state);

@@ -36,18 +36,26 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
-constexpr double stallMs = 50;
+// The target; SESSION_STALL_MS lists shorter stalls too (the open's own target is 32 ms).
+const double stallMs = qEnvironmentVariableIntValue("SESSION_STALL_MS") > 0 ? qEnvironmentVariableIntValue("SESSION_STALL_MS") : 50;
 const int actionCount = qEnvironmentVariableIntValue("SESSION_ACTIONS") > 0 ? qEnvironmentVariableIntValue("SESSION_ACTIONS") : 50;
 // Under `perf record --control fifo:CTL -D -1`, with TOVEL_PERF_CONTROL naming that fifo, only the
 // actions whose numbers (in the list below, from 0) SESSION_PROFILE names are recorded with the
-// typing after them, e.g. "0,6,7": not the vault's opening nor the other actions.
+// typing after them, e.g. "0,6,7": not the other actions. "open" records the vault's opening.
+const QStringList profiled = qEnvironmentVariable("SESSION_PROFILE").split(QLatin1Char(','), Qt::SkipEmptyParts);
+const bool profilesOpening = profiled.contains(QStringLiteral("open"));
 const QList<int> profiledActions = [] {
     QList<int> kinds;
-    for (const QString &number : qEnvironmentVariable("SESSION_PROFILE").split(QLatin1Char(','), Qt::SkipEmptyParts))
-        kinds.append(number.toInt());
+    for (const QString &number : profiled) {
+        bool isNumber = false;
+        const int kind = number.toInt(&isNumber);
+        if (isNumber)
+            kinds.append(kind);
+    }
     return kinds;
 }();
 
@@ -450,8 +458,12 @@ static void BM_SessionWatchdog(benchmark::State &state)
             copyVault(source, vault);
             opening.start();
             watchdog.setStep(QStringLiteral("Open the vault"));
+            if (profilesOpening)
+                BenchWindow::perfControl("enable");
         });
         const double openMs = double(opening.elapsed());
+        if (profilesOpening)
+            BenchWindow::perfControl("disable");
         Session session{window, watchdog};
         const int kinds = int(std::size(actions));
         for (int done = 0; done < actionCount; ++done) {
@@ -491,7 +503,7 @@ static void BM_SessionWatchdog(benchmark::State &state)
         std::fflush(stdout);
 
         state.counters["open_ms"] = openMs;
-        state.counters["stalls_over_50ms"] = double(watchdog.stalls().size());
+        state.counters["stalls_over_" + std::to_string(int(stallMs)) + "ms"] = double(watchdog.stalls().size());
         state.counters["longest_wall_ms"] = watchdog.longestWallMs();
         state.counters["longest_cpu_ms"] = watchdog.longestCpuMs();
         state.counters["script_failures"] = double(session.failures.size());

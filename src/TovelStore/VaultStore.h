@@ -166,6 +166,7 @@ public:
     void setNotes(const QList<TovelNote> &notes, bool rebuildTree);
     // What a note list implies besides itself: its lookup table, its titles and, when known, its
     // tree. A reload builds it off the main thread, so that adopting 10,000 notes stays short.
+    struct JournalScan;
     struct NoteSetDerived {
         QHash<QString, TovelNote> byId;
         QStringList titles;
@@ -175,6 +176,8 @@ public:
         // that already; absent: compared when they are set.
         std::optional<bool> sameNotes;
         std::optional<bool> sameById;
+        // The daily notes among exactly these notes, found beside them off the window's thread.
+        std::shared_ptr<const JournalScan> journal;
     };
     static NoteSetDerived deriveNoteSet(const QList<TovelNote> &notes);
     void setNotes(const QList<TovelNote> &notes, NoteSetDerived derived, bool rebuildTree);
@@ -994,8 +997,11 @@ public:
         NoteSortOrder order;
         QString hiddenFolder;
     };
+    // `dailyFolderAndFormat`: the daily notes' folder and format when the walk began, for finding
+    // the daily notes among the stubs there too.
     static PreparedStubs prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
-                                      const QString &hiddenFolder, const QList<TovelNote> &linkedNotes, bool buildsTree);
+                                      const QString &hiddenFolder, const QList<TovelNote> &linkedNotes, bool buildsTree,
+                                      const std::optional<std::pair<QString, QString>> &dailyFolderAndFormat = std::nullopt);
     // The first load of a newly installed vault. `completion` runs on the main thread once the
     // notes are in (at once without a vault, or for a small vault); never when another vault was
     // opened before a large load finished.
@@ -1003,6 +1009,8 @@ public:
     // folder), sparing a second walk.
     // `prepared`: the placeholders built beside that walk (see prepareStubs), installed as they
     // are while the store still sorts and filters as it did then.
+    // With granted linked folders, their notes are read and the placeholders built on a worker:
+    // they show once it is back.
     void beginInitialLoad(std::function<void()> completion = {}, std::optional<Vault::Listing> listed = std::nullopt,
                           std::optional<PreparedStubs> prepared = std::nullopt);
     // Turns a stub into the full note by reading its file. True when the note is not a stub
@@ -1106,6 +1114,9 @@ private:
     // the note index aside.
     static void deriveRead(VaultRead &read, const NoteSetAtRead &base, bool buildsTree, NoteSortOrder order);
     void adoptInitialLoad(VaultRead read, const QList<TovelNote> &linkedNotes, std::function<void()> completion);
+    // The placeholders shown and the whole read started on a worker, to be adopted when it is back.
+    void installStubsAndRead(const std::shared_ptr<const Vault> &vault, PreparedStubs stubs, const QList<TovelNote> &linkedNotes,
+                             std::function<void()> completion);
     void finishFullReload(const QList<TovelNote> &typed);
     quint64 m_backgroundReloadToken = 0;
     // The newest open whose walk of the folder is under way; an older walk coming back is dropped.
@@ -1164,6 +1175,10 @@ public:
     const QList<LinkedFolder> &linkedFolders() const { return m_linkedFolders; }
     // Refreshes `linkedFolders` and returns the notes of the granted ones, in loading order.
     QList<TovelNote> loadLinkedFolders(const Vault &vault);
+    // Refreshes `linkedFolders` only: the granted ones' folders, as readLinkedFolders reads them.
+    // Grants are the window thread's; the reading is not, and may run on a worker.
+    QList<LinkedFolder> grantLinkedFolders(const Vault &vault);
+    static QList<TovelNote> readLinkedFolders(const QList<LinkedFolder> &granted);
     // Asks the user for access to the folder and reloads when it was granted.
     void grantAccess(const LinkedFolder &folder);
     // The folders of the granted linked folders, where writes may go besides the vault.
@@ -1306,6 +1321,15 @@ public:
         QString id;
         friend bool operator==(const DailyNoteEntry &, const DailyNoteEntry &) = default;
     };
+    struct JournalScan {
+        QString folder;
+        QString format;
+        QList<DailyNoteEntry> entries; // by date; notes of one day in the notes' order
+        QStringList ids;               // every note's id in the notes' order
+    };
+    // Touches no store: runs on a worker with the preferences' folder and format read before.
+    static std::shared_ptr<const JournalScan> scanJournal(const QList<TovelNote> &notes, const QString &folder,
+                                                          const QString &format);
     // Opens the note of today (or of `date`), creating it empty when missing.
     void openDailyNote();
     void openDailyNote(const QDateTime &date);

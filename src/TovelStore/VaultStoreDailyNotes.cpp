@@ -106,6 +106,42 @@ std::optional<QDateTime> VaultStore::dailyNoteDate(const QString &id, const QStr
     return dailyFormatter(recognitionFormat(format)).parse(FileName::baseName(id));
 }
 
+namespace {
+
+// The daily notes among `notes`, by date, and every note's id in order.
+void scanNotes(const QList<TovelNote> &notes, const QString &folder, const DateFormat::Formatter &formatter,
+               QList<VaultStore::DailyNoteEntry> &entries, QStringList &ids)
+{
+    ids.reserve(notes.size());
+    for (const TovelNote &note : notes) {
+        const QString &id = note.id();
+        ids.append(id);
+        const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+        // A note at the top of the vault counts whatever the daily folder is; a subfolder of it
+        // does not. Looked at in place: this reads every note of the vault.
+        if (slash > 0 && QStringView(id).first(slash) != folder)
+            continue;
+        if (const auto date = formatter.parse(FileName::baseName(id)))
+            entries.append(VaultStore::DailyNoteEntry{*date, id});
+    }
+    // Notes of the same day keep the sidebar's order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const VaultStore::DailyNoteEntry &a, const VaultStore::DailyNoteEntry &b) { return a.date < b.date; });
+}
+
+} // namespace
+
+std::shared_ptr<const VaultStore::JournalScan> VaultStore::scanJournal(const QList<TovelNote> &notes, const QString &folder,
+                                                                       const QString &format)
+{
+    auto scan = std::make_shared<JournalScan>();
+    scan->folder = folder;
+    scan->format = format;
+    const DateFormat::Formatter formatter(recognitionFormat(format), QTimeZone::systemTimeZone(), DateFormat::currentLocale());
+    scanNotes(notes, folder, formatter, scan->entries, scan->ids);
+    return scan;
+}
+
 QList<VaultStore::DailyNoteEntry> VaultStore::dailyNotes()
 {
     const QString format = dailyNoteFormat();
@@ -130,15 +166,7 @@ QList<VaultStore::DailyNoteEntry> VaultStore::dailyNotes()
     bump(m_journalScanCount, Prop::journalScanCount);
     QList<DailyNoteEntry> entries;
     QStringList ids;
-    ids.reserve(m_notes.size());
-    for (const TovelNote &note : std::as_const(m_notes)) {
-        ids.append(note.id());
-        if (const auto date = dailyNoteDate(note.id(), folder, format))
-            entries.append(DailyNoteEntry{*date, note.id()});
-    }
-    // Notes of the same day keep the sidebar's order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DailyNoteEntry &a, const DailyNoteEntry &b) { return a.date < b.date; });
+    scanNotes(m_notes, folder, dailyFormatter(recognitionFormat(format)), entries, ids);
     m_journalCache = JournalCache{m_notesGeneration, format, folder, entries, std::move(ids)};
     return entries;
 }

@@ -132,7 +132,8 @@ void VaultStore::tellPastEntryLimitOnce()
 
 VaultStore::PreparedStubs VaultStore::prepareStubs(const Vault &vault, const Vault::Listing &listing, NoteSortOrder order,
                                                    const QString &hiddenFolder, const QList<TovelNote> &linkedNotes,
-                                                   bool buildsTree)
+                                                   bool buildsTree,
+                                                   const std::optional<std::pair<QString, QString>> &dailyFolderAndFormat)
 {
     PreparedStubs prepared;
     prepared.order = order;
@@ -154,7 +155,11 @@ VaultStore::PreparedStubs VaultStore::prepareStubs(const Vault &vault, const Vau
     prepared.visibleFolders = visibleFolderPaths(listing.folderPaths, hiddenFolder);
     prepared.notes = sortedBy(std::move(stubs), order);
     // The lookup table and the tree depend only on the sorted stubs: built side by side.
-    std::thread table([&prepared] { prepared.derived = deriveNoteSet(prepared.notes); });
+    std::thread table([&prepared, &dailyFolderAndFormat] {
+        prepared.derived = deriveNoteSet(prepared.notes);
+        if (dailyFolderAndFormat)
+            prepared.derived.journal = scanJournal(prepared.notes, dailyFolderAndFormat->first, dailyFolderAndFormat->second);
+    });
     std::optional<QList<TovelTreeNode>> tree;
     {
         const auto join = qScopeGuard([&table] { table.join(); });
@@ -188,14 +193,57 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
     setVaultOpeningStatus(QStringLiteral("Opening ") + QLocale().toString(qlonglong(files.size())) +
                           QStringLiteral(" notes..."));
 
-    const QList<TovelNote> linkedNotes = loadLinkedFolders(*vault);
+    // Grants are this thread's; reading the linked folders' notes and sorting them in among the
+    // placeholders is not, and takes as long as the vault is large: done on a worker.
+    const QList<LinkedFolder> granted = grantLinkedFolders(*vault);
+    if (!granted.isEmpty()) {
+        // Meanwhile the vault shows no notes rather than the ones of the vault it replaces.
+        setStubNoteIDs({});
+        setVaultFolderPaths({});
+        RetiredNoteSet retired = retireNoteSet();
+        setNotes({}, true);
+        freeInBackground(std::move(retired));
+        Executor *executor = m_services.executor;
+        const auto keepAlive = m_services.owned;
+        const NoteSortOrder order = m_sortOrder;
+        const QString hiddenFolder = hiddenFolderPath();
+        const bool buildsTree = !m_sidebarTagFilter;
+        const std::pair<QString, QString> daily{dailyNoteFolder(), dailyNoteFormat()};
+        QPointer<VaultStore> self(this);
+        executor->runInBackground([=, listing = std::move(listing), completion = std::move(completion)] {
+            const QList<TovelNote> linkedNotes = readLinkedFolders(granted);
+            PreparedStubs stubs = prepareStubs(*vault, listing, order, hiddenFolder, linkedNotes, buildsTree, daily);
+            executor->runOnMain(self, [=, stubs = std::move(stubs), keepAlive = keepAlive]() mutable {
+                if (!self || self->m_vault != vault) {
+                    // Another vault was opened meanwhile: its load has taken over.
+                    releaseInBackground(executor, std::move(stubs));
+                    return;
+                }
+                // What the user changed meanwhile wins: built again here in that rare case. Notes
+                // made meanwhile (the set was empty) are kept, sorted in as the linked ones are.
+                const QList<TovelNote> madeMeanwhile = self->m_notes;
+                const bool fits = madeMeanwhile.isEmpty() && stubs.order == self->m_sortOrder
+                    && stubs.hiddenFolder == self->hiddenFolderPath() && stubs.derived.tree.has_value() == !self->m_sidebarTagFilter;
+                if (!fits)
+                    stubs = prepareStubs(*vault, listing, self->m_sortOrder, self->hiddenFolderPath(), linkedNotes + madeMeanwhile,
+                                         !self->m_sidebarTagFilter);
+                self->installStubsAndRead(vault, std::move(stubs), linkedNotes, completion);
+            });
+        });
+        return;
+    }
     // The walk's worker built the stubs for the store as it was when the walk began: installed as
-    // they are while that still holds, built here otherwise (linked folders' notes are read here).
-    const bool preparedFits = walkedHere && prepared && linkedNotes.isEmpty() && !m_sidebarTagFilter
-        && prepared->order == m_sortOrder && prepared->hiddenFolder == hiddenFolderPath();
-    PreparedStubs stubs = preparedFits
-        ? std::move(*prepared)
-        : prepareStubs(*vault, listing, m_sortOrder, hiddenFolderPath(), linkedNotes, !m_sidebarTagFilter);
+    // they are while that still holds, built here otherwise.
+    const bool preparedFits = walkedHere && prepared && !m_sidebarTagFilter && prepared->order == m_sortOrder
+        && prepared->hiddenFolder == hiddenFolderPath();
+    PreparedStubs stubs = preparedFits ? std::move(*prepared)
+                                       : prepareStubs(*vault, listing, m_sortOrder, hiddenFolderPath(), {}, !m_sidebarTagFilter);
+    installStubsAndRead(vault, std::move(stubs), {}, std::move(completion));
+}
+
+void VaultStore::installStubsAndRead(const std::shared_ptr<const Vault> &vault, PreparedStubs stubs,
+                                     const QList<TovelNote> &linkedNotes, std::function<void()> completion)
+{
     setStubNoteIDs(std::move(stubs.ids));
     setVaultFolderPaths(std::move(stubs.visibleFolders));
     // The set being replaced (a vault left) is freed off this thread.
@@ -213,6 +261,8 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
     const QString hiddenFolder = hiddenFolderPath();
     const bool buildsTree = !m_sidebarTagFilter && linkedNotes.isEmpty();
     const bool opensSearch = !m_searchIndex;
+    const QString dailyFolder = dailyNoteFolder();
+    const QString dailyFormat = dailyNoteFormat();
     // The read is brought up to this note set in the background; adoption redoes that only if
     // the set moved since (a stub was opened, a note saved or created meanwhile).
     const NoteSetAtRead base = noteSetNow();
@@ -247,8 +297,9 @@ void VaultStore::beginInitialLoad(std::function<void()> completion, std::optiona
         timer.restart();
         // The sidebar's lookup table and tree and the note index depend only on the sorted
         // notes: built side by side.
-        std::thread sidebar([&read, buildsTree, order] {
+        std::thread sidebar([&read, buildsTree, order, dailyFolder, dailyFormat] {
             read.derived = deriveNoteSet(read.notes);
+            read.derived.journal = scanJournal(read.notes, dailyFolder, dailyFormat);
             if (buildsTree)
                 read.derived.tree = TovelTreeBuilder::build(read.notes, read.visibleFolders, order);
         });

@@ -147,8 +147,13 @@ void VaultStore::setNotes(const QList<TovelNote> &notes, NoteSetDerived derived,
     bump(m_notesGeneration, Prop::notesGeneration);
     ++m_noteSetEdits;
     m_listOrder = m_sortOrder;
+    // Taken as this set's journal while the preferences still name the folder and format it was
+    // scanned with; the menus then ask for it as the set is announced, without reading every note.
+    if (derived.journal)
+        m_journalCache = JournalCache{m_notesGeneration, derived.journal->format, derived.journal->folder,
+                                      derived.journal->entries, derived.journal->ids};
     // The same notes, perhaps in another order (a new sort): the journal holds the same days.
-    if (derived.sameById == true)
+    else if (derived.sameById == true)
         followJournalOverNewOrder(previousGeneration);
     // Comparing 10,000 notes takes longer than a frame: a read that found already whether they
     // equal the store's ones says so, and the same assignments follow without comparing here.

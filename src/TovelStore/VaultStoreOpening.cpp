@@ -136,13 +136,14 @@ VaultStore::OpenOutcome VaultStore::resolveAndOpen(const QByteArray &bookmarkDat
     // for the order and hidden folder of now; the load checks they still hold when it installs them.
     const NoteSortOrder order = m_sortOrder;
     const QString hiddenFolder = hiddenFolderPath();
+    const std::pair<QString, QString> daily{dailyNoteFolder(), dailyNoteFormat()};
     QPointer<VaultStore> self(this);
     executor->runInBackground([=, finished = std::move(finished)] {
         const Vault walked(folder);
         Vault::Listing listing = walked.listNotesAndFolders();
         std::optional<PreparedStubs> prepared;
         if (!listing.pastEntryLimit && listing.noteURLs.size() > stagedLoadThreshold)
-            prepared = prepareStubs(walked, listing, order, hiddenFolder, {}, true);
+            prepared = prepareStubs(walked, listing, order, hiddenFolder, {}, true, daily);
         executor->runOnMain(self, [=, listing = std::move(listing), prepared = std::move(prepared), finished = std::move(finished),
                                    keepAlive = keepAlive]() mutable {
             if (!self || self->m_openWalkToken != token) {

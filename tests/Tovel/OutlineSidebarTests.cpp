@@ -589,3 +589,58 @@ TEST(OutlineSidebar, ANewSortMovesEveryLevelAtOnceAndKeepsEachRowsNoteCurrent)
     EXPECT_EQ(f.selected(), QStringLiteral("B/selected.md"));
     EXPECT_EQ(f.binding, QStringLiteral("B/selected.md"));
 }
+
+// Closed folders make their rows only when asked for: what the tree hands over meanwhile (rows in
+// below a closed folder, with or without a change above, a new sort, the same rows read anew)
+// shows once the folder opens, and a row below closed folders is found by id with its folders.
+TEST(OutlineSidebar, ClosedFoldersShowTheirNewestRowsWhenOpened)
+{
+    const auto deeper = [](const QStringList &extraInSub, bool topNoteOut) {
+        QList<TovelTreeNode> sub{note(QStringLiteral("A/Sub/deep.md"))};
+        for (const QString &id : extraInSub)
+            sub.append(note(id));
+        QList<TovelTreeNode> tree{folder(QStringLiteral("A"), {folder(QStringLiteral("A/Sub"), sub), note(QStringLiteral("A/a.md"))}),
+                                  folder(QStringLiteral("B"), {note(QStringLiteral("B/b.md"))})};
+        if (!topNoteOut)
+            tree.append(note(QStringLiteral("top.md")));
+        return tree;
+    };
+    struct Case {
+        const char *name;
+        QList<TovelTreeNode> nodes;
+    };
+    QList<TovelTreeNode> sorted = deeper({QStringLiteral("A/Sub/more.md")}, false);
+    std::reverse(sorted.begin(), sorted.end());
+    const QList<Case> cases{
+        {"a note in below closed folders", deeper({QStringLiteral("A/Sub/more.md")}, false)},
+        {"a note in below and one out at the top", deeper({QStringLiteral("A/Sub/more.md")}, true)},
+        {"a new order at the top, a note in below", sorted},
+        {"the same rows read anew", deeper({}, false)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeFixture f({B});
+        f.build(deeper({}, false));
+        f.update(c.nodes);
+
+        OutlineTreeModel rebuilt;
+        rebuilt.reset(c.nodes);
+        const QModelIndex deep = f.index(QStringLiteral("A/Sub/deep.md"));
+        ASSERT_TRUE(deep.isValid());
+        EXPECT_EQ(f.tree->outlineModel().idAt(deep.parent()), Sub);
+        EXPECT_EQ(f.tree->outlineModel().idAt(deep.parent().parent()), A);
+        EXPECT_FALSE(f.isExpanded(A));
+        f.tree->expandAll();
+        QApplication::processEvents();
+        EXPECT_EQ(rowIDs(f.tree->outlineModel()), rowIDs(rebuilt));
+        // Shown rows are laid out one below the other in the model's order.
+        int above = -1;
+        for (const QString &id : rowIDs(rebuilt)) {
+            const int top = f.tree->visualRect(f.index(id)).top();
+            EXPECT_GT(top, above) << id.toStdString();
+            above = top;
+        }
+        EXPECT_EQ(f.tree->outlineModel().item(QStringLiteral("folder:A/Gone")), nullptr);
+        EXPECT_EQ(f.tree->outlineModel().item(QStringLiteral("Gone/deep.md")), nullptr);
+    }
+}

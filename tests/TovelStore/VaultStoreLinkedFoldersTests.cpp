@@ -90,8 +90,16 @@ TEST(VaultStoreLinkedFolders, KeptThroughAStagedLoadAndAbsentWithoutLinks)
         writeVaultFile(vault.root, QStringLiteral("Bulk/%1.md").arg(i));
     auto store = vault.makeStore();
     store->beginInitialLoad();
+    // The linked notes are read and the placeholders built on a worker: until it is back the
+    // vault shows no notes, and the folders' grants are known already.
+    EXPECT_TRUE(store->notes().isEmpty());
+    EXPECT_EQ(store->linkedFolders().size(), 2);
+    vault.harness.executor.runBackground();
+    vault.harness.executor.runMain();
     ASSERT_EQ(store->stubNoteIDs().size(), 202);
     EXPECT_EQ(store->notesByID().value(QStringLiteral("Research/Paper.md")).body, QStringLiteral("paper"));
+    const QList<TovelTreeNode> expected = TovelTreeBuilder::build(store->notes(), store->vaultFolderPaths(), store->sortOrder());
+    EXPECT_TRUE(std::equal(store->treeNodes().cbegin(), store->treeNodes().cend(), expected.cbegin(), expected.cend()));
     vault.harness.executor.runAll();
     EXPECT_EQ(store->notesByID().value(QStringLiteral("Research/Paper.md")).body, QStringLiteral("paper"));
     EXPECT_EQ(store->notes().size(), 203);
@@ -101,4 +109,26 @@ TEST(VaultStoreLinkedFolders, KeptThroughAStagedLoadAndAbsentWithoutLinks)
     store->reloadNotes();
     EXPECT_TRUE(store->linkedFolders().isEmpty());
     EXPECT_FALSE(store->notesByID().contains(QStringLiteral("Research/Paper.md")));
+}
+
+// A note made while the linked folders are read (the vault shows no notes yet) stays when the
+// placeholders come, sorted in with them, and is still there once the whole read is adopted.
+TEST(VaultStoreLinkedFolders, ANoteMadeWhileTheLinkedFoldersAreReadIsKept)
+{
+    LinkedVault vault;
+    for (int i = 0; i < 201; ++i)
+        writeVaultFile(vault.root, QStringLiteral("Bulk/%1.md").arg(i));
+    auto store = vault.makeStore();
+    store->beginInitialLoad();
+    ASSERT_TRUE(store->notes().isEmpty());
+    ASSERT_TRUE(store->createNote(QStringLiteral("Made meanwhile"), QString()));
+    ASSERT_EQ(store->notes().size(), 1);
+    vault.harness.executor.runBackground();
+    vault.harness.executor.runMain();
+    EXPECT_EQ(store->notes().size(), 204);
+    EXPECT_TRUE(store->notesByID().contains(QStringLiteral("Made meanwhile.md")));
+    EXPECT_TRUE(store->notesByID().contains(QStringLiteral("Research/Paper.md")));
+    vault.harness.executor.runAll();
+    EXPECT_EQ(store->notes().size(), 204);
+    EXPECT_TRUE(store->notesByID().contains(QStringLiteral("Made meanwhile.md")));
 }

@@ -1,6 +1,7 @@
 #include "common/StoreTestSupport.h"
 
 #include "TovelStore/VaultWatcher.h"
+#include "TovelCore/Daily/DailyNote.h"
 #include "TovelCore/Support/TovelTrace.h"
 #include "TovelCore/Vault/StarterVault.h"
 
@@ -383,5 +384,44 @@ TEST(VaultStoreOpening, ALargeVaultsStubsFollowWhatChangedDuringTheWalk)
         const QList<TovelTreeNode> expected =
             TovelTreeBuilder::build(h.store->notes(), h.store->vaultFolderPaths(), h.store->sortOrder());
         EXPECT_TRUE(std::equal(h.store->treeNodes().cbegin(), h.store->treeNodes().cend(), expected.cbegin(), expected.cend()));
+    }
+}
+
+// A large vault's daily notes are found beside the walk and beside the whole read, with the daily
+// folder and format of the moment each began: the journal is then there without a scan on the
+// window's thread, and a format changed meanwhile is scanned for again.
+TEST(VaultStoreOpening, ALargeVaultsJournalIsFoundBesideTheWalk)
+{
+    for (const bool reformatted : {false, true}) {
+        SCOPED_TRACE(reformatted ? "format changed during the walk" : "nothing changed");
+        OpeningHarness h;
+        QStringList names;
+        for (int i = 0; i <= VaultStore::stagedLoadThreshold; ++i)
+            names.append(QStringLiteral("Notes/Note %1.md").arg(i, 3, 10, QLatin1Char('0')));
+        names += {QStringLiteral("2024-03-02.md"), QStringLiteral("2024-03-01.md"), QStringLiteral("02.03.2024.md"),
+                  QStringLiteral("Notes/2024-03-03.md")};
+        QDir().mkpath(h.folder.filePath(QStringLiteral("Large/Notes")));
+        h.preferences.setValue(DailyNote::formatKey, QStringLiteral("yyyy-MM-dd"));
+        h.store->resolveAndOpen(h.bookmark(h.makeVault(QStringLiteral("Large"), names)), true);
+        if (reformatted)
+            h.preferences.setValue(DailyNote::formatKey, QStringLiteral("dd.MM.yyyy"));
+        const qint64 scans = h.store->journalScanCount();
+        h.walk();
+        ASSERT_EQ(h.store->stubNoteIDs().size(), names.size());
+
+        const QStringList expected = reformatted ? QStringList{QStringLiteral("02.03.2024.md")}
+                                                 : QStringList{QStringLiteral("2024-03-01.md"), QStringLiteral("2024-03-02.md")};
+        const auto journalIds = [&] {
+            QStringList ids;
+            for (const VaultStore::DailyNoteEntry &entry : h.store->dailyNotes())
+                ids.append(entry.id);
+            return ids;
+        };
+        EXPECT_EQ(journalIds(), expected);
+        EXPECT_EQ(h.store->journalScanCount() - scans, reformatted ? 1 : 0);
+        h.executor.runAll();
+        ASSERT_TRUE(h.store->stubNoteIDs().isEmpty());
+        EXPECT_EQ(journalIds(), expected);
+        EXPECT_EQ(h.store->journalScanCount() - scans, reformatted ? 1 : 0);
     }
 }

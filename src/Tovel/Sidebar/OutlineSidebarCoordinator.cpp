@@ -36,28 +36,6 @@ void OutlineSidebarCoordinator::update(OutlineSidebarInputs inputs)
     syncSelectionToOutline();
 }
 
-bool OutlineSidebarCoordinator::sameIDs(const QList<TovelTreeNode> &nodes, const QList<TovelTreeNode> &previous)
-{
-    // Any edit of a shared list detaches it: a level both trees share is the same level, and a
-    // vault's worth of rows is not walked when one note changed.
-    if (nodes.size() != previous.size())
-        return false;
-    if (nodes.constData() == previous.constData())
-        return true;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const TovelTreeNode &node = nodes[i];
-        const TovelTreeNode &before = previous[i];
-        // Compared by the texts the nodes hold: a folder's id would be made anew for each.
-        if (node.isFolder() != before.isFolder())
-            return false;
-        if (node.isFolder() ? node.path() != before.path() : node.id() != before.id())
-            return false;
-        if (node.isFolder() && !sameIDs(node.childNodes(), before.childNodes()))
-            return false;
-    }
-    return true;
-}
-
 void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
 {
     if (!m_outline || !m_model)
@@ -67,7 +45,8 @@ void OutlineSidebarCoordinator::apply(const QList<TovelTreeNode> &nodes)
     // Any edit of a shared list detaches it, so shared storage is an unchanged tree.
     if (sameKey && !nodes.isEmpty() && nodes.constData() == m_lastNodes.constData() && nodes.size() == m_lastNodes.size())
         return;
-    const bool sameRows = sameIDs(nodes, m_lastNodes);
+    // Only the rows made so far are compared: a vault's closed folders make theirs when opened.
+    const bool sameRows = m_model->holdsSameRows(nodes);
     m_lastNodes = nodes;
     if (sameKey && sameRows) {
         // The same rows with new contents (a whole read adopted over the listed notes): the rows

@@ -38,8 +38,6 @@ public:
     void restoreExpansion();
     void syncSelectionToOutline();
 
-    // Whether the two trees hold the same rows in the same places.
-    static bool sameIDs(const QList<TovelTreeNode> &nodes, const QList<TovelTreeNode> &previous);
     QSet<QString> storedExpansion() const;
     // The expanded folders top to bottom; the stored set when none is expanded or there is no tree.
     QStringList currentlyExpandedIDs() const;

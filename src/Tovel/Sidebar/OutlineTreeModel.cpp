@@ -8,6 +8,7 @@
 
 namespace {
 
+// One level of rows; a folder's own rows wait until they are asked for.
 void build(const QList<TovelTreeNode> &nodes, OutlineTreeModel::Item *parent,
            std::vector<std::unique_ptr<OutlineTreeModel::Item>> &into, QHash<QString, OutlineTreeModel::Item *> &byID)
 {
@@ -15,15 +16,15 @@ void build(const QList<TovelTreeNode> &nodes, OutlineTreeModel::Item *parent,
     for (const TovelTreeNode &node : nodes) {
         auto item = std::make_unique<OutlineTreeModel::Item>();
         item->id = node.id();
-        item->node = node;
         item->parent = parent;
         item->row = int(into.size());
         item->isFolder = node.isFolder();
         if (node.isFolder()) {
-            // The children live on as items; the copy in the node would only double the tree.
-            build(node.childNodes(), item.get(), item->children, byID);
+            // The children live on in the list; the copy in the node would only double the tree.
             item->node = TovelTreeNode::folder(node.path(), node.name(), {});
             item->mergedChildren = node.childNodes();
+        } else {
+            item->node = node;
         }
         byID.insert(item->id, item.get());
         into.push_back(std::move(item));
@@ -44,6 +45,43 @@ void OutlineTreeModel::reset(const QList<TovelTreeNode> &nodes)
     m_byID.reserve(nodes.size());
     build(nodes, nullptr, m_roots, m_byID);
     endResetModel();
+}
+
+OutlineTreeModel::Items &OutlineTreeModel::childrenOf(Item *folder) const
+{
+    if (!folder)
+        return m_roots;
+    if (!folder->childrenMade) {
+        folder->childrenMade = true;
+        build(folder->mergedChildren, folder, folder->children, m_byID);
+    }
+    return folder->children;
+}
+
+const OutlineTreeModel::Item *OutlineTreeModel::item(const QString &id) const
+{
+    if (Item *found = m_byID.value(id))
+        return found;
+    // A row not made yet lies in folders not opened yet: each is known by its path, so the
+    // folders on the way are made one level at a time, each found by id in the level above.
+    static constexpr QStringView folderPrefix = u"folder:";
+    const QStringView path = id.startsWith(folderPrefix) ? QStringView(id).sliced(folderPrefix.size()) : QStringView(id);
+    const QList<QStringView> parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folderID = folderPrefix.toString();
+    for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+        if (k > 0)
+            folderID += QLatin1Char('/');
+        folderID += parts[k];
+        Item *folder = m_byID.value(folderID);
+        if (!folder || !folder->isFolder)
+            return nullptr;
+        if (folder->childrenMade)
+            continue;
+        childrenOf(folder);
+        if (Item *found = m_byID.value(id))
+            return found;
+    }
+    return m_byID.value(id);
 }
 
 bool OutlineTreeModel::update(const QList<TovelTreeNode> &nodes)
@@ -209,8 +247,11 @@ bool OutlineTreeModel::planNewOrder(Items &items, const QList<TovelTreeNode> &no
         const size_t place = levels[at].placeOf.empty() ? k : levels[at].placeOf[k];
         const QList<TovelTreeNode> &children = nodes[qsizetype(place)].childNodes();
         // The store edits its tree in place: a folder whose children share the storage merged
-        // last is unchanged below.
+        // last is unchanged below. A folder whose rows were never made takes its new nodes as
+        // they come, when the level above is moved.
         if (children.constData() == item.mergedChildren.constData() && children.size() == item.mergedChildren.size())
+            continue;
+        if (!item.childrenMade)
             continue;
         if (!planNewOrder(item.children, children, levels, anyMoved))
             return false;
@@ -254,6 +295,27 @@ void OutlineTreeModel::applyNewOrder(std::vector<Level> &levels)
         to.append(moved ? indexOf(moved) : QModelIndex());
     changePersistentIndexList(held, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool OutlineTreeModel::holdsSameRows(const Items &items, const QList<TovelTreeNode> &nodes)
+{
+    if (items.size() != size_t(nodes.size()))
+        return false;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const Item &item = *items[k];
+        const TovelTreeNode &node = nodes[qsizetype(k)];
+        if (!standsFor(item, node))
+            return false;
+        if (!item.isFolder || !item.childrenMade)
+            continue;
+        // Any edit of a shared list detaches it: a level both share is the same level.
+        const QList<TovelTreeNode> &children = node.childNodes();
+        if (children.constData() == item.mergedChildren.constData() && children.size() == item.mergedChildren.size())
+            continue;
+        if (!holdsSameRows(item.children, children))
+            return false;
+    }
+    return true;
 }
 
 void OutlineTreeModel::forget(const Item &item)
@@ -306,7 +368,8 @@ bool OutlineTreeModel::merge(Item *parent, Items &items, const QList<TovelTreeNo
                 // folder whose children share the storage merged last is unchanged below.
                 const QList<TovelTreeNode> &children = node.childNodes();
                 if (children.constData() != item.mergedChildren.constData() || children.size() != item.mergedChildren.size()) {
-                    if (!merge(&item, item.children, children))
+                    // Rows never made are made from the new nodes when they are first asked for.
+                    if (item.childrenMade && !merge(&item, item.children, children))
                         return false;
                     item.node = TovelTreeNode::folder(node.path(), node.name(), {});
                     item.mergedChildren = children;
@@ -402,7 +465,10 @@ QModelIndex OutlineTreeModel::index(int row, int column, const QModelIndex &pare
 {
     if (column != 0 || row < 0)
         return {};
-    const auto &list = parent.isValid() ? item(parent)->children : m_roots;
+    const Item *folder = parent.isValid() ? item(parent) : nullptr;
+    if (parent.isValid() && !folder)
+        return {};
+    const auto &list = childrenOf(const_cast<Item *>(folder));
     if (size_t(row) >= list.size())
         return {};
     return createIndex(row, 0, list[size_t(row)].get());
@@ -419,7 +485,9 @@ int OutlineTreeModel::rowCount(const QModelIndex &parent) const
     if (!parent.isValid())
         return int(m_roots.size());
     const Item *i = item(parent);
-    return i ? int(i->children.size()) : 0;
+    if (!i)
+        return 0;
+    return int(i->childrenMade ? i->children.size() : size_t(i->mergedChildren.size()));
 }
 
 int OutlineTreeModel::columnCount(const QModelIndex &) const

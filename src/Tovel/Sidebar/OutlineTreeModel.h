@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
-// The sidebar tree's rows: one item per node, folders holding their children in order. Items are
-// rebuilt whole on every `reset`; an item is known by its node's id, so rows of a rebuilt tree
-// with the same ids stand for the same folders and notes.
+// The sidebar tree's rows: one item per node, folders holding their children in order. A folder's
+// items are made the first time one of them is asked for (the folder opened, or a row inside it
+// looked up by id), so that a vault of thousands of closed folders costs its top level only. An
+// item is known by its node's id, so rows of a rebuilt tree with the same ids stand for the same
+// folders and notes.
 class OutlineTreeModel : public QAbstractItemModel {
 public:
     static constexpr int rowHeight = 32;
@@ -21,6 +23,9 @@ public:
         Item *parent = nullptr;
         int row = 0;
         bool isFolder = false; // a folder can be expanded, an empty one too
+        // Whether `children` has been made from `mergedChildren`; until then the folder's rows
+        // are counted from its nodes and no index under it has been handed out.
+        bool childrenMade = false;
         std::vector<std::unique_ptr<Item>> children;
         // The children list the rows were last brought to, held so that its storage stays shared:
         // the same storage again means the same children, and the folder is not walked.
@@ -40,8 +45,13 @@ public:
     // same rows, some in another order (a new sort); false, and nothing changed, otherwise.
     bool reorder(const QList<TovelTreeNode> &nodes);
 
+    // Whether the rows made so far stand for `nodes` in the same places: rows not made yet are
+    // made from whatever nodes the next update hands over, so they need no comparing.
+    bool holdsSameRows(const QList<TovelTreeNode> &nodes) const { return holdsSameRows(m_roots, nodes); }
+
     const Item *item(const QModelIndex &index) const;
-    const Item *item(const QString &id) const { return m_byID.value(id); }
+    // The row of `id`, its folders' rows made on the way; null when the tree holds no such row.
+    const Item *item(const QString &id) const;
     QModelIndex indexOf(const Item *item) const;
     QModelIndex indexOf(const QString &id) const { return indexOf(item(id)); }
     QString idAt(const QModelIndex &index) const;
@@ -76,7 +86,11 @@ private:
     // moved, when they don't.
     bool reorder(Item *parent, Items &items, const QList<TovelTreeNode> &nodes);
     void forget(const Item &item);
+    static bool holdsSameRows(const Items &items, const QList<TovelTreeNode> &nodes);
+    // The folder's rows, made from its nodes on first use; the top level for none.
+    Items &childrenOf(Item *folder) const;
 
-    std::vector<std::unique_ptr<Item>> m_roots;
-    QHash<QString, Item *> m_byID;
+    // Made on demand from const lookups: the rows were already counted, so no view sees a change.
+    mutable std::vector<std::unique_ptr<Item>> m_roots;
+    mutable QHash<QString, Item *> m_byID;
 };
