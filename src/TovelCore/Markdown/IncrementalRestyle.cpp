@@ -353,7 +353,8 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     }
     blocks.removeIf([resume](const MarkdownNode &block) { return block.range.location >= resume; });
 
-    QList<Part> parts = m_parts.mid(0, first);
+    // The parts the edit's region is cut into now; the others are kept where they are.
+    QList<Part> parts;
     QList<qsizetype> starts{start};
     starts.append(restartsAmong(now, blocks, start, resume));
     for (qsizetype i = 0; i < starts.size(); ++i) {
@@ -363,11 +364,6 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         part.start = starts[i];
         part.notes = body.contains(QLatin1String("[^"));
         part.definitions = body.contains(QLatin1String("]:"));
-        parts.append(std::move(part));
-    }
-    for (qsizetype i = resumeIndex; i < count; ++i) {
-        Part part = m_parts[i];
-        part.start += delta;
         parts.append(std::move(part));
     }
 
@@ -387,7 +383,21 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     }
 
     m_length = now.size();
-    m_parts = std::move(parts);
+    // The list is changed in place: copying every part of a long note at each key cost more than
+    // the region's parse.
+    const qsizetype replacedParts = resumeIndex - first;
+    const qsizetype common = std::min(replacedParts, parts.size());
+    std::move(parts.begin(), parts.begin() + common, m_parts.begin() + first);
+    if (replacedParts > common)
+        m_parts.remove(first + common, replacedParts - common);
+    if (parts.size() > common) {
+        m_parts.insert(first + common, parts.size() - common, Part());
+        std::move(parts.begin() + common, parts.end(), m_parts.begin() + first + common);
+    }
+    if (delta != 0) {
+        for (auto part = m_parts.begin() + first + parts.size(); part != m_parts.end(); ++part)
+            part->start += delta;
+    }
 
     const TextRange region = TextRange::fromBounds(start, resume);
     QList<TextRange> ranges;
