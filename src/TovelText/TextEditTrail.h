@@ -18,8 +18,9 @@ class TextStorage;
 class TextEditTrail {
 public:
     // The replaced characters are let go of once the edits since the mark span more than this: a
-    // caller that needs them then treats the change as unknown.
-    static constexpr qsizetype longestKeptReplacement = 64 * 1024;
+    // caller that needs them then treats the change as unknown. Many edits far apart between two
+    // marks (a replacement through the whole note) would otherwise gather much of the note.
+    static constexpr qsizetype longestKeptReplacement = 16 * 1024;
 
     TextEditTrail() = default;
     TextEditTrail(const TextEditTrail &) = delete;

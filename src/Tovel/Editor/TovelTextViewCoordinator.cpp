@@ -125,8 +125,9 @@ void TovelTextViewCoordinator::applyHighlighting()
         m_restyle.forget();
         m_pairedSourcesKnown = false;
         TextRange scope{0, text.size()};
-        if (edit) {
-            const TextRange changed = edit->range;
+        // Restyling the changed lines needs only where they are, not what they held.
+        if (const std::optional<TextRange> edited = previousLength ? m_editTrail.since(*previousLength, text.size()) : std::nullopt) {
+            const TextRange changed = *edited;
             const qsizetype start = changed.location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed.location - 1) + 1;
             const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed.end());
             scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
