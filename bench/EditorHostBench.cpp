@@ -90,7 +90,7 @@ static void BM_EditorWholeNotePass(benchmark::State &state)
 {
     EditorFixture editor(noteOfSize(state.range(0)));
     for (auto _ : state) {
-        editor.host.coordinator()->lastHighlightedText.reset();
+        editor.host.coordinator()->forgetHighlighted();
         editor.host.coordinator()->applyHighlighting();
     }
     BenchSupport::reportPeakMemory(state);

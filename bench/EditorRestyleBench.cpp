@@ -83,7 +83,7 @@ static void BM_RestyleKeystrokeWholeNote(benchmark::State &state)
     Editor editor(noteWithHtmlAndDefinition(state.range(0)));
     editor.restyled = 0;
     for (auto _ : state) {
-        editor.host.coordinator()->lastHighlightedText.reset();
+        editor.host.coordinator()->forgetHighlighted();
         editor.view->insertText(QStringLiteral("x"));
     }
     state.counters["restyled_chars_per_key"] = double(editor.restyled) / double(state.iterations());

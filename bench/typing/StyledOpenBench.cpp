@@ -137,7 +137,7 @@ void styledOpen(benchmark::State &state)
         if (!state.range(1)) {
             // The slices as they ran before the background parse: each cuts and parses its parts.
             styling.backgroundWork = nullptr;
-            styling.lastHighlightedText.reset();
+            styling.forgetHighlighted();
             styling.applyHighlighting();
         }
         int slices = 0;
@@ -167,7 +167,7 @@ void styledOpen(benchmark::State &state)
         const double parseMs = double(pass.nsecsElapsed()) / 1e6;
         pass.restart();
         styling.visibleFirstFrom = std::numeric_limits<qsizetype>::max();
-        styling.lastHighlightedText.reset();
+        styling.forgetHighlighted();
         styling.applyHighlighting();
         onePass += parseMs + double(pass.nsecsElapsed()) / 1e6;
     }

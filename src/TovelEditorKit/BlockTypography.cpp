@@ -3,7 +3,6 @@
 #include "TovelEditorKit/BookParagraphs.h"
 #include "TovelEditorKit/EditorAttributes.h"
 
-#include "TovelCore/Markdown/IncrementalHighlightScope.h"
 #include "TovelCore/Support/Regex.h"
 #include "TovelCore/Support/TextLines.h"
 #include "TovelText/TextStorage.h"
@@ -189,64 +188,10 @@ bool holdsFootnoteMark(const QString &text)
     return false;
 }
 
-// What the footnotes of a whole text come to: numbers and the first definition, and how many
-// definitions there are once asked.
-struct FootnoteFacts {
-    Numbering numbering;
-    std::optional<qsizetype> firstDefinition;
-    std::optional<qsizetype> definitionCount;
-};
-
-// The same facts for a text one edit away from the last one asked, where that edit's lines hold
-// no footnote mark before or after it: every reference and definition lies on one line and holds
-// "[^", so the others stand as they stood, those after the edit moved by its length.
-bool carriesFacts(const QString &old, const QString &now, FootnoteFacts &facts)
-{
-    const std::optional<TextRange> changed = IncrementalHighlightScope::changedRange(old, now);
-    if (!changed)
-        return false;
-    const qsizetype delta = now.size() - old.size();
-    const qsizetype lineStart = changed->location == 0 ? 0 : now.lastIndexOf(u'\n', changed->location - 1) + 1;
-    const auto linesEnd = [](const QString &text, qsizetype from) {
-        const qsizetype feed = text.indexOf(u'\n', from);
-        return feed < 0 ? text.size() : feed + 1;
-    };
-    const qsizetype oldEnd = linesEnd(old, changed->end() - delta);
-    const qsizetype newEnd = linesEnd(now, changed->end());
-    const QLatin1String mark("[^");
-    if (QStringView(old).mid(lineStart, oldEnd - lineStart).contains(mark)
-        || QStringView(now).mid(lineStart, newEnd - lineStart).contains(mark))
-        return false;
-    if (facts.firstDefinition && *facts.firstDefinition >= oldEnd)
-        *facts.firstDefinition += delta;
-    return true;
-}
-
-// Each keystroke styles a few paragraphs, but numbering reads the whole text: the facts of the
-// last text are carried over an edit that cannot change them.
-const FootnoteFacts &footnoteFacts(const QString &source, bool counted)
-{
-    thread_local QString lastText;
-    thread_local FootnoteFacts last;
-    thread_local bool known = false;
-    const bool same = known && source.size() == lastText.size() && source == lastText;
-    if (!same && !(known && carriesFacts(lastText, source, last))) {
-        last = {};
-        last.numbering = footnoteNumbering(source);
-        if (const std::optional<Regex::Match> first = Recognisers::definition().firstMatch(source))
-            last.firstDefinition = first->range().location;
-    }
-    lastText = source;
-    known = true;
-    if (counted && !last.definitionCount)
-        last.definitionCount = Recognisers::definition().numberOfMatches(source);
-    return last;
-}
-
 } // namespace
 
 void apply(TextStorage &storage, const QString &source, TextRange scope, const Font &body, const Color &bar, const Color &accent,
-           const Color &quiet, const Color &ink, bool foldsNotes, Profile profile)
+           const Color &quiet, const Color &ink, bool foldsNotes, Profile profile, FootnoteTally *footnotes)
 {
     if (source.isEmpty())
         return;
@@ -257,8 +202,9 @@ void apply(TextStorage &storage, const QString &source, TextRange scope, const F
     // Numbers and the notes' first line come from the whole text, whatever the scope. Every
     // reference and definition holds "[^": a text without one, as most are, needs none of these
     // scans of the whole text, which otherwise ran at every keystroke.
-    if (holdsFootnoteMark(source)) {
-        const FootnoteFacts &facts = footnoteFacts(source, foldsNotes);
+    if (footnotes || holdsFootnoteMark(source)) {
+        FootnoteTally once;
+        const FootnoteFacts &facts = (footnotes ? *footnotes : once).of(source, foldsNotes);
         pass.numbering = facts.numbering;
         pass.firstDefinition = facts.firstDefinition;
         if (foldsNotes && pass.firstDefinition) {

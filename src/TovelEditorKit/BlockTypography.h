@@ -24,18 +24,47 @@ namespace BlockTypography {
 
 enum class Profile { manuscript, markdownEditor };
 
+using Numbering = QHash<QString, int>;
+
+// What the footnotes of a whole text come to: the numbers, where the first definition stands, and
+// how many definitions there are once asked.
+struct FootnoteFacts {
+    Numbering numbering;
+    std::optional<qsizetype> firstDefinition;
+    std::optional<qsizetype> definitionCount;
+};
+
+// The footnote facts of a text kept by its view across the view's edits: each keystroke styles a
+// few paragraphs, but the numbering reads the whole text. An edit whose lines hold no footnote mark
+// before or after it cannot change the facts (every reference and definition lies on one line and
+// holds "[^"), so they are carried over it without reading the rest of the text or keeping a copy
+// of it.
+class FootnoteTally {
+public:
+    // The text became `now` by replacing what is `changed` in it, which held `replaced`.
+    void edited(const QString &now, TextRange changed, QStringView replaced);
+    void forget() { m_facts.reset(); }
+    // The facts of `text`, the text as the edits told leave it; found again when not known.
+    const FootnoteFacts &of(const QString &text, bool counted);
+
+private:
+    std::optional<FootnoteFacts> m_facts;
+    qsizetype m_length = 0;
+};
+
 // Styles the whole paragraphs that `scope` touches, inside the caller's editing batch. `source`
 // is the storage's text. Sizes are multiples of `body`'s point size. `ink` colours quote and
-// callout text in the manuscript profile only.
+// callout text in the manuscript profile only. `footnotes`, where the caller keeps one, carries
+// the footnote facts from one pass to the next; without it they are found from the whole text.
 void apply(TextStorage &storage, const QString &source, TextRange scope, const Font &body, const Color &bar, const Color &accent,
-           const Color &quiet, const Color &ink, bool foldsNotes = false, Profile profile = Profile::manuscript);
+           const Color &quiet, const Color &ink, bool foldsNotes = false, Profile profile = Profile::manuscript,
+           FootnoteTally *footnotes = nullptr);
 
 // -- Footnotes
 
 // Every label referenced or defined in the text, numbered from 1 in order of first reference
 // (notes never referenced come after), endnotes ("en" and digits) in a sequence of their own.
 // A caller compares numberings to tell whether the whole text needs the pass again.
-using Numbering = QHash<QString, int>;
 Numbering footnoteNumbering(const QString &text);
 bool isEndnote(const QString &label);
 // What is shown for a label's number: lower-case roman numerals for endnotes up to 3999, else

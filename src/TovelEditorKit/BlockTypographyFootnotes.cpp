@@ -46,6 +46,50 @@ QString glyph(const QString &label, int number)
     return QString::number(std::max(number, 1));
 }
 
+void FootnoteTally::edited(const QString &now, TextRange changed, QStringView replaced)
+{
+    const qsizetype delta = changed.length - replaced.size();
+    if (!m_facts || m_length + delta != now.size() || changed.location < 0 || changed.end() > now.size()) {
+        forget();
+        return;
+    }
+    m_length = now.size();
+    // Outside the edit the text before it read as the text now.
+    const qsizetype lineStart = changed.location == 0 ? 0 : now.lastIndexOf(u'\n', changed.location - 1) + 1;
+    const qsizetype feed = now.indexOf(u'\n', changed.end());
+    const qsizetype linesEnd = feed < 0 ? now.size() : feed + 1;
+    const QLatin1String mark("[^");
+    QString before = QStringView(now).mid(lineStart, changed.location - lineStart).toString();
+    before += replaced;
+    before += QStringView(now).mid(changed.end(), linesEnd - changed.end());
+    if (before.contains(mark) || QStringView(now).mid(lineStart, linesEnd - lineStart).contains(mark)) {
+        forget();
+        return;
+    }
+    if (m_facts->firstDefinition && *m_facts->firstDefinition >= linesEnd - delta)
+        *m_facts->firstDefinition += delta;
+}
+
+const FootnoteFacts &FootnoteTally::of(const QString &text, bool counted)
+{
+    if (!m_facts || m_length != text.size()) {
+        m_facts = FootnoteFacts{};
+        m_length = text.size();
+        // Every reference and definition holds "[^": most texts hold none and need none of the
+        // footnote patterns run over them.
+        if (!text.contains(QLatin1String("[^"))) {
+            m_facts->definitionCount = 0;
+        } else {
+            m_facts->numbering = footnoteNumbering(text);
+            if (const std::optional<Regex::Match> first = Recognisers::definition().firstMatch(text))
+                m_facts->firstDefinition = first->range().location;
+        }
+    }
+    if (counted && !m_facts->definitionCount)
+        m_facts->definitionCount = Recognisers::definition().numberOfMatches(text);
+    return *m_facts;
+}
+
 Numbering footnoteNumbering(const QString &text)
 {
     const QList<Regex::Match> definitions = Recognisers::definition().matches(text);

@@ -245,6 +245,7 @@ private:
 
     std::optional<QString> m_lastHighlightedText;
     BlockTypography::Numbering m_lastFootnoteNumbering;
+    BlockTypography::FootnoteTally m_footnotes;
     std::optional<qreal> m_lastRichObjectMeasure;
     bool m_suppressesChangeCallback = false;
     bool m_compositionUnreported = false;

@@ -110,6 +110,11 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
 
     const TextRange whole{0, text.size()};
     TextRange scope = IncrementalHighlightScope::range(previous, text).value_or(whole);
+    const std::optional<TextRange> changed = previous ? IncrementalHighlightScope::changedRange(*previous, text) : std::nullopt;
+    if (changed)
+        m_footnotes.edited(text, *changed, QStringView(*previous).mid(changed->location, changed->length - (text.size() - previous->size())));
+    else
+        m_footnotes.forget();
     if (m_style.typesetsBlocks) {
         // Every reference and definition holds "[^": a note without one has no numbering, and the
         // search for it is far cheaper than the footnote patterns over a long note.
@@ -141,7 +146,8 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
         }
         if (m_style.typesetsBlocks)
             BlockTypography::apply(*storage, text, scope, m_style.bodyFont, m_style.tertiaryColor, m_style.accentColor,
-                                   m_style.secondaryColor, m_style.textColor, m_style.foldsNotes, BlockTypography::Profile::manuscript);
+                                   m_style.secondaryColor, m_style.textColor, m_style.foldsNotes, BlockTypography::Profile::manuscript,
+                                   &m_footnotes);
     }
     attachRichObjects(text, *storage, scope);
     storage->endEditing();

@@ -163,6 +163,7 @@ void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const G
 void AttributedString::replaceCharacters(TextRange range, const QString &string)
 {
     const TextRange r = range.clamped(length());
+    willReplaceCharacters(r);
     TextAttributes inherited;
     if (!r.isEmpty())
         inherited = attributes(r.location);
@@ -191,6 +192,7 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string,
 void AttributedString::replaceCharacters(TextRange range, const AttributedString &string)
 {
     const TextRange r = range.clamped(length());
+    willReplaceCharacters(r);
     replaceRuns(r, string.length(), string.m_runs);
     m_length += string.length() - r.length;
     if (!m_withoutCharacters) {

@@ -129,6 +129,9 @@ protected:
     // Called after every change with what changed: the range in the new string and the change in
     // length. The text storage gathers these into its editing batches.
     virtual void edited(int mask, TextRange newRange, qsizetype changeInLength) {}
+    // Called before the characters of `range` (clamped to the string) are replaced, while they
+    // can still be read.
+    virtual void willReplaceCharacters(TextRange range) {}
     // While held, the run list keeps its spare slots where it was last changed between changes, so
     // that a batch of changes walking through a long text shifts its runs a bounded number of
     // times; letting go closes the list up again.

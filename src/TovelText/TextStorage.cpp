@@ -40,6 +40,8 @@ void TextStorage::endEditing()
 
 void TextStorage::edited(int mask, TextRange newRange, qsizetype delta)
 {
+    if (mask & editedCharacters)
+        emit charactersChanged(newRange, delta);
     if (m_editedMask == 0) {
         m_editedRange = newRange;
         m_changeInLength = delta;

@@ -37,9 +37,15 @@ public:
 signals:
     void willProcessEditing();
     void didProcessEditing();
+    // The characters of `range` are about to be replaced: the last moment they can be read.
+    void charactersWillChange(TextRange range);
+    // Characters were replaced: `newRange` holds them in the text now, which is `changeInLength`
+    // longer. Each replacement is told at once, whether or not a batch is open.
+    void charactersChanged(TextRange newRange, qsizetype changeInLength);
 
 protected:
     void edited(int mask, TextRange newRange, qsizetype changeInLength) override;
+    void willReplaceCharacters(TextRange range) override { emit charactersWillChange(range); }
 
 private:
     friend class LayoutManager;

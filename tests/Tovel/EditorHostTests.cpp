@@ -210,7 +210,7 @@ TEST_F(EditorHostTest, DeferredSetextUnderlineRestylesOnlyWhenTheCaretLeaves)
     const QString text = QStringLiteral("Intro\n\nTitle\n==\n\nAfter\n");
     make(text, [&](TovelTextView &p) { p.restoreSelection = TextRange{text.indexOf(QStringLiteral("==")) + 1, 0}; });
     // The first pass ran with the caret at the start; a pass with the caret inside defers.
-    coordinator().lastHighlightedText.reset();
+    coordinator().forgetHighlighted();
     coordinator().applyHighlighting();
     ASSERT_TRUE(coordinator().pendingSetextUnderline);
     const TextRange underline = *coordinator().pendingSetextUnderline;

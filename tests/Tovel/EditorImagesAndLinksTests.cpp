@@ -186,7 +186,7 @@ TEST_F(EditorImagesTest, AChangedFileIsReadAgain)
     writePng(path, {16, 6});
     QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     view->setString(QStringLiteral("![p](pic.png)"));
-    coordinator().lastHighlightedText.reset();
+    coordinator().forgetHighlighted();
     coordinator().applyHighlighting();
     EXPECT_EQ(pictureSize(0), QSizeF(16, 6));
 }

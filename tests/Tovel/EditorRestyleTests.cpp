@@ -205,7 +205,7 @@ protected:
         std::unique_ptr<TovelNSTextView> fresh(freshHost.makeNSView(parent));
         fresh->resize(view->size());
         fresh->setSelectedRange(caret);
-        freshHost.coordinator()->lastHighlightedText.reset();
+        freshHost.coordinator()->forgetHighlighted();
         freshHost.coordinator()->applyHighlighting();
         return firstDifference(*fresh->textStorage(), *view->textStorage());
     }
@@ -297,6 +297,79 @@ TEST_F(EditorRestyle, APasteThatRepeatsTheTextBesideItStylesAsAFreshOpenDoes)
         const std::optional<std::string> difference = differenceFromFreshOpen();
         EXPECT_FALSE(difference) << "a paste " << name << " (" << describe(paste, note) << "): styled unlike a fresh open "
                                  << *difference;
+    }
+}
+
+// Footnotes are numbered through the whole note, while a key restyles a few blocks: each edit of a
+// reference or definition, above or below the others, and each edit beside them that moves them,
+// numbers as a fresh open does, and so does its undo.
+TEST_F(EditorRestyle, FootnoteNumbersFollowEveryEditAndItsUndo)
+{
+    const QString note = QStringLiteral(
+        "# Notes\n\nFirst claim[^b] and a [link][a].\n\nPlain words between.\n\nSecond claim[^a], third[^en1].\n\n"
+        "Closing words.\n\n[a]: https://example.com/a\n\n[^a]: The a note.\n\n[^b]: The b note.\n\n[^en1]: An endnote.\n");
+    const qsizetype between = note.indexOf(QStringLiteral("Plain words"));
+    const qsizetype second = note.indexOf(QStringLiteral("[^a],"));
+    const qsizetype closing = note.indexOf(QStringLiteral("Closing"));
+    const qsizetype noteA = note.indexOf(QStringLiteral("[^a]: The"));
+    const qsizetype noteB = note.indexOf(QStringLiteral("[^b]: The"));
+    const struct {
+        const char *name;
+        Edit edit;
+    } cases[] = {
+        {"a reference above the others", {note.indexOf(QStringLiteral(" and a [link]")), 0, QStringLiteral("[^c]")}},
+        {"a reference below the others", {closing, 0, QStringLiteral("Late[^new] ")}},
+        {"a reference deleted", {second, 4, QString()}},
+        {"a definition added below", {note.size(), 0, QStringLiteral("\n[^c]: A new note.\n")}},
+        {"a definition added above the others", {closing, 0, QStringLiteral("[^z]: Early note.\n\n")}},
+        {"a definition deleted", {noteA, noteB - noteA, QString()}},
+        {"a reference's label changed", {second + 2, 1, QStringLiteral("b")}},
+        {"a line typed between references", {between, 0, QStringLiteral("More words, ")}},
+        {"a paragraph added above the definitions", {closing, 0, QStringLiteral("New paragraph.\n\n")}},
+        {"text deleted above the definitions", {between, 6, QString()}},
+    };
+    for (const auto &[name, edit] : cases) {
+        make(note);
+        type(edit);
+        const std::optional<std::string> typed = differenceFromFreshOpen();
+        EXPECT_FALSE(typed) << name << " (" << describe(edit, note) << "): styled unlike a fresh open " << *typed;
+        view->undo();
+        ASSERT_EQ(view->string(), note) << name;
+        const std::optional<std::string> undone = differenceFromFreshOpen();
+        EXPECT_FALSE(undone) << name << ", undone: styled unlike a fresh open " << *undone;
+    }
+}
+
+// Between keys the styling keeps no copy of the note: when the storage alone holds its text, a key
+// changes it in place rather than copying the whole note. The draft here is a copy of its own, as
+// the drafts of the window are not the styling's. The keys are those restyled by their blocks, in
+// a note with footnotes, a definition, HTML and frontmatter.
+TEST_F(EditorRestyle, TheStylingKeepsNoCopyOfTheNoteBetweenKeys)
+{
+    QString text = QStringLiteral("---\ntitle: Held\n---\n\n<div>HTML</div>\n\n[a]: https://example.com/a\n\n");
+    for (int i = 0; i < 60; ++i) {
+        text += i % 20 == 5 ? QStringLiteral("Paragraph %1 with a note[^%2].\n\n").arg(i).arg(i / 20)
+                            : QStringLiteral("Paragraph %1 with *emphasis* and [a link][a].\n\n").arg(i);
+    }
+    text += QStringLiteral("[^0]: Zero.\n\n[^1]: One.\n\n[^2]: Two.\n");
+    make(text, [this](TovelTextView &p) {
+        p.text.set = [this](const QString &changed) { draft = QString(changed.constData(), changed.size()); };
+    });
+    const qsizetype middle = text.indexOf(QStringLiteral("Paragraph 30 with"));
+    const Edit keys[] = {
+        {middle, 0, QStringLiteral("x")},
+        {middle + 1, 0, QStringLiteral("y")},
+        {middle + 2, 0, QStringLiteral("\n")},
+        {middle + 2, 1, QString()},
+        {text.indexOf(QStringLiteral("example.com/a")), 0, QStringLiteral("www.")},
+        {text.indexOf(QStringLiteral("Paragraph 59")), 0, QStringLiteral("z")},
+    };
+    for (const Edit &key : keys) {
+        const QString before = view->string();
+        type(key);
+        EXPECT_TRUE(storage().string().isDetached()) << "after " << describe(key, before) << " another holds the storage's text";
+        const std::optional<std::string> difference = differenceFromFreshOpen();
+        EXPECT_FALSE(difference) << describe(key, before) << ": styled unlike a fresh open " << *difference;
     }
 }
 
@@ -426,7 +499,7 @@ TEST_F(EditorRestyle, ASlicedOpenWithEditsBetweenItsSlicesEndsStyledAsAFreshOpen
         ManualExecutor background;
         styling.backgroundWork = &background;
         view->setSelectedRange({random.bounded(int(view->string().size())), 0});
-        styling.lastHighlightedText.reset();
+        styling.forgetHighlighted();
         styling.applyHighlighting();
         ASSERT_TRUE(styling.isStylingInSlices()) << "seed " << seed;
 
@@ -476,7 +549,7 @@ TEST_F(EditorRestyle, ALinkOnTheFirstScreenResolvesOnceTheSlicesReachItsDefiniti
         styling.slices = {0, 1000, 1000, 1000, 0, 1, 1};
         view->setSelectedRange({0, 0});
         const QList<TextRange> first = restyledWhile([&] {
-            styling.lastHighlightedText.reset();
+            styling.forgetHighlighted();
             styling.applyHighlighting();
         });
         ASSERT_TRUE(styling.isStylingInSlices());

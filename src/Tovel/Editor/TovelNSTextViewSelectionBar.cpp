@@ -313,7 +313,7 @@ void TovelNSTextView::reportBlockFormat()
     const TovelTextViewCoordinator *styling = coordinator();
     // Mid-edit the caret moves before the text is styled, and a note being opened places its caret
     // before its first styling pass: the edit's end, and the open's, report again.
-    if (styling && (!styling->lastHighlightedText || *styling->lastHighlightedText != text))
+    if (styling && !styling->highlightedIsCurrent())
         return;
     std::optional<BlockFormat> block;
     // The caret's block from the few parts around it: a parse of the whole note per key cost

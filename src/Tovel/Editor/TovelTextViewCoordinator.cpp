@@ -116,7 +116,7 @@ void TovelTextViewCoordinator::textViewDidChangeSelection(TextView &)
         const qsizetype caret = textView->selectedRange().location;
         if (!pendingSetextUnderline->touches(caret)) {
             pendingSetextUnderline.reset();
-            lastHighlightedText.reset();
+            forgetHighlighted();
             applyHighlighting();
         }
     }
@@ -135,9 +135,15 @@ void TovelTextViewCoordinator::applyHighlighting()
         m_editTrail.watch(&storage);
     const QString text = textView->string();
     const bool sameMode = lastHighlightedRendered && *lastHighlightedRendered == renderMarkdown;
-    if (lastHighlightedText && *lastHighlightedText == text && sameMode)
+    if (sameMode && highlightedIsCurrent())
         return;
-    const std::optional<QString> previous = sameMode ? lastHighlightedText : std::nullopt;
+    // Without the edit since the last pass, and what it replaced, the whole text is styled.
+    const std::optional<qsizetype> previousLength = sameMode ? m_highlightedLength : std::nullopt;
+    const std::optional<EditSinceStyled> edit = previousLength ? editSinceHighlighted(*previousLength, text.size()) : std::nullopt;
+    if (edit)
+        m_footnotes.edited(text, edit->range, edit->replaced);
+    else
+        m_footnotes.forget();
     // The whole parse under way, or taken, is of a text that is no more.
     m_wholeParse.clear();
     m_wholeBlocks.reset();
@@ -147,21 +153,21 @@ void TovelTextViewCoordinator::applyHighlighting()
         m_restyle.forget();
         m_pairedSourcesKnown = false;
         TextRange scope{0, text.size()};
-        if (previous) {
-            if (const std::optional<TextRange> changed = editSinceHighlighted(*previous, text)) {
-                const qsizetype start = changed->location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed->location - 1) + 1;
-                const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed->end());
-                scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
-            }
+        // Restyling the changed lines needs only where they are, not what they held.
+        if (const std::optional<TextRange> edited = previousLength ? m_editTrail.since(*previousLength, text.size()) : std::nullopt) {
+            const TextRange changed = *edited;
+            const qsizetype start = changed.location == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), changed.location - 1) + 1;
+            const qsizetype feed = text.indexOf(QLatin1Char('\n'), changed.end());
+            scope = TextRange::fromBounds(start, feed >= 0 ? feed + 1 : text.size());
         }
         styleSource(storage, scope);
     } else {
         std::optional<QList<IncrementalRestyle::Piece>> pieces;
         // The edit's range, found once: the plan and the pictures' check below both need it.
         std::optional<TextRange> changed;
-        if (previous && m_restyle.knows(*previous)) {
-            changed = editSinceHighlighted(*previous, text);
-            pieces = m_restyle.plan(text, changed);
+        if (edit && m_restyle.knows(*previousLength)) {
+            changed = edit->range;
+            pieces = m_restyle.plan(text, edit->range, edit->replaced);
         }
         QList<TextRange> restyled;
         if (pieces) {
@@ -174,14 +180,13 @@ void TovelTextViewCoordinator::applyHighlighting()
             changed.reset();
         std::optional<QList<TextRange>> carried;
         if (changed && m_pairedSourcesKnown) {
-            const qsizetype delta = text.size() - previous->size();
-            carried = BlockImages::pairedSourcesAcross(m_pairedSources, text, *changed, delta,
-                                                       QStringView(*previous).mid(changed->location, changed->length - delta));
+            const qsizetype delta = text.size() - *previousLength;
+            carried = BlockImages::pairedSourcesAcross(m_pairedSources, text, *changed, delta, edit->replaced);
         }
         QList<TextRange> sources = !renderMarkdown ? QList<TextRange>() : carried ? *std::move(carried) : BlockImages::pairedSources(text);
         if (pieces && !pieces->isEmpty() && renderMarkdown) {
             if (!changed
-                || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - previous->size(), restyled))
+                || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - *previousLength, restyled))
                 pieces.reset();
         }
         m_pairedSources = std::move(sources);
@@ -190,12 +195,10 @@ void TovelTextViewCoordinator::applyHighlighting()
         if (pieces) {
             if (!m_backlog.isEmpty()) {
                 // What waits for a slice moves with the edit; what this pass styles waits no more.
-                const std::optional<TextRange> edit = changed ? changed : editSinceHighlighted(*previous, text);
-                if (edit) {
-                    const qsizetype delta = text.size() - previous->size();
-                    m_backlog.edited(edit->location, edit->length - delta, edit->length);
-                    m_imageStretches.edited(edit->location, edit->length - delta, edit->length);
-                }
+                const TextRange range = edit->range;
+                const qsizetype delta = text.size() - *previousLength;
+                m_backlog.edited(range.location, range.length - delta, range.length);
+                m_imageStretches.edited(range.location, range.length - delta, range.length);
                 for (const TextRange &range : std::as_const(restyled))
                     m_backlog.remove(range);
             }
@@ -222,7 +225,7 @@ void TovelTextViewCoordinator::applyHighlighting()
 
 std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange selection) const
 {
-    if (!textView || plainSource || !m_restyle.knows(textView->string()))
+    if (!textView || plainSource || !highlightedIsCurrent() || !m_restyle.knows(textView->string().size()))
         return std::nullopt;
     const qsizetype length = textView->string().size();
     const QList<qsizetype> points = m_restyle.restartPoints();
@@ -240,9 +243,9 @@ std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange select
 
 std::optional<QList<TextRange>> TovelTextViewCoordinator::definitionsFor(TextRange context) const
 {
-    if (!textView || plainSource || !m_restyle.knows(textView->string()))
+    if (!textView || plainSource || !highlightedIsCurrent() || !m_restyle.knows(textView->string().size()))
         return std::nullopt;
-    return m_restyle.definitionsFor(context);
+    return m_restyle.definitionsFor(textView->string(), context);
 }
 
 void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope)
@@ -266,17 +269,29 @@ void TovelTextViewCoordinator::styleSource(TextStorage &storage, TextRange scope
 
 void TovelTextViewCoordinator::rememberHighlighted()
 {
-    lastHighlightedText = textView->string();
+    m_highlightedLength = textView->string().size();
     m_editTrail.mark();
 }
 
-std::optional<TextRange> TovelTextViewCoordinator::editSinceHighlighted(const QString &previous, const QString &text) const
+void TovelTextViewCoordinator::forgetHighlighted()
 {
-    // A paste that repeats the text beside it compares as made elsewhere than it was: the pasted
-    // characters, which took the typing style, would be left out of the restyle.
-    if (const std::optional<TextRange> edited = m_editTrail.since(previous.size(), text.size()))
-        return edited;
-    return IncrementalHighlightScope::changedRange(previous, text);
+    m_highlightedLength.reset();
+}
+
+bool TovelTextViewCoordinator::highlightedIsCurrent() const
+{
+    return textView && textView->textStorage() && m_editTrail.watched() == textView->textStorage() && m_highlightedLength
+           && *m_highlightedLength == textView->string().size() && m_editTrail.isUnchanged();
+}
+
+std::optional<TovelTextViewCoordinator::EditSinceStyled> TovelTextViewCoordinator::editSinceHighlighted(qsizetype previousLength,
+                                                                                                         qsizetype length) const
+{
+    const std::optional<TextRange> range = m_editTrail.since(previousLength, length);
+    std::optional<QString> replaced = m_editTrail.replacedSince(previousLength, length);
+    if (!range || !replaced)
+        return std::nullopt;
+    return EditSinceStyled{*range, *std::move(replaced)};
 }
 
 void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree)
@@ -351,7 +366,7 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     if (renderMarkdown)
         BlockTypography::apply(storage, text, scope, body, TovelThemeManager::tertiaryNSColor(), accent,
                                TovelThemeManager::secondaryNSColor(), SystemColors::label(), false,
-                               BlockTypography::Profile::markdownEditor);
+                               BlockTypography::Profile::markdownEditor, &m_footnotes);
     storage.endEditing();
 
     // The pass replaced every attribute of the scope, the folded bodies' marks with them.

@@ -4,6 +4,7 @@
 #include "TovelCore/Markdown/BackgroundParse.h"
 #include "TovelCore/Markdown/IncrementalRestyle.h"
 #include "TovelCore/Markdown/StylingBacklog.h"
+#include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorMarkerLayoutDelegate.h"
 #include "TovelEditorKit/MarkdownHighlighter.h"
 #include "TovelText/TextEditTrail.h"
@@ -43,7 +44,6 @@ public:
     std::optional<qint64> appliedOutlineRequest;
     std::optional<qsizetype> suppressedWikilinkOffset;
     std::optional<qsizetype> suppressedSlashLineStart;
-    std::optional<QString> lastHighlightedText;
     std::function<bool(const QString &)> wikilinkResolves;
     std::function<std::optional<QString>(const QString &)> embedBody;
     int wikilinkRevision = 0;
@@ -86,6 +86,10 @@ public:
     QString currentMarkdown() const;
     // One styling pass over what changed since the last one (the whole note when that is unknown).
     void applyHighlighting();
+    // The next pass styles the whole text.
+    void forgetHighlighted();
+    // Whether the text as it stands is the text last styled.
+    bool highlightedIsCurrent() const;
     // A stretch of the styled text around `selection` that parses alone as it parses in the whole
     // text, so that a question about the caret's block need not parse the note; absent when the
     // styling does not know the text as it stands.
@@ -168,9 +172,15 @@ private:
     void styleSource(TextStorage &storage, TextRange scope);
     // The view's text as it stands is the text styled.
     void rememberHighlighted();
-    // Where `text` differs from `previous`, the text last styled: the storage's own edits where
-    // they are known, a comparison of the texts otherwise.
-    std::optional<TextRange> editSinceHighlighted(const QString &previous, const QString &text) const;
+    // Where the text now differs from the text last styled, and what stood there, from the
+    // storage's own edits: a comparison of the texts would need a copy of the last one, which
+    // kept the storage's text shared so that every key copied the whole note; and a paste that
+    // repeats the text beside it compares as made elsewhere than it was. Absent when unknown.
+    struct EditSinceStyled {
+        TextRange range;
+        QString replaced;
+    };
+    std::optional<EditSinceStyled> editSinceHighlighted(qsizetype previousLength, qsizetype length) const;
     TextEditTrail m_editTrail;
     // The edits since the pane was last handed the text, and that text's length: handed with the
     // text, they spare its readers a comparison of the whole note. Only where the view's text is
@@ -182,6 +192,10 @@ public:
 private:
     TextEditTrail m_handOverTrail;
     std::optional<qsizetype> m_handedOverLength;
+    // The length of the text last styled; none before the first pass or once forgotten.
+    std::optional<qsizetype> m_highlightedLength;
+    // The footnotes' numbers, carried over the edits.
+    BlockTypography::FootnoteTally m_footnotes;
 
     // -- Styling in slices.
     // Styles the parts around the caret of a text none of which is known and leaves the rest to

@@ -45,10 +45,10 @@ bool TovelTextViewCoordinator::styleVisibleFirst(TextStorage &storage, const QSt
             if (window.end() <= m_restyle.unparsedStart() || !m_restyle.hasUnparsed())
                 break;
         }
-        m_restyle.refine(slices.afterCaret);
+        m_restyle.refine(text, slices.afterCaret);
     }
     m_firstSlicedPicturePass = m_picturePass + 1;
-    for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor({window}))
+    for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor(text, {window}))
         styleLive(storage, text, piece.range, piece.tree);
     m_backlog.add(TextRange{0, text.size()});
     m_backlog.remove(window);
@@ -118,11 +118,11 @@ void TovelTextViewCoordinator::styleSlice()
     if (!textView || !textView->textStorage() || m_backlog.isEmpty())
         return;
     const QString text = textView->string();
-    if (plainSource || !lastHighlightedText || *lastHighlightedText != text || !m_restyle.knows(text)) {
+    if (plainSource || !highlightedIsCurrent() || !m_restyle.knows(text.size())) {
         // The text changed under the slices without a pass that knew its blocks (pictures put in
         // for image links typed meanwhile, a text replaced): styling starts over.
         stopSlicing();
-        lastHighlightedText.reset();
+        forgetHighlighted();
         applyHighlighting();
         return;
     }
@@ -151,13 +151,13 @@ void TovelTextViewCoordinator::styleSlice()
         if (m_wholeParse.isAsked() && adoptWholeParse(text)) {
             // This step took the whole parse; the parts are styled from it from now on.
         } else if (m_restyle.hasUnparsed()) {
-            m_restyle.refine(slices.parsedPerStep);
+            m_restyle.refine(text, slices.parsedPerStep);
         } else if (!m_restyledBesideDefinitions) {
             // What was styled before the whole text was cut into parts was parsed without the
             // definitions and footnotes of the rest: what uses one is styled again.
             m_restyledBesideDefinitions = true;
             for (const TextRange &styled : m_backlog.complement(text.size())) {
-                if (!m_restyle.contextFor(m_restyle.wholeParts(styled)).isEmpty())
+                if (!m_restyle.contextFor(text, m_restyle.wholeParts(styled)).isEmpty())
                     m_backlog.add(m_restyle.wholeParts(styled));
             }
         } else {
@@ -167,7 +167,7 @@ void TovelTextViewCoordinator::styleSlice()
             if (m_wholeBlocks) {
                 styleLive(storage, text, range, wholeParseWithin(range));
             } else {
-                for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor({range}))
+                for (const IncrementalRestyle::Piece &piece : m_restyle.piecesFor(text, {range}))
                     styleLive(storage, text, piece.range, piece.tree);
             }
             m_backlog.remove(range);

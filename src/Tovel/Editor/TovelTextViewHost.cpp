@@ -222,7 +222,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
         coordinator.wikilinkRevision = parent.wikilinkRevision;
         coordinator.wikilinkResolves = parent.wikilinkResolves;
         coordinator.embedBody = parent.embedBody;
-        coordinator.lastHighlightedText.reset();
+        coordinator.forgetHighlighted();
         coordinator.applyHighlighting();
     }
     coordinator.applySearchWash(parent.highlightQuery, parent.highlightOccurrence);
@@ -244,7 +244,7 @@ void TovelTextViewHost::updateNSView(const TovelTextView &parent)
         coordinator.textHandedIn();
         view.writingAids.textDidChange();
         view.noticeUncheckedLines({0, view.string().size()}, true);
-        coordinator.lastHighlightedText.reset();
+        coordinator.forgetHighlighted();
         selectClamped(restore, false);
         coordinator.applyHighlighting();
         if (atBottom) {

@@ -23,7 +23,7 @@ void BackgroundParse::start(Executor &executor, const QString &text)
     executor.runInBackground([state] {
         const MarkdownNode tree = TovelMarkdown::parse(state->text);
         state->parsed.parts.learn(state->text, tree);
-        state->parsed.parts.prepareLabels();
+        state->parsed.parts.prepareLabels(state->text);
         QList<MarkdownNode> blocks = tree.children;
         std::stable_sort(blocks.begin(), blocks.end(),
                          [](const MarkdownNode &a, const MarkdownNode &b) { return a.range.location < b.range.location; });

@@ -103,12 +103,14 @@ QSet<QString> definitionLabels(QStringView text)
     return labels;
 }
 
-bool touchesFrontmatter(const QString &text, qsizetype location)
+// Where an edit stops being inside the frontmatter of `text`: up to the end of its closing line
+// mark, or of the text when it is not closed; none without frontmatter.
+std::optional<qsizetype> frontmatterReach(QStringView text)
 {
     if (!text.startsWith(QLatin1String("---")))
-        return false;
+        return std::nullopt;
     const qsizetype close = text.indexOf(QLatin1String("\n---"), 3);
-    return location <= (close >= 0 ? close + 4 : text.size());
+    return close >= 0 ? close + 4 : text.size();
 }
 
 // A stretch of the parsed input and where it stands in the whole text.
@@ -172,7 +174,8 @@ MarkdownNode documentOf(TextRange range, QList<MarkdownNode> blocks)
 
 void IncrementalRestyle::learn(const QString &text, const MarkdownNode &tree)
 {
-    m_text = text;
+    m_length = text.size();
+    m_frontmatterReach = frontmatterReach(text);
     m_known = true;
     m_parts.clear();
     QList<qsizetype> starts{0};
@@ -192,13 +195,13 @@ void IncrementalRestyle::learn(const QString &text, const MarkdownNode &tree)
 void IncrementalRestyle::forget()
 {
     m_known = false;
-    m_text.clear();
+    m_length = 0;
     m_parts.clear();
 }
 
-bool IncrementalRestyle::knows(const QString &text) const
+bool IncrementalRestyle::knows(qsizetype length) const
 {
-    return m_known && m_text == text;
+    return m_known && m_length == length;
 }
 
 QList<qsizetype> IncrementalRestyle::restartPoints() const
@@ -209,10 +212,10 @@ QList<qsizetype> IncrementalRestyle::restartPoints() const
     return points;
 }
 
-QList<TextRange> IncrementalRestyle::definitionsFor(TextRange range) const
+QList<TextRange> IncrementalRestyle::definitionsFor(const QString &text, TextRange range) const
 {
     QList<TextRange> found;
-    const QStringList used = bracketLabels(QStringView(m_text).mid(range.location, range.length));
+    const QStringList used = bracketLabels(QStringView(text).mid(range.location, range.length));
     if (used.isEmpty())
         return found;
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
@@ -221,7 +224,7 @@ QList<TextRange> IncrementalRestyle::definitionsFor(TextRange range) const
         const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
         if (part.end() > range.location && part.location < range.end())
             continue;
-        if (sharesLabel(i, used))
+        if (sharesLabel(text, i, used))
             found.append(part);
     }
     return found;
@@ -229,27 +232,27 @@ QList<TextRange> IncrementalRestyle::definitionsFor(TextRange range) const
 
 qsizetype IncrementalRestyle::partEnd(qsizetype index) const
 {
-    return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_text.size();
+    return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_length;
 }
 
-const QStringList &IncrementalRestyle::labelsOf(qsizetype index) const
+const QStringList &IncrementalRestyle::labelsOf(QStringView text, qsizetype index, qsizetype shift) const
 {
     const Part &part = m_parts[index];
     if (!part.labels)
-        part.labels = bracketLabels(QStringView(m_text).mid(part.start, partEnd(index) - part.start));
+        part.labels = bracketLabels(text.mid(part.start + shift, partEnd(index) - part.start));
     return *part.labels;
 }
 
-const QStringList &IncrementalRestyle::reachingLabelsOf(qsizetype index) const
+const QStringList &IncrementalRestyle::reachingLabelsOf(QStringView text, qsizetype index, qsizetype shift) const
 {
     const Part &part = m_parts[index];
     if (!part.reaching) {
         // A part beside the parse matters only through a definition or a footnote: every other
         // label it brackets (a link, a wikilink, a task box) leaves the parse of the others alone,
         // and parsing such parts beside every edit cost more than the edit.
-        const QStringView body = QStringView(m_text).mid(part.start, partEnd(index) - part.start);
+        const QStringView body = text.mid(part.start + shift, partEnd(index) - part.start);
         QSet<QString> reaching = definitionLabels(body);
-        for (const QString &label : labelsOf(index)) {
+        for (const QString &label : labelsOf(text, index, shift)) {
             if (label.startsWith(u'^'))
                 reaching.insert(label);
         }
@@ -258,26 +261,29 @@ const QStringList &IncrementalRestyle::reachingLabelsOf(qsizetype index) const
     return *part.reaching;
 }
 
-bool IncrementalRestyle::sharesLabel(qsizetype index, const QStringList &labels) const
+bool IncrementalRestyle::sharesLabel(QStringView text, qsizetype index, const QStringList &labels, qsizetype shift) const
 {
-    const QStringList &own = reachingLabelsOf(index);
+    const QStringList &own = reachingLabelsOf(text, index, shift);
     return std::any_of(labels.cbegin(), labels.cend(), [&own](const QString &label) { return own.contains(label); });
 }
 
-std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now, std::optional<TextRange> given)
+std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const QString &now, TextRange edit, QStringView replaced)
 {
     if (!m_known)
         return std::nullopt;
-    if (m_text == now)
-        return QList<Piece>();
-    const QString old = m_text;
-    const std::optional<TextRange> changed = given ? given : IncrementalHighlightScope::changedRange(old, now);
-    if (!changed || changed->length > IncrementalHighlightScope::largestLocalEdit
-        || touchesFrontmatter(old, changed->location) || touchesFrontmatter(now, changed->location)) {
+    const std::optional<TextRange> changed = edit;
+    const qsizetype delta = now.size() - m_length;
+    // The text before the edit differs from `now` inside the edit alone: a frontmatter whose reach
+    // ends before the edit ends there still, and one that starts or stops starting the text was
+    // edited at its start.
+    const bool inFrontmatter = (m_frontmatterReach && changed->location <= *m_frontmatterReach)
+                               || (changed->location < 3 && now.startsWith(QLatin1String("---")));
+    if (changed->end() > now.size() || replaced.size() != changed->length - delta
+        || changed->length > IncrementalHighlightScope::largestLocalEdit || replaced.size() > IncrementalHighlightScope::largestLocalEdit
+        || inFrontmatter) {
         forget();
         return std::nullopt;
     }
-    const qsizetype delta = now.size() - old.size();
     const qsizetype count = m_parts.size();
     auto startAt = [this](qsizetype index) { return m_parts[index].start; };
     auto firstAtOrAfter = [&](qsizetype position) {
@@ -301,14 +307,15 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         ++candidate;
 
     // The context of a parse of [start, end of the parts up to `last`): the definition-bearing parts
-    // outside it, where they now stand.
+    // outside it, where they now stand. The parts still stand where they stood before the edit,
+    // and those after it are read in `now` moved by its length.
     auto contextOutside = [&](qsizetype last, qsizetype end) {
         const QStringView parsed = QStringView(now).mid(start, end - start);
         const bool notes = parsed.contains(QLatin1String("[^"));
         const QStringList used = bracketLabels(parsed);
         QList<TextRange> context;
         for (qsizetype i = 0; i < count; ++i) {
-            if (!isContext(m_parts[i], notes) || (i >= first && i < last) || !sharesLabel(i, used))
+            if (!isContext(m_parts[i], notes) || (i >= first && i < last) || !sharesLabel(now, i, used, i < first ? 0 : delta))
                 continue;
             const TextRange range = TextRange::fromBounds(startAt(i), partEnd(i));
             context.append(i < first ? range : range.shifted(delta));
@@ -346,7 +353,8 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     }
     blocks.removeIf([resume](const MarkdownNode &block) { return block.range.location >= resume; });
 
-    QList<Part> parts = m_parts.mid(0, first);
+    // The parts the edit's region is cut into now; the others are kept where they are.
+    QList<Part> parts;
     QList<qsizetype> starts{start};
     starts.append(restartsAmong(now, blocks, start, resume));
     for (qsizetype i = 0; i < starts.size(); ++i) {
@@ -358,14 +366,12 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         part.definitions = body.contains(QLatin1String("]:"));
         parts.append(std::move(part));
     }
-    for (qsizetype i = resumeIndex; i < count; ++i) {
-        Part part = m_parts[i];
-        part.start += delta;
-        parts.append(std::move(part));
-    }
 
     // What the edit did to what reaches across the note: footnotes and reference definitions.
-    const QStringView oldRegion = QStringView(old).mid(start, resume - delta - start);
+    // Outside the edit the old region reads as the new one.
+    QString oldRegion = QStringView(now).mid(start, changed->location - start).toString();
+    oldRegion += replaced;
+    oldRegion += QStringView(now).mid(changed->end(), resume - changed->end());
     const QStringView newRegion = QStringView(now).mid(start, resume - start);
     QSet<QString> labels = definitionLabels(oldRegion);
     labels.unite(definitionLabels(newRegion));
@@ -376,8 +382,22 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         return std::nullopt;
     }
 
-    m_text = now;
-    m_parts = std::move(parts);
+    m_length = now.size();
+    // The list is changed in place: copying every part of a long note at each key cost more than
+    // the region's parse.
+    const qsizetype replacedParts = resumeIndex - first;
+    const qsizetype common = std::min(replacedParts, parts.size());
+    std::move(parts.begin(), parts.begin() + common, m_parts.begin() + first);
+    if (replacedParts > common)
+        m_parts.remove(first + common, replacedParts - common);
+    if (parts.size() > common) {
+        m_parts.insert(first + common, parts.size() - common, Part());
+        std::move(parts.begin() + common, parts.end(), m_parts.begin() + first + common);
+    }
+    if (delta != 0) {
+        for (auto part = m_parts.begin() + first + parts.size(); part != m_parts.end(); ++part)
+            part->start += delta;
+    }
 
     const TextRange region = TextRange::fromBounds(start, resume);
     QList<TextRange> ranges;
@@ -387,7 +407,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
             // The unparsed rest is styled later, beside whatever its parts then need.
             if ((part.start >= start && part.start < resume) || part.unparsed)
                 continue;
-            const QStringList &used = labelsOf(i);
+            const QStringList &used = labelsOf(now, i);
             if (std::none_of(used.cbegin(), used.cend(), [&](const QString &label) { return labels.contains(label); }))
                 continue;
             const TextRange range = TextRange::fromBounds(part.start, partEnd(i));
@@ -424,7 +444,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         while (next < merged.size() && merged[next].end() <= part.start)
             ++next;
         const bool inside = next < merged.size() && merged[next].contains(part.start);
-        if (isContext(part, piecesHoldNotes) && !inside && sharesLabel(i, piecesUse))
+        if (isContext(part, piecesHoldNotes) && !inside && sharesLabel(now, i, piecesUse))
             context.append(TextRange::fromBounds(part.start, partEnd(i)));
     }
     const QList<QList<MarkdownNode>> trees = parseBeside(now, merged, context);
@@ -434,9 +454,9 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     return pieces;
 }
 
-IncrementalRestyle::Part IncrementalRestyle::partOf(qsizetype start, qsizetype end) const
+IncrementalRestyle::Part IncrementalRestyle::partOf(QStringView text, qsizetype start, qsizetype end) const
 {
-    const QStringView body = QStringView(m_text).mid(start, end - start);
+    const QStringView body = text.mid(start, end - start);
     Part part;
     part.start = start;
     part.notes = body.contains(QLatin1String("[^"));
@@ -446,19 +466,20 @@ IncrementalRestyle::Part IncrementalRestyle::partOf(qsizetype start, qsizetype e
 
 qsizetype IncrementalRestyle::learnStart(const QString &text, qsizetype through)
 {
-    m_text = text;
+    m_length = text.size();
+    m_frontmatterReach = frontmatterReach(text);
     m_known = true;
     m_parts.clear();
     Part rest;
     rest.unparsed = true;
     m_parts.append(rest);
-    refine(through);
+    refine(text, through);
     return unparsedStart();
 }
 
 qsizetype IncrementalRestyle::unparsedStart() const
 {
-    return hasUnparsed() ? m_parts.constLast().start : m_text.size();
+    return hasUnparsed() ? m_parts.constLast().start : m_length;
 }
 
 QList<TextRange> IncrementalRestyle::partsTouching(TextRange range) const
@@ -479,21 +500,21 @@ bool IncrementalRestyle::hasUnparsed() const
     return m_known && !m_parts.isEmpty() && m_parts.constLast().unparsed;
 }
 
-bool IncrementalRestyle::refine(qsizetype characters)
+bool IncrementalRestyle::refine(const QString &text, qsizetype characters)
 {
     if (!hasUnparsed())
         return false;
     const qsizetype start = m_parts.constLast().start;
-    const qsizetype length = m_text.size();
+    const qsizetype length = m_length;
     for (qsizetype reach = std::max<qsizetype>(characters, 1);; reach *= 2) {
-        const qsizetype feed = start + reach >= length ? -1 : m_text.indexOf(QLatin1Char('\n'), start + reach);
+        const qsizetype feed = start + reach >= length ? -1 : text.indexOf(QLatin1Char('\n'), start + reach);
         const qsizetype end = feed < 0 ? length : feed + 1;
-        const MarkdownNode tree = TovelMarkdown::parse(m_text.mid(start, end - start));
+        const MarkdownNode tree = TovelMarkdown::parse(text.mid(start, end - start));
         QList<MarkdownNode> blocks;
         blocks.reserve(tree.children.size());
         for (const MarkdownNode &block : tree.children)
             blocks.append(block.shifted(start));
-        const QList<qsizetype> restarts = restartsAmong(m_text, blocks, start, end);
+        const QList<qsizetype> restarts = restartsAmong(text, blocks, start, end);
         if (restarts.isEmpty() && end < length)
             continue;
         m_parts.removeLast();
@@ -508,7 +529,7 @@ bool IncrementalRestyle::refine(qsizetype characters)
                 rest.unparsed = true;
                 m_parts.append(rest);
             } else {
-                m_parts.append(partOf(starts[i], last ? length : starts[i + 1]));
+                m_parts.append(partOf(text, starts[i], last ? length : starts[i + 1]));
             }
         }
         return end < length;
@@ -524,13 +545,13 @@ TextRange IncrementalRestyle::wholeParts(TextRange range) const
     const qsizetype first = std::max<qsizetype>(0, (after - m_parts.cbegin()) - 1);
     auto beyond = std::lower_bound(m_parts.cbegin(), m_parts.cend(), range.end(),
                                    [](const Part &part, qsizetype position) { return part.start < position; });
-    const qsizetype end = beyond == m_parts.cend() ? m_text.size() : beyond->start;
+    const qsizetype end = beyond == m_parts.cend() ? m_length : beyond->start;
     return TextRange::fromBounds(m_parts[first].start, std::max(end, m_parts[first].start));
 }
 
-QList<TextRange> IncrementalRestyle::contextFor(TextRange range) const
+QList<TextRange> IncrementalRestyle::contextFor(const QString &text, TextRange range) const
 {
-    const QStringView parsed = QStringView(m_text).mid(range.location, range.length);
+    const QStringView parsed = QStringView(text).mid(range.location, range.length);
     const bool notes = parsed.contains(QLatin1String("[^"));
     const QStringList used = bracketLabels(parsed);
     QList<TextRange> context;
@@ -540,33 +561,33 @@ QList<TextRange> IncrementalRestyle::contextFor(TextRange range) const
         const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
         if (!isContext(m_parts[i], notes) || (part.location >= range.location && part.location < range.end()))
             continue;
-        if (sharesLabel(i, used))
+        if (sharesLabel(text, i, used))
             context.append(part);
     }
     return context;
 }
 
-QList<IncrementalRestyle::Piece> IncrementalRestyle::piecesFor(const QList<TextRange> &ranges) const
+QList<IncrementalRestyle::Piece> IncrementalRestyle::piecesFor(const QString &text, const QList<TextRange> &ranges) const
 {
     QList<TextRange> context;
     for (const TextRange &range : ranges)
-        context += contextFor(range);
+        context += contextFor(text, range);
     std::sort(context.begin(), context.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
     context.erase(std::unique(context.begin(), context.end()), context.end());
     context.removeIf([&ranges](const TextRange &part) {
         return std::any_of(ranges.cbegin(), ranges.cend(), [&part](const TextRange &range) { return range.contains(part.location); });
     });
-    const QList<QList<MarkdownNode>> trees = parseBeside(m_text, ranges, context);
+    const QList<QList<MarkdownNode>> trees = parseBeside(text, ranges, context);
     QList<Piece> pieces;
     for (qsizetype i = 0; i < ranges.size(); ++i)
         pieces.append({ranges[i], documentOf(ranges[i], trees[i])});
     return pieces;
 }
 
-void IncrementalRestyle::prepareLabels() const
+void IncrementalRestyle::prepareLabels(const QString &text) const
 {
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         if (m_parts[i].definitions || m_parts[i].notes)
-            reachingLabelsOf(i);
+            reachingLabelsOf(text, i);
     }
 }

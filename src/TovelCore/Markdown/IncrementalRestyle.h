@@ -22,7 +22,10 @@
 // When the edit touches a definition, the parts whose brackets use its label are styled again; an
 // edit of a footnote mark styles the whole note, since footnotes are numbered through it.
 //
-// One instance per view: it remembers the last text it learned or planned. Not thread-safe.
+// One instance per view: it remembers the parts of the last text it learned or planned, and that
+// text's length, but not the text itself, which its caller keeps: holding a copy would keep the
+// editor's text shared, so that each edit copied the whole note. Every call that reads the text is
+// handed the text the instance knows, as it stands. Not thread-safe.
 class IncrementalRestyle {
 public:
     // One stretch of the text to style again and the tree of its top-level blocks (a `document`
@@ -35,21 +38,21 @@ public:
     // Takes `text` as styled in full from `tree`, the parse of the whole text.
     void learn(const QString &text, const MarkdownNode &tree);
     // The stretches of `now` to style again since the text last learned or planned, in text
-    // order (none for the same text), and remembers `now`. Absent when the whole text must be
-    // styled: nothing learned, an edit longer than IncrementalHighlightScope::largestLocalEdit, one
-    // inside the frontmatter or of a footnote mark; the caller then styles the whole text and calls
-    // learn().
-    // `changed`, when the caller has it already, is IncrementalHighlightScope::changedRange() of the
-    // known text and `now`: comparing two texts as long as the note again costs a read of both.
-    std::optional<QList<Piece>> plan(const QString &now, std::optional<TextRange> changed = std::nullopt);
+    // order, and takes `now` as the known text. `changed` is the range of `now` outside which it
+    // is the known text, and `replaced` what that range held in the known text. Absent when the
+    // whole text must be styled: nothing learned, an edit longer than
+    // IncrementalHighlightScope::largestLocalEdit, one inside the frontmatter or of a footnote
+    // mark, or an edit that does not fit the known length; the caller then styles the whole text
+    // and calls learn().
+    std::optional<QList<Piece>> plan(const QString &now, TextRange changed, QStringView replaced);
     void forget();
-    // Whether `text` is the text this instance knows its parts for.
-    bool knows(const QString &text) const;
+    // Whether the instance knows the parts of a text of `length` characters.
+    bool knows(qsizetype length) const;
     // The restart points of the known text, ascending (0 first).
     QList<qsizetype> restartPoints() const;
     // The parts of the known text outside `range` (a run of whole parts) that define a label it
     // brackets, ascending: parsed beside it, the range's links resolve as in the whole text.
-    QList<TextRange> definitionsFor(TextRange range) const;
+    QList<TextRange> definitionsFor(const QString &text, TextRange range) const;
 
     // Takes `text` knowing only its start: parses it up to the line end at or after `through` and
     // learns the parts that parse shows whole; the rest stays one unparsed part until refine() cuts
@@ -58,7 +61,7 @@ public:
     // Cuts about `characters` more of the unparsed rest into parts; answers whether any is left.
     // The rest is cut from a parse of its own start: a part's blocks start where they do in the
     // whole note because where a block starts depends on the lines above it alone.
-    bool refine(qsizetype characters);
+    bool refine(const QString &text, qsizetype characters);
     bool hasUnparsed() const;
     // Where the unparsed rest starts; the text's length when there is none.
     qsizetype unparsedStart() const;
@@ -69,13 +72,13 @@ public:
     // The parts outside `range` (a run of whole parts) that its parse needs beside it: those that
     // define a label it brackets, and those that share a footnote with it. The unparsed rest is
     // never among them: parts styled meanwhile are styled again once it is cut.
-    QList<TextRange> contextFor(TextRange range) const;
+    QList<TextRange> contextFor(const QString &text, TextRange range) const;
     // The trees of `ranges` (runs of whole parts of the known text, ascending, apart), each parsed
     // beside its context as the whole parse would make them.
-    QList<Piece> piecesFor(const QList<TextRange> &ranges) const;
+    QList<Piece> piecesFor(const QString &text, const QList<TextRange> &ranges) const;
     // Finds now the labels by which each part reaches across the text, which are otherwise found
     // when first asked: for an instance learned on one thread and handed to another.
-    void prepareLabels() const;
+    void prepareLabels(const QString &text) const;
 
 private:
     struct Part {
@@ -95,15 +98,18 @@ private:
     {
         return !part.unparsed && (part.definitions || (notes && part.notes));
     }
-    Part partOf(qsizetype start, qsizetype end) const;
-    const QStringList &labelsOf(qsizetype index) const;
-    const QStringList &reachingLabelsOf(qsizetype index) const;
+    Part partOf(QStringView text, qsizetype start, qsizetype end) const;
+    // A part's labels, read from `text` where the part stands moved by `shift`.
+    const QStringList &labelsOf(QStringView text, qsizetype index, qsizetype shift = 0) const;
+    const QStringList &reachingLabelsOf(QStringView text, qsizetype index, qsizetype shift = 0) const;
     // Whether the part defines any of `labels` or brackets a footnote label among them: only such
     // a part's definitions or footnote references can change what a parse of other parts makes
     // of theirs.
-    bool sharesLabel(qsizetype index, const QStringList &labels) const;
+    bool sharesLabel(QStringView text, qsizetype index, const QStringList &labels, qsizetype shift = 0) const;
 
     bool m_known = false;
-    QString m_text;
+    qsizetype m_length = 0;
+    // Up to where an edit of the known text is inside its frontmatter; none without one.
+    std::optional<qsizetype> m_frontmatterReach;
     QList<Part> m_parts;
 };

@@ -1,4 +1,5 @@
 #include "TovelCore/Markdown/IncrementalRestyle.h"
+#include "TovelCore/Markdown/IncrementalHighlightScope.h"
 #include "TovelCore/Markdown/StylingBacklog.h"
 #include "TovelCore/Markdown/TovelMarkdown.h"
 #include "common/QtPrinters.h"
@@ -65,6 +66,13 @@ QString edited(QRandomGenerator &random, const QString &text, QString *descripti
     return result;
 }
 
+// Plans `now` as the editor does, told where it differs from `old` and what stood there.
+std::optional<QList<IncrementalRestyle::Piece>> plan(IncrementalRestyle &restyle, const QString &old, const QString &now)
+{
+    const TextRange changed = IncrementalHighlightScope::changedRange(old, now).value_or(TextRange{0, now.size()});
+    return restyle.plan(now, changed, QStringView(old).mid(changed.location, changed.length - (now.size() - old.size())));
+}
+
 bool inPieces(qsizetype at, const QList<IncrementalRestyle::Piece> &pieces)
 {
     return std::any_of(pieces.cbegin(), pieces.cend(), [at](const IncrementalRestyle::Piece &piece) {
@@ -84,7 +92,7 @@ TEST(IncrementalRestyle, PiecesAndTheBlocksOutsideThemAreTheWholeParse)
         for (int step = 0; step < 150; ++step) {
             QString edit;
             const QString now = edited(random, text, &edit);
-            const auto pieces = restyle.plan(now);
+            const auto pieces = plan(restyle, text, now);
             if (!pieces) { // a footnote mark edited: the whole note is styled and learned again
                 ASSERT_TRUE(text.contains(QLatin1String("[^")) || now.contains(QLatin1String("[^")));
                 restyle.learn(now, TovelMarkdown::parse(now));
@@ -130,21 +138,24 @@ TEST(IncrementalRestyle, ForgetsOnLargeEditsAndFrontmatter)
     const QString text = QStringLiteral("---\ntitle: A\n---\n\nBody *one*.\n\nBody two.\n");
     IncrementalRestyle restyle;
     restyle.learn(text, TovelMarkdown::parse(text));
-    const auto unchanged = restyle.plan(text);
-    EXPECT_TRUE(unchanged && unchanged->isEmpty());
     QString inFrontmatter = text;
     inFrontmatter.insert(8, QLatin1Char('x'));
-    EXPECT_FALSE(restyle.plan(inFrontmatter));
-    EXPECT_FALSE(restyle.knows(text));
+    EXPECT_FALSE(plan(restyle, text, inFrontmatter));
+    EXPECT_FALSE(restyle.knows(text.size()));
+    // Text typed before the opening mark makes it no frontmatter.
+    restyle.learn(text, TovelMarkdown::parse(text));
+    EXPECT_FALSE(plan(restyle, text, QLatin1Char('x') + text));
+    restyle.learn(text, TovelMarkdown::parse(text));
+    EXPECT_FALSE(plan(restyle, text, text.mid(1)));
 
     restyle.learn(text, TovelMarkdown::parse(text));
     QString body = text;
     body.insert(body.indexOf(QStringLiteral("two")), QLatin1Char('x'));
-    const auto pieces = restyle.plan(body);
+    const auto pieces = plan(restyle, text, body);
     ASSERT_TRUE(pieces && pieces->size() == 1);
     EXPECT_EQ(pieces->first().range, TextRange(body.indexOf(QStringLiteral("Body *one*")), body.size() - body.indexOf(QStringLiteral("Body *one*"))));
-    EXPECT_TRUE(restyle.knows(body));
-    EXPECT_FALSE(restyle.plan(body + QString(2049, QLatin1Char('y'))));
+    EXPECT_TRUE(restyle.knows(body.size()));
+    EXPECT_FALSE(plan(restyle, body, body + QString(2049, QLatin1Char('y'))));
 }
 
 // A text learned from its start and cut by small parses of its rest: every part's tree, parsed
@@ -161,7 +172,7 @@ TEST(IncrementalRestyle, ATextLearnedFromItsStartAndCutBitByBitParsesAsAWhole)
             if (random.bounded(3) == 0) {
                 QString edit;
                 const QString now = edited(random, text, &edit);
-                const auto pieces = restyle.plan(now);
+                const auto pieces = plan(restyle, text, now);
                 text = now;
                 if (!pieces) {
                     restyle.learnStart(text, random.bounded(int(text.size())));
@@ -176,10 +187,10 @@ TEST(IncrementalRestyle, ATextLearnedFromItsStartAndCutBitByBitParsesAsAWhole)
                     ASSERT_EQ(piece.tree.children, expected) << "seed " << seed << " edit " << edit.toStdString();
                 }
             }
-            restyle.refine(random.bounded(1, 200));
+            restyle.refine(text, random.bounded(1, 200));
         }
         ASSERT_FALSE(restyle.hasUnparsed()) << "seed " << seed;
-        ASSERT_TRUE(restyle.knows(text));
+        ASSERT_TRUE(restyle.knows(text.size()));
         EXPECT_EQ(restyle.unparsedStart(), text.size());
 
         const QList<qsizetype> points = restyle.restartPoints();
@@ -188,7 +199,7 @@ TEST(IncrementalRestyle, ATextLearnedFromItsStartAndCutBitByBitParsesAsAWhole)
             parts.append(TextRange::fromBounds(points[i], i + 1 < points.size() ? points[i + 1] : text.size()));
         QList<MarkdownNode> pieced;
         for (const TextRange &part : parts)
-            pieced += restyle.piecesFor({part}).first().tree.children;
+            pieced += restyle.piecesFor(text, {part}).first().tree.children;
         // The parser moves footnote definitions to the end of the document: blocks compare by place.
         QList<MarkdownNode> whole = TovelMarkdown::parse(text).children;
         auto byPlace = [](const MarkdownNode &a, const MarkdownNode &b) { return a.range.location < b.range.location; };
