@@ -95,6 +95,10 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     const bool wasSelected = m_selectedNoteID == oldId;
     const bool wasInSplit = m_splitNoteID == oldId;
     const bool hadTab = m_openTabs.contains(oldId);
+    // Observers see the moved note and its selection together, never the moment nothing is
+    // selected: a pane showing the note follows it with its editor (typing, caret and undo) instead
+    // of closing it and building another.
+    const AnnouncementBatch batch(*this);
     // Letting go of the old id is no step the user took: the history, already rekeyed, records none.
     isNavigatingHistory = true;
     releaseNoteId(oldId);

@@ -55,9 +55,19 @@ QList<TovelNote> VaultStore::templates() const
 {
     const QString prefix = templateFolderName() + u'/';
     QList<TovelNote> found;
-    // Compared in place, ignoring case: a lowered copy of every id would be made for each menu.
+    // Every menu of a 50,000-note vault asks, so the ids are first told apart by their first
+    // letter, folded as the comparison ignoring case folds it; only those that share it are
+    // compared whole, in place (a lowered copy of every id would be made for each menu).
+    const char16_t first = prefix.front().unicode();
+    const bool firstIsWhole = !QChar::isSurrogate(first);
+    const char32_t foldedFirst = QChar::toCaseFolded(char32_t(first));
     for (const TovelNote &note : m_notes) {
-        if (note.id().startsWith(prefix, Qt::CaseInsensitive))
+        const QString &id = note.id();
+        if (id.size() < prefix.size())
+            continue;
+        if (firstIsWhole && QChar::toCaseFolded(char32_t(id.front().unicode())) != foldedFirst)
+            continue;
+        if (id.startsWith(prefix, Qt::CaseInsensitive))
             found.append(note);
     }
     return found;

@@ -5,6 +5,7 @@
 
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/Overlay/MoveNoteOverlay.h"
 #include "Tovel/Properties/PropertiesCardView.h"
 #include "Tovel/Properties/PropertyCardWidgets.h"
 #include "Tovel/Reading/ReadingView.h"
@@ -218,4 +219,46 @@ TEST(JourneysStore, UndoAfterARenameReachesTheTypingBeforeIt)
         << journey.readFile(QStringLiteral("Final.md")).toStdString();
     EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Draft.md"))));
     EXPECT_EQ(journey.readFile(QStringLiteral("Other.md")), "Links to [[Final]].\n");
+}
+
+// Moving a note into a folder changes its path, not its text: the pane goes on with the same text
+// view, so the keys come back to the caret where it was, and undo still reaches the typing made
+// before the move.
+TEST(JourneysStore, AMoveKeepsTheNotesTextViewCaretAndUndo)
+{
+    Journey journey;
+    journey.writeFiles({{QStringLiteral("Draft.md"), "Kept line.\n"}, {QStringLiteral("Archive/Shelf.md"), "Already filed.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Draft"));
+    journey.clickIntoText();
+    journey.press(QKeySequence(Qt::CTRL | Qt::Key_End));
+    journey.type(QStringLiteral("Typed before the move"));
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Draft.md"), "Kept line.\nTyped before the move"));
+
+    const QPointer<EditorView> editor = journey.editor();
+    ASSERT_TRUE(editor);
+    const QPointer<TovelNSTextView> textView = editor->textView();
+    journey.press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    const auto panel = [&] { return journey.mainWindow().findChild<MoveNoteOverlay *>(); };
+    ASSERT_TRUE(Journey::waitUntil([&] { return panel() && Journey::focusWidget() == panel()->field(); })) << "no move panel";
+    journey.type(QStringLiteral("Archive"));
+    ASSERT_TRUE(Journey::waitUntil([&] { return panel() && panel()->destinations() == QStringList{QStringLiteral("Archive")}; }));
+    journey.press(Qt::Key_Return);
+    ASSERT_TRUE(Journey::waitUntil([&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Archive/Draft.md"))); })) << "no move";
+    ASSERT_TRUE(Journey::waitUntil([&] { return journey.editor() && journey.editor()->note().id() == QStringLiteral("Archive/Draft.md"); }));
+    EXPECT_TRUE(editor && journey.editor() == editor) << "the moved note got another editor";
+    EXPECT_TRUE(textView && editor && editor->textView() == textView) << "the moved note got another text view";
+
+    // The keys go back to where they were typed, without a click.
+    ASSERT_TRUE(Journey::waitUntil([&] { return textView && Journey::focusWidget() == textView; })) << "the text took no keys back";
+    journey.type(QStringLiteral(", then after"));
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Archive/Draft.md"), "Kept line.\nTyped before the move, then after"))
+        << journey.readFile(QStringLiteral("Archive/Draft.md")).toStdString();
+
+    for (int press = 0; press < 12 && journey.editorText() != QStringLiteral("Kept line.\n"); ++press)
+        journey.press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(journey.editorText(), QStringLiteral("Kept line.\n")) << "undo did not reach the typing before the move";
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Archive/Draft.md"), "Kept line.\n"))
+        << journey.readFile(QStringLiteral("Archive/Draft.md")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journey.pathOf(QStringLiteral("Draft.md"))));
 }

@@ -1,6 +1,7 @@
 #include "Tovel/Overlay/OverlayControlStyle.h"
 #include "Tovel/Overlay/OverlayPanelBackground.h"
 #include "Tovel/Overlay/OverlayPanelSurface.h"
+#include "Tovel/Overlay/OverlayTransition.h"
 #include "Tovel/Overlay/SearchPalette.h"
 
 #include "TovelTestSupport.h"
@@ -197,4 +198,30 @@ TEST(OverlayPanelSurface, ContentNeverDrawsOutsideTheRoundedCorners)
     }
     // The middle of each side is the content's, up to the border.
     EXPECT_EQ(image.pixelColor(panel.center().x(), panel.top() + 2), red);
+}
+
+// A panel closed while still coming in leaves as it looks at rest: the picture its fade starts
+// from is neither the entry's half-faded, shrunken frame nor empty, whether the entry is running
+// (its last frame drawn) or over.
+TEST(OverlayGhost, PicturesThePanelAtRestWhetherItsEntryRunsOrIsOver)
+{
+    for (const bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "at rest");
+        QWidget window;
+        window.resize(200, 120);
+        auto *panel = new Filled(Qt::red, QSize(100, 60));
+        panel->setParent(&window);
+        panel->move(20, 10);
+        if (entering) {
+            auto *effect = new OverlayTransitionEffect(panel);
+            panel->setGraphicsEffect(effect);
+            effect->setState(0.4, 0.9, 0);
+            paintedImage(window); // a frame of the entry
+        }
+        OverlayGhost ghost(panel, &window);
+        EXPECT_EQ(ghost.geometry(), panel->geometry());
+        const QImage picture = paintedImage(ghost);
+        for (const QPoint point : {QPoint(1, 1), QPoint(50, 30), QPoint(98, 58)})
+            EXPECT_EQ(shown(picture.pixelColor(point)), shown(Qt::red)) << point.x() << "," << point.y();
+    }
 }

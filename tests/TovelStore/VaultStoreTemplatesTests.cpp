@@ -51,6 +51,21 @@ TEST(VaultStoreTemplates, ListsNotesBelowTheTemplatesFolderWhateverItsCase)
     EXPECT_EQ(ids, (QStringList{QStringLiteral("templates/work/standup.md"), QStringLiteral("Templates/Board.canvas")}));
 }
 
+// The folder's first letter is compared as the rest of its name is, ignoring case beyond ASCII too.
+TEST(VaultStoreTemplates, AFolderNamedBeyondAsciiListsItsNotesWhateverTheirCase)
+{
+    StoreHarness harness;
+    auto store = harness.makeStore();
+    harness.preferences.setValue(QStringLiteral("TovelTemplateFolder"), QStringLiteral("Ébauches"));
+    store->setNotes({makeNote(QStringLiteral("ébauches/a.md")), makeNote(QStringLiteral("ÉBAUCHES/b.md")),
+                     makeNote(QStringLiteral("Ebauches/c.md")), makeNote(QStringLiteral("Ébauche.md"))},
+                    false);
+    QStringList ids;
+    for (const TovelNote &note : store->templates())
+        ids.append(note.id());
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("ébauches/a.md"), QStringLiteral("ÉBAUCHES/b.md")}));
+}
+
 TEST(VaultStoreTemplates, ExampleTemplateIsWrittenOnceAndSelected)
 {
     TemplateFixture f;

@@ -47,8 +47,26 @@ void OverlayTransitionEffect::draw(QPainter *painter)
     painter->restore();
 }
 
+namespace {
+
+// A panel still coming in is pictured without its entry's fade and scale, which the leaving
+// transition applies again from the start; drawn through the effect, it would also be drawn twice
+// over (into the effect's picture, then that into the grab), and a panel of rows takes milliseconds.
+QPixmap restingPicture(QWidget *original)
+{
+    QGraphicsEffect *entering = original->graphicsEffect();
+    if (!entering || !entering->isEnabled())
+        return original->grab();
+    entering->setEnabled(false);
+    QPixmap picture = original->grab();
+    entering->setEnabled(true);
+    return picture;
+}
+
+} // namespace
+
 OverlayGhost::OverlayGhost(QWidget *original, QWidget *parent)
-    : QWidget(parent), m_picture(original->grab()), m_effect(new OverlayTransitionEffect(this))
+    : QWidget(parent), m_picture(restingPicture(original)), m_effect(new OverlayTransitionEffect(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);

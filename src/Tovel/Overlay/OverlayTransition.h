@@ -36,7 +36,8 @@ private:
 // through an OverlayTransitionEffect. Takes no clicks.
 class OverlayGhost : public QWidget {
 public:
-    // Pictures `original` and takes its place in `parent`.
+    // Pictures `original` as it looks at rest, also part way into the window, and takes its place
+    // in `parent`.
     OverlayGhost(QWidget *original, QWidget *parent);
 
     OverlayTransitionEffect *effect() const { return m_effect; }
