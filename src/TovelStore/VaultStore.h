@@ -801,6 +801,15 @@ private:
     void carryNoteToNewId(const QString &oldId, const QString &newId, bool boardsInBackground = false);
     // Closes the tab of a note id that no longer names a file and takes it out of both panes.
     void releaseNoteId(const QString &oldId);
+    // Where a note shows (selected, in a tab, in the split), taken before its old id is let go so
+    // that the same places show it under its new one.
+    struct NoteShownAt {
+        bool selected = false;
+        bool inSplit = false;
+        bool inTab = false;
+    };
+    NoteShownAt whereShown(const QString &id) const;
+    void showAgainAt(const NoteShownAt &where, const QString &newId);
     // Old id to the id the note took next, for every rename and move since the vault opened.
     void recordNoteIdMove(const QString &oldId, const QString &newId);
     QHash<QString, QString> m_movedNoteIds;

@@ -78,9 +78,7 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename, cons
     // id has gone and the new one is not selected yet: a pane showing the note follows it with its
     // caret and focus, so that typing going on meanwhile lands in the note instead of nowhere.
     const AnnouncementBatch batch(*this);
-    const bool wasSelected = m_selectedNoteID == oldId;
-    const bool wasInSplit = m_splitNoteID == oldId;
-    const bool hadTab = m_openTabs.contains(oldId);
+    const NoteShownAt shown = whereShown(oldId);
     releaseNoteId(oldId);
 
     // The index follows off the main thread: at 10,000 notes its build would hold the window.
@@ -93,13 +91,23 @@ void VaultStore::adoptExternalRename(const RenameDetection::Rename &rename, cons
         reloadNotes();
     }
 
-    if (wasSelected || hadTab)
-        setSelectedNoteID(newId);
-    if (wasInSplit)
-        openInSplit(newId);
+    showAgainAt(shown, newId);
     rekeyRecentNote(oldId, newId);
     if (!rename.isMoveOnly && !linking.isEmpty())
         setExternalRename(ExternalRename{oldTitle, RenameDetection::title(newId), linking});
+}
+
+VaultStore::NoteShownAt VaultStore::whereShown(const QString &id) const
+{
+    return NoteShownAt{m_selectedNoteID == id, m_splitNoteID == id, m_openTabs.contains(id)};
+}
+
+void VaultStore::showAgainAt(const NoteShownAt &where, const QString &newId)
+{
+    if (where.selected || where.inTab)
+        setSelectedNoteID(newId);
+    if (where.inSplit)
+        openInSplit(newId);
 }
 
 void VaultStore::releaseNoteId(const QString &oldId)

@@ -92,9 +92,7 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
     // read on the window's thread would hold it as long as they are many.
     carryNoteToNewId(oldId, newId, true);
 
-    const bool wasSelected = m_selectedNoteID == oldId;
-    const bool wasInSplit = m_splitNoteID == oldId;
-    const bool hadTab = m_openTabs.contains(oldId);
+    const NoteShownAt shown = whereShown(oldId);
     // Observers see the moved note and its selection together, never the moment nothing is
     // selected: a pane showing the note follows it with its editor (typing, caret and undo) instead
     // of closing it and building another.
@@ -109,8 +107,5 @@ void VaultStore::moveNote(const TovelNote &note, const QString &destination, boo
         rebuildDerivedIndexesInBackground();
     else
         reloadNotes();
-    if (wasSelected || hadTab)
-        setSelectedNoteID(newId);
-    if (wasInSplit)
-        openInSplit(newId);
+    showAgainAt(shown, newId);
 }

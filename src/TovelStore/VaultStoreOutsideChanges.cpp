@@ -484,13 +484,8 @@ void VaultStore::followNoteToItsFile(const QString &oldId, const QString &newId)
     // Observers see the note, its selection and its tabs move together, as after a rename the
     // watcher reported.
     const AnnouncementBatch batch(*this);
-    const bool wasSelected = m_selectedNoteID == oldId;
-    const bool wasInSplit = m_splitNoteID == oldId;
-    const bool hadTab = m_openTabs.contains(oldId);
+    const NoteShownAt shown = whereShown(oldId);
     releaseNoteId(oldId);
-    if (wasSelected || hadTab)
-        setSelectedNoteID(newId);
-    if (wasInSplit)
-        openInSplit(newId);
+    showAgainAt(shown, newId);
     rekeyRecentNote(oldId, newId);
 }

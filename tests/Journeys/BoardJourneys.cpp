@@ -62,6 +62,14 @@ void openAndFocus(Journey &journey)
         << "a click on the board left the keyboard with " << (Journey::focusWidget() ? Journey::focusWidget()->metaObject()->className() : "nothing");
 }
 
+// The window on the test's vault with the board open and the keyboard on it.
+void startOnTheBoard(Journey &journey)
+{
+    journey.writeFiles(vault);
+    journey.startInVault();
+    openAndFocus(journey);
+}
+
 bool editingInPlace()
 {
     return qobject_cast<CanvasCardEditor *>(Journey::focusWidget()) != nullptr;
@@ -79,9 +87,7 @@ double number(const QJsonObject &card, const char *key)
 TEST(JourneysBoards, TheFocusedBoardTakesItsKeys)
 {
     Journey journey;
-    journey.writeFiles(vault);
-    journey.startInVault();
-    openAndFocus(journey);
+    startOnTheBoard(journey);
     CanvasBoardView *shown = board(journey);
     ASSERT_NE(shown, nullptr);
     const auto card = [&](const char *id) { return cardOnDisk(journey, boardPath, QString::fromLatin1(id)); };
@@ -150,9 +156,7 @@ TEST(JourneysBoards, TheFocusedBoardTakesItsKeys)
 TEST(JourneysBoards, FindInCanvasOpensFromTheBoard)
 {
     Journey journey;
-    journey.writeFiles(vault);
-    journey.startInVault();
-    openAndFocus(journey);
+    startOnTheBoard(journey);
     CanvasView *view = pane(journey);
     CanvasBoardView *shown = board(journey);
 
@@ -380,9 +384,7 @@ TEST(JourneysBoards, TheShortcutListShowsEachKeyOnOneLine)
 TEST(JourneysBoards, TheBoardsDragsDoWhatTheShortcutListSays)
 {
     Journey journey;
-    journey.writeFiles(vault);
-    journey.startInVault();
-    openAndFocus(journey);
+    startOnTheBoard(journey);
     CanvasBoardView *shown = board(journey);
     CanvasScrollView *scroll = shown->enclosingScrollView();
     const auto at = [&](double x, double y) { return drawnPoint(*shown, QPointF(x, y)); };
@@ -515,9 +517,7 @@ QRect staleArea(Journey &journey, QWidget &widget)
 TEST(JourneysBoards, ABoardEditDrawsNothingButTheBoard)
 {
     Journey journey;
-    journey.writeFiles(vault);
-    journey.startInVault();
-    openAndFocus(journey);
+    startOnTheBoard(journey);
     CanvasBoardView *shown = board(journey);
     ASSERT_NE(shown, nullptr);
     journey.press(Qt::Key_Tab);
@@ -552,6 +552,7 @@ TEST(JourneysBoards, ABoardEditDrawsNothingButTheBoard)
         EXPECT_EQ(staleArea(journey, *journey.mainWindow().findChild<QTreeView *>()), QRect());
         EXPECT_EQ(staleArea(journey, *journey.mainWindow().findChild<TabStripView *>()), QRect());
     }
+    journey.lookAt(shown, QStringLiteral("board-after-edits"));
 }
 
 #include "BoardJourneys.moc"

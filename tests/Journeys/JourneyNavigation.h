@@ -59,6 +59,27 @@ inline QMenu *shownMenu()
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
+// Runs `inMenu` once, from a timer, when the menu that `open` brings up shows: a menu runs its own
+// event loop, so its items are chosen from inside it. Answers whether the menu showed and closed.
+inline bool whileMenuShows(const std::function<void()> &open, const std::function<void()> &inMenu)
+{
+    bool started = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shownMenu() || started)
+            return;
+        started = true;
+        poll.stop();
+        Journey::settle(30);
+        inMenu();
+    });
+    poll.start(20);
+    open();
+    const bool closed = Journey::waitUntil([&] { return started && shownMenu() == nullptr; }, 5000);
+    poll.stop();
+    return closed;
+}
+
 // A right click as the window system gives it (the context menu comes from the press); returns
 // the menu it opened, or null.
 inline QMenu *rightClick(QWidget *widget, QPoint position)

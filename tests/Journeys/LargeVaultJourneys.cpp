@@ -71,39 +71,29 @@ bool chooseInMenu(Journey &journey, QToolButton *button, const QStringList &path
                   JourneyStalls::Stall &stall)
 {
     bool reached = false;
-    bool started = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shownMenu() || started)
-            return;
-        started = true;
-        poll.stop();
-        Journey::settle(30);
-        for (int i = 0; i < path.size(); ++i) {
-            // Down to the item; the last Return is the timed action.
-            bool found = false;
-            for (int step = 0; step < 60 && shownMenu(); ++step) {
-                QAction *active = shownMenu()->activeAction();
-                if (active && drawnTitle(active) == path[i]) {
-                    found = true;
-                    break;
-                }
-                journey.press(Qt::Key_Down);
-            }
-            if (!found)
-                return;
-            if (i + 1 < path.size()) {
-                journey.press(Qt::Key_Right);
-                Journey::settle(50);
-            }
-        }
-        reached = true;
-        stall = JourneyStalls::longestStall([&] { timed(); });
-    });
-    poll.start(20);
-    clickInWindow(button, button->rect().center());
-    Journey::waitUntil([&] { return started && shownMenu() == nullptr; }, 5000);
-    poll.stop();
+    whileMenuShows([&] { clickInWindow(button, button->rect().center()); },
+                   [&] {
+                       for (int i = 0; i < path.size(); ++i) {
+                           // Down to the item; the last Return is the timed action.
+                           bool found = false;
+                           for (int step = 0; step < 60 && shownMenu(); ++step) {
+                               QAction *active = shownMenu()->activeAction();
+                               if (active && drawnTitle(active) == path[i]) {
+                                   found = true;
+                                   break;
+                               }
+                               journey.press(Qt::Key_Down);
+                           }
+                           if (!found)
+                               return;
+                           if (i + 1 < path.size()) {
+                               journey.press(Qt::Key_Right);
+                               Journey::settle(50);
+                           }
+                       }
+                       reached = true;
+                       stall = JourneyStalls::longestStall([&] { timed(); });
+                   });
     return reached;
 }
 

@@ -380,20 +380,11 @@ TEST(JourneysNavigation, ATemplateWithManyQuestionsAsksThemInASheetThatFitsTheWi
         if (button->isVisible() && button->text() == QStringLiteral("New Note, Canvas, or Command"))
             plus = button;
     ASSERT_NE(plus, nullptr);
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shownMenu() || chosen)
-            return;
-        chosen = true;
-        poll.stop();
-        Journey::settle(30);
-        if (chooseByKeys(journey, QStringLiteral("Templates")))
-            chooseByKeys(journey, QStringLiteral("Intake"));
-    });
-    poll.start(20);
-    clickInWindow(plus, plus->rect().center());
-    poll.stop();
+    whileMenuShows([&] { clickInWindow(plus, plus->rect().center()); },
+                   [&] {
+                       if (chooseByKeys(journey, QStringLiteral("Templates")))
+                           chooseByKeys(journey, QStringLiteral("Intake"));
+                   });
     // The new note's name first.
     ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<QLineEdit *>(Journey::focusWidget()) != nullptr; })) << "no title was asked";
     journey.type(QStringLiteral("Filled\n"));
@@ -591,25 +582,16 @@ TEST(JourneysNavigation, ANoteTouchedByAnotherProgramMovesToItsPlaceInADateSorte
         if (button->isVisible() && button->accessibleName() == QStringLiteral("Change Sort Order"))
             sort = button;
     ASSERT_NE(sort, nullptr);
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shownMenu() || chosen)
-            return;
-        chosen = true;
-        poll.stop();
-        for (int step = 0; step < 20 && shownMenu(); ++step) {
-            if (QAction *active = shownMenu()->activeAction(); active && drawnTitle(active) == QStringLiteral("Recently modified")) {
-                journey.press(Qt::Key_Return);
-                return;
-            }
-            journey.press(Qt::Key_Down);
-        }
-    });
-    poll.start(20);
-    clickInWindow(sort, sort->rect().center());
-    Journey::waitUntil([&] { return chosen && shownMenu() == nullptr; }, 5000);
-    poll.stop();
+    whileMenuShows([&] { clickInWindow(sort, sort->rect().center()); },
+                   [&] {
+                       for (int step = 0; step < 20 && shownMenu(); ++step) {
+                           if (QAction *active = shownMenu()->activeAction(); active && drawnTitle(active) == QStringLiteral("Recently modified")) {
+                               journey.press(Qt::Key_Return);
+                               return;
+                           }
+                           journey.press(Qt::Key_Down);
+                       }
+                   });
     const QStringList byDate{QStringLiteral("Newest"), QStringLiteral("Middle"), QStringLiteral("Oldest")};
     ASSERT_TRUE(Journey::waitUntil([&] { return rows() == byDate; })) << rows().join(QLatin1Char(',')).toStdString();
 

@@ -93,21 +93,13 @@ TEST(JourneysTags, RenamingATagThousandsOfNotesCarryKeepsTheWindowAnswering)
     })) << "the Tags tab shows no #errand";
     Journey::settle(200);
     // The row's menu runs its own loop: the item is chosen from a timer while it shows.
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shownMenu() || chosen)
-            return;
-        chosen = true;
-        poll.stop();
-        Journey::settle(30);
-        chooseByKeys(journey, QStringLiteral("Rename Tag..."));
-    });
-    poll.start(20);
-    QTest::mouseClick(row->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      row->window()->windowHandle()->mapFromGlobal(row->mapToGlobal(row->rect().center())));
-    ASSERT_TRUE(Journey::waitUntil([&] { return chosen && shownMenu() == nullptr; }, 5000)) << "the row showed no menu";
-    poll.stop();
+    const bool menuShown = whileMenuShows(
+        [&] {
+            QTest::mouseClick(row->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              row->window()->windowHandle()->mapFromGlobal(row->mapToGlobal(row->rect().center())));
+        },
+        [&] { chooseByKeys(journey, QStringLiteral("Rename Tag...")); });
+    ASSERT_TRUE(menuShown) << "the row showed no menu";
     ASSERT_TRUE(Journey::waitUntil([] { return alertField() != nullptr; }, 5000)) << "no rename prompt was shown";
     journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
     journey.type(QStringLiteral("chore"));
