@@ -268,8 +268,10 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
     paths.reserve(m_store.notes().size());
     for (const TovelNote &note : m_store.notes())
         paths.append(note.relativePath);
+    // Every job here holds the store's services: the executor it answers through is theirs, and a
+    // window closed or an application quitting meanwhile would free it under the job.
     Executor *executor = m_store.services().executor;
-    executor->runInBackground([executor, self = QPointer<QuickSwitcherView>(this), tagCounts = m_store.index().tagCounts(),
+    executor->runInBackground([executor, keepAlive = m_store.services().owned, self = QPointer<QuickSwitcherView>(this), tagCounts = m_store.index().tagCounts(),
                                names = m_store.index().tagDisplayNames(), paths = std::move(paths)] {
         FilterChoices choices = FilterChoices::make(tagCounts, names, paths);
         executor->runOnMain(QCoreApplication::instance(), [self, choices = std::move(choices)]() mutable {
@@ -392,7 +394,7 @@ void QuickSwitcherView::rankTitles()
     Executor *executor = m_store.services().executor;
     QPointer<QuickSwitcherView> self(this);
     // The index never changes once built: the copy shares its data with the store's.
-    executor->runInBackground([executor, self, generation, latest = m_latestTitleRanking, index = m_store.index(),
+    executor->runInBackground([executor, keepAlive = m_store.services().owned, self, generation, latest = m_latestTitleRanking, index = m_store.index(),
                                query = m_store.overlayQuery(), order = m_store.switcherOrder(), moment = now()] {
         // Keys typed faster than the ranking leave the rankings between them undone.
         if (latest->load() != generation)
@@ -462,7 +464,7 @@ void QuickSwitcherView::restartPass()
                     bodies.insert(result.id, it->body);
             }
             Executor *executor = self->m_store.services().executor;
-            executor->runInBackground([executor, self, generation, query, results = std::move(results), bodies = std::move(bodies),
+            executor->runInBackground([executor, keepAlive = self->m_store.services().owned, self, generation, query, results = std::move(results), bodies = std::move(bodies),
                                        filterOnly = self->isFilterOnly()]() mutable {
                 QHash<QString, QuickSwitcherAnswers::TextRowText> texts = QuickSwitcherAnswers::textRowTexts(query, results, bodies, filterOnly);
                 executor->runOnMain(QCoreApplication::instance(),
@@ -509,7 +511,7 @@ void QuickSwitcherView::computeGroups(const QList<SearchIndex::Result> &results,
     const QString query = m_store.overlayQuery();
     Executor *executor = m_store.services().executor;
     QPointer<QuickSwitcherView> self(this);
-    executor->runInBackground([executor, self, sources, query, done = std::move(done)] {
+    executor->runInBackground([executor, keepAlive = m_store.services().owned, self, sources, query, done = std::move(done)] {
         QList<MatchGroup> groups;
         for (const Source &source : sources) {
             QList<SearchOccurrences::Occurrence> occurrences = SearchOccurrences::scan(query, source.body);
