@@ -286,9 +286,110 @@ void replaceIn(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype 
     folder = TovelTreeNode::folder(path, name, std::move(children));
 }
 
+// Notes to put in, by the folders of the level they stand in.
+struct LevelReplacements {
+    QStringList folders;
+    QHash<QString, const TovelNote *> byId;
+};
+
+// Empty when a note has no path to stand at.
+std::optional<QHash<QString, LevelReplacements>> replacementsByLevel(const QHash<QString, TovelNote> &notes)
+{
+    QHash<QString, LevelReplacements> levels;
+    for (auto note = notes.cbegin(); note != notes.cend(); ++note) {
+        QStringList parts = components(note->relativePath);
+        if (parts.isEmpty())
+            return std::nullopt;
+        parts.removeLast();
+        LevelReplacements &level = levels[parts.join(QLatin1Char('/'))];
+        level.folders = std::move(parts);
+        level.byId.insert(note->id(), &*note);
+    }
+    return levels;
+}
+
+const QList<TovelTreeNode> *levelAt(const QList<TovelTreeNode> &tree, const QStringList &folders)
+{
+    const QList<TovelTreeNode> *level = &tree;
+    for (const QString &folder : folders) {
+        const qsizetype at = folderAt(*level, folder);
+        if (at < 0)
+            return nullptr;
+        level = &(*level)[at].childNodes();
+    }
+    return level;
+}
+
+void replaceAllIn(QList<TovelTreeNode> &level, const LevelReplacements &replacing, qsizetype depth)
+{
+    if (depth == replacing.folders.size()) {
+        for (TovelTreeNode &node : level) {
+            if (node.isFolder() || !node.noteValue())
+                continue;
+            const auto found = replacing.byId.constFind(node.noteValue()->id());
+            if (found != replacing.byId.constEnd())
+                node = TovelTreeNode::note(**found);
+        }
+        return;
+    }
+    const qsizetype at = folderAt(level, replacing.folders[depth]);
+    // As in replaceIn: the level is changed where it is rather than copied.
+    QList<TovelTreeNode> children = level[at].childNodes();
+    TovelTreeNode &folder = level[at];
+    const QString path = folder.path();
+    const QString name = folder.name();
+    folder = TovelTreeNode::folder(path, name, {});
+    replaceAllIn(children, replacing, depth + 1);
+    folder = TovelTreeNode::folder(path, name, std::move(children));
+}
+
 } // namespace
 
 namespace NoteTreeEdit {
+
+bool canReplaceNotes(const QList<TovelTreeNode> &tree, const QHash<QString, TovelNote> &notes, NoteSortOrder order)
+{
+    if (!byName(order))
+        return false;
+    const std::optional<QHash<QString, LevelReplacements>> levels = replacementsByLevel(notes);
+    if (!levels)
+        return false;
+    for (const LevelReplacements &replacing : *levels) {
+        const QList<TovelTreeNode> *level = levelAt(tree, replacing.folders);
+        if (!level)
+            return false;
+        qsizetype found = 0;
+        for (qsizetype at = 0; at < level->size(); ++at) {
+            const TovelTreeNode &node = (*level)[at];
+            if (node.isFolder() || !node.noteValue())
+                continue;
+            const auto note = replacing.byId.constFind(node.noteValue()->id());
+            if (note == replacing.byId.constEnd())
+                continue;
+            ++found;
+            // As for one note: a neighbour whose name ties would be ordered by its place in the list.
+            const QString title = (*note)->title();
+            for (const qsizetype neighbour : {at - 1, at + 1}) {
+                if (neighbour < 0 || neighbour >= level->size() || (*level)[neighbour].isFolder())
+                    continue;
+                if (nameOrder((*level)[neighbour].noteValue()->title(), title, order) == 0)
+                    return false;
+            }
+        }
+        if (found != replacing.byId.size())
+            return false;
+    }
+    return true;
+}
+
+void replaceNotes(QList<TovelTreeNode> &tree, const QHash<QString, TovelNote> &notes)
+{
+    const std::optional<QHash<QString, LevelReplacements>> levels = replacementsByLevel(notes);
+    if (!levels)
+        return;
+    for (const LevelReplacements &replacing : *levels)
+        replaceAllIn(tree, replacing, 0);
+}
 
 std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, const QString &id, const QStringList &folders,
                                                  NoteSortOrder order)

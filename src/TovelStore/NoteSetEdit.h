@@ -60,6 +60,12 @@ bool canReplaceNote(const QList<TovelTreeNode> &tree, const TovelNote &note, Not
 // Replaces that node where it stands; only after canReplaceNote answered true.
 void replaceNote(QList<TovelTreeNode> &tree, const TovelNote &note);
 
+// The same for many notes at once (keyed by id), each folder's level walked once for all the notes
+// in it rather than once for each.
+bool canReplaceNotes(const QList<TovelTreeNode> &tree, const QHash<QString, TovelNote> &notes, NoteSortOrder order);
+// Replaces those nodes where they stand; only after canReplaceNotes answered true.
+void replaceNotes(QList<TovelTreeNode> &tree, const QHash<QString, TovelNote> &notes);
+
 // Whether taking the note of `removedId` out and putting `note` in can be done where the tree
 // stands: no folder is left empty and no name ties on the way.
 bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,

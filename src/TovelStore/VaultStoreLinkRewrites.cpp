@@ -78,10 +78,13 @@ void VaultStore::adoptLinkRewriteSlice()
                 if (pending.epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
                     continue;
                 if (stored->fileUrl != pending.note.fileUrl || stored->title() != pending.note.title()
-                    || isBoardFile(pending.note.fileUrl) || !NoteTreeEdit::canReplaceNote(m_treeNodes, pending.note, m_listOrder))
+                    || isBoardFile(pending.note.fileUrl))
                     return false;
                 replacing.insert(id, pending.note); // a later reading of the same file wins
             }
+            // Thousands of notes in one folder: each level is walked once for all of them.
+            if (!NoteTreeEdit::canReplaceNotes(m_treeNodes, replacing, m_listOrder))
+                return false;
             for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions)
                 adoptRewrittenLinkingNote(pending);
             m_pendingLinkAdoptions.clear();
@@ -101,8 +104,8 @@ void VaultStore::adoptLinkRewriteSlice()
                 --left;
                 m_notes[i] = *found;
                 m_notesByID.insert(found.key(), *found);
-                NoteTreeEdit::replaceNote(m_treeNodes, *found);
             }
+            NoteTreeEdit::replaceNotes(m_treeNodes, replacing);
             const qint64 previousGeneration = m_notesGeneration;
             bump(m_notesGeneration, Prop::notesGeneration);
             // Names and places stay: the journal the menus read stays as it is, rather than

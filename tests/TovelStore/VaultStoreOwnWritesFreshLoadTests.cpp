@@ -183,3 +183,58 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
         EXPECT_TRUE(found == expected);
     }
 }
+
+// A tag renamed in many notes of one folder, with untagged notes between them and tagged ones
+// above and below it: every note, in the list and in the sidebar's rows, is what a fresh load
+// reads. By name the places are a fresh load's too; by date, notes written within the same tick
+// tie, and a fresh load may order those either way.
+TEST(VaultStoreOwnWrites, ATagRenamedInManyNotesLeavesWhatAFreshLoadFinds)
+{
+    const auto treeNotes = [](const VaultStore &store) {
+        QHash<QString, TovelNote> notes;
+        const std::function<void(const QList<TovelTreeNode> &)> walk = [&](const QList<TovelTreeNode> &level) {
+            for (const TovelTreeNode &node : level) {
+                if (node.noteValue())
+                    notes.insert(node.noteValue()->id(), *node.noteValue());
+                walk(node.childNodes());
+            }
+        };
+        walk(store.treeNodes());
+        return notes;
+    };
+    QHash<QString, QByteArray> files{{QStringLiteral("Top.md"), "Up here #chore\n"},
+                                     {QStringLiteral("Other.md"), "Untagged\n"},
+                                     {QStringLiteral("Errands/Later/Deep.md"), "---\ntags: [chore]\n---\nDeep down\n"}};
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("Errands/Errand %1.md").arg(i, 2, 10, QLatin1Char('0'));
+        files.insert(name, i % 3 == 1 ? QByteArray("Nothing to do\n")
+                                      : "---\ntags: [chore, home]\n---\nItem " + QByteArray::number(i) + " #chore/soon\n");
+    }
+    for (const NoteSortOrder order : {NoteSortOrder::nameAscending, NoteSortOrder::nameDescending, NoteSortOrder::modifiedNewest}) {
+        const bool byName = order != NoteSortOrder::modifiedNewest;
+        SCOPED_TRACE(byName ? "by name" : "by date");
+        VaultOnDisk vault(files);
+        VaultStore &store = *vault.store;
+        store.setSortOrder(order);
+        store.refreshFolderPaths();
+        settle(vault);
+        ASSERT_EQ(renameTagAndWait(store, QStringLiteral("chore"), QStringLiteral("task")), 10);
+        settle(vault);
+        ASSERT_EQ(store.errorMessage(), std::nullopt);
+
+        std::unique_ptr<VaultStore> fresh = vault.makeStore();
+        fresh->setSortOrder(order);
+        fresh->setVault(std::make_shared<Vault>(vault.root));
+        fresh->reloadNotes();
+        fresh->refreshFolderPaths();
+        vault.executor.runAll();
+        EXPECT_EQ(store.notesByID(), fresh->notesByID());
+        EXPECT_EQ(treeNotes(store), treeNotes(*fresh));
+        EXPECT_EQ(store.index().tagsByNoteId(), fresh->index().tagsByNoteId());
+        EXPECT_EQ(store.index().tagCounts(), fresh->index().tagCounts());
+        if (byName) {
+            EXPECT_EQ(store.notes(), fresh->notes());
+            EXPECT_TRUE(Observed::of(store) == Observed::of(*fresh));
+        }
+    }
+}
