@@ -124,6 +124,10 @@ TEST(VaultStoreOpening, OpensAVaultAndFollowsOutsideChangesThroughItsWatcher)
     h.write(root + QStringLiteral("/a.md"), "edited elsewhere");
     EXPECT_TRUE(h.waitFor([&] { return h.store->notesByID().value(QStringLiteral("a.md")).body == QStringLiteral("edited elsewhere"); }));
     EXPECT_EQ(h.store->externalReloadCount(), 1);
+    // The write's last events (its close) may come after the text was taken in: they are taken in
+    // too before the move, or, read once the file has gone, they would tell of a deletion alone.
+    QTest::qWait(200);
+    h.waitFor([] { return true; });
 
     // mv a.md c.md: adopted as a rename, no full reload.
     const qint64 reloads = h.store->reloadNotesCount();
