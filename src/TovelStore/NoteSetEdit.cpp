@@ -74,30 +74,6 @@ bool isListedFolder(const QStringList &folders, const QString &path)
     });
 }
 
-bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
-                const QStringList &listedFolders)
-{
-    if (depth == parts.size() - 1)
-        return eraseNote(level, id);
-    const qsizetype at = folderAt(level, parts[depth]);
-    if (at < 0)
-        return false;
-    const auto folder = level.begin() + at;
-    // The folder gives its children up while they change, so that a level nobody else holds is
-    // changed where it is rather than copied.
-    const QString path = folder->path();
-    const QString name = folder->name();
-    QList<TovelTreeNode> children = folder->childNodes();
-    *folder = TovelTreeNode::folder(path, name, {});
-    const bool removed = removeFrom(children, parts, depth + 1, id, listedFolders);
-    // A folder is shown for the notes below it, or because the vault has it.
-    if (removed && children.isEmpty() && !isListedFolder(listedFolders, path))
-        level.erase(folder);
-    else
-        *folder = TovelTreeNode::folder(path, name, std::move(children));
-    return removed;
-}
-
 bool insertInto(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
                 NoteSortOrder order, const NoteTreeEdit::TiedBefore &tiedBefore)
 {
@@ -196,25 +172,32 @@ bool placeDatedFolder(QList<TovelTreeNode> &level, TovelTreeNode folder, NoteSor
     return true;
 }
 
-bool removeFromDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
-                     const QStringList &listedFolders, NoteSortOrder order)
+// Takes note `id` out of the tree below `level`. A folder left with nothing below it goes unless
+// the vault has it; in name order a folder stays where it is, in a date order it takes the place
+// its newest date below it now gives.
+bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const QString &id,
+                const QStringList &listedFolders, NoteSortOrder order)
 {
     if (depth == parts.size() - 1)
         return eraseNote(level, id);
     const qsizetype at = folderAt(level, parts[depth]);
     if (at < 0)
         return false;
-    const auto folder = level.begin() + at;
-    // Taken out whole, its children changed where they are, and put back where its new date says.
-    const QString path = folder->path();
-    const QString name = folder->name();
-    QList<TovelTreeNode> children = folder->childNodes();
-    level.erase(folder);
-    if (!removeFromDated(children, parts, depth + 1, id, listedFolders, order))
-        return false;
-    if (children.isEmpty() && !isListedFolder(listedFolders, path))
-        return true;
-    return placeDatedFolder(level, TovelTreeNode::folder(path, name, std::move(children)), order);
+    // The folder gives its children up while they change, so that a level nobody else holds is
+    // changed where it is rather than copied.
+    const QString path = level[at].path();
+    const QString name = level[at].name();
+    QList<TovelTreeNode> children = level[at].childNodes();
+    level[at] = TovelTreeNode::folder(path, name, {});
+    const bool removed = removeFrom(children, parts, depth + 1, id, listedFolders, order);
+    // A folder is shown for the notes below it, or because the vault has it.
+    const bool shown = !children.isEmpty() || isListedFolder(listedFolders, path);
+    if (!removed || (shown && byName(order))) {
+        level[at] = TovelTreeNode::folder(path, name, std::move(children));
+        return removed;
+    }
+    level.removeAt(at);
+    return !shown || placeDatedFolder(level, TovelTreeNode::folder(path, name, std::move(children)), order);
 }
 
 bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
@@ -397,9 +380,7 @@ std::optional<QList<TovelTreeNode>> removingNote(QList<TovelTreeNode> tree, cons
     const QStringList parts = components(id);
     if (parts.isEmpty())
         return std::nullopt;
-    const bool removed = byName(order) ? removeFrom(tree, parts, 0, id, folders)
-                                       : removeFromDated(tree, parts, 0, id, folders, order);
-    if (!removed)
+    if (!removeFrom(tree, parts, 0, id, folders, order))
         return std::nullopt;
     return tree;
 }
@@ -502,7 +483,7 @@ bool canMoveNote(const QList<TovelTreeNode> &tree, const QString &removedId, con
 void moveNote(QList<TovelTreeNode> &tree, const QString &removedId, const TovelNote &note, NoteSortOrder order,
               const QStringList &folders)
 {
-    removeFrom(tree, components(removedId), 0, removedId, folders);
+    removeFrom(tree, components(removedId), 0, removedId, folders, order);
     insertInto(tree, components(note.relativePath), 0, note, order, {});
 }
 

@@ -82,6 +82,15 @@ QPoint whereDrawn(const DrawnCell &cell, qsizetype index)
     return cell.table->characterRect(cell.row, cell.column, index).center().toPoint();
 }
 
+// The window on a vault of the note "Ledger" and a note "Other" its links may name, Ledger open.
+void openLedger(Journey &journey, const QByteArray &note)
+{
+    journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Ledger"));
+    Journey::settle(200);
+}
+
 } // namespace
 
 // A long table opens in Read at once; End shows its last row drawn, whose link opens its note.
@@ -91,10 +100,7 @@ TEST(JourneysReadingSizes, ALongTableOpensInReadAndItsLastRowShowsAtTheEnd)
         SCOPED_TRACE(rows);
         const QByteArray note = tableNote(rows);
         Journey journey;
-        journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
-        journey.startInVault();
-        journey.openBySwitcher(QStringLiteral("Ledger"));
-        Journey::settle(200);
+        openLedger(journey, note);
 
         const int busy = busyMilliseconds([&] {
             ASSERT_TRUE(switchToRead(journey));
@@ -135,10 +141,7 @@ TEST(JourneysReadingSizes, PagingDownALongTableShowsEachScreensOwnRows)
 {
     const QByteArray note = tableNote(2000);
     Journey journey;
-    journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Ledger"));
-    Journey::settle(200);
+    openLedger(journey, note);
     ReadingView *view = switchToRead(journey);
     ASSERT_TRUE(view);
     ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item 0"))); })) << "the first row is not drawn";
@@ -194,10 +197,7 @@ TEST(JourneysReadingSizes, ALongTablesCellsAreSelectedCopiedAndFollowedWhereThey
     for (int row = 0; row < 1000; ++row)
         note += "| Item " + QByteArray::number(row) + " | plain " + QByteArray::number(row) + " | 3 |\n";
     Journey journey;
-    journey.writeFiles({{QStringLiteral("Ledger.md"), note}, {QStringLiteral("Other.md"), "# Other\n\nElsewhere.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Ledger"));
-    Journey::settle(200);
+    openLedger(journey, note);
     ReadingView *view = switchToRead(journey);
     ASSERT_TRUE(view);
     ASSERT_TRUE(Journey::waitUntil([&] { return bool(cellOnScreen(view, QStringLiteral("Item first"))); })) << "the first row is not drawn";
