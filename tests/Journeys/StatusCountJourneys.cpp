@@ -92,4 +92,5 @@ TEST(JourneysTypingCounts, TheStatusBarCountsFollowEveryKindOfEdit)
         before = journey.editorText();
         EXPECT_TRUE(countsMatchTheText(journey)) << step.name;
     }
+    journey.lookAt(&journey.mainWindow(), QStringLiteral("status-counts"));
 }

@@ -127,6 +127,7 @@ TEST(JourneysTags, RenamingATagThousandsOfNotesCarryKeepsTheWindowAnswering)
         });
     };
     EXPECT_TRUE(Journey::waitUntil(noticeShown)) << "the status bar does not tell how many notes were renamed";
+    journey.lookAt(&journey.mainWindow(), QStringLiteral("tag-renamed"));
     for (int i = 0; i < taggedNotes; ++i) {
         ASSERT_EQ(journey.readFile(tagged(i)),
                   "---\ntags: [chore, home]\n---\nBuy item " + QByteArray::number(i) + " #chore and #chore/soon.\n")
