@@ -102,6 +102,8 @@ static void BM_SpellCheckAfterKeystroke(benchmark::State &state)
 {
     TextView view;
     view.setString(BenchSupport::longNote(int(state.range(0))));
+    // Loaded here: the shared checker's dictionary comes from a worker a little later.
+    view.setSpellChecker(SpellChecker::enchant(SpellChecker::preferredLanguages()));
     view.setContinuousSpellCheckingEnabled(true);
     if (view.spellChecker()->language().isEmpty()) {
         state.SkipWithError("no dictionary installed");

@@ -15,6 +15,7 @@
 #include "TovelEditorKit/WritingAidsController.h"
 #include "TovelStore/VaultStore.h"
 #include "TovelText/LayoutManager.h"
+#include "TovelText/SpellChecker.h"
 #include "TovelText/TextView.h"
 
 #include <QCoreApplication>
@@ -216,6 +217,7 @@ void BM_KeyAtTheEndOfAVeryLongLine(benchmark::State &state)
     view.setCaretBlinks(false);
     view.resize(800, 600);
     view.show();
+    view.setSpellChecker(SpellChecker::enchant(SpellChecker::preferredLanguages()));
     view.setContinuousSpellCheckingEnabled(true);
     view.setString(veryLongLine());
     WritingAidsController aids;

@@ -59,6 +59,8 @@ private:
 
 SpellChecker::~SpellChecker() = default;
 
+void SpellChecker::whenReady(QObject *, std::function<void()>) {}
+
 QList<TextRange> SpellChecker::misspelledWords(const QString &text, TextRange range)
 {
     QList<TextRange> misspelled;
@@ -104,15 +106,19 @@ std::shared_ptr<SpellChecker> SpellChecker::enchant(const QStringList &languages
     return null();
 }
 
+QStringList SpellChecker::preferredLanguages()
+{
+    QStringList languages{QLocale::system().name()};
+    for (const QString &english : {QStringLiteral("en_US"), QStringLiteral("en_GB")}) {
+        if (!languages.contains(english))
+            languages.append(english);
+    }
+    return languages;
+}
+
 std::shared_ptr<SpellChecker> SpellChecker::shared()
 {
-    static const std::shared_ptr<SpellChecker> checker = [] {
-        QStringList languages{QLocale::system().name()};
-        for (const QString &english : {QStringLiteral("en_US"), QStringLiteral("en_GB")}) {
-            if (!languages.contains(english))
-                languages.append(english);
-        }
-        return enchant(languages);
-    }();
+    static const std::shared_ptr<SpellChecker> checker =
+        loadedInBackground([languages = preferredLanguages()] { return enchant(languages); });
     return checker;
 }

@@ -23,6 +23,18 @@ const Color &misspellingColor()
 
 constexpr int misspellingStyle = UnderlineStyle::single | UnderlineStyle::patternWave;
 
+// Until its dictionary is in, a checker finds nothing. Once it is, the view takes the checker
+// again, unless it has another by then: that checks the whole text, what the view shows at once.
+void recheckOnceLoaded(TextView *view, const std::shared_ptr<SpellChecker> &checker)
+{
+    if (checker->isReady())
+        return;
+    checker->whenReady(view, [view, loading = std::weak_ptr<SpellChecker>(checker)] {
+        if (const std::shared_ptr<SpellChecker> loaded = loading.lock(); loaded && loaded == view->spellChecker())
+            view->setSpellChecker(loaded);
+    });
+}
+
 } // namespace
 
 void TextView::setLinkTextAttributes(const TextAttributes &attributes)
@@ -61,8 +73,10 @@ std::shared_ptr<SpellChecker> TextView::spellChecker() const
 void TextView::setSpellChecker(std::shared_ptr<SpellChecker> checker)
 {
     m_spellChecker = std::move(checker);
-    if (m_spellChecking && textStorage())
+    if (m_spellChecking && textStorage()) {
         checkSpelling({0, textStorage()->length()});
+        recheckOnceLoaded(this, spellChecker());
+    }
 }
 
 void TextView::setContinuousSpellCheckingEnabled(bool enabled)
@@ -76,6 +90,7 @@ void TextView::setContinuousSpellCheckingEnabled(bool enabled)
         return;
     if (enabled) {
         checkSpelling({0, storage->length()});
+        recheckOnceLoaded(this, spellChecker());
         m_spellingConnections.append(connect(storage, &TextStorage::didProcessEditing, this, [this, storage] {
             if (storage->editedMask() & TextStorage::editedCharacters) {
                 const TextRange edited = storage->editedRange();
@@ -196,6 +211,11 @@ void TextView::checkSpellingSlice()
 
 void TextView::checkSpellingOfDocument()
 {
+    // Asked before the dictionary is in, the answer waits for it rather than saying "nothing".
+    if (const std::shared_ptr<SpellChecker> checker = spellChecker(); !checker->isReady()) {
+        checker->whenReady(this, [this] { checkSpellingOfDocument(); });
+        return;
+    }
     const QString &text = string();
     const QList<TextRange> words = spellChecker()->misspelledWords(text, {0, text.size()});
     if (words.isEmpty()) {

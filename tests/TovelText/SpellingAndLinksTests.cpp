@@ -6,9 +6,13 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QUndoStack>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +151,99 @@ TEST(TextViewSpelling, ALongTextIsCheckedWhereTheViewIsFirstAndEndsMarkedAsOneWh
         EXPECT_GT(turns, 20);
         EXPECT_EQ(underlined(view), wholeCheckOf(view.string()));
     }
+}
+
+// A dictionary that loads on a worker until the test lets it finish. It is let go however the
+// test ends, so that the worker never outlives the application waiting.
+class HeldDictionary {
+public:
+    HeldDictionary() : checker(std::make_shared<ListChecker>()) {}
+    ~HeldDictionary() { release(); }
+    std::shared_ptr<SpellChecker> loading()
+    {
+        return SpellChecker::loadedInBackground([gate = m_gate, checker = checker] {
+            gate->acquire();
+            return std::static_pointer_cast<SpellChecker>(checker);
+        });
+    }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_gate->release();
+    }
+    std::shared_ptr<ListChecker> checker;
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+bool turnUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// While the dictionary loads the view goes on without it: nothing is marked, keys and the
+// check command return at once (the loader waits on the test, so waiting for it would hang
+// here). Once it is in, the text as it then stands is marked, and a check asked meanwhile
+// answers.
+TEST(TextViewSpelling, ADictionaryLoadingInTheBackgroundMarksTheTextOnceItIsIn)
+{
+    HeldDictionary dictionary;
+    const std::shared_ptr<SpellChecker> checker = dictionary.loading();
+    TextView view;
+    view.resize(400, 300);
+    view.setSpellChecker(checker);
+    view.setString(QStringLiteral("teh first\n\nsecond wrold\n"));
+    view.setContinuousSpellCheckingEnabled(true);
+    view.setSelectedRange({9, 0});
+    QTest::keyClicks(&view, QStringLiteral(" teh"));
+    view.setSelectedRange({0, 0});
+    EXPECT_TRUE(view.doCommandBySelector(QStringLiteral("checkSpelling:")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(checker->isReady());
+    EXPECT_TRUE(underlined(view).isEmpty()) << "marks before the dictionary";
+    EXPECT_TRUE(checker->misspelledWords(view.string(), {0, view.string().size()}).isEmpty());
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 0}));
+
+    dictionary.release();
+    ASSERT_TRUE(turnUntil([&] { return !underlined(view).isEmpty(); })) << "no marks once the dictionary was in";
+    EXPECT_EQ(underlined(view), (QList<TextRange>{{0, 3}, {10, 3}, {22, 5}}));
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 3})) << "the check asked while loading did not answer";
+    EXPECT_EQ(checker->language(), QStringLiteral("test"));
+}
+
+// A view, or the checker itself, gone before the dictionary is in takes nothing down with it.
+TEST(TextViewSpelling, ADictionaryThatLoadsAfterItsViewIsGoneIsKeptForTheOthers)
+{
+    HeldDictionary dictionary;
+    std::shared_ptr<SpellChecker> checker = dictionary.loading();
+    auto gone = std::make_unique<TextView>();
+    TextView stays;
+    for (TextView *view : {gone.get(), &stays}) {
+        view->setSpellChecker(checker);
+        view->setString(QStringLiteral("one wrold\n"));
+        view->setContinuousSpellCheckingEnabled(true);
+    }
+    gone->doCommandBySelector(QStringLiteral("checkSpelling:"));
+    gone.reset();
+    dictionary.release();
+    ASSERT_TRUE(turnUntil([&] { return checker->isReady(); }));
+    EXPECT_TRUE(turnUntil([&] { return underlined(stays) == QList<TextRange>{{4, 5}}; }));
+
+    HeldDictionary orphaned;
+    auto view = std::make_unique<TextView>();
+    view->setSpellChecker(orphaned.loading());
+    view->setString(QStringLiteral("one wrold\n"));
+    view->setContinuousSpellCheckingEnabled(true);
+    view.reset(); // the last holder of the checker
+    orphaned.release();
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
 }
 
 TEST(TextViewLinks, PointerShapeOverLinkRuns)
