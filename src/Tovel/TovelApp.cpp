@@ -4,6 +4,7 @@
 #include "Tovel/ContentView.h"
 #include "Tovel/DialogNoteExportServices.h"
 #include "Tovel/DialogVaultPanels.h"
+#include "Tovel/Editor/FirstEditorReadiness.h"
 #include "Tovel/GlobalHotKey.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/SettingsOpener.h"
@@ -63,6 +64,8 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     if (!env.services.externalAccess)
         env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
+    // Before any window lays text out.
+    FirstEditorReadiness::prepare(*env.services.defaults);
     m_preferencesWrittenLast.preferences = env.services.defaults;
     owned->exporting.setDefaults(env.services.defaults);
     if (!env.windows)
