@@ -1,5 +1,6 @@
 #include "TovelStore/VaultStore.h"
 
+#include "TovelStore/FileJobQueue.h"
 #include "TovelStore/FolderListing.h"
 
 #include "TovelCore/Daily/TemplatePropertyMerge.h"
@@ -92,26 +93,46 @@ void VaultStore::createExampleTemplate()
     const std::optional<QString> folder = templateFolderPath();
     if (!folder)
         return;
+    const QString folderName = templateFolderName();
     const QString file = *folder + u'/' + exampleTemplateName + QStringLiteral(".md");
-    bool written = false;
-    try {
-        // Created exclusively: a template that appears meanwhile is never replaced.
-        written = FileAccess::createExclusively(file, exampleTemplateText.toUtf8());
-        if (!written) {
-            setErrorMessage(QStringLiteral("You already have a \"") + exampleTemplateName + QStringLiteral("\" template."));
-            return;
+    const QString id = folderName + u'/' + exampleTemplateName + QStringLiteral(".md");
+    const QString vaultRoot = m_vault->rootUrl();
+    const quint64 epoch = m_vaultEpoch;
+    // Written, synced and read back on the file queue, behind the writes queued before it, as a
+    // save is; the window's thread takes the one note in where it sorts.
+    m_fileJobs->enqueue([this, file, id, folderName, vaultRoot, epoch]() -> FileJobQueue::Finish {
+        bool written = false;
+        bool failed = false;
+        try {
+            // Created exclusively: a template that appears meanwhile is never replaced.
+            written = FileAccess::createExclusively(file, exampleTemplateText.toUtf8());
+        } catch (const FileError &) {
+            // Not reported: the notes are reloaded all the same and the (missing) example selected.
+            failed = true;
         }
-    } catch (const FileError &) {
-        // Not reported: the notes are reloaded all the same and the (missing) example selected.
-    }
-    if (written)
-        recordSelfWrite(file);
-    // The one new file is put into the note set in place: reading the whole vault again would
-    // hold the window for as long as the vault is large.
-    setVaultFolderPaths(visibleFolderPaths(FolderListing::withFolder(m_vaultFolderPaths, templateFolderName())));
-    if (!written || !adoptChangedFiles({}, {file}, true, false))
-        reloadNotes();
-    setSelectedNoteID(templateFolderName() + u'/' + exampleTemplateName + QStringLiteral(".md"));
+        std::optional<TovelNote> note = written ? Vault::loadNote(file, vaultRoot) : std::nullopt;
+        // On the main thread, while the store is there.
+        return [this, file, id, folderName, epoch, written, failed, note = std::move(note)] {
+            if (epoch != m_vaultEpoch)
+                return;
+            if (!written && !failed) {
+                setErrorMessage(QStringLiteral("You already have a \"") + exampleTemplateName + QStringLiteral("\" template."));
+                return;
+            }
+            if (written)
+                recordSelfWrite(file);
+            // Only the folders made here are checked against the hidden one: the others were when
+            // they were listed.
+            if (const QStringList made = visibleFolderPaths(FolderListing::missingFolders(m_vaultFolderPaths, folderName));
+                !made.isEmpty())
+                setVaultFolderPaths(m_vaultFolderPaths + made);
+            if (note)
+                adoptNotes({}, {*note}, true, false);
+            else
+                reloadNotes();
+            setSelectedNoteID(id);
+        };
+    });
 }
 
 void VaultStore::saveAsTemplate(const TovelNote &note, const QString &name)

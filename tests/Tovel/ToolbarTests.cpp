@@ -298,6 +298,7 @@ TEST(CreationMenu, TemplatesSubmenuHasThreeForms)
         EXPECT_EQ(items(*templates), (QStringList{"Create an Example Template...", "--", "Templates are notes in a \"templates\" folder"}));
         EXPECT_FALSE(templates->actions().last()->isEnabled());
         item(*templates, QStringLiteral("Create an Example Template..."))->trigger();
+        b.store->finishBackgroundWrites();
         EXPECT_TRUE(QFileInfo::exists(b.path(QStringLiteral("templates/Meeting Notes.md"))));
     }
     Bar b({{QStringLiteral("Templates/Daily.md"), "# {{date}}\n"}, {QStringLiteral("Templates/Meeting.md"), "## Agenda\n"}});

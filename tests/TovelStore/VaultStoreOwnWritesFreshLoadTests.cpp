@@ -97,7 +97,11 @@ TEST(VaultStoreOwnWrites, EachWriteLeavesWhatAFreshLoadOfTheFolderFinds)
              ASSERT_TRUE(store.adoptChangedFiles({}, {made.fileUrl}, true, false));
          },
          QStringLiteral("Untitled.md")},
-        {"the example template in a new folder", [&] { store.createExampleTemplate(); },
+        {"the example template in a new folder",
+         [&] {
+             store.createExampleTemplate();
+             store.finishBackgroundWrites();
+         },
          QStringLiteral("Templates/Meeting Notes.md")},
         {"a note from the template, linked to before it exists",
          [&] { store.createNote(QStringLiteral("Standup"), templateNote(), {{QStringLiteral("attendees"), QStringLiteral("Ana")}}); },

@@ -71,6 +71,9 @@ TEST(VaultStoreTemplates, ExampleTemplateIsWrittenOnceAndSelected)
     TemplateFixture f;
     EXPECT_TRUE(f.store->templates().isEmpty());
     f.store->createExampleTemplate();
+    EXPECT_FALSE(QFileInfo::exists(f.root + QStringLiteral("/templates/Meeting Notes.md"))) << "not written on the store's file queue";
+    EXPECT_EQ(f.store->selectedNoteID(), std::nullopt);
+    f.store->finishBackgroundWrites();
     const QByteArray text = f.read(QStringLiteral("templates/Meeting Notes.md"));
     EXPECT_EQ(text.size(), 235);
     EXPECT_EQ(text.count('\n'), 18); // 19 lines, none after the last
@@ -89,6 +92,7 @@ TEST(VaultStoreTemplates, ExampleTemplateIsWrittenOnceAndSelected)
     changed.write("mine");
     changed.close();
     f.store->createExampleTemplate();
+    f.store->finishBackgroundWrites();
     EXPECT_EQ(f.store->errorMessage(), QStringLiteral("You already have a \"Meeting Notes\" template."));
     EXPECT_EQ(f.read(QStringLiteral("templates/Meeting Notes.md")), QByteArray("mine"));
 
