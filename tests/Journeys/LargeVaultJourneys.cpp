@@ -127,7 +127,6 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     ASSERT_TRUE(Journey::waitUntil([&] { return store.notes().size() >= largeVaultNotes && store.stubNoteIDs().isEmpty(); }, 120000))
         << "the vault never loaded";
     std::printf("[ loaded   ] %d notes read in %lld ms\n", int(store.notes().size()), loading.elapsed());
-    journey.openBySwitcher(QStringLiteral("Desk"));
     Journey::settle(500);
 
     struct Case {
@@ -179,6 +178,10 @@ TEST(JourneysLargeVault, EverydayActionsKeepTheWindowAnsweringOnFifteenThousandN
     const QList<Case> cases{
         {"New Note", [] {}, pressed(QKeySequence(Qt::CTRL | Qt::Key_N)),
          [&] { return QFileInfo::exists(journey.pathOf(QStringLiteral("Untitled.md"))) && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
+        // New Note made the session's first editor; its first key is the first checked for spelling.
+        {"The first key typed into the session's first editor", [&] { journey.clickIntoText(); },
+         [&] { return JourneyStalls::longestStall([&] { journey.type(QStringLiteral("A")); }); },
+         [&] { return journey.editorText().contains(u'A') && journey.selectedNote() == QStringLiteral("Untitled.md"); }},
         {"Open a note by the quick switcher",
          [&] {
              journey.press(QKeySequence(Qt::CTRL | Qt::Key_O));
