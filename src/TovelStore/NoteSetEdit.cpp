@@ -306,12 +306,16 @@ const QList<TovelTreeNode> *levelAt(const QList<TovelTreeNode> &tree, const QStr
 void replaceAllIn(QList<TovelTreeNode> &level, const LevelReplacements &replacing, qsizetype depth)
 {
     if (depth == replacing.folders.size()) {
-        for (TovelTreeNode &node : level) {
+        qsizetype left = replacing.byId.size();
+        for (qsizetype at = 0; at < level.size() && left > 0; ++at) {
+            const TovelTreeNode &node = std::as_const(level)[at];
             if (node.isFolder() || !node.noteValue())
                 continue;
             const auto found = replacing.byId.constFind(node.noteValue()->id());
-            if (found != replacing.byId.constEnd())
-                node = TovelTreeNode::note(**found);
+            if (found == replacing.byId.constEnd())
+                continue;
+            --left;
+            level[at] = TovelTreeNode::note(**found);
         }
         return;
     }
@@ -342,7 +346,7 @@ bool canReplaceNotes(const QList<TovelTreeNode> &tree, const QHash<QString, Tove
         if (!level)
             return false;
         qsizetype found = 0;
-        for (qsizetype at = 0; at < level->size(); ++at) {
+        for (qsizetype at = 0; at < level->size() && found < replacing.byId.size(); ++at) {
             const TovelTreeNode &node = (*level)[at];
             if (node.isFolder() || !node.noteValue())
                 continue;
