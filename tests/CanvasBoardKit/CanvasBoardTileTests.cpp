@@ -299,9 +299,11 @@ TEST(CanvasBoardTiles, AZoomToANewScaleShowsTheScaleBeforeUntilItsOwnTilesAreDra
             scroll.setMagnification(c.steps[step], centre);
             const quint64 before = view->tilesDrawnCount();
             firstPass = windowPixels(scroll, *view);
-            // Zooming in, the scale before covers all but a tile at the edge here and there.
+            // Zooming in, the frame shrinks within the one the scale before was drawn whole for, so
+            // it stands in everywhere; a tile at the frame's edge reaching past what it holds shows
+            // nothing there.
             if (c.zoomsIn)
-                EXPECT_LT((view->tilesDrawnCount() - before) * 4, tilesAtFirst) << "tiles drawn where the scale before stands in";
+                EXPECT_EQ(view->tilesDrawnCount(), before) << "tiles drawn where the scale before stands in";
             EXPECT_TRUE(view->tilesOwed());
         }
         const QImage settled = drawWhole(scroll, *view);

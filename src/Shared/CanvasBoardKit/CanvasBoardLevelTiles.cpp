@@ -149,8 +149,11 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     // Tiles drawn at the magnification itself are not resampled: at worst the picture sits a
     // fraction of a pixel off.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, level != m);
-    // Whether the scale before holds every tile that covers `area`, so that it can stand in there.
+    // Whether the scale before holds every tile that covers `area`, so that it can stand in there;
+    // nothing needs standing in for where nothing shows.
     const auto standsIn = [&kept](const QRectF &area) {
+        if (area.isEmpty())
+            return true;
         const LevelTiles &before = *kept.before;
         const double unit = before.key.magnification * before.ratio;
         const QPointF from = (area.topLeft() - before.anchor) * unit / LevelTiles::side;
@@ -217,7 +220,10 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                 // so that nothing on screen is ever left blank.
                 if (kept.before) {
                     const bool fits = double(drawing.nsecsElapsed()) / 1e6 + m_tileMs <= LevelTiles::budgetMs;
-                    const bool now = kept.passes == 0 ? fits && !standsIn(area) : !drewOne || fits;
+                    // Only the part of the tile in the frame shows: a tile at the frame's edge reaches
+                    // up to a tile's side past it, where the scale before, drawn for its own frame,
+                    // holds nothing.
+                    const bool now = kept.passes == 0 ? fits && !standsIn(area & dirty) : !drewOne || fits;
                     if (!now) {
                         missing.append(area);
                         continue;
@@ -267,7 +273,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             painter.setClipPath(gaps, Qt::IntersectClip);
         }
         for (const QRectF &gap : std::as_const(missing))
-            if (!opaque || !kept.before || !standsIn(gap))
+            if (!opaque || !kept.before || !standsIn(gap & dirty))
                 painter.fillRect(gap, background);
         if (const std::shared_ptr<LevelTiles> before = kept.before) {
             // Only the tiles of the scale before that fall in a gap: looked up by their index.
