@@ -191,46 +191,9 @@ void ExploreChip::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-bool ExploreChip::PictureKey::operator==(const PictureKey &other) const
-{
-    return size == other.size && ratio == other.ratio && opacity == other.opacity && focused == other.focused
-           && chipSize == other.chipSize && style.maxWidth == other.style.maxWidth && style.fontSize == other.style.fontSize
-           && style.paddingX == other.style.paddingX && style.paddingY == other.style.paddingY
-           && style.semibold == other.style.semibold && font == other.font && colours == other.colours;
-}
-
-ExploreChip::PictureKey ExploreChip::pictureKey() const
-{
-    return PictureKey{size(),
-                      devicePixelRatioF(),
-                      m_opacity,
-                      hasFocus(),
-                      m_chipSize,
-                      m_style,
-                      font(),
-                      {ZanthTheme::tovelAccent().resolved().rgba(), ZanthTheme::canvasBg().resolved().rgba(),
-                       ZanthTheme::dividerColor().resolved().rgba(), ZanthTheme::onAccent().resolved().rgba(),
-                       ZanthTheme::textPrimary().resolved().rgba()}};
-}
-
 void ExploreChip::paintEvent(QPaintEvent *)
 {
-    PictureKey key = pictureKey();
-    if (m_picture.isNull() || !(key == m_pictureKey)) {
-        const QSize pixels = (QSizeF(size()) * key.ratio).toSize().expandedTo(QSize(1, 1));
-        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(key.ratio);
-        m_picture.fill(Qt::transparent);
-        QPainter onPicture(&m_picture);
-        drawChip(onPicture);
-        m_pictureKey = std::move(key);
-    }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_picture);
-}
-
-void ExploreChip::drawChip(QPainter &painter) const
-{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const QRectF chip = chipRect();

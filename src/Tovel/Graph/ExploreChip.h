@@ -4,7 +4,6 @@
 #include "Tovel/Graph/ExploreGeometry.h"
 
 #include <QAbstractButton>
-#include <QImage>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -78,22 +77,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // The chip as drawn on a clear picture of the widget's size: what its paint lays down.
-    void drawChip(QPainter &painter) const;
-    // What the kept drawing was made from, but for where the chip stands.
-    struct PictureKey {
-        QSize size;
-        qreal ratio = 0;
-        qreal opacity = 0;
-        bool focused = false;
-        QSizeF chipSize;
-        ExploreGeometry::ChipStyle style;
-        QFont font;
-        QList<QRgb> colours;
-        bool operator==(const PictureKey &other) const;
-    };
-    PictureKey pictureKey() const;
-
     NoteWebGraph::Node m_node;
     bool m_isCentre = false;
     ExploreGeometry::ChipStyle m_style;
@@ -103,8 +86,4 @@ private:
     QPointer<QVariantAnimation> m_opacityAnimation;
     std::optional<QPointF> m_pressAt; // global
     bool m_dragging = false;
-    // The chip's drawing, kept while it moves with the web: a frame of the web's animation moves
-    // every chip, and each would lay out its title and stroke its border again.
-    QImage m_picture;
-    PictureKey m_pictureKey;
 };

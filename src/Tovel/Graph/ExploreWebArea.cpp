@@ -39,29 +39,14 @@ void ExploreWebArea::paintEvent(QPaintEvent *event)
         m_layer.setDevicePixelRatio(ratio);
     }
     const QRect dirty = event->rect();
-    // Only the part of the layer the strokes reach is cleared and laid over: the rest of it would
-    // lay nothing over the grid. A fractional pixel density keeps to whole layers.
-    const bool wholePixels = ratio == std::round(ratio);
     for (const qreal opacity : std::as_const(opacities)) {
         if (opacity <= 0)
             continue;
-        QRectF reach;
-        for (const Stroke &stroke : std::as_const(m_strokes))
-            if (stroke.color.alphaF() == opacity) {
-                // Round caps and antialiasing go a little past the ends.
-                const qreal margin = stroke.width + 2;
-                reach |= QRectF(stroke.line.p1(), stroke.line.p2()).normalized().adjusted(-margin, -margin, margin, margin);
-            }
-        const QRect area = wholePixels ? reach.toAlignedRect() & dirty : dirty;
-        if (area.isEmpty())
-            continue;
+        m_layer.fill(Qt::transparent);
         {
             QPainter layer(&m_layer);
-            layer.setCompositionMode(QPainter::CompositionMode_Source);
-            layer.fillRect(area, Qt::transparent);
-            layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
             layer.setRenderHint(QPainter::Antialiasing);
-            layer.setClipRect(area);
+            layer.setClipRect(dirty);
             for (const Stroke &stroke : std::as_const(m_strokes)) {
                 if (stroke.color.alphaF() != opacity)
                     continue;
@@ -83,7 +68,7 @@ void ExploreWebArea::paintEvent(QPaintEvent *event)
         }
         painter.save();
         painter.setOpacity(opacity);
-        painter.drawImage(area, m_layer, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        painter.drawImage(dirty, m_layer, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
         painter.restore();
     }
 }
