@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QEventLoop>
+#include <QElapsedTimer>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -96,22 +98,30 @@ static void BM_CanvasPictureBoardFirstPaint(benchmark::State &state)
     }
     const bool window = state.range(0) != 0;
     const CanvasDocument document = pictureBoard();
+    double closeMs = 0;
     for (auto _ : state) {
-        CanvasBoardView view(document);
-        view.resolveImage = [](const QString &file) -> std::optional<QString> {
+        auto view = std::make_unique<CanvasBoardView>(document);
+        view->resolveImage = [](const QString &file) -> std::optional<QString> {
             return QDir(pictureFolder()).filePath(file.section(u'/', -1));
         };
         // Every card in view: all 30 pictures are wanted by the first paint.
-        view.resize(1800, 1200);
+        view->resize(1800, 1200);
         if (window)
-            benchmark::DoNotOptimize(view.grab());
+            benchmark::DoNotOptimize(view->grab());
         else
-            benchmark::DoNotOptimize(view.renderImage(QRectF(QPointF(0, 0), QSizeF(1800, 1200))));
+            benchmark::DoNotOptimize(view->renderImage(QRectF(QPointF(0, 0), QSizeF(1800, 1200))));
         state.PauseTiming();
         // The workers finish before the next round, so that rounds do not overlap.
-        while (view.pictureLoads() < pictureCount)
+        while (view->pictureLoads() < pictureCount)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Closing the board gives back its 30 read pictures (some 360 MB): the board's closing,
+        // not the next one's opening, so apart (wall time).
+        QElapsedTimer closing;
+        closing.start();
+        view.reset();
+        closeMs += double(closing.nsecsElapsed()) / 1e6;
         state.ResumeTiming();
     }
+    state.counters["closeMs"] = benchmark::Counter(closeMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CanvasPictureBoardFirstPaint)->ArgName("window")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);

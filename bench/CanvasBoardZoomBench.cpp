@@ -85,15 +85,18 @@ static void BM_CanvasBoardZoomStepToNewMagnification(benchmark::State &state)
     ShownBoard board(state.range(0) / 100.0);
     double factor = 1.15;
     double completeMs = 0;
+    double firstTiles = 0;
     for (auto _ : state) {
         double next = board.scroll->magnification() * factor;
         if (next > board.scroll->maxMagnification() || next < board.scroll->minMagnification()) {
             factor = factor > 1 ? 1 / 1.13 : 1.15;
             next = board.scroll->magnification() * factor;
         }
+        const quint64 tilesBefore = board.view->tilesDrawnCount();
         board.scroll->setMagnification(next);
         ShownBoard::settle();
         state.PauseTiming();
+        firstTiles += double(board.view->tilesDrawnCount() - tilesBefore);
         QElapsedTimer complete;
         complete.start();
         for (int turn = 0; turn < 200; ++turn)
@@ -102,6 +105,8 @@ static void BM_CanvasBoardZoomStepToNewMagnification(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["completeMs"] = benchmark::Counter(completeMs, benchmark::Counter::kAvgIterations);
+    // Tiles of the new scale drawn by the first paint.
+    state.counters["firstTiles"] = benchmark::Counter(firstTiles, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CanvasBoardZoomStepToNewMagnification)->ArgName("m%")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(30);
 

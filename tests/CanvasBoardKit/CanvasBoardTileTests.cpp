@@ -125,6 +125,30 @@ int staleBetween(const QImage &a, const QImage &b)
     return stale;
 }
 
+// The window's passes until every tile in view is drawn, including those a zoom leaves for later
+// passes; the last picture.
+QImage drawWhole(CanvasScrollView &scroll, CanvasBoardView &view)
+{
+    QImage shown;
+    do {
+        QCoreApplication::processEvents();
+        shown = windowPixels(scroll, view);
+    } while (view.tilesOwed());
+    return shown;
+}
+
+// The window's picture with every tile drawn anew: another look and back.
+QImage wholeRedraw(CanvasScrollView &scroll, CanvasBoardView &view)
+{
+    const CanvasBoardLook look = view.look();
+    CanvasBoardLook other = look;
+    other.dotPitch = look.dotPitch + 1;
+    view.setLook(other);
+    windowPixels(scroll, view);
+    view.setLook(look);
+    return windowPixels(scroll, view);
+}
+
 } // namespace
 
 // After each of many random edits, the window's picture drawn from the tiles the edit left is the
@@ -209,12 +233,7 @@ TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
         CanvasBoardLook look;
         view->setLook(look);
         ASSERT_TRUE(showBoard(scroll, view, c.magnification));
-        // Every tile in view drawn, including those a zoom leaves for later passes.
-        for (quint64 drawn = ~quint64(0); drawn != view->tilesDrawnCount();) {
-            drawn = view->tilesDrawnCount();
-            QCoreApplication::processEvents();
-            windowPixels(scroll, *view);
-        }
+        drawWhole(scroll, *view);
 
         // Cards set above, to the left, and above and to the left of everything, each by a whole
         // number of grid pitches and by a part of one; then one taken away again.
@@ -244,6 +263,58 @@ TEST(CanvasBoardTiles, AnEditGrowingTheBoardAtTheTopOrLeftMatchesAWholeRedraw)
             if (step < grown.size() && c.magnification < 0.6) // far out, where the board is drawn from tiles
                 EXPECT_LT(drawnForEdit * 2, drawnWhole) << "an edit at the board's edge drew most tiles again: " << drawnForEdit << " of " << drawnWhole;
         }
+    }
+    Preferences::standard().remove(QStringLiteral("TovelCanvasDotGrid"));
+}
+
+// A zoom to a scale not drawn before shows the scale before, scaled, in its first pass and draws
+// at most what nothing stands in for; later passes draw the new scale's tiles until the picture is
+// the whole redraw's. Steps of a zoom's animation, each a pass at a scale of its own, show the
+// board in every pass, never gaps where tiles are owed.
+TEST(CanvasBoardTiles, AZoomToANewScaleShowsTheScaleBeforeUntilItsOwnTilesAreDrawn)
+{
+    Preferences::standard().setValue(QStringLiteral("TovelCanvasDotGrid"), true);
+    struct Case {
+        const char *name;
+        QList<double> steps; // the magnification shown whole, then each step's
+        bool zoomsIn;
+    };
+    for (const Case &c : {Case{"far, in", {0.3, 0.36}, true}, Case{"far, out", {0.36, 0.3}, false},
+                          Case{"near, in", {0.7, 0.805}, true}, Case{"near, out", {0.9, 0.78}, false},
+                          Case{"near, an animation's steps", {0.7, 0.72, 0.75, 0.79, 0.84}, true}}) {
+        SCOPED_TRACE(c.name);
+        CanvasScrollView scroll;
+        auto *view = new CanvasBoardView(gridBoard());
+        ASSERT_TRUE(showBoard(scroll, view, c.steps.first()));
+        scroll.setClipOrigin(QPointF(300, 200) * c.steps.first());
+        drawWhole(scroll, *view);
+        const quint64 tilesAtFirst = view->tilesDrawnCount();
+        drawWhole(scroll, *view);
+        ASSERT_EQ(view->tilesDrawnCount(), tilesAtFirst) << "the tiles in view were not kept";
+
+        QImage firstPass;
+        for (qsizetype step = 1; step < c.steps.size(); ++step) {
+            SCOPED_TRACE(c.steps[step]);
+            const QPointF centre = scroll.clipBounds().center();
+            scroll.setMagnification(c.steps[step], centre);
+            const quint64 before = view->tilesDrawnCount();
+            firstPass = windowPixels(scroll, *view);
+            // Zooming in, the frame shrinks within the one the scale before was drawn whole for, so
+            // it stands in everywhere; a tile at the frame's edge reaching past what it holds shows
+            // nothing there.
+            if (c.zoomsIn)
+                EXPECT_EQ(view->tilesDrawnCount(), before) << "tiles drawn where the scale before stands in";
+            EXPECT_TRUE(view->tilesOwed());
+        }
+        const QImage settled = drawWhole(scroll, *view);
+        const QImage whole = wholeRedraw(scroll, *view);
+        ASSERT_EQ(settled.size(), whole.size());
+        EXPECT_EQ(staleBetween(settled, whole), 0);
+        // The scale before, scaled, differs from the new scale's drawing only at edges and in
+        // text: a card or link missing would differ over far more.
+        ASSERT_EQ(firstPass.size(), whole.size());
+        const int stale = staleBetween(firstPass, whole);
+        EXPECT_LT(stale, whole.width() * whole.height() / 50) << stale << " pixels stray from the whole redraw";
     }
     Preferences::standard().remove(QStringLiteral("TovelCanvasDotGrid"));
 }

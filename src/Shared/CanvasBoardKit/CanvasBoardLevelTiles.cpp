@@ -82,18 +82,19 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     if (!m_levelTiles || !(m_levelTiles->key == facts.key) || m_levelTiles->ratio != ratio) {
         // The tiles of the scale just left show the same board: they stand in while the new
         // ones are drawn, and serve again if the zoom comes straight back.
-        std::shared_ptr<LevelTiles> before;
-        std::shared_ptr<LevelTiles> back;
+        std::shared_ptr<LevelTiles> leaving;
+        std::shared_ptr<LevelTiles> older;
         if (m_levelTiles) {
             BasePicture::Key same = m_levelTiles->key;
             same.magnification = level;
             if (same == facts.key && m_levelTiles->ratio == ratio) {
-                back = std::exchange(m_levelTiles->before, nullptr);
-                before = std::shared_ptr<LevelTiles>(m_levelTiles.release());
+                older = std::exchange(m_levelTiles->before, nullptr);
+                leaving = std::shared_ptr<LevelTiles>(m_levelTiles.release());
             }
         }
-        if (back && back->key == facts.key && back->ratio == ratio) {
-            m_levelTiles = std::make_unique<LevelTiles>(std::move(*back));
+        if (older && older->key == facts.key && older->ratio == ratio) {
+            m_levelTiles = std::make_unique<LevelTiles>(std::move(*older));
+            m_levelTiles->before = std::move(leaving);
         } else {
             m_levelTiles = std::make_unique<LevelTiles>();
             m_levelTiles->key = facts.key;
@@ -101,8 +102,11 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             m_levelTiles->anchor = geometry->origin;
             m_levelTiles->ratio = ratio;
             m_levelTiles->hovered = m_hoveredNode;
+            // A scale left before it was drawn whole (each frame of a zoom's animation is a scale
+            // of its own near) would stand in with gaps: the scale that stood in for it, drawn
+            // whole, stands in again.
+            m_levelTiles->before = leaving && (leaving->complete || !older) ? std::move(leaving) : std::move(older);
         }
-        m_levelTiles->before = std::move(before);
     }
     LevelTiles &kept = *m_levelTiles;
     const auto [first, last] = tilesOut(kept.anchor);
@@ -137,12 +141,31 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
     drawing.start();
     bool drewOne = false;
     QList<QRectF> missing;
+    // The tiles to lay down, once the gaps are known.
+    QList<std::pair<QRectF, QImage>> blits;
     painter.save();
     // Each device pixel belongs to exactly one tile: no seam where two meet.
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Tiles drawn at the magnification itself are not resampled: at worst the picture sits a
     // fraction of a pixel off.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, level != m);
+    // Whether the scale before holds every tile that covers `area`, so that it can stand in there;
+    // nothing needs standing in for where nothing shows.
+    const auto standsIn = [&kept](const QRectF &area) {
+        if (area.isEmpty())
+            return true;
+        const LevelTiles &before = *kept.before;
+        const double unit = before.key.magnification * before.ratio;
+        const QPointF from = (area.topLeft() - before.anchor) * unit / LevelTiles::side;
+        const QPointF to = (area.bottomRight() - before.anchor) * unit / LevelTiles::side;
+        const int x0 = int(std::floor(from.x())), y0 = int(std::floor(from.y()));
+        const int x1 = std::max(x0, int(std::ceil(to.x())) - 1), y1 = std::max(y0, int(std::ceil(to.y())) - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (!before.tiles.contains(QPoint(x, y)))
+                    return false;
+        return true;
+    };
     const int i0 = int(std::floor(first.x())), i1 = int(std::floor(last.x()));
     const int j0 = int(std::floor(first.y())), j1 = int(std::floor(last.y()));
     // After an edit every tile in view is drawn now: in one pass over the block of them that is
@@ -187,7 +210,7 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                                           pixels, pixels);
                 ++m_tilesDrawn;
                 if (blockVolatile) {
-                    painter.drawImage(area, image, inner);
+                    blits.append({area, std::move(image)});
                     continue;
                 }
                 tile = kept.tiles.insert(index, {std::move(image), now});
@@ -195,12 +218,21 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
             if (tile == kept.tiles.end()) {
                 // Only a scale change has tiles to stand in: any other change draws them all now,
                 // so that nothing on screen is ever left blank.
-                if (kept.before && drewOne && drawing.elapsed() >= LevelTiles::budgetMs) {
-                    missing.append(area);
-                    continue;
+                if (kept.before) {
+                    const bool fits = double(drawing.nsecsElapsed()) / 1e6 + m_tileMs <= LevelTiles::budgetMs;
+                    // Only the part of the tile in the frame shows: a tile at the frame's edge reaches
+                    // up to a tile's side past it, where the scale before, drawn for its own frame,
+                    // holds nothing.
+                    const bool now = kept.passes == 0 ? fits && !standsIn(area & dirty) : !drewOne || fits;
+                    if (!now) {
+                        missing.append(area);
+                        continue;
+                    }
                 }
                 drewOne = true;
                 ++m_tilesDrawn;
+                QElapsedTimer one;
+                one.start();
                 QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
                 image.fill(background);
                 m_passAskedVolatile = false;
@@ -213,24 +245,36 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                                                                          -(double(j) * LevelTiles::side - LevelTiles::border)));
                     drawBase(tilePainter, tileArea(index, LevelTiles::side, perUnit, LevelTiles::border, kept.anchor), dark);
                 }
+                // The latest tile's time, or a little less than the longest of late: a crowded
+                // tile after empty ones is still counted on.
+                m_tileMs = std::max(double(one.nsecsElapsed()) / 1e6, 0.75 * m_tileMs);
                 // A tile that asked something whose answer may still come (a picture being read)
                 // is drawn this once and not kept.
                 if (m_passAskedVolatile) {
-                    painter.drawImage(area, image, inner);
+                    blits.append({area, std::move(image)});
                     continue;
                 }
                 tile = kept.tiles.insert(index, {std::move(image), now});
             }
             tile->used = now;
-            painter.drawImage(area, tile->image, inner);
+            blits.append({area, tile->image});
         }
     }
+    // The scale before stands in under the gaps, and this scale's tiles are laid over it: opaque,
+    // they hide whatever of a stand-in reaches past its gap, so that nothing is clipped. On a
+    // translucent canvas the stand-ins keep to the gaps.
+    const bool opaque = background.alpha() == 255;
     if (!missing.isEmpty()) {
-        QPainterPath gaps;
-        for (const QRectF &area : std::as_const(missing))
-            gaps.addRect(area);
-        painter.setClipPath(gaps, Qt::IntersectClip);
-        painter.fillRect(gaps.boundingRect(), background);
+        painter.save();
+        if (!opaque) {
+            QPainterPath gaps;
+            for (const QRectF &area : std::as_const(missing))
+                gaps.addRect(area);
+            painter.setClipPath(gaps, Qt::IntersectClip);
+        }
+        for (const QRectF &gap : std::as_const(missing))
+            if (!opaque || !kept.before || !standsIn(gap & dirty))
+                painter.fillRect(gap, background);
         if (const std::shared_ptr<LevelTiles> before = kept.before) {
             // Only the tiles of the scale before that fall in a gap: looked up by their index.
             const double beforeUnit = before->key.magnification * before->ratio;
@@ -249,10 +293,16 @@ bool CanvasBoardView::paintFromLevelTiles(QPainter &painter, const QRectF &dirty
                     }
             }
         }
+        painter.restore();
         // The rest on the next turn, after whatever the user does meanwhile.
         QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
     }
+    for (const auto &[area, image] : std::as_const(blits))
+        painter.drawImage(area, image, inner);
     painter.restore();
+    ++kept.passes;
+    kept.complete = missing.isEmpty();
+    m_tilesOwed = !missing.isEmpty();
 
     // The least recently shown tiles go first; those of this pass always stay.
     while (kept.tiles.size() > LevelTiles::kept) {

@@ -19,9 +19,11 @@ struct CanvasBoardView::LevelTiles {
     static constexpr int border = 2;
     // Tiles kept at most for a scale (a quarter of a megabyte each): more than two screens' worth.
     static constexpr int kept = 128;
-    // A pass draws new tiles for about this long, at least one; the rest follow on the next turns,
-    // the tiles of the scale before standing in for them meanwhile.
-    static constexpr int budgetMs = 8;
+    // A pass at a new scale draws new tiles for at most about this long, drawing the next only
+    // while what a tile takes still fits. The first pass draws only what nothing can stand in for;
+    // every later one at least one tile. The rest follow on the next turns, the tiles of the scale
+    // before standing in for them meanwhile.
+    static constexpr double budgetMs = 8;
 
     static double scaleFor(double magnification)
     {
@@ -46,4 +48,7 @@ struct CanvasBoardView::LevelTiles {
     // The tiles of the scale before: they stand in while some of this scale's are still to be
     // drawn, and serve again when the zoom steps back.
     std::shared_ptr<LevelTiles> before;
+    // Passes drawn at this scale, and whether the latest left no tile in view to draw.
+    int passes = 0;
+    bool complete = false;
 };

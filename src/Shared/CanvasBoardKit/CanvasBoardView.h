@@ -133,6 +133,9 @@ public:
     int panCount() const { return m_panCount; }
     // How many tiles of the far-out drawing have been drawn anew so far (kept ones not counted).
     quint64 tilesDrawnCount() const { return m_tilesDrawn; }
+    // Whether the window's last pass left tiles of its scale for later passes, the scale before
+    // standing in for them meanwhile.
+    bool tilesOwed() const { return m_tilesOwed; }
 
     // Pictures of image and PDF cards by their `file` value.
     const QHash<QString, QImage> &imageCache() const { return m_imageCache; }
@@ -655,6 +658,8 @@ private:
     // Reads the picture of `file` (an image, or a PDF's first page) on a worker; once it arrives it
     // is kept and the board drawn again. One read per picture at a time.
     void loadInBackground(bool pdf, const QString &file, const QString &path);
+    // Hands the pictures the last pass asked for to the workers.
+    void startPictureLoads();
 
     // Edges.
     // The curved links within `dirty`, drawn under the cards.
@@ -693,6 +698,10 @@ private:
     QSizeF m_frameSize;
     int m_panCount = 0;
     quint64 m_tilesDrawn = 0;
+    bool m_tilesOwed = false;
+    // What drawing one tile anew took lately, in milliseconds: a pass with a budget draws another
+    // only when that still fits.
+    double m_tileMs = 0;
     Gesture m_gesture;
     QSet<QString> m_searchMatches;
     QSet<QString> m_selection;
@@ -714,6 +723,14 @@ private:
     bool m_picturesInBackground = false;
     // The pictures being read on workers, keyed as in `m_pictureUse`.
     QSet<QString> m_picturesLoading;
+    // Asked for by a pass and not yet handed to the workers: they start once the pass is on
+    // screen, so that their decodes do not take the cores from the paint that wants them.
+    struct PictureLoad {
+        bool pdf = false;
+        QString file;
+        QString path;
+    };
+    QList<PictureLoad> m_picturesToStart;
     // Laid-out strings, kept between passes; those unused for a pass are dropped once many gather.
     struct TextEntry {
         std::shared_ptr<CanvasTextBlock> block;

@@ -22,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -544,23 +545,36 @@ void CanvasBoardView::loadInBackground(bool pdf, const QString &file, const QStr
     if (m_picturesLoading.contains(key))
         return;
     m_picturesLoading.insert(key);
-    // The watcher goes with the view, so a picture that arrives after the board closed is dropped.
-    auto *watcher = new QFutureWatcher<std::optional<QImage>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pdf, file, key] {
-        watcher->deleteLater();
-        m_picturesLoading.remove(key);
-        ++m_pictureLoads;
-        const std::optional<QImage> picture = watcher->result();
-        // A picture that did not load is asked for again by a later pass; one whose card went
-        // while it was read is not kept.
-        const bool wanted = std::any_of(m_document.nodes().cbegin(), m_document.nodes().cend(),
-                                        [&](const CanvasDocument::Node &node) { return node.file() == file; });
-        if (!picture || !wanted)
-            return;
-        storePicture(pdf ? m_pdfPageCache : m_imageCache, file, *picture);
-        QWidget::update();
-    });
-    watcher->setFuture(QtConcurrent::run(&picturePool(), [pdf, path] { return pdf ? readPdfPage(path) : readImage(path); }));
+    if (m_picturesToStart.isEmpty())
+        QMetaObject::invokeMethod(this, &CanvasBoardView::startPictureLoads, Qt::QueuedConnection);
+    m_picturesToStart.append({pdf, file, path});
+}
+
+void CanvasBoardView::startPictureLoads()
+{
+    for (const PictureLoad &load : std::exchange(m_picturesToStart, {})) {
+        const bool pdf = load.pdf;
+        const QString file = load.file;
+        const QString path = load.path;
+        const QString key = (pdf ? u'p' : u'i') + file;
+        // The watcher goes with the view, so a picture that arrives after the board closed is dropped.
+        auto *watcher = new QFutureWatcher<std::optional<QImage>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, pdf, file, key] {
+            watcher->deleteLater();
+            m_picturesLoading.remove(key);
+            ++m_pictureLoads;
+            const std::optional<QImage> picture = watcher->result();
+            // A picture that did not load is asked for again by a later pass; one whose card went
+            // while it was read is not kept.
+            const bool wanted = std::any_of(m_document.nodes().cbegin(), m_document.nodes().cend(),
+                                            [&](const CanvasDocument::Node &node) { return node.file() == file; });
+            if (!picture || !wanted)
+                return;
+            storePicture(pdf ? m_pdfPageCache : m_imageCache, file, *picture);
+            QWidget::update();
+        });
+        watcher->setFuture(QtConcurrent::run(&picturePool(), [pdf, path] { return pdf ? readPdfPage(path) : readImage(path); }));
+    }
 }
 
 void CanvasBoardView::touchPicture(const QHash<QString, QImage> &cache, const QString &file)
