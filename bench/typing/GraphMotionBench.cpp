@@ -124,8 +124,14 @@ static void BM_ExploreAnimationFrames(benchmark::State &state)
             return;
         }
         explore->area()->installEventFilter(&meter);
-        while (explore->isStepping() && wait.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The loop sleeps in the dispatcher between frames as the window's own loop does:
+        // processEvents with a time limit drops WaitForMoreEvents and polls, and its polling
+        // would be counted in every frame. A single-shot timer bounds the wait and wakes it.
+        QTimer cutOff;
+        cutOff.setSingleShot(true);
+        cutOff.start(int(std::max<qint64>(1, 30000 - wait.elapsed())));
+        while (explore->isStepping() && cutOff.isActive())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         explore->area()->removeEventFilter(&meter);
         // The first paint lays the web out and is not a frame of the animation.
         if (!meter.frames.isEmpty())
