@@ -42,7 +42,8 @@ FileAccess::ExpectedOnDisk expectedOnDisk(const QString &fileUrl, const Expected
 
 // How a background write of a note's file ended.
 struct NoteFileWrite {
-    enum Kind { written, conflict, failed } kind = failed;
+    // vanished: the file was deleted or renamed away before the write took its place (nothing written)
+    enum Kind { written, conflict, failed, vanished } kind = failed;
     QString message;                        // failed: the system's reason
     QString copyUrl;                        // conflict: where the note's text went
     bool copyCreated = false;

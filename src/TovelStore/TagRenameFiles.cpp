@@ -56,6 +56,9 @@ Result rewriteFile(const Plan &plan, const File &file, Outcome &outcome, std::op
         }
         outcome.failure = failureFor(file.fileUrl, QStringLiteral("another program kept changing it."));
     } catch (const TovelError &error) {
+        // Deleted or renamed away since the rename listed it: nothing of it to rewrite.
+        if (!FileAccess::exists(file.fileUrl))
+            return Result::untouched;
         outcome.failure = failureFor(file.fileUrl, error.message());
     }
     return Result::failed;

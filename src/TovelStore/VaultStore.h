@@ -1484,7 +1484,8 @@ private:
     // Puts those versions back over reloaded ones whose text differs, so that the next save sees
     // the file changed and keeps both texts.
     void restoreNotesUnderTyping(const QList<TovelNote> &typedOver);
-    // The stored notes with unsaved typing, whether on screen or not.
+    // The stored notes with unsaved typing, whether on screen or not: a live draft, or a text the
+    // store shows whose write did not reach the file (or is still on its way).
     QList<TovelNote> notesWithUnsavedTyping() const;
     // Typing whose note is gone after a reload is written to "<title> (recovered).md" beside where
     // the note was (at the vault root when that folder is gone), and the user is told.

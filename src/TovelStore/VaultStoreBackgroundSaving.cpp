@@ -138,6 +138,18 @@ void VaultStore::backgroundSaveEnded(const TovelNote &saved, quint64 hash, quint
         keepTypingSoon(id);
         retryLater(id);
         return;
+    case NoteFileWrite::vanished:
+        // Another program deleted or renamed the file just before the write: the typing stays
+        // unsaved and kept outside the vault, and takes the road of a save that finds its file gone
+        // (a rename is followed once known, else the typing becomes a recovered note).
+        if (holdsSaved)
+            m_unwrittenTexts.insert(id);
+        keepTypingSoon(id);
+        if (current != m_notesByID.constEnd() && current->fileUrl == url)
+            keepTypingOfVanishedFile(*current, liveDraft(id).value_or(current->body));
+        else
+            retryLater(id);
+        return;
     }
 }
 
@@ -221,7 +233,8 @@ NoteFileWrite VaultStore::writeNoteFile(const QString &url, const QString &conte
             }
         }
     } catch (const TovelError &error) {
-        outcome.kind = NoteFileWrite::failed;
+        // Not written anew at its old name: another program deleted it or renamed it away.
+        outcome.kind = FileAccess::exists(url) ? NoteFileWrite::failed : NoteFileWrite::vanished;
         outcome.message = error.message();
     }
     // A write that wrote nothing leaves the file as this one expected to find it: the write

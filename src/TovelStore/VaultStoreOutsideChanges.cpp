@@ -406,10 +406,26 @@ void VaultStore::restoreNotesUnderTyping(const QList<TovelNote> &typedOver)
 QList<TovelNote> VaultStore::notesWithUnsavedTyping() const
 {
     QList<TovelNote> typed;
-    for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft) {
-        const auto stored = m_notesByID.constFind(draft.key());
-        if (stored != m_notesByID.constEnd() && stored->body != draft.value())
-            typed.append(*stored);
+    const auto take = [&](const QString &id) {
+        const auto stored = m_notesByID.constFind(id);
+        if (stored == m_notesByID.constEnd() || !hasUnsavedDraft(id))
+            return;
+        if (std::any_of(typed.cbegin(), typed.cend(), [&](const TovelNote &note) { return note.id() == id; }))
+            return;
+        typed.append(*stored);
+    };
+    for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft)
+        take(draft.key());
+    // The text the store shows is the typing where its write did not reach the file, or is still
+    // on its way there: a file that went meanwhile takes that typing with it otherwise.
+    for (const QString &id : m_unwrittenTexts)
+        take(id);
+    if (m_vault) {
+        const QString prefix = m_vault->rootUrl() + QLatin1Char('/');
+        for (const QString &url : m_backgroundSaves) {
+            if (url.startsWith(prefix))
+                take(url.mid(prefix.size()));
+        }
     }
     return typed;
 }
@@ -422,18 +438,31 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
     QStringList written;
     QString message;
     for (const TovelNote &note : typed) {
-        const auto draft = liveDrafts.constFind(note.id());
-        if (m_notesByID.contains(note.id()) || draft == liveDrafts.constEnd())
+        if (m_notesByID.contains(note.id()))
             continue;
+        // A live draft, or else the text the store showed, whose write did not reach the file.
+        const auto draft = liveDrafts.constFind(note.id());
+        const QString typing = draft != liveDrafts.constEnd() ? *draft : note.body;
         // Moved, not gone: another program renamed the note or moved its folder and the reload
         // came before the watcher's report of it (a save that found the file gone looks at the
         // vault itself after a while). The typing follows the file.
         if (const std::optional<QString> movedTo = sameFileElsewhere(note, typed)) {
+            liveDrafts.insert(note.id(), typing);
             followNoteToItsFile(note.id(), *movedTo);
+            // The store showed the typing as the note's text: it goes on showing it under the new
+            // name, unwritten until a save puts it in the file, so that a pane taking the note from
+            // the store keeps the typing instead of the file's older text.
+            if (const auto moved = m_notesByID.constFind(*movedTo); typing == note.body && moved != m_notesByID.constEnd()) {
+                TovelNote shown = *moved;
+                shown.body = typing;
+                m_unwrittenTexts.insert(*movedTo);
+                adoptNotes({}, {shown}, !m_sidebarTagFilter, false);
+                retryLater(*movedTo);
+            }
             continue;
         }
         TovelNote recovered = note;
-        recovered.body = *draft;
+        recovered.body = typing;
         const QString title = FileName::baseName(note.fileUrl);
         const QString beside = QFileInfo(note.fileUrl).absolutePath();
         const QString folder = QFileInfo(beside).isDir() ? beside : m_vault->rootUrl();
@@ -442,6 +471,7 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
                                                    recovered.fileContents().toUtf8());
             written.append(url);
             liveDrafts.remove(note.id());
+            m_unwrittenTexts.remove(note.id());
             forgetKeptTyping(note.id());
             message = quote + title + quote
                 + QStringLiteral(" was deleted or moved by another app while you were typing in it. Your typing was "

@@ -119,6 +119,13 @@ void VaultStore::save(const TovelNote &note)
         retryLater(merged.id());
         return;
     case NoteWrite::failed:
+        // Deleted or renamed away in the instant after the look: as when the save finds the file
+        // gone before writing, the typing waits for the rename to be known, else is recovered.
+        if (const auto still = m_notesByID.constFind(merged.id());
+            still != m_notesByID.constEnd() && !FileAccess::exists(merged.fileUrl)) {
+            keepTypingOfVanishedFile(*still, merged.body);
+            return;
+        }
         // The cause (a full or read-only disk, a folder that moved) may pass: the typing stays
         // unsaved, kept outside the vault, and the save is tried again.
         if (held && merged.body != stored->body)
@@ -175,8 +182,9 @@ VaultStore::NoteWrite VaultStore::writeNoteFile(const TovelNote &note, const std
         if (!note.saveOver(onDisk))
             return toConflictCopy();
     } catch (const TovelError &error) {
-        // A retry that fails again says nothing new: the user was told when it first failed.
-        if (!m_retryingSaves)
+        // A retry that fails again says nothing new: the user was told when it first failed. A
+        // file that went is no failure to tell of: the caller takes the road of a vanished file.
+        if (!m_retryingSaves && FileAccess::exists(note.fileUrl))
             setErrorMessage(failure(error));
         return NoteWrite::failed;
     }

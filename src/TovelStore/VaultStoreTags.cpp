@@ -266,6 +266,7 @@ bool VaultStore::writeFrontmatterChange(const TovelNote &changed, const std::fun
                 return;
             }
             case NoteFileWrite::failed:
+            case NoteFileWrite::vanished:
                 setErrorMessage(failure(outcome.message));
                 // The file still holds what the store had: the stored note comes back.
                 if (stillShown && !later) {

@@ -1,7 +1,7 @@
 // What the user typed survives other programs and failing disks: a note deleted or renamed behind
-// the editor's back, a vault that turns read-only, a program killed before its last save; and a
-// note that can't be read is shown with the reason, never written over; keys typed around an alert
-// or an autosave reach where the user meant them.
+// the editor's back (even in the instant of its autosave), a vault that turns read-only, a program
+// killed before its last save; and a note that can't be read is shown with the reason, never
+// written over; keys typed around an alert or an autosave reach where the user meant them.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
@@ -23,11 +23,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -510,5 +512,67 @@ TEST(JourneysRecovery, TheTitleFieldTakesARenameAroundAnAutosave)
         EXPECT_FALSE(QFile::exists(journey.pathOf(QStringLiteral("Note.md"))));
         EXPECT_EQ(journey.readFile(QStringLiteral("Renamed.md")), typed);
         journey.quit();
+    }
+}
+
+// Another program deletes or renames the note in the instant between the autosave's look at the
+// file and the moment its bytes would take the file's place (a process of its own, timed into
+// that instant). The autosave never writes the file anew at its old name: a rename is followed
+// and the typing lands in the renamed file; a delete leaves the typing in a recovered note and
+// says so. The same where the file system can't swap two names in one step.
+TEST(JourneysRecovery, ANoteDeletedOrRenamedAsTheAutosaveReplacesItIsNotWrittenAnew)
+{
+    struct Case {
+        const char *name;
+        QString renamedTo; // empty: deleted
+        QStringList filesAfter;
+        QString typingIn;
+    };
+    const QList<Case> cases = {
+        {"deleted", {}, {QStringLiteral("Note (recovered).md")}, QStringLiteral("Note (recovered).md")},
+        {"renamed", QStringLiteral("Renamed.md"), {QStringLiteral("Renamed.md")}, QStringLiteral("Renamed.md")},
+    };
+    for (const bool swapRefused : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (swapRefused ? ", without the swap of two names" : ", with the swap of two names"));
+            std::optional<FileAccess::NameSwapRefusal> refusal;
+            if (swapRefused)
+                refusal.emplace(EINVAL);
+            Journey journey;
+            openNoteToType(journey);
+            journey.type(QStringLiteral(" mine"));
+            ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n mine"))
+                << "the typing was not saved: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+
+            const QString note = journey.pathOf(QStringLiteral("Note.md"));
+            const QStringList command = c.renamedTo.isEmpty()
+                ? QStringList{QStringLiteral("rm"), note}
+                : QStringList{QStringLiteral("mv"), note, journey.pathOf(c.renamedTo)};
+            std::atomic_bool asked = false;
+            constexpr int notEnded = std::numeric_limits<int>::min();
+            std::atomic_int exitCode = notEnded;
+            journey.app().store().setAfterNoteWriteCheck([&](const QString &) {
+                if (!asked.exchange(true))
+                    exitCode = QProcess::execute(command.first(), command.mid(1));
+            });
+            journey.type(QStringLiteral(" more"));
+            ASSERT_TRUE(Journey::waitUntil([&] { return exitCode.load() != notEnded; }, 5000)) << "no autosave came";
+            journey.app().store().setAfterNoteWriteCheck({});
+            EXPECT_EQ(exitCode.load(), 0);
+            if (c.renamedTo.isEmpty()) {
+                EXPECT_TRUE(waitForAlert(QStringLiteral("deleted or moved by another app"))) << qPrintable(shownAlert());
+                dismissAlert(journey);
+            } else {
+                EXPECT_TRUE(Journey::waitUntil([&] { return journey.selectedNote() == c.renamedTo; }, 10000))
+                    << "the window shows " << qPrintable(journey.selectedNote());
+                EXPECT_EQ(shownAlert(), QString());
+            }
+            EXPECT_TRUE(journey.waitForFile(c.typingIn, "Start.\n mine more"))
+                << qPrintable(c.typingIn) << " holds " << journey.readFile(c.typingIn).toStdString();
+            EXPECT_EQ(markdownFiles(journey), c.filesAfter);
+            journey.quit();
+            EXPECT_EQ(markdownFiles(journey), c.filesAfter);
+            EXPECT_EQ(QDir(journey.vaultPath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tovel-")), QStringList());
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 // Typing whose note another program took away must end up in a file, never only in memory.
 TEST(VaultStoreVanishedTyping, TypingInANoteDeletedOutsideGoesToARecoveredNote)
@@ -162,4 +163,84 @@ TEST(VaultStoreVanishedTyping, ASaveBetweenAFolderMoveAndItsReportFollowsTheNote
     EXPECT_EQ(vault.store->selectedNoteID(), moved);
     EXPECT_EQ(vault.read(moved), "plan, typed on");
     EXPECT_EQ(vault.filesIn(), QStringList{QStringLiteral("Other.md")});
+}
+
+// Another program deletes or renames the note's file in the instant between a save's look at it
+// and the moment its bytes take the file's place (the autosave's write in the background, or a
+// save on the window's thread): the save never writes the file anew at its old name. It takes the
+// road of a save that finds its file gone: a rename is followed (as the watcher reports it, or
+// once the vault is looked at again) and the typing lands in the renamed file; a delete leaves
+// the typing in a recovered note.
+TEST(VaultStoreVanishedTyping, AFileGoneBetweenTheSavesLookAndItsWriteIsNotWrittenAnew)
+{
+    struct Case {
+        const char *name;
+        QString renamedTo; // empty: deleted
+        QStringList filesAfter;
+        QString typingIn;
+    };
+    const QString id = QStringLiteral("Plan.md");
+    const QList<Case> cases = {
+        {"deleted", {}, {QStringLiteral("Other.md"), QStringLiteral("Plan (recovered).md")}, QStringLiteral("Plan (recovered).md")},
+        {"renamed", QStringLiteral("Renamed.md"), {QStringLiteral("Other.md"), QStringLiteral("Renamed.md")}, QStringLiteral("Renamed.md")},
+    };
+    for (const bool reported : {false, true}) {
+        for (const bool inBackground : {true, false}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (inBackground ? ", in the background" : ", on the window's thread")
+                             + (reported ? ", reported by the watcher" : ", no report"));
+                VaultOnDisk vault({{id, "plan"}, {QStringLiteral("Other.md"), "other"}});
+                vault.store->setSelectedNoteID(id);
+                vault.store->promoteTab(id);
+                bool tookAway = false;
+                vault.store->setAfterNoteWriteCheck([&](const QString &fileUrl) {
+                    if (std::exchange(tookAway, true))
+                        return;
+                    if (c.renamedTo.isEmpty())
+                        ASSERT_TRUE(QFile::remove(fileUrl));
+                    else
+                        ASSERT_TRUE(QFile::rename(fileUrl, vault.path(c.renamedTo)));
+                });
+                const QString typing = QStringLiteral("plan, typed on");
+                vault.store->registerLiveDraft(typing, id);
+                TovelNote typed = vault.note(id);
+                typed.body = typing;
+                if (inBackground)
+                    vault.store->saveInBackground(typed);
+                else
+                    vault.store->save(typed);
+                vault.executor.runAll();
+                ASSERT_TRUE(tookAway);
+                EXPECT_FALSE(FileAccess::exists(vault.path(id)));
+                if (reported) {
+                    QStringList paths{vault.path(id)};
+                    if (!c.renamedTo.isEmpty())
+                        paths.append(vault.path(c.renamedTo));
+                    vault.store->reloadFromDisk(paths);
+                    vault.executor.runAll(); // reloads read off the main thread
+                }
+                // The saves tried again while no report comes, until the store looks at the vault itself.
+                for (int second = 0; second < 10; ++second) {
+                    vault.scheduler.advance(1000);
+                    vault.executor.runAll();
+                }
+
+                EXPECT_EQ(vault.filesIn(), c.filesAfter);
+                const bool kept = FileAccess::exists(vault.path(c.typingIn));
+                EXPECT_TRUE(kept) << qPrintable(c.typingIn);
+                if (kept)
+                    EXPECT_EQ(vault.read(c.typingIn), typing.toUtf8());
+                EXPECT_EQ(QDir(vault.root).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tovel-")), QStringList());
+                const QString message = vault.store->errorMessage().value_or(QString());
+                if (c.renamedTo.isEmpty()) {
+                    EXPECT_TRUE(message.contains(QStringLiteral("Plan (recovered)"))) << message.toStdString();
+                    EXPECT_FALSE(vault.store->notesByID().contains(id));
+                } else {
+                    EXPECT_EQ(message, QString());
+                    EXPECT_EQ(vault.store->selectedNoteID(), c.renamedTo);
+                    EXPECT_FALSE(vault.store->hasUnsavedDraft(c.renamedTo));
+                }
+            }
+        }
+    }
 }

@@ -285,17 +285,16 @@ std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArra
         ::unlink(temporary.constData());
         throw FileError::fromErrno(path, error);
     };
-    const auto placeAnew = [&]() -> std::optional<FileStamp> {
-        const int placed = renameNoReplace(temporary, written.target);
-        if (placed == EEXIST) {
-            ::unlink(temporary.constData());
-            return std::nullopt;
-        }
-        if (placed != 0)
-            fail(placed);
-        return written.stamp;
-    };
-    const int error = swapNames(temporary, written.target);
+    // A swap that finds no file at the name: it went since the caller looked (another program
+    // deleted it, or renamed it away before the caller could learn of it). A file that shows up
+    // there right after is another program's, and the next swap looks at it.
+    constexpr int swapAttempts = 3;
+    int error = ENOENT;
+    for (int attempt = 0; attempt < swapAttempts && error == ENOENT; ++attempt) {
+        error = swapNames(temporary, written.target);
+        if (error == ENOENT && !exists(QFile::decodeName(written.target)))
+            fail(ENOENT);
+    }
     if (error == 0) {
         if (!holdsExpected(temporary, expected)) {
             putBack(written, path);
@@ -304,15 +303,13 @@ std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArra
         ::unlink(temporary.constData()); // the old file, as expected
         return written.stamp;
     }
-    if (error == ENOENT)
-        return placeAnew();
     if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
         fail(error);
     // No swap on this file system: one more look at the file, as late as it can be taken, and a
-    // plain rename. Another program's write in the instant between the two is the one case left
-    // that a file system without the swap can't tell.
+    // plain rename. Another program's write, delete or rename in the instant between the two is
+    // the one case left that a file system without the swap can't tell.
     if (!exists(QFile::decodeName(written.target)))
-        return placeAnew();
+        fail(ENOENT);
     if (!holdsExpected(written.target, expected)) {
         ::unlink(temporary.constData());
         return std::nullopt;

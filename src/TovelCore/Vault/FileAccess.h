@@ -70,10 +70,10 @@ struct ExpectedOnDisk {
 // there at that very instant is the one `expected` describes: the new file and the old one swap
 // names in one step, and the old one, now under the new file's hidden name, is looked at. When
 // another program wrote in between, its file is swapped back, nothing of `bytes` is left, and the
-// answer is absent. A file that went meanwhile is written anew (as writeAtomically would), unless
-// another took its name. Where the file system can't swap names (some network and user-space file
-// systems), the file is looked at once more just before a plain rename replaces it. Answers the
-// stamp of the file written.
+// answer is absent. A file that went meanwhile is never written anew (a rename may have taken it):
+// FileError with ENOENT, and nothing written. Where the file system can't swap names (some network
+// and user-space file systems), the file is looked at once more just before a plain rename
+// replaces it. Answers the stamp of the file written.
 std::optional<FileStamp> replaceIfUnchanged(const QString &path, const QByteArray &bytes, const ExpectedOnDisk &expected);
 
 // While one lives, swapping two names fails with `error` as on a file system that can't swap

@@ -159,7 +159,8 @@ TEST(FileAccessWrite, AFullDiskLeavesTheOldFileAndSaysSo)
 
 // A replacement that must find the file it expects: another program's file found in its place
 // stays there whole and nothing of the write is left; the file expected is replaced as by the
-// plain write (its permissions kept, a link followed), and the new file's stamp is answered.
+// plain write (its permissions kept, a link followed), and the new file's stamp is answered. A
+// file that went meanwhile is not written anew, whatever was expected: the write fails.
 TEST(FileAccessWrite, AReplacementLeavesAnUnexpectedFileInPlace)
 {
     struct Case {
@@ -168,26 +169,31 @@ TEST(FileAccessWrite, AReplacementLeavesAnUnexpectedFileInPlace)
         // does before the replacement.
         std::function<FileAccess::ExpectedOnDisk(const QString &note)> expect;
         std::function<void(const QString &note)> meanwhile;
-        QByteArray left; // the file's bytes afterwards
-        std::optional<mode_t> mode = 0640; // none: a new file's, as the umask makes it
+        QByteArray left; // the file's bytes afterwards; none: no file, the write failed with ENOENT
     };
     const auto byBytes = [](const QString &note) {
         return FileAccess::ExpectedOnDisk{FileAccess::contentHash(FileAccess::readAll(note)), std::nullopt};
     };
     const auto byStamp = [](const QString &note) { return FileAccess::ExpectedOnDisk{std::nullopt, FileAccess::stampOf(note)}; };
+    const auto nothingExpected = [](const QString &) { return FileAccess::ExpectedOnDisk{}; };
     const auto nothing = [](const QString &) {};
+    const auto removed = [](const QString &note) { QFile::remove(note); };
+    const auto renamedAway = [](const QString &note) { QFile::rename(note, note + QStringLiteral(".moved")); };
     const auto renamedOver = [](const QString &note) { FileAccess::writeAtomically(note, "theirs"); };
     const auto rewrittenInPlace = [](const QString &note) { write(note, "old, and theirs"); };
     const Case cases[] = {
         {"the bytes expected", byBytes, nothing, "new text"},
         {"the file expected", byStamp, nothing, "new text"},
-        {"nothing expected", [](const QString &) { return FileAccess::ExpectedOnDisk{}; }, renamedOver, "new text"},
+        {"nothing expected", nothingExpected, renamedOver, "new text"},
         {"the same bytes renamed over it", byBytes, [](const QString &note) { FileAccess::writeAtomically(note, "old"); }, "new text"},
         {"another file renamed over it", byBytes, renamedOver, "theirs"},
         {"another file renamed over the file expected", byStamp, renamedOver, "theirs"},
         {"rewritten in place", byBytes, rewrittenInPlace, "old, and theirs"},
         {"the file expected rewritten in place", byStamp, rewrittenInPlace, "old, and theirs"},
-        {"gone", byBytes, [](const QString &note) { QFile::remove(note); }, "new text", std::nullopt},
+        {"deleted", byBytes, removed, {}},
+        {"the file expected deleted", byStamp, removed, {}},
+        {"deleted, nothing expected", nothingExpected, removed, {}},
+        {"renamed away", byBytes, renamedAway, {}},
     };
     // 0: the file system swaps two names in one step; else the error one that can't answers.
     for (const int swapRefusal : {0, EINVAL, ENOSYS, EOPNOTSUPP})
@@ -207,11 +213,21 @@ TEST(FileAccessWrite, AReplacementLeavesAnUnexpectedFileInPlace)
 
         // Through the link while it leads to the file.
         const QString path = QFile::exists(note) ? link : note;
+        if (c.left.isNull()) {
+            try {
+                FileAccess::replaceIfUnchanged(path, "new text", expected);
+                ADD_FAILURE() << "the write reported success";
+            } catch (const FileError &error) {
+                EXPECT_EQ(error.errorNumber(), ENOENT);
+            }
+            EXPECT_FALSE(FileAccess::exists(note));
+            EXPECT_EQ(entries(dir.path()).filter(QStringLiteral(".tovel-")), QStringList());
+            continue;
+        }
         const std::optional<FileAccess::FileStamp> written = FileAccess::replaceIfUnchanged(path, "new text", expected);
         EXPECT_EQ(FileAccess::readAll(note), c.left);
         EXPECT_EQ(written.has_value(), c.left == "new text");
-        if (c.mode)
-            EXPECT_EQ(modeOf(note), *c.mode);
+        EXPECT_EQ(modeOf(note), mode_t(0640));
         if (written) {
             EXPECT_EQ(written, FileAccess::stampOf(note));
             EXPECT_EQ(written->modified(), FileAccess::modificationDate(note));
