@@ -131,8 +131,10 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
         m_snapshots->rekey(oldId, newId);
     // What the user typed and has not saved yet belongs to the note, whatever its file is called.
     if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd()) {
-        const QString typing = *draft;
-        liveDrafts.insert(newId, typing);
+        // The draft itself moves: an editor's goes on reading the editor's text.
+        const LiveDraft moving = *draft;
+        const QString typing = moving.text();
+        liveDrafts.insert(newId, moving);
         liveDrafts.remove(oldId);
         // Kept under the new name before the old record goes: a kill between the two must find
         // the typing in one of them.

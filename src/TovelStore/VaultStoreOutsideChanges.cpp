@@ -408,7 +408,7 @@ QList<TovelNote> VaultStore::notesWithUnsavedTyping() const
     QList<TovelNote> typed;
     for (auto draft = liveDrafts.cbegin(); draft != liveDrafts.cend(); ++draft) {
         const auto stored = m_notesByID.constFind(draft.key());
-        if (stored != m_notesByID.constEnd() && stored->body != draft.value())
+        if (stored != m_notesByID.constEnd() && stored->body != draft.value().text())
             typed.append(*stored);
     }
     return typed;
@@ -433,7 +433,7 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
             continue;
         }
         TovelNote recovered = note;
-        recovered.body = *draft;
+        recovered.body = draft->text();
         const QString title = FileName::baseName(note.fileUrl);
         const QString beside = QFileInfo(note.fileUrl).absolutePath();
         const QString folder = QFileInfo(beside).isDir() ? beside : m_vault->rootUrl();
