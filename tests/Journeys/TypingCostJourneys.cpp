@@ -4,6 +4,9 @@
 #include "Shared/UIComponents/LineNumberGutter.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/UnsavedTyping.h"
+#include "TovelStore/VaultStore.h"
 #include "TovelText/TextStorage.h"
 
 #include <QElapsedTimer>
@@ -215,6 +218,8 @@ TEST(JourneysTyping, BetweenKeysTheTextViewAloneHoldsTheNotesText)
     ASSERT_NE(view, nullptr);
     const VaultStore &store = journey.app().store();
     const auto heldElsewhere = [&] {
+        // The recovery copy of the typing takes the text as it stood while its writer writes it.
+        UnsavedTyping::waitForBackgroundWrites();
         const QString &text = view->textStorage()->string();
         if (text.isDetached())
             return false;
