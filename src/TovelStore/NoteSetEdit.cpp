@@ -201,7 +201,7 @@ bool removeFrom(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype
 }
 
 bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsizetype depth, const TovelNote &note,
-                     NoteSortOrder order)
+                     NoteSortOrder order, const NoteTreeEdit::TiedBefore &tiedBefore)
 {
     const auto firstNote = std::find_if(level.begin(), level.end(), [](const TovelTreeNode &node) { return !node.isFolder(); });
     if (depth == parts.size() - 1) {
@@ -210,9 +210,15 @@ bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsiz
             return dateEntryOrder(node.noteValue()->loadedModificationDate, node.noteValue()->title(), note.loadedModificationDate,
                                   title, order);
         };
-        const auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) { return noteOrder(node) < 0; });
-        if (at != level.end() && noteOrder(*at) == 0)
-            return false;
+        auto at = std::partition_point(firstNote, level.end(), [&](const TovelTreeNode &node) { return noteOrder(node) < 0; });
+        if (at != level.end() && noteOrder(*at) == 0) {
+            // Equal titles of an equal date (a note and its board, saved together): a rebuild
+            // keeps them in the list's order, as by name.
+            if (!tiedBefore)
+                return false;
+            while (at != level.end() && noteOrder(*at) == 0 && tiedBefore(*at->noteValue()))
+                ++at;
+        }
         level.insert(at, TovelTreeNode::note(note));
         return true;
     }
@@ -223,7 +229,7 @@ bool insertIntoDated(QList<TovelTreeNode> &level, const QStringList &parts, qsiz
         children = folder->childNodes();
         level.erase(folder);
     }
-    if (!insertIntoDated(children, parts, depth + 1, note, order))
+    if (!insertIntoDated(children, parts, depth + 1, note, order, tiedBefore))
         return false;
     return placeDatedFolder(level, TovelTreeNode::folder(parts.mid(0, depth + 1).join(QLatin1Char('/')), name, std::move(children)),
                             order);
@@ -306,12 +312,16 @@ const QList<TovelTreeNode> *levelAt(const QList<TovelTreeNode> &tree, const QStr
 void replaceAllIn(QList<TovelTreeNode> &level, const LevelReplacements &replacing, qsizetype depth)
 {
     if (depth == replacing.folders.size()) {
-        for (TovelTreeNode &node : level) {
+        qsizetype left = replacing.byId.size();
+        for (qsizetype at = 0; at < level.size() && left > 0; ++at) {
+            const TovelTreeNode &node = std::as_const(level)[at];
             if (node.isFolder() || !node.noteValue())
                 continue;
             const auto found = replacing.byId.constFind(node.noteValue()->id());
-            if (found != replacing.byId.constEnd())
-                node = TovelTreeNode::note(**found);
+            if (found == replacing.byId.constEnd())
+                continue;
+            --left;
+            level[at] = TovelTreeNode::note(**found);
         }
         return;
     }
@@ -342,7 +352,7 @@ bool canReplaceNotes(const QList<TovelTreeNode> &tree, const QHash<QString, Tove
         if (!level)
             return false;
         qsizetype found = 0;
-        for (qsizetype at = 0; at < level->size(); ++at) {
+        for (qsizetype at = 0; at < level->size() && found < replacing.byId.size(); ++at) {
             const TovelTreeNode &node = (*level)[at];
             if (node.isFolder() || !node.noteValue())
                 continue;
@@ -392,7 +402,7 @@ std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, con
     if (parts.isEmpty())
         return std::nullopt;
     const bool inserted =
-        byName(order) ? insertInto(tree, parts, 0, note, order, tiedBefore) : insertIntoDated(tree, parts, 0, note, order);
+        byName(order) ? insertInto(tree, parts, 0, note, order, tiedBefore) : insertIntoDated(tree, parts, 0, note, order, tiedBefore);
     if (!inserted)
         return std::nullopt;
     return tree;
@@ -587,9 +597,9 @@ std::optional<NoteSetEdit::Result> NoteSetEdit::apply(const QSet<QString> &remov
     if (!std::all_of(removing.cbegin(), removing.cend(), inOrderAt) || (replacing && !inOrderAt(*replacing)))
         return std::nullopt;
 
-    // Where a rebuild's stable sort leaves the note among staying notes of an equal title in the
-    // tree: after those the list holds before it. A new or renamed note follows them all; one put
-    // back under its own id keeps its place among them.
+    // Where a rebuild's stable sort leaves the note among staying notes it ties with in the tree
+    // (an equal title; by date, an equal date too): after those the list holds before it. A new
+    // or renamed note follows them all; one put back under its own id keeps its place among them.
     const auto tiedBefore = [&](const TovelNote &tied) {
         if (!replacing)
             return true;

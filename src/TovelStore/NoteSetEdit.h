@@ -49,8 +49,8 @@ using TiedBefore = std::function<bool(const TovelNote &tied)>;
 
 // The tree in `order` with `note` put in (by date, the folders above it moved to their new
 // dates), or nothing when an entry ties with another on the way (a rebuild orders those by their
-// place in the list). By name, `tiedBefore` says where the note goes among notes of an equal
-// title; without it such a tie is declined too.
+// place in the list). `tiedBefore` says where the note goes among notes it ties with (by name an
+// equal title, by date an equal date and title); without it such a tie is declined too.
 std::optional<QList<TovelTreeNode>> insertingNote(QList<TovelTreeNode> tree, const TovelNote &note, NoteSortOrder order,
                                                   const TiedBefore &tiedBefore = {});
 

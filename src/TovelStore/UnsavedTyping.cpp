@@ -69,6 +69,18 @@ public:
         m_wake.notify_all();
     }
 
+    // A write made at once is newer than anything still asked for the same file: what waits is
+    // dropped (an older text, or a forget that must not remove what is kept now), and one being
+    // written is waited for, so that it cannot land after.
+    void settle(const QString &file)
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(), [&](const Job &waiting) { return waiting.file == file; }),
+                     m_jobs.end());
+        m_done.notify_all();
+        m_done.wait(lock, [&] { return !m_busy || m_busyFile != file; });
+    }
+
     void waitUntilDone()
     {
         std::unique_lock lock(m_mutex);
@@ -92,6 +104,7 @@ private:
             Job job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_busy = true;
+            m_busyFile = job.file;
             lock.unlock();
             job.work();
             lock.lock();
@@ -105,6 +118,7 @@ private:
     std::condition_variable m_done;
     std::deque<Job> m_jobs;
     bool m_busy = false;
+    QString m_busyFile;
     bool m_stopping = false;
     std::thread m_thread;
 };
@@ -166,7 +180,9 @@ std::optional<QString> folder()
     return *support + QStringLiteral("/Unsaved typing");
 }
 
-bool keep(const Kept &kept)
+namespace {
+
+bool write(const Kept &kept)
 {
     const std::optional<QString> place = folder();
     if (!place)
@@ -181,12 +197,21 @@ bool keep(const Kept &kept)
     }
 }
 
+} // namespace
+
+bool keep(const Kept &kept)
+{
+    if (const std::optional<QString> place = folder())
+        Writer::shared().settle(fileFor(*place, kept.vaultRoot, kept.noteId));
+    return write(kept);
+}
+
 void keepInBackground(const Kept &kept)
 {
     const std::optional<QString> place = folder();
     if (!place)
         return;
-    Writer::shared().add(fileFor(*place, kept.vaultRoot, kept.noteId), [kept] { keep(kept); }, true);
+    Writer::shared().add(fileFor(*place, kept.vaultRoot, kept.noteId), [kept] { write(kept); }, true);
 }
 
 void waitForBackgroundWrites()

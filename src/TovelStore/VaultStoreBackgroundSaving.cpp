@@ -22,6 +22,10 @@
 // waiting road of save().
 void VaultStore::saveInBackground(const TovelNote &note)
 {
+    // Rewritten notes still waiting for the note set (a tag renamed in thousands of notes goes in
+    // over several turns) go in first: the save expects the file as the rewrite left it.
+    if (!m_pendingLinkAdoptions.empty())
+        adoptPendingLinkRewrites();
     const QString id = note.id();
     const auto stored = m_notesByID.constFind(id);
     if (stored == m_notesByID.constEnd() || refusesTextSave(note.fileUrl) || m_stubNoteIDs.contains(id) || note.unreadableReason

@@ -2,9 +2,18 @@
 
 #include "TovelCore/Markdown/TovelLinkRefactorer.h"
 #include "TovelCore/Support/Executor.h"
+#include "TovelCore/Support/LocalizedCompare.h"
 #include "TovelStore/NoteSetEdit.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+// Rewritten notes that keep their names and places go into the note set this many at a time,
+// each batch in one walk of the list and of their folders.
+constexpr qsizetype linkAdoptionBatch = 128;
+} // namespace
 
 // Linking notes whose links a rename (or its undo) rewrote are written and read back off the
 // window's thread; here they come into the note set a few at a time, so that a title with
@@ -65,29 +74,31 @@ void VaultStore::adoptLinkRewriteSlice()
         const AnnouncementBatch batch(*this);
         const qsizetype held = m_heldAnnouncements.size();
         // A rewrite changes the notes' texts, never their names or places: in a list and tree
-        // ordered by name every one of them takes the place of its old self, all in one walk of
-        // the list, where putting them in one by one would walk it once for each.
-        const auto replacedInOneWalk = [&] {
+        // ordered by name each of the first `count` waiting notes takes the place of its old self,
+        // all in one walk of the list, where putting them in one by one would walk it once for each.
+        const auto replacedInOneWalk = [&](qsizetype count) {
             const bool byName = m_listOrder == NoteSortOrder::nameAscending || m_listOrder == NoteSortOrder::nameDescending;
             if (!byName || m_sidebarTagFilter)
                 return false;
+            const auto taken = m_pendingLinkAdoptions.begin() + count;
+            const QString firstTitle = m_pendingLinkAdoptions.front().note.title();
             QHash<QString, TovelNote> replacing;
-            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions) {
-                const QString id = pending.note.id();
+            replacing.reserve(count);
+            for (auto pending = m_pendingLinkAdoptions.begin(); pending != taken; ++pending) {
+                const QString &id = pending->note.id();
                 const auto stored = m_notesByID.constFind(id);
-                if (pending.epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
+                if (pending->epoch != m_vaultEpoch || stored == m_notesByID.constEnd())
                     continue;
-                if (stored->fileUrl != pending.note.fileUrl || stored->title() != pending.note.title()
-                    || isBoardFile(pending.note.fileUrl))
+                if (stored->fileUrl != pending->note.fileUrl || isBoardFile(pending->note.fileUrl))
                     return false;
-                replacing.insert(id, pending.note); // a later reading of the same file wins
+                replacing.insert(id, pending->note); // a later reading of the same file wins
             }
             // Thousands of notes in one folder: each level is walked once for all of them.
             if (!NoteTreeEdit::canReplaceNotes(m_treeNodes, replacing, m_listOrder))
                 return false;
-            for (const RewrittenLinkingNote &pending : m_pendingLinkAdoptions)
-                adoptRewrittenLinkingNote(pending);
-            m_pendingLinkAdoptions.clear();
+            for (auto pending = m_pendingLinkAdoptions.begin(); pending != taken; ++pending)
+                adoptRewrittenLinkingNote(*pending);
+            m_pendingLinkAdoptions.erase(m_pendingLinkAdoptions.begin(), taken);
             if (replacing.isEmpty())
                 return true;
             ++m_noteSetEdits;
@@ -96,13 +107,26 @@ void VaultStore::adoptLinkRewriteSlice()
             for (const TovelNote &note : std::as_const(replacing))
                 logged.append({{}, note});
             logEditSinceSort(std::move(logged));
+            // The notes come in the list's order: the walk starts where the batch's first one
+            // stands by its title, and goes round the list only when the others are not after it.
+            const qsizetype size = m_notes.size();
+            qsizetype at = 0;
+            if (m_noteTitles.size() == size) {
+                const bool ascending = m_listOrder == NoteSortOrder::nameAscending;
+                at = std::partition_point(m_noteTitles.cbegin(), m_noteTitles.cend(), [&](const QString &listed) {
+                    const int compared = LocalizedCompare::standardCompare(listed, firstTitle);
+                    return ascending ? compared < 0 : compared > 0;
+                }) - m_noteTitles.cbegin();
+                if (at == size)
+                    at = 0;
+            }
             qsizetype left = replacing.size();
-            for (qsizetype i = 0; i < m_notes.size() && left > 0; ++i) {
-                const auto found = replacing.constFind(std::as_const(m_notes)[i].id());
+            for (qsizetype step = 0; step < size && left > 0; ++step, at = at + 1 == size ? 0 : at + 1) {
+                const auto found = replacing.constFind(std::as_const(m_notes)[at].id());
                 if (found == replacing.constEnd())
                     continue;
                 --left;
-                m_notes[i] = *found;
+                m_notes[at] = *found;
                 m_notesByID.insert(found.key(), *found);
             }
             NoteTreeEdit::replaceNotes(m_treeNodes, replacing);
@@ -117,17 +141,20 @@ void VaultStore::adoptLinkRewriteSlice()
             bump(m_notesRevision, Prop::notesRevision);
             return true;
         };
-        if (!replacedInOneWalk()) {
-            // At least one note a turn, however slow, so that the queue always empties.
-            do {
-                const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
-                m_pendingLinkAdoptions.pop_front();
-                if (next.epoch != m_vaultEpoch || !m_notesByID.contains(next.note.id()))
-                    continue;
-                adoptRewrittenLinkingNote(next);
-                adoptNotes({}, {next.note}, true, false);
-            } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
-        }
+        // A tag renamed in thousands of notes: a batch at a time, as many as the slice has room
+        // for. At least one note a turn, however slow, so that the queue always empties.
+        bool inOneWalk = true;
+        do {
+            if (inOneWalk && replacedInOneWalk(std::min<qsizetype>(qsizetype(m_pendingLinkAdoptions.size()), linkAdoptionBatch)))
+                continue;
+            inOneWalk = false;
+            const RewrittenLinkingNote next = std::move(m_pendingLinkAdoptions.front());
+            m_pendingLinkAdoptions.pop_front();
+            if (next.epoch != m_vaultEpoch || !m_notesByID.contains(next.note.id()))
+                continue;
+            adoptRewrittenLinkingNote(next);
+            adoptNotes({}, {next.note}, true, false);
+        } while (!m_pendingLinkAdoptions.empty() && slice.elapsed() < linkAdoptionSliceMs);
         collapseHeldAnnouncements(held);
     }
     if (m_pendingLinkAdoptions.empty()) {

@@ -1,11 +1,15 @@
-// Faults from outside the application lose nothing: a full disk, a note swapped for a link out of
-// the vault, steady typing cut off by a kill, the session ending the program by a signal.
+// Faults from outside the application lose nothing: a full disk, a note or a daily note swapped for
+// a link out of the vault, steady typing cut off by a kill, the session ending the program by a
+// signal.
 #include "Journey.h"
 #include "JourneyFaults.h"
 
 #include "Tovel/Editor/EditorView.h"
+#include "Tovel/QuickCapturePanel.h"
 #include "TovelCore/Support/Preferences.h"
 
+#include <QDate>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +123,41 @@ TEST(JourneysFaults, ANoteSwappedForALinkOutOfTheVaultIsNeverWrittenThrough)
     journey.quit();
 }
 
+// Today's daily note was swapped for a link to a file outside the vault: a quick capture (the
+// panel a second `tovel --quick-capture` brings up, as the desktop's shortcut does) writes nothing
+// through the link; the captured line is kept in a copy inside the vault and the window says so.
+TEST(JourneysFaults, AQuickCaptureIntoADailyNoteLinkedOutOfTheVaultIsNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("Elsewhere.md"));
+    const QByteArray text = "Outside text.\n";
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    Journey journey;
+    const QString today = QStringLiteral("Daily/") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".md");
+    journey.writeFiles({{QStringLiteral("Note.md"), "A note.\n"}});
+    ASSERT_TRUE(QDir().mkpath(journey.pathOf(QStringLiteral("Daily"))));
+    ASSERT_TRUE(QFile::link(elsewhere, journey.pathOf(today)));
+    journey.startInVault();
+
+    journey.sendFromCommandLine({QStringLiteral("--quick-capture")});
+    ASSERT_TRUE(Journey::waitUntil([] { return qobject_cast<CaptureField *>(Journey::focusWidget()) != nullptr; }, 5000))
+        << "the capture panel's field has no focus";
+    journey.type(QStringLiteral("A captured thought"));
+    journey.press(Qt::Key_Return);
+    EXPECT_TRUE(waitForAlert(QStringLiteral("outside the vault"))) << qPrintable(shownAlert());
+    EXPECT_EQ(bytesOf(elsewhere), text);
+    EXPECT_TRUE(QFileInfo(journey.pathOf(today)).isSymLink());
+    // The captured line is kept inside the vault, in a copy beside the link.
+    EXPECT_FALSE(filesHolding(journey, QStringLiteral("A captured thought"), QFileInfo(today).fileName()).isEmpty());
+    dismissAlert(journey);
+    journey.quit();
+    EXPECT_EQ(bytesOf(elsewhere), text);
+}
+
 TEST(JourneysFaults, SteadyTypingReachesTheDiskWhileItLasts)
 {
     Journey journey;
@@ -151,19 +191,24 @@ TEST(JourneysFaults, SteadyTypingReachesTheDiskWhileItLasts)
     journey.quit();
 }
 
+// Logging out (SIGTERM), closing the terminal the program was started from (SIGHUP) and Control-C
+// there (SIGINT) each end the program as its Quit does, with the typing saved.
 TEST(JourneysFaults, TheSessionEndingTheProgramSavesTheTypingAsQuitDoes)
 {
-    Journey journey;
-    // A long pause before the autosave: only the quit-time save can write the typing.
-    Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
-    journey.writeFiles({{QStringLiteral("Note.md"), "Before.\n"}});
-    journey.startInVault();
-    journey.openBySwitcher(QStringLiteral("Note"));
-    journey.clickIntoText();
-    journey.type(QStringLiteral("Typed just before the end"));
-    const QByteArray text = journey.editorText().toUtf8();
-    ASSERT_NE(journey.readFile(QStringLiteral("Note.md")), text);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Journey journey;
+        // A long pause before the autosave: only the quit-time save can write the typing.
+        Preferences::standard().setValue(EditorView::autosaveDelayKey, 60.0);
+        journey.writeFiles({{QStringLiteral("Note.md"), "Before.\n"}});
+        journey.startInVault();
+        journey.openBySwitcher(QStringLiteral("Note"));
+        journey.clickIntoText();
+        journey.type(QStringLiteral("Typed just before the end"));
+        const QByteArray text = journey.editorText().toUtf8();
+        ASSERT_NE(journey.readFile(QStringLiteral("Note.md")), text);
 
-    journey.endBySignal(SIGTERM);
-    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), text);
+        journey.endBySignal(signal);
+        EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), text);
+    }
 }

@@ -150,6 +150,38 @@ TEST(JourneysRecovery, AFailedSaveReachesTheFileOnceTheDiskTakesWritesAgain)
     journey.quit();
 }
 
+// Another program moves the whole vault folder away while the user types (a folder renamed in the
+// file manager, a sync tool): the typing is kept outside the vault while it can't be saved, the
+// vault's folder is never made again at its old place, and once the folder is back the next start
+// offers the typing as a recovered note beside the note.
+TEST(JourneysRecovery, TypingInAVaultMovedAwayIsOfferedOnceTheVaultIsBack)
+{
+    Journey journey;
+    openNoteToType(journey);
+    journey.type(QStringLiteral(" saved"));
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n saved"));
+    const QString away = journey.vaultPath() + QStringLiteral("-away");
+    ASSERT_TRUE(QDir().rename(journey.vaultPath(), away));
+
+    journey.type(QStringLiteral(" typed while away"));
+    EXPECT_TRUE(Journey::waitUntil([] { return anyHolds(keptTyping(), QStringLiteral("typed while away")); }, 5000));
+    // Past the saves' wait for another program's rename to be reported.
+    Journey::settle(4000);
+    while (!shownAlert().isEmpty())
+        dismissAlert(journey);
+    journey.quit();
+    EXPECT_FALSE(QFileInfo::exists(journey.vaultPath())) << "the vault's folder was made again at its old place";
+    EXPECT_TRUE(anyHolds(keptTyping(), QStringLiteral("typed while away")));
+
+    ASSERT_TRUE(QDir().rename(away, journey.vaultPath()));
+    journey.startInVault();
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Note (recovered)"))) << qPrintable(shownAlert());
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note (recovered).md")), "Start.\n saved typed while away");
+    EXPECT_EQ(journey.readFile(QStringLiteral("Note.md")), "Start.\n saved");
+    dismissAlert(journey);
+    journey.quit();
+}
+
 // The program is killed before its autosave: the next start offers the typing as a recovered note
 // beside the note and says so; the note itself keeps what its file held.
 TEST(JourneysRecovery, TypingCutOffByAKillIsOfferedAtTheNextStart)

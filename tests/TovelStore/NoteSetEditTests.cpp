@@ -59,6 +59,28 @@ bool sameTree(const QList<TovelTreeNode> &a, const QList<TovelTreeNode> &b)
     });
 }
 
+// Taking `removed` out of the vault's set and putting `added` in, in place, gives what a rebuild
+// gives from the list the store had with the changed note in its old place.
+void expectEditAsRebuild(const QList<TovelNote> &vault, NoteSortOrder order, const QStringList &removedIds, const TovelNote &added)
+{
+    Set set = rebuilt(vault, {}, order);
+    NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, order};
+    const QSet<QString> removed(removedIds.begin(), removedIds.end());
+    ASSERT_TRUE(edit.apply(removed, added));
+
+    QList<TovelNote> inPlace = rebuilt(vault, {}, order).notes;
+    inPlace.removeIf([&](const TovelNote &n) { return removed.contains(n.id()); });
+    const auto same = std::find_if(inPlace.begin(), inPlace.end(), [&](const TovelNote &n) { return n.id() == added.id(); });
+    if (same != inPlace.end())
+        *same = added;
+    else
+        inPlace.append(added);
+    const Set want = rebuilt(inPlace, {}, order);
+    EXPECT_EQ(ids(set.notes), ids(want.notes));
+    EXPECT_EQ(outline(set.tree), outline(want.tree));
+    EXPECT_TRUE(sameTree(set.tree, want.tree)) << "the tree's notes themselves";
+}
+
 } // namespace
 
 // An edit in place gives exactly the note set a rebuild gives: the list's order (ties between equal
@@ -196,23 +218,46 @@ TEST(NoteSetEdit, EqualTitlesInAFolderKeepTheListsOrderAsARebuildDoes)
     for (const NoteSortOrder order : {NoteSortOrder::nameAscending, NoteSortOrder::nameDescending}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.what) + (order == NoteSortOrder::nameAscending ? ", A to Z" : ", Z to A"));
-            Set set = rebuilt(vault, {}, order);
-            NoteSetEdit edit{set.notes, set.byId, set.titles, &set.tree, {}, order};
-            const QSet<QString> removed(c.removed.begin(), c.removed.end());
-            ASSERT_TRUE(edit.apply(removed, c.added));
+            expectEditAsRebuild(vault, order, c.removed, c.added);
+        }
+    }
+}
 
-            // A rebuild from the list the store had, the changed note in its old place.
-            QList<TovelNote> inPlace = rebuilt(vault, {}, order).notes;
-            inPlace.removeIf([&](const TovelNote &n) { return removed.contains(n.id()); });
-            const auto same = std::find_if(inPlace.begin(), inPlace.end(), [&](const TovelNote &n) { return n.id() == c.added.id(); });
-            if (same != inPlace.end())
-                *same = c.added;
-            else
-                inPlace.append(c.added);
-            const Set want = rebuilt(inPlace, {}, order);
-            EXPECT_EQ(ids(set.notes), ids(want.notes));
-            EXPECT_EQ(outline(set.tree), outline(want.tree));
-            EXPECT_TRUE(sameTree(set.tree, want.tree)) << "the tree's notes themselves";
+// In a date order, notes of an equal title and an equal date in one folder (a note and its board
+// saved in the same instant, or undated ones) stand as a rebuild's stable sort leaves them, in the
+// list's order: the edit places the note among them rather than sorting the whole set again.
+TEST(NoteSetEdit, EqualDatesAndTitlesInAFolderKeepTheListsOrderAsARebuildDoes)
+{
+    // Listed out of name order, so that the ties' order is the list's and not the ids'.
+    const QList<TovelNote> vault{
+        makeNote(QStringLiteral("Plan.md"), {}, day(3)),        makeNote(QStringLiteral("Work/Plan.md"), {}, day(3)),
+        makeNote(QStringLiteral("Plan.canvas"), {}, day(3)),    makeNote(QStringLiteral("Other.md"), {}, day(4)),
+        makeNote(QStringLiteral("Work/Plan.canvas"), {}, day(3)), makeNote(QStringLiteral("Plan.markdown"), {}, day(3)),
+        makeNote(QStringLiteral("Plan.txt"), {}, day(6)),       makeNote(QStringLiteral("Zebra.md"), {}, day(7)),
+        makeNote(QStringLiteral("Undated.md")),                 makeNote(QStringLiteral("Undated.canvas")),
+    };
+    struct Case {
+        const char *what;
+        QStringList removed;
+        TovelNote added;
+    };
+    const QList<Case> cases{
+        {"a new note of an equal title and date", {}, makeNote(QStringLiteral("Work/Plan.markdown"), {}, day(3))},
+        {"the first of the ties changed", {}, makeNote(QStringLiteral("Plan.md"), QStringLiteral("x"), day(3))},
+        {"the middle one changed", {}, makeNote(QStringLiteral("Plan.canvas"), QStringLiteral("x"), day(3))},
+        {"the last one changed", {}, makeNote(QStringLiteral("Plan.markdown"), QStringLiteral("x"), day(3))},
+        {"a new date that joins the ties", {}, makeNote(QStringLiteral("Plan.txt"), QStringLiteral("x"), day(3))},
+        {"a new date that leaves them", {}, makeNote(QStringLiteral("Plan.canvas"), QStringLiteral("x"), day(5))},
+        {"one in a folder changed", {}, makeNote(QStringLiteral("Work/Plan.canvas"), QStringLiteral("x"), day(3))},
+        {"a rename onto an equal title and date", {QStringLiteral("Other.md")}, makeNote(QStringLiteral("Plan.text"), {}, day(3))},
+        {"a move beside them", {QStringLiteral("Zebra.md")}, makeNote(QStringLiteral("Work/Plan.txt"), {}, day(3))},
+        {"an undated note beside undated ones", {}, makeNote(QStringLiteral("Undated.markdown"))},
+        {"an undated one changed", {}, makeNote(QStringLiteral("Undated.md"), QStringLiteral("x"))},
+    };
+    for (const NoteSortOrder order : {NoteSortOrder::modifiedNewest, NoteSortOrder::modifiedOldest}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (order == NoteSortOrder::modifiedNewest ? ", newest first" : ", oldest first"));
+            expectEditAsRebuild(vault, order, c.removed, c.added);
         }
     }
 }

@@ -205,8 +205,9 @@ TEST(VaultStoreOwnWrites, ATagRenamedInManyNotesLeavesWhatAFreshLoadFinds)
     QHash<QString, QByteArray> files{{QStringLiteral("Top.md"), "Up here #chore\n"},
                                      {QStringLiteral("Other.md"), "Untagged\n"},
                                      {QStringLiteral("Errands/Later/Deep.md"), "---\ntags: [chore]\n---\nDeep down\n"}};
-    for (int i = 0; i < 12; ++i) {
-        const QString name = QStringLiteral("Errands/Errand %1.md").arg(i, 2, 10, QLatin1Char('0'));
+    // More than go into the note set in one batch.
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("Errands/Errand %1.md").arg(i, 3, 10, QLatin1Char('0'));
         files.insert(name, i % 3 == 1 ? QByteArray("Nothing to do\n")
                                       : "---\ntags: [chore, home]\n---\nItem " + QByteArray::number(i) + " #chore/soon\n");
     }
@@ -218,7 +219,7 @@ TEST(VaultStoreOwnWrites, ATagRenamedInManyNotesLeavesWhatAFreshLoadFinds)
         store.setSortOrder(order);
         store.refreshFolderPaths();
         settle(vault);
-        ASSERT_EQ(renameTagAndWait(store, QStringLiteral("chore"), QStringLiteral("task")), 10);
+        ASSERT_EQ(renameTagAndWait(store, QStringLiteral("chore"), QStringLiteral("task")), 135);
         settle(vault);
         ASSERT_EQ(store.errorMessage(), std::nullopt);
 
