@@ -120,7 +120,13 @@ struct MarkdownWritingViewTest : ::testing::Test {
     void typeAt(qsizetype at, const QString &text)
     {
         view->textView()->setSelectedRange({at, 0});
-        QTest::keyClicks(view->textView(), text);
+        // A line ending is the Return key: the key clicks know no key for the character.
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(view->textView(), Qt::Key_Return);
+            QTest::keyClicks(view->textView(), lines[i]);
+        }
     }
     QList<std::pair<TextAttributes, TextRange>> attributeRuns() const
     {
