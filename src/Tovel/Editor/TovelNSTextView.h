@@ -365,6 +365,8 @@ private:
     void finishAtCaret(qsizetype caret);
     void applyBlockFormat(BlockFormat format);
     TovelTextViewCoordinator *coordinator() const;
+    // Where the caret's blocks start afresh, for the paragraph rules (0 when unknown).
+    qsizetype freshBlockStart() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;
