@@ -59,7 +59,8 @@ TEST_F(PaneTest, ABurstOfChangesWritesOnceWithTheLastText)
 }
 
 // The draft reads the typing from the text view while the view holds it: a view built anew (a
-// change of mode) and the pane going away leave the typing with the store all the same, here while
+// change of mode), a view deleted under the pane and the pane going away leave the typing with the
+// store all the same, here while
 // another writer holds the note's file, so that the pane's last save does not land.
 TEST_F(PaneTest, TypingOutlivesItsTextViewAndItsPane)
 {
@@ -73,6 +74,10 @@ TEST_F(PaneTest, TypingOutlivesItsTextViewAndItsPane)
     rebuilt->setSelectedRange({rebuilt->string().size(), 0});
     QTest::keyClicks(rebuilt, " on");
     EXPECT_EQ(pane->draftBody(), "Hello, typed on");
+    // A view taken away behind the pane's back leaves its text with the draft, not an empty one.
+    delete rebuilt;
+    EXPECT_EQ(pane->draftBody(), "Hello, typed on");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Hello, typed on");
     {
         const FileCoordinator::WriteLock held(vault.path("Plan.md"));
         pane.reset();

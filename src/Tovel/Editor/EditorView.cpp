@@ -312,6 +312,14 @@ void EditorView::followViewText(const QString &handedOver)
 {
     const TextStorage *storage = m_textView ? m_textView->textStorage() : nullptr;
     const bool built = storage && !handedOver.isNull() && !handedOver.isSharedWith(storage->string());
+    // A view going some other way than through the pane (which holds the draft first) must not
+    // leave the draft reading nothing: the text it held is kept as it goes.
+    disconnect(m_textViewGoing);
+    if (m_textView)
+        m_textViewGoing = connect(m_textView, &TovelNSTextView::aboutToGo, this, [this, view = m_textView.data()] {
+            if (m_draft->followsView() && m_textView == view)
+                holdDraft(draftBody());
+        });
     m_draft->followView(
         [view = QPointer<TovelNSTextView>(m_textView)] {
             const TextStorage *storage = view ? view->textStorage() : nullptr;

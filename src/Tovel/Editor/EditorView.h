@@ -150,6 +150,7 @@ private:
     QWidget *m_formattingBarSlot = nullptr;
     std::unique_ptr<TovelTextViewHost> m_host;
     QPointer<TovelNSTextView> m_textView;
+    QMetaObject::Connection m_textViewGoing;
     QString m_identity;
     void setFindSession(FindReplaceSession *session);
     QPointer<FindReplaceSession> m_findSession;

@@ -283,6 +283,11 @@ public:
     std::unique_ptr<VimControlling> vimController;
     std::function<std::unique_ptr<VimControlling>()> makeVimController;
 
+signals:
+    // Sent as the view starts going, its text still whole: whoever reads the text from the view
+    // rather than keeping a copy takes it now.
+    void aboutToGo();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn) override;
