@@ -6,6 +6,7 @@
 #include "Tovel/TovelMainWindow.h"
 #include "TovelCore/Support/Preferences.h"
 #include "TovelStore/VaultStore.h"
+#include "TovelText/TextStorage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,6 +127,22 @@ TovelNSTextView &openAt(const QString &name, qsizetype offset)
     return view;
 }
 
+// With TOVEL_BENCH_HOLD_TEXT set, a copy of the note's text is held from each key to the next, as
+// the editor's and the store's drafts held it before they read it from the view: the next key
+// then copies the whole note. The same sitting gives the cost with and without that copy.
+struct TextHeldBetweenKeys {
+    QString held;
+    QMetaObject::Connection connection;
+    explicit TextHeldBetweenKeys(TextStorage *storage)
+    {
+        if (qEnvironmentVariableIsEmpty("TOVEL_BENCH_HOLD_TEXT"))
+            return;
+        held = storage->string();
+        connection = QObject::connect(storage, &TextStorage::didProcessEditing, [this, storage] { held = storage->string(); });
+    }
+    ~TextHeldBetweenKeys() { QObject::disconnect(connection); }
+};
+
 void reportReference(benchmark::State &state, double tovelMs, double referenceMs)
 {
     state.counters["tovel_ms"] = tovelMs;
@@ -142,6 +159,7 @@ void typing(benchmark::State &state, const QString &name, bool middle)
     const qsizetype at = placeIn(text, middle);
     TovelNSTextView &view = openAt(name, at);
     const QSize size = view.viewport()->size();
+    TextHeldBetweenKeys holder(view.textStorage());
     double tovel = 0;
     int batches = 0;
     for (auto _ : state) {

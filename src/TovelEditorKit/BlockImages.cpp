@@ -90,24 +90,17 @@ private:
     ParagraphStyle m_lastStyle;
 };
 
-// The diagram fences of a text. Pairing pictures with their sources and drawing the diagrams
-// both ask for the same note's fences at every keystroke, and each search reads the whole note;
-// comparing the text with the last one asked is a far cheaper read.
+// The diagram fences of a text. The editor hands the fences it found to the passes that draw
+// them (see `known` below); a memo of the last text asked kept the editor's text shared, so that
+// the next key copied the whole note.
 QList<Regex::Match> diagramMatches(const QString &source)
 {
-    thread_local QString lastText;
-    thread_local QList<Regex::Match> lastMatches;
-    thread_local bool known = false;
-    if (known && source.size() == lastText.size() && source == lastText)
-        return lastMatches;
-    lastMatches.clear();
+    QList<Regex::Match> matches;
     SourceScan::diagrams().forEachMatch(source, [&](const Regex::Match &match) {
-        lastMatches.append(match);
+        matches.append(match);
         return true;
     });
-    lastText = source;
-    known = true;
-    return lastMatches;
+    return matches;
 }
 
 // A formula starts with its delimiter; a diagram fence with blanks or its backticks.

@@ -72,11 +72,11 @@ bool handleListKey(TextView &view, const QString &selector)
     return applyBroken(view, edit);
 }
 
-bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditing::Rule rule, bool lineBreak)
+bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditing::Rule rule, bool lineBreak, qsizetype freshStart)
 {
     if (!view.isEditable() || view.hasMarkedText())
         return false;
-    return applyBroken(view, ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak));
+    return applyBroken(view, ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak, freshStart));
 }
 
 bool pasteParagraphs(TextView &view, const Pasteboard *pasteboard)
@@ -131,16 +131,17 @@ void insertMarkdownLink(TextView &view)
 namespace ParagraphKeys {
 
 std::optional<EditorEdit> edit(const QString &selector, const QString &text, TextRange selection, ParagraphEditing::Rule rule,
-                               bool lineBreak)
+                               bool lineBreak, qsizetype freshStart)
 {
     if (selector == u"insertNewline:")
-        return lineBreak ? ParagraphEditing::lineBreak(text, selection) : ParagraphEditing::returnKey(text, selection, rule);
+        return lineBreak ? ParagraphEditing::lineBreak(text, selection, freshStart)
+                         : ParagraphEditing::returnKey(text, selection, rule, freshStart);
     if (selector == u"insertLineBreak:")
-        return ParagraphEditing::lineBreak(text, selection);
+        return ParagraphEditing::lineBreak(text, selection, freshStart);
     if (selector == u"deleteBackward:")
-        return ParagraphEditing::backspace(text, selection);
+        return ParagraphEditing::backspace(text, selection, freshStart);
     if (selector == u"deleteForward:")
-        return ParagraphEditing::deleteForward(text, selection);
+        return ParagraphEditing::deleteForward(text, selection, freshStart);
     return std::nullopt;
 }
 

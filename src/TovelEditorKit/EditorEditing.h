@@ -23,9 +23,10 @@ bool apply(TextView &view, const EditorEdit &edit, const std::optional<QString> 
 // Return ("insertNewline:"), Tab, Backtab and Backspace by the list rules.
 bool handleListKey(TextView &view, const QString &selector);
 // Return, the line break and the deletions by the paragraph rules; only in an editable view
-// without input-method text.
+// without input-method text. `freshStart` is what the view knows of its blocks (see
+// ParagraphEditing::returnKey()).
 bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditing::Rule rule = ParagraphEditing::Rule::prose,
-                        bool lineBreak = false);
+                        bool lineBreak = false, qsizetype freshStart = 0);
 // Plain text with single line breaks pasted as paragraphs (blank lines between), where the caret
 // writes paragraphs. Declines content copied as rendered source.
 bool pasteParagraphs(TextView &view, const Pasteboard *pasteboard = nullptr);
@@ -48,7 +49,7 @@ namespace ParagraphKeys {
 
 // The paragraph rule's edit for a key's command; none for a command the rules don't cover.
 std::optional<EditorEdit> edit(const QString &selector, const QString &text, TextRange selection, ParagraphEditing::Rule rule,
-                               bool lineBreak);
+                               bool lineBreak, qsizetype freshStart = 0);
 // Return or keypad Enter pressed with exactly Shift among Shift, Ctrl, Alt and Meta.
 bool isLineBreak(const QKeyEvent *event);
 // Return or keypad Enter pressed with exactly Shift or exactly Meta.

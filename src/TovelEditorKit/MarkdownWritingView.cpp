@@ -125,8 +125,8 @@ void MarkdownWritingView::replaceDisplay(const QString &display, qsizetype sourc
     // A replaced text cannot be undone.
     m_textView->undoStack()->clear();
     m_suppressesChangeCallback = false;
-    m_lastHighlightedText.reset();
-    highlight(display);
+    forgetHighlighted();
+    highlight();
     setNeedsLayout();
 }
 

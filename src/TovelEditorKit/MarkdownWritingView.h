@@ -3,11 +3,13 @@
 #include "Shared/MarkdownRichContent/MarkdownRichProjection.h"
 #include "TovelCore/Editing/EditorEdit.h"
 #include "TovelCore/Editing/ParagraphEditing.h"
+#include "TovelCore/Markdown/IncrementalHighlightScope.h"
 #include "TovelEditorKit/BlockTypography.h"
 #include "TovelEditorKit/EditorCaretStyle.h"
 #include "TovelEditorKit/EditorTypewriter.h"
 #include "TovelEditorKit/MarkdownWritingStyle.h"
 #include "TovelText/TextAttachment.h"
+#include "TovelText/TextEditTrail.h"
 #include "TovelText/TextViewDelegate.h"
 
 #include <QMarginsF>
@@ -207,7 +209,10 @@ private:
 
     void applySurfaceStyle();
     void styleChanged();
-    void highlight(const std::optional<QString> &knownText = std::nullopt);
+    // Styles what changed since the last pass, or the whole text when that is unknown.
+    void highlight();
+    // The next pass styles the whole text.
+    void forgetHighlighted();
     void attachRichObjects(const QString &text, TextStorage &storage, TextRange scope);
     void remakeRichObjectAttachments();
     MarkdownHighlighter::Options highlighterOptions() const;
@@ -243,7 +248,12 @@ private:
     WikiCompletionProvider m_wikiCompletionProvider;
     std::optional<ParagraphEditing::Rule> m_paragraphRule;
 
-    std::optional<QString> m_lastHighlightedText;
+    // What the last pass styled, known by its length and the storage's edits since, never by a
+    // copy of the text: holding one kept the storage's text shared, so that every key copied the
+    // whole note. With them, the document-wide facts of the text styled.
+    std::optional<qsizetype> m_highlightedLength;
+    TextEditTrail m_editTrail;
+    IncrementalHighlightScope::Census m_census;
     BlockTypography::Numbering m_lastFootnoteNumbering;
     BlockTypography::FootnoteTally m_footnotes;
     std::optional<qreal> m_lastRichObjectMeasure;

@@ -47,7 +47,7 @@ void MarkdownWritingView::textDidChange(TextView &)
         source = m_richProjection->source();
     }
     m_recordsAtCheck.reset();
-    highlight(display);
+    highlight();
     setNeedsLayout();
     if (!m_suppressesChangeCallback && onTextChange)
         onTextChange(source);

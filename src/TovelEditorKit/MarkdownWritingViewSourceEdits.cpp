@@ -302,8 +302,8 @@ void MarkdownWritingView::installRichSourceSnapshot(const MarkdownRichProjection
     replaceDisplayKeepingHistory(display);
     m_textView->setSelectedRange(m_richProjection->displayRange(selection).value_or(TextRange{display.size(), 0}));
     m_suppressesChangeCallback = false;
-    m_lastHighlightedText.reset();
-    highlight(display);
+    forgetHighlighted();
+    highlight();
     setNeedsLayout();
     if (onTextChange)
         onTextChange(source);
@@ -470,8 +470,8 @@ bool MarkdownWritingView::installReplacedObject(qsizetype displayLocation, const
     m_richProjection = std::move(replacedProjection);
     // The display keeps its one object character: only the attachment over it changes.
     m_textView->setSelectedRange({displayLocation + 1, 0});
-    m_lastHighlightedText.reset();
-    highlight(m_richProjection->display());
+    forgetHighlighted();
+    highlight();
     setNeedsLayout();
     if (onTextChange)
         onTextChange(m_richProjection->source());

@@ -69,8 +69,13 @@ void MarkdownWritingView::styleChanged()
 
 void MarkdownWritingView::rehighlight()
 {
-    m_lastHighlightedText.reset();
+    forgetHighlighted();
     highlight();
+}
+
+void MarkdownWritingView::forgetHighlighted()
+{
+    m_highlightedLength.reset();
 }
 
 MarkdownHighlighter::Options MarkdownWritingView::highlighterOptions() const
@@ -98,23 +103,31 @@ MarkdownHighlighter::Options MarkdownWritingView::highlighterOptions() const
     return options;
 }
 
-void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
+void MarkdownWritingView::highlight()
 {
     TextStorage *storage = m_textView->textStorage();
     if (!storage)
         return;
-    const QString text = knownText ? *knownText : displayText();
-    if (m_lastHighlightedText && *m_lastHighlightedText == text)
+    if (m_editTrail.watched() != storage) {
+        m_editTrail.watch(storage);
+        m_highlightedLength.reset();
+    }
+    const QString text = storage->string();
+    if (m_highlightedLength && *m_highlightedLength == text.size() && m_editTrail.isUnchanged())
         return;
-    const std::optional<QString> previous = std::exchange(m_lastHighlightedText, text);
 
+    // The edit since the last pass and what it replaced, from the storage's own edits.
+    const std::optional<TextRange> changed = m_highlightedLength ? m_editTrail.since(*m_highlightedLength, text.size()) : std::nullopt;
+    const std::optional<QString> replaced = changed ? m_editTrail.replacedSince(*m_highlightedLength, text.size()) : std::nullopt;
     const TextRange whole{0, text.size()};
-    TextRange scope = IncrementalHighlightScope::range(previous, text).value_or(whole);
-    const std::optional<TextRange> changed = previous ? IncrementalHighlightScope::changedRange(*previous, text) : std::nullopt;
-    if (changed)
-        m_footnotes.edited(text, *changed, QStringView(*previous).mid(changed->location, changed->length - (text.size() - previous->size())));
-    else
+    TextRange scope = whole;
+    if (changed && replaced) {
+        scope = IncrementalHighlightScope::rangeAfterEdit(m_census, text, *changed, *replaced).value_or(whole);
+        m_footnotes.edited(text, *changed, *replaced);
+    } else {
+        m_census = IncrementalHighlightScope::Census::of(text);
         m_footnotes.forget();
+    }
     if (m_style.typesetsBlocks) {
         // Every reference and definition holds "[^": a note without one has no numbering, and the
         // search for it is far cheaper than the footnote patterns over a long note.
@@ -127,8 +140,6 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
     } else {
         m_lastFootnoteNumbering.clear();
     }
-    if (scope.length == text.size())
-        IncrementalHighlightScope::prime(text);
 
     storage->beginEditing();
     storage->setAttributes({{TextAttribute::font, m_style.bodyFont},
@@ -156,6 +167,8 @@ void MarkdownWritingView::highlight(const std::optional<QString> &knownText)
 
     m_layoutManager->invalidateGlyphsForCharacterRange(scope, 0);
     m_layoutManager->invalidateLayoutForCharacterRange(scope);
+    m_highlightedLength = text.size();
+    m_editTrail.mark();
 }
 
 void MarkdownWritingView::attachRichObjects(const QString &text, TextStorage &storage, TextRange scope)

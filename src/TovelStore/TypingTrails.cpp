@@ -2,8 +2,9 @@
 
 bool TypingTrails::isCurrent(const Trail &trail, Typed now)
 {
+    // A draft the store did not stamp is never known again.
     if (now.draft)
-        return !trail.body && now.draft->isSharedWith(trail.text);
+        return !trail.body && trail.stamp != 0 && now.draft->stamp() == trail.stamp;
     return trail.body && now.body && now.body->isSharedWith(*trail.body);
 }
 
@@ -15,9 +16,10 @@ TypingTrails::Since TypingTrails::since(const QString &id, quint64 serial, Typed
     if (trail.serial == 0 || !isCurrent(trail, now)) {
         trail = Trail{};
         trail.serial = trail.base = ++m_lastSerial;
-        trail.text = now.draft ? *now.draft : now.body ? *now.body : QString();
-        if (!now.draft)
-            trail.body = trail.text;
+        if (now.draft)
+            trail.stamp = now.draft->stamp();
+        else
+            trail.body = now.body ? *now.body : QString();
     }
     if (serial == trail.serial)
         return {trail.serial, true, std::nullopt};
@@ -38,13 +40,13 @@ TypingTrails::Since TypingTrails::since(const QString &id, quint64 serial, Typed
     return {trail.serial, false, edit};
 }
 
-bool TypingTrails::follows(const QString &id, const QString &before, Typed now) const
+bool TypingTrails::follows(const QString &id, quint64 before, Typed now) const
 {
     const auto trail = m_trails.constFind(id);
-    return trail != m_trails.constEnd() && before.isSharedWith(trail->text) && isCurrent(*trail, now);
+    return trail != m_trails.constEnd() && before == trail->stamp && isCurrent(*trail, now);
 }
 
-void TypingTrails::changed(const QString &id, const QString &text, const QString *body, std::optional<TextEdit> edit)
+void TypingTrails::changed(const QString &id, quint64 stamp, const QString *body, std::optional<TextEdit> edit)
 {
     const auto found = m_trails.find(id);
     if (found == m_trails.end())
@@ -59,6 +61,6 @@ void TypingTrails::changed(const QString &id, const QString &text, const QString
         trail.steps.clear();
         trail.base = trail.serial;
     }
-    trail.text = text;
+    trail.stamp = stamp;
     trail.body = body ? std::optional<QString>(*body) : std::nullopt;
 }

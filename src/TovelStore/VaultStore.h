@@ -23,6 +23,7 @@
 #include "TovelCore/Search/SearchQueryParser.h"
 #include "TovelCore/Search/SearchRanking.h"
 #include "TovelStore/BackgroundRelease.h"
+#include "TovelStore/LiveDraft.h"
 #include "TovelStore/StoreServices.h"
 #include "TovelStore/TypingTrails.h"
 
@@ -509,7 +510,7 @@ public:
 
 public:
     // Unsaved editor text by note id.
-    QHash<QString, QString> liveDrafts;
+    QHash<QString, LiveDraft> liveDrafts;
 
     // Records that the store itself just wrote, moved or removed the file at `fileUrl`.
     void recordSelfWrite(const QString &fileUrl);
@@ -594,15 +595,18 @@ public:
     // here as a save's. An edit that arrives while the board's write still waits takes its place,
     // so quick edits write the newest board once rather than every step of it.
     void commitCanvas(const CanvasDocument &document, const TovelNote &note);
-    // The edit an editor made of its last draft `before` to give the new one.
+    // The edit an editor made of its draft as registered last (`before`: the stamp that
+    // registration answered; 0 for the stored body it started from) to give the new one.
     struct DraftEdit {
-        QString before;
+        quint64 before = 0;
         TextEdit edit;
     };
     // The editor's unsaved text of a note; text equal to the stored body drops the draft. `edit`,
     // when the editor knows it, lets a reader of the typed text follow the change without
-    // comparing texts (typingSince).
-    void registerLiveDraft(const QString &text, const QString &id, std::optional<DraftEdit> edit = std::nullopt);
+    // comparing texts (typingSince). An editor hands over a reader of its text, not the text.
+    // Answers the stamp of the state registered, for the editor's next edit; 0 when nothing
+    // changed in the store.
+    quint64 registerLiveDraft(const LiveDraft &draft, const QString &id, std::optional<DraftEdit> edit = std::nullopt);
     // How the note's text as typed (its draft, else its body) changed since the state `serial`
     // stood for (0: none seen): unchanged, by one known edit, or otherwise (read it whole). One
     // reader, one note at a time: asking about a note stops following the others.
@@ -974,6 +978,7 @@ private:
     // Per note id: the unsaved typing found when its links were last rewritten, until more is typed.
     QHash<QString, DraftLinkRewrite> m_draftLinkRewrites;
     TypingTrails m_typingTrails;
+    quint64 m_lastDraftStamp = 0;
     TypingTrails::Typed typedText(const QString &id) const;
 
     // ---- Loading ----

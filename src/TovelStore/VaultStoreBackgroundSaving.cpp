@@ -36,8 +36,10 @@ void VaultStore::saveInBackground(const TovelNote &note)
     }
     TovelNote merged = note;
     const auto draft = liveDrafts.constFind(id);
-    if (draft != liveDrafts.constEnd() && note.body == stored->body && *draft != stored->body)
-        merged.body = *draft;
+    if (draft != liveDrafts.constEnd() && note.body == stored->body) {
+        if (QString typed = draft->text(); typed != stored->body)
+            merged.body = std::move(typed);
+    }
     if (merged.body == stored->body && merged.frontmatterRaw == stored->frontmatterRaw && merged.frontmatter == stored->frontmatter)
         return;
 
@@ -165,7 +167,7 @@ VaultStore::CopiedTyping VaultStore::copyTypingOnTop(const TovelNote &taken, boo
         return copied;
     TovelNote typed = *current;
     if (const auto draft = liveDrafts.constFind(taken.id()); draft != liveDrafts.constEnd())
-        typed.body = *draft;
+        typed.body = draft->text();
     const QString contents = typed.fileContents();
     if (contents == taken.fileContents())
         return copied;

@@ -130,21 +130,24 @@ void VaultStore::carryNoteToNewId(const QString &oldId, const QString &newId, bo
     if (m_snapshots)
         m_snapshots->rekey(oldId, newId);
     // What the user typed and has not saved yet belongs to the note, whatever its file is called:
-    // a live draft, or the text the store shows whose write did not reach the file. The file under
-    // the new name holds what the old one did, so that text goes on as a draft there and stays
-    // unwritten until a save puts it in the file.
-    std::optional<QString> typing = liveDraft(oldId);
+    // a live draft (an editor's goes on reading the editor's text), or the text the store shows
+    // whose write did not reach the file. The file under the new name holds what the old one did,
+    // so that text goes on as a draft there and stays unwritten until a save puts it in the file.
+    std::optional<LiveDraft> moving;
+    if (const auto draft = liveDrafts.constFind(oldId); draft != liveDrafts.constEnd())
+        moving = *draft;
     if (m_unwrittenTexts.remove(oldId)) {
         m_unwrittenTexts.insert(newId);
-        if (const auto stored = m_notesByID.constFind(oldId); !typing && stored != m_notesByID.constEnd())
-            typing = stored->body;
+        if (const auto stored = m_notesByID.constFind(oldId); !moving && stored != m_notesByID.constEnd())
+            moving = LiveDraft(stored->body);
     }
-    if (typing) {
-        liveDrafts.insert(newId, *typing);
+    if (moving) {
+        const QString typing = moving->text();
+        liveDrafts.insert(newId, *moving);
         liveDrafts.remove(oldId);
         // Kept under the new name before the old record goes: a kill between the two must find
         // the typing in one of them.
-        keepTypingAt(oldId, newId, *typing);
+        keepTypingAt(oldId, newId, typing);
         forgetKeptTyping(oldId);
         keepTypingSoon(newId);
         // A save that waited for the file to come back goes to the file under its new name.

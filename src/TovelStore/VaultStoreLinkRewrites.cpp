@@ -54,7 +54,7 @@ void VaultStore::adoptRewrittenLinkingNote(const RewrittenLinkingNote &rewritten
     // Typing the user has not saved yet was written over the file's old text, not over the
     // rewritten one: it gets the same link change, so that its next save keeps both.
     if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && hasUnsavedDraft(id)) {
-        const QString typed = *draft;
+        const QString typed = draft->text();
         const QString merged = TovelLinkRefactorer::rewrittenText(rewritten.fromTitle, rewritten.toTitle, typed);
         if (merged != typed) {
             m_draftLinkRewrites.insert(id, {typed, merged, rewritten.fromTitle, rewritten.toTitle});

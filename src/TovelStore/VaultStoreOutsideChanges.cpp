@@ -442,12 +442,15 @@ void VaultStore::recoverTypingOfVanishedNotes(const QList<TovelNote> &typed)
             continue;
         // A live draft, or else the text the store showed, whose write did not reach the file.
         const auto draft = liveDrafts.constFind(note.id());
-        const QString typing = draft != liveDrafts.constEnd() ? *draft : note.body;
+        const bool drafted = draft != liveDrafts.constEnd();
+        const QString typing = drafted ? draft->text() : note.body;
         // Moved, not gone: another program renamed the note or moved its folder and the reload
         // came before the watcher's report of it (a save that found the file gone looks at the
         // vault itself after a while). The typing follows the file.
         if (const std::optional<QString> movedTo = sameFileElsewhere(note, typed)) {
-            liveDrafts.insert(note.id(), typing);
+            // An editor's draft goes on reading the editor; the text the store showed becomes one.
+            if (!drafted)
+                liveDrafts.insert(note.id(), typing);
             followNoteToItsFile(note.id(), *movedTo);
             // The store showed the typing as the note's text: it goes on showing it under the new
             // name, unwritten until a save puts it in the file, so that a pane taking the note from

@@ -86,8 +86,10 @@ void VaultStore::save(const TovelNote &note)
 
     TovelNote merged = note;
     const auto draft = liveDrafts.constFind(note.id());
-    if (draft != liveDrafts.constEnd() && held && note.body == stored->body && *draft != stored->body)
-        merged.body = *draft;
+    if (draft != liveDrafts.constEnd() && held && note.body == stored->body) {
+        if (QString typed = draft->text(); typed != stored->body)
+            merged.body = std::move(typed);
+    }
 
     if (leadsOutOfVault(merged.fileUrl)) {
         // A later save of text already kept (the pane going away) makes no second copy.
@@ -296,7 +298,7 @@ void VaultStore::adoptSavedNote(TovelNote copy)
 void VaultStore::bodyWentToConflictCopy(const QString &id, const QString &body)
 {
     m_conflictCopiedBodies.insert(id, body);
-    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && *draft == body) {
+    if (const auto draft = liveDrafts.constFind(id); draft != liveDrafts.constEnd() && draft->text() == body) {
         liveDrafts.erase(draft);
         forgetKeptTyping(id);
     }
@@ -513,11 +515,13 @@ bool VaultStore::canvasIsOurOwnLastWrite(const TovelNote &note) const
 
 // MARK: - Live drafts
 
-void VaultStore::registerLiveDraft(const QString &text, const QString &id, std::optional<DraftEdit> edit)
+quint64 VaultStore::registerLiveDraft(const LiveDraft &draft, const QString &id, std::optional<DraftEdit> edit)
 {
     const std::optional<TextEdit> following = edit && m_typingTrails.follows(id, edit->before, typedText(id))
         ? std::optional<TextEdit>(edit->edit)
         : std::nullopt;
+    // Read once, for the comparisons below; not kept.
+    const QString text = draft.text();
     // Typing past a link rewrite merged into it: the next rewrite starts from the new typing.
     if (const auto merged = m_draftLinkRewrites.constFind(id); merged != m_draftLinkRewrites.constEnd() && merged->rewritten != text)
         m_draftLinkRewrites.erase(merged);
@@ -525,19 +529,26 @@ void VaultStore::registerLiveDraft(const QString &text, const QString &id, std::
     if (stored != m_notesByID.constEnd() && stored->body == text) {
         // Text the store shows but whose write is still on its way, or did not reach the file,
         // stays kept outside the vault until it is on disk.
-        if (liveDrafts.remove(id)) {
-            m_typingTrails.changed(id, text, &stored->body, following);
-            if (!m_backgroundSaves.contains(stored->fileUrl) && !m_unwrittenTexts.contains(id))
-                forgetKeptTyping(id);
-        }
-        return;
+        if (!liveDrafts.remove(id))
+            return 0;
+        const quint64 stamp = ++m_lastDraftStamp;
+        m_typingTrails.changed(id, stamp, &stored->body, following);
+        if (!m_backgroundSaves.contains(stored->fileUrl) && !m_unwrittenTexts.contains(id))
+            forgetKeptTyping(id);
+        return stamp;
     }
-    const auto draft = liveDrafts.constFind(id);
-    if (draft != liveDrafts.constEnd() && *draft == text)
-        return;
-    liveDrafts.insert(id, text);
-    m_typingTrails.changed(id, text, nullptr, following);
+    // The same text held again (a save tried again) is no change. An editor's reader always
+    // reads its newest text, so an editor's registration always is one.
+    const auto existing = liveDrafts.constFind(id);
+    if (!draft.readsEditor() && existing != liveDrafts.constEnd() && existing->text() == text)
+        return existing->stamp();
+    LiveDraft registered = draft;
+    registered.setStamp(++m_lastDraftStamp);
+    const quint64 stamp = registered.stamp();
+    liveDrafts.insert(id, std::move(registered));
+    m_typingTrails.changed(id, stamp, nullptr, following);
     keepTyping(id);
+    return stamp;
 }
 
 TypingTrails::Typed VaultStore::typedText(const QString &id) const
@@ -555,7 +566,7 @@ TypingTrails::Since VaultStore::typingSince(const QString &id, quint64 serial)
 std::optional<QString> VaultStore::liveDraft(const QString &id) const
 {
     const auto draft = liveDrafts.constFind(id);
-    return draft == liveDrafts.constEnd() ? std::nullopt : std::optional<QString>(*draft);
+    return draft == liveDrafts.constEnd() ? std::nullopt : std::optional<QString>(draft->text());
 }
 
 void VaultStore::clearLiveDraft(const QString &id)
@@ -574,5 +585,5 @@ bool VaultStore::hasUnsavedDraft(const QString &id) const
     const auto draft = liveDrafts.constFind(id);
     if (draft == liveDrafts.constEnd())
         return false;
-    return stored == m_notesByID.constEnd() || stored->body != *draft;
+    return stored == m_notesByID.constEnd() || stored->body != draft->text();
 }

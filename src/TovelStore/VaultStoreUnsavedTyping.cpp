@@ -125,16 +125,17 @@ void VaultStore::writeKeptTyping(const QString &id)
     const auto stored = m_notesByID.constFind(id);
     if (stored == m_notesByID.constEnd()) {
         if (draft != liveDrafts.constEnd())
-            UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, *draft});
+            UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, m_vault->rootUrl() + QLatin1Char('/') + id, draft->text()});
         return;
     }
     // Text the store shows whose write is on its way, or did not reach the file, is unsaved typing too.
     const bool unwritten = m_backgroundSaves.contains(stored->fileUrl) || m_unwrittenTexts.contains(id);
-    if (draft == liveDrafts.constEnd() ? !unwritten : (stored->body == *draft && !unwritten))
+    const std::optional<QString> typing = draft == liveDrafts.constEnd() ? std::nullopt : std::optional(draft->text());
+    if (!typing ? !unwritten : (stored->body == *typing && !unwritten))
         return;
     TovelNote typed = *stored;
-    if (draft != liveDrafts.constEnd())
-        typed.body = *draft;
+    if (typing)
+        typed.body = *typing;
     UnsavedTyping::keepInBackground({m_vault->rootUrl(), id, stored->fileUrl, typed.fileContents()});
 }
 

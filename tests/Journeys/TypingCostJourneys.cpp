@@ -4,6 +4,9 @@
 #include "Shared/UIComponents/LineNumberGutter.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
+#include "Tovel/TovelApp.h"
+#include "TovelStore/UnsavedTyping.h"
+#include "TovelStore/VaultStore.h"
 #include "TovelText/TextStorage.h"
 
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -195,4 +199,49 @@ TEST(JourneysTyping, AKeyDoesNotDrawTheCaretsOldPlaceTwice)
     view->viewport()->removeEventFilter(&paints);
     EXPECT_TRUE(journey.editorText().contains(QStringLiteral("x"))) << "the key never reached the note";
     EXPECT_EQ(paints.count, 0) << "the caret's old place was drawn again on its own";
+}
+
+// Between keys the note's text is held by its text view alone: the editor's draft and the store's
+// live draft read it when they need it (a save, the recovery copy, the status bar's counts). Any
+// other holder makes the next key copy the whole note instead of changing it in place. The one
+// holder allowed is a save's note, which took the text as it stood: the key after the save copies
+// it once. Nothing is lost on the way: the file ends up holding every key.
+TEST(JourneysTyping, BetweenKeysTheTextViewAloneHoldsTheNotesText)
+{
+    Journey journey;
+    const QString page = realSizePage(60000);
+    journey.writeFiles({{QStringLiteral("Long.md"), page.toUtf8()}});
+    journey.startInVault();
+    journey.openBySwitcher(QStringLiteral("Long"));
+    journey.clickIntoText();
+    TovelNSTextView *view = journey.textView();
+    ASSERT_NE(view, nullptr);
+    const VaultStore &store = journey.app().store();
+    const auto heldElsewhere = [&] {
+        // The recovery copy of the typing takes the text as it stood while its writer writes it.
+        UnsavedTyping::waitForBackgroundWrites();
+        const QString &text = view->textStorage()->string();
+        if (text.isDetached())
+            return false;
+        const auto saved = store.notesByID().constFind(QStringLiteral("Long.md"));
+        return saved == store.notesByID().constEnd() || !saved->body.isSharedWith(text);
+    };
+    const auto keys = [&](const char *name, const std::function<void()> &press) {
+        for (int round = 0; round < 3; ++round) {
+            press();
+            EXPECT_FALSE(heldElsewhere()) << name << ", round " << round << ": another holds the text view's text";
+        }
+    };
+    keys("a letter at the end", [&] { journey.type(QStringLiteral("x")); });
+    keys("Return", [&] { journey.press(Qt::Key_Return); });
+    keys("Backspace", [&] { journey.press(Qt::Key_Backspace); });
+    view->setSelectedRange({page.size() / 2, 0});
+    keys("a letter in the middle", [&] { journey.type(QStringLiteral("y")); });
+    keys("an undo", [&] { journey.press(QKeySequence::Undo); });
+    // After an autosave and its settling.
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Long.md"), journey.editorText().toUtf8())) << "the autosave never wrote the typing";
+    journey.settle(300);
+    keys("a letter after the save", [&] { journey.type(QStringLiteral("z")); });
+    EXPECT_TRUE(journey.waitForFile(QStringLiteral("Long.md"), journey.editorText().toUtf8())) << "the typing did not reach the file";
+    journey.quit();
 }

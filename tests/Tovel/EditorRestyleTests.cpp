@@ -342,34 +342,65 @@ TEST_F(EditorRestyle, FootnoteNumbersFollowEveryEditAndItsUndo)
 
 // Between keys the styling keeps no copy of the note: when the storage alone holds its text, a key
 // changes it in place rather than copying the whole note. The draft here is a copy of its own, as
-// the drafts of the window are not the styling's. The keys are those restyled by their blocks, in
-// a note with footnotes, a definition, HTML and frontmatter.
+// the drafts of the window are not the styling's. The keys are restyled by their blocks, or (a
+// footnote mark) restyle the whole note, in a note with footnotes, a definition, HTML and
+// frontmatter, and in one whose formulas and diagrams are searched again when a key meets their
+// delimiters.
 TEST_F(EditorRestyle, TheStylingKeepsNoCopyOfTheNoteBetweenKeys)
 {
-    QString text = QStringLiteral("---\ntitle: Held\n---\n\n<div>HTML</div>\n\n[a]: https://example.com/a\n\n");
+    QString linked = QStringLiteral("---\ntitle: Held\n---\n\n<div>HTML</div>\n\n[a]: https://example.com/a\n\n");
+    QString pictured = QStringLiteral("# Pictures\n\n");
     for (int i = 0; i < 60; ++i) {
-        text += i % 20 == 5 ? QStringLiteral("Paragraph %1 with a note[^%2].\n\n").arg(i).arg(i / 20)
-                            : QStringLiteral("Paragraph %1 with *emphasis* and [a link][a].\n\n").arg(i);
+        linked += i % 20 == 5 ? QStringLiteral("Paragraph %1 with a note[^%2].\n\n").arg(i).arg(i / 20)
+                              : QStringLiteral("Paragraph %1 with *emphasis* and [a link][a].\n\n").arg(i);
+        pictured += i % 10 == 3   ? QStringLiteral("Formula %1: $x^%1$ and \\(y_%1\\) inline.\n\n").arg(i)
+                    : i % 10 == 6 ? QStringLiteral("$$\na_%1 = b\n$$\n\n").arg(i)
+                    : i % 10 == 8 ? QStringLiteral("```mermaid\ngraph TD\nA%1-->B\n```\n\n").arg(i)
+                                  : QStringLiteral("Paragraph %1 with *emphasis*.\n\n").arg(i);
     }
-    text += QStringLiteral("[^0]: Zero.\n\n[^1]: One.\n\n[^2]: Two.\n");
-    make(text, [this](TovelTextView &p) {
-        p.text.set = [this](const QString &changed) { draft = QString(changed.constData(), changed.size()); };
-    });
-    const qsizetype middle = text.indexOf(QStringLiteral("Paragraph 30 with"));
-    const Edit keys[] = {
-        {middle, 0, QStringLiteral("x")},
-        {middle + 1, 0, QStringLiteral("y")},
-        {middle + 2, 0, QStringLiteral("\n")},
-        {middle + 2, 1, QString()},
-        {text.indexOf(QStringLiteral("example.com/a")), 0, QStringLiteral("www.")},
-        {text.indexOf(QStringLiteral("Paragraph 59")), 0, QStringLiteral("z")},
+    linked += QStringLiteral("[^0]: Zero.\n\n[^1]: One.\n\n[^2]: Two.\n");
+    const qsizetype middle = linked.indexOf(QStringLiteral("Paragraph 30 with"));
+    const qsizetype formula = pictured.indexOf(QStringLiteral("$x^33$")) + 2;
+    const qsizetype display = pictured.indexOf(QStringLiteral("a_36 = b"));
+    const qsizetype diagram = pictured.indexOf(QStringLiteral("A38-->B"));
+    const struct {
+        const char *name;
+        QString text;
+        QList<Edit> keys;
+    } notes[] = {
+        {"footnotes, a definition, HTML and frontmatter",
+         linked,
+         {
+             {middle, 0, QStringLiteral("x")},
+             {middle + 1, 0, QStringLiteral("y")},
+             {middle + 2, 0, QStringLiteral("\n")},
+             {middle + 2, 1, QString()},
+             {linked.indexOf(QStringLiteral("example.com/a")), 0, QStringLiteral("www.")},
+             {middle, 0, QStringLiteral("[^1]")},
+             {linked.indexOf(QStringLiteral("Paragraph 59")), 0, QStringLiteral("z")},
+         }},
+        {"formulas and diagrams",
+         pictured,
+         {
+             {formula, 0, QStringLiteral("2")},
+             {formula + 1, 0, QStringLiteral("$")},
+             {formula + 1, 1, QString()},
+             {display, 0, QStringLiteral("c + ")},
+             {diagram, 0, QStringLiteral("C-->")},
+             {pictured.indexOf(QStringLiteral("Paragraph 50")), 0, QStringLiteral("z")},
+         }},
     };
-    for (const Edit &key : keys) {
-        const QString before = view->string();
-        type(key);
-        EXPECT_TRUE(storage().string().isDetached()) << "after " << describe(key, before) << " another holds the storage's text";
-        const std::optional<std::string> difference = differenceFromFreshOpen();
-        EXPECT_FALSE(difference) << describe(key, before) << ": styled unlike a fresh open " << *difference;
+    for (const auto &[name, text, keys] : notes) {
+        make(text, [this](TovelTextView &p) {
+            p.text.set = [this](const QString &changed) { draft = QString(changed.constData(), changed.size()); };
+        });
+        for (const Edit &key : keys) {
+            const QString before = view->string();
+            type(key);
+            EXPECT_TRUE(storage().string().isDetached()) << name << ": after " << describe(key, before) << " another holds the storage's text";
+            const std::optional<std::string> difference = differenceFromFreshOpen();
+            EXPECT_FALSE(difference) << name << ": " << describe(key, before) << ": styled unlike a fresh open " << *difference;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Tovel/Editor/PropertiesCardView.h"
 #include "Tovel/TovelEditorFont.h"
+#include "TovelCore/Support/FileCoordinator.h"
 #include "common/DiskVault.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,38 @@ TEST_F(PaneTest, ABurstOfChangesWritesOnceWithTheLastText)
     queue.advance(1);
     EXPECT_EQ(file(), "Hello world");
     EXPECT_FALSE(pane->hasPendingSave());
+}
+
+// The draft reads the typing from the text view while the view holds it: a view built anew (a
+// change of mode), a view deleted under the pane and the pane going away leave the typing with the
+// store all the same, here while
+// another writer holds the note's file, so that the pane's last save does not land.
+TEST_F(PaneTest, TypingOutlivesItsTextViewAndItsPane)
+{
+    open();
+    pane->textView()->setSelectedRange({5, 0});
+    QTest::keyClicks(pane->textView(), ", typed");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Hello, typed");
+    vault.store->setEditorMode(EditorViewMode::source);
+    TovelNSTextView *rebuilt = pane->textView();
+    ASSERT_EQ(rebuilt->string(), "Hello, typed");
+    rebuilt->setSelectedRange({rebuilt->string().size(), 0});
+    QTest::keyClicks(rebuilt, " on");
+    EXPECT_EQ(pane->draftBody(), "Hello, typed on");
+    // A view taken away behind the pane's back leaves its text with the draft, not an empty one.
+    delete rebuilt;
+    EXPECT_EQ(pane->draftBody(), "Hello, typed on");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Hello, typed on");
+    {
+        const FileCoordinator::WriteLock held(vault.path("Plan.md"));
+        pane.reset();
+    }
+    EXPECT_EQ(vault.read("Plan.md"), "Hello");
+    EXPECT_EQ(vault.store->liveDraft("Plan.md"), "Hello, typed on");
+    EXPECT_TRUE(vault.store->hasUnsavedDraft("Plan.md"));
+    // The save tried again writes it.
+    vault.store->retryUnsavedTyping();
+    EXPECT_EQ(file(), "Hello, typed on");
 }
 
 TEST_F(PaneTest, SteadyTypingIsWrittenWhileItLasts)

@@ -120,7 +120,13 @@ struct MarkdownWritingViewTest : ::testing::Test {
     void typeAt(qsizetype at, const QString &text)
     {
         view->textView()->setSelectedRange({at, 0});
-        QTest::keyClicks(view->textView(), text);
+        // A line ending is the Return key: the key clicks know no key for the character.
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(view->textView(), Qt::Key_Return);
+            QTest::keyClicks(view->textView(), lines[i]);
+        }
     }
     QList<std::pair<TextAttributes, TextRange>> attributeRuns() const
     {
@@ -375,6 +381,43 @@ TEST_F(MarkdownWritingViewTest, WholeTextOperationsRestyleEverything)
     view->layoutSubtreeIfNeeded();
     view->rehighlight();
     EXPECT_FALSE(view->needsLayout());
+}
+
+// Between keys the view keeps no copy of its text: when the storage alone holds it, a key changes it
+// in place rather than copying the whole note. What the view hands on is its owner's to keep (here a
+// copy of its own). Each key styles as a whole pass over the same text does, a footnote mark that
+// renumbers the notes and a fence among the keys.
+TEST_F(MarkdownWritingViewTest, TheStylingKeepsNoCopyOfTheTextBetweenKeys)
+{
+    MarkdownWritingStyle style = writingStyle();
+    style.typesetsBlocks = true;
+    view->setStyle(style);
+    QString text = QStringLiteral("# Kept\n\n");
+    for (int i = 0; i < 40; ++i)
+        text += i == 20 ? QStringLiteral("```\ncode %1\n```\n\n").arg(i) : QStringLiteral("Paragraph %1 with *emphasis* and a note[^%1].\n\n").arg(i);
+    for (int i = 0; i < 40; i += 7)
+        text += QStringLiteral("[^%1]: Note %1.\n\n").arg(i);
+    showNote(text, false);
+    QString kept;
+    view->onTextChange = [&kept](const QString &source) { kept = QString(source.constData(), source.size()); };
+    const struct {
+        const char *name;
+        QString after;
+        QString typed;
+    } keys[] = {
+        {"a letter", QStringLiteral("Paragraph 10 with"), QStringLiteral("x")},
+        {"a line", QStringLiteral("Paragraph 11 with"), QStringLiteral("\n")},
+        {"a footnote mark", QStringLiteral("Paragraph 1 with"), QStringLiteral("[^z]")},
+        {"a fence", QStringLiteral("Paragraph 30 with"), QStringLiteral("\n```\n")},
+        {"a letter in the code", QStringLiteral("code 20"), QStringLiteral("y")},
+    };
+    for (const auto &[name, after, typed] : keys) {
+        typeAt(display().indexOf(after) + after.size(), typed);
+        EXPECT_TRUE(storage().string().isDetached()) << name << ": another holds the storage's text";
+        const auto incremental = attributeRuns();
+        view->rehighlight();
+        EXPECT_TRUE(incremental == attributeRuns()) << name << ": styled unlike a whole pass";
+    }
 }
 
 // -- Rich objects ---------------------------------------------------------------------------------

@@ -7,17 +7,17 @@
 namespace {
 
 // What an editor does on a key: replaces part of its text and hands the store the new text with
-// the edit of the text it handed over before.
+// the edit of the state it registered before (the stamp the store answered; 0: the stored body).
 struct Writer {
     VaultStore &store;
     QString id;
     QString text;
+    quint64 stamp = 0;
     TextEdit type(qsizetype position, qsizetype removed, const QString &added)
     {
-        const QString before = text;
         text.replace(position, removed, added);
         const TextEdit edit{position, removed, added.size()};
-        store.registerLiveDraft(text, id, VaultStore::DraftEdit{before, edit});
+        stamp = store.registerLiveDraft(text, id, VaultStore::DraftEdit{stamp, edit});
         return edit;
     }
 };
@@ -78,7 +78,7 @@ TEST(VaultStoreTypingTrail, TheReaderReadsTheTextWholeWhenTheEditCannotBeVouched
         {"a draft given without an edit", [&] { store.registerLiveDraft(QStringLiteral("other"), id); }},
         {"an edit of a text the store no longer holds (a second pane)",
          [&] {
-             Writer second{store, id, store.liveDraft(id).value_or(vault.note(id).body)};
+             Writer second{store, id, store.liveDraft(id).value_or(vault.note(id).body), store.liveDrafts.value(id).stamp()};
              second.type(0, 0, QStringLiteral("b"));
              pane.type(0, 0, QStringLiteral("a"));
          }},

@@ -174,16 +174,10 @@ QList<Span> scan(const QString &text)
 
 QList<Span> spans(const QString &text)
 {
-    // The editor asks for the same note's spans several times per keystroke (to pair pictures
-    // with their sources and to draw them), and each scan reads the whole note; comparing the
-    // text with the last one asked is a far cheaper read.
-    thread_local QString lastText;
-    thread_local QList<Span> lastSpans;
-    if (text.size() == lastText.size() && text == lastText)
-        return lastSpans;
-    lastSpans = scan(text);
-    lastText = text;
-    return lastSpans;
+    // No memo of the last text asked: holding it kept the editor's text shared, so that the next
+    // key copied the whole note. The editor hands the spans it found on to the passes that draw
+    // them instead of asking again.
+    return scan(text);
 }
 
 std::optional<Span> spanAt(const QString &text, TextRange range)

@@ -17,6 +17,8 @@
 #include "TovelCore/Support/TextRules.h"
 #include "TovelCore/Vault/Vault.h"
 #include "TovelEditorKit/EditorFormattingState.h"
+#include "TovelEditorKit/TovelImageSources.h"
+#include "TovelText/TextStorage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -130,7 +132,8 @@ EditorView::Prefs EditorView::prefs() const
 
 EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::optional<QString> &draft, QWidget *parent)
     : QWidget(parent), m_store(&store), m_scheduler(*store.services().scheduler), m_defaults(store.defaults()), m_note(note),
-      m_draftBody(draft.value_or(note.body))
+      m_draft(std::make_shared<EditorDraft>(draft.value_or(note.body))),
+      m_draftStamp(draft ? std::nullopt : std::optional<quint64>(0))
 {
     m_formattingState = new EditorFormattingState(m_scheduler, this);
 
@@ -188,7 +191,7 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
 
     // Made before the text view, which takes the popups' callbacks with its inputs.
     m_popups = new EditorPanePopups(this, store, m_scheduler);
-    m_plainForManyLinks = StyledLinkLimit::isPast(m_draftBody);
+    m_plainForManyLinks = StyledLinkLimit::isPast(draftBody());
     buildTextView();
     applyLayout();
 
@@ -205,6 +208,10 @@ EditorView::~EditorView()
     m_scheduler.cancel(std::exchange(m_saveTask, 0));
     if (m_textView)
         m_textView->setDelegate(nullptr);
+    // The store may keep the draft after the pane (a save that did not reach the disk): it reads
+    // the text the view held last, not the view, which goes with the pane.
+    const QString text = draftBody();
+    holdDraft(text);
     if (!m_store)
         return;
     // What the save announces must not reach a pane that is going away.
@@ -213,7 +220,7 @@ EditorView::~EditorView()
     const QString &id = m_note.id();
     const std::optional<QString> live = m_store->liveDraft(id);
     const auto stored = m_store->notesByID().constFind(id);
-    if (live == m_draftBody && stored != m_store->notesByID().constEnd() && stored->body == m_draftBody)
+    if (live == text && stored != m_store->notesByID().constEnd() && stored->body == text)
         m_store->clearLiveDraft(id);
     // The host goes before the view it made, which its window owns.
     m_host.reset();
@@ -222,8 +229,10 @@ EditorView::~EditorView()
 void EditorView::saveNow()
 {
     m_unsavedSince.reset();
-    if (m_store && m_draftBody != m_note.body)
-        saveOwnText(m_draftBody);
+    if (!m_store)
+        return;
+    if (const QString text = draftBody(); text != m_note.body)
+        saveOwnText(text);
 }
 
 void EditorView::saveOwnText(const QString &text)
@@ -274,30 +283,63 @@ QString EditorView::textViewIdentity() const
 
 void EditorView::setDraftBody(const QString &text)
 {
-    m_draftIsViewText = false;
-    if (text == m_draftBody)
-        return;
-    m_draftBody = text;
-    draftChanged();
+    const bool same = text == draftBody();
+    holdDraft(text);
+    if (!same)
+        draftChanged();
 }
 
 void EditorView::takeViewText(const QString &text, std::optional<TextEdit> edit)
 {
-    const bool following = std::exchange(m_draftIsViewText, true);
-    if (text == m_draftBody)
+    // Whether the draft is the text the view handed over last: the pane itself replaces it when
+    // the note changes under it, and the view's next edit is then not an edit of the draft.
+    const bool following = m_draft->followsView();
+    // Nothing changed: an edit that replaced nothing, or the view took the pane's own text.
+    const bool unchanged = following ? edit && edit->removed == 0 && edit->added == 0 : text == m_draft->text();
+    if (m_textView)
+        followViewText(text);
+    else
+        holdDraft(text);
+    if (unchanged)
         return;
     std::optional<VaultStore::DraftEdit> draftEdit;
-    if (edit && following)
-        draftEdit = VaultStore::DraftEdit{m_draftBody, *edit};
-    m_draftBody = text;
+    if (edit && following && m_draftStamp)
+        draftEdit = VaultStore::DraftEdit{*m_draftStamp, *edit};
     draftChanged(std::move(draftEdit));
+}
+
+void EditorView::followViewText(const QString &handedOver)
+{
+    const TextStorage *storage = m_textView ? m_textView->textStorage() : nullptr;
+    const bool built = storage && !handedOver.isNull() && !handedOver.isSharedWith(storage->string());
+    // A view going some other way than through the pane (which holds the draft first) must not
+    // leave the draft reading nothing: the text it held is kept as it goes.
+    disconnect(m_textViewGoing);
+    if (m_textView)
+        m_textViewGoing = connect(m_textView, &TovelNSTextView::aboutToGo, this, [this, view = m_textView.data()] {
+            if (m_draft->followsView() && m_textView == view)
+                holdDraft(draftBody());
+        });
+    m_draft->followView(
+        [view = QPointer<TovelNSTextView>(m_textView)] {
+            const TextStorage *storage = view ? view->textStorage() : nullptr;
+            return storage ? TovelImageSources::markdown(*storage, {0, storage->length()}) : QString();
+        },
+        built ? handedOver : QString());
+}
+
+void EditorView::holdDraft(const QString &text)
+{
+    m_draft->hold(text);
 }
 
 void EditorView::draftChanged(std::optional<VaultStore::DraftEdit> edit)
 {
     if (!m_store)
         return;
-    m_store->registerLiveDraft(m_draftBody, m_note.id(), std::move(edit));
+    // The store reads the text through the pane's draft when it needs it, never keeps it.
+    m_draftStamp = m_store->registerLiveDraft(LiveDraft::readFrom([draft = m_draft] { return draft->text(); }), m_note.id(),
+                                              std::move(edit));
     scheduleSave();
     m_store->focusTyped();
 }
@@ -329,10 +371,11 @@ void EditorView::scheduleSave()
         // The note as stored now, not as it was when the typing began: the properties card may
         // have written its frontmatter in between.
         const TovelNote &note = self->m_note;
-        if (self->m_draftBody == note.body || !self->m_store)
+        QString text = self->draftBody();
+        if (text == note.body || !self->m_store)
             return;
         TovelNote copy = note;
-        copy.body = self->m_draftBody;
+        copy.body = std::move(text);
         const QScopedValueRollback saving(self->m_savingOwnText, true);
         self->m_store->saveInBackground(copy);
     });
@@ -356,19 +399,20 @@ void EditorView::noteStored(const TovelNote &stored)
 {
     const QString oldBody = m_note.body;
     m_note = stored;
+    // Read once for the comparisons below, and let go of before the next key.
+    const QString draft = draftBody();
     // A rename rewrote this note's links while it held typing not saved yet: the typing goes on
     // with the rewritten links.
-    if (m_store && m_draftBody != oldBody) {
-        if (const std::optional<VaultStore::DraftLinkRewrite> merged = m_store->draftWithRewrittenLinks(stored.id(), m_draftBody)) {
+    if (m_store && draft != oldBody) {
+        if (const std::optional<VaultStore::DraftLinkRewrite> merged = m_store->draftWithRewrittenLinks(stored.id(), draft)) {
             // The caret stays where the user left it in the text, past links that grew or shrank.
             std::optional<TextRange> selection;
             if (m_textView)
                 selection = m_textView->selectedRange();
-            m_draftBody = merged->rewritten;
-            m_draftIsViewText = false;
+            holdDraft(merged->rewritten);
             draftChanged();
             refresh();
-            if (selection && m_textView && m_textView->string() == m_draftBody) {
+            if (selection && m_textView && m_textView->string() == merged->rewritten) {
                 const qsizetype start = merged->rewrittenPosition(selection->location);
                 const qsizetype end = merged->rewrittenPosition(selection->location + selection->length);
                 m_textView->setSelectedRange({start, std::max<qsizetype>(end - start, 0)});
@@ -376,15 +420,14 @@ void EditorView::noteStored(const TovelNote &stored)
             return;
         }
     }
-    if (stored.body == oldBody || m_draftBody == stored.body)
+    if (stored.body == oldBody || draft == stored.body)
         return;
     // Unsaved typing stays; the next save meets the store's conflict check. Once that check has
     // put the typing in a conflict copy, the note shows what its file holds: the next save would
     // otherwise write the typing over the other program's version.
-    if (m_draftBody != oldBody && !m_store->isInConflictCopy(m_draftBody, stored.id()))
+    if (draft != oldBody && !m_store->isInConflictCopy(draft, stored.id()))
         return;
-    m_draftBody = stored.body;
-    m_draftIsViewText = false;
+    holdDraft(stored.body);
     draftChanged();
     refresh();
 }
@@ -460,7 +503,7 @@ TovelTextView EditorView::inputs()
     QPointer<EditorView> self(this);
 
     TovelTextView parent;
-    parent.text = {[self] { return self ? self->m_draftBody : QString(); },
+    parent.text = {[self] { return self ? self->draftBody() : QString(); },
                    [self](const QString &text) {
                        if (self)
                            self->takeViewText(text, std::nullopt);
@@ -548,6 +591,8 @@ void EditorView::buildTextView()
     if (hadFocus)
         focus->clearFocus();
     if (m_textView) {
+        // The draft outlives the view that held it; the new view takes it from the draft.
+        holdDraft(draftBody());
         m_textView->setDelegate(nullptr);
         m_host.reset();
         delete m_textView.data();
@@ -564,6 +609,7 @@ void EditorView::buildTextView()
     setFocusProxy(m_textView);
     if (m_plainForManyLinks)
         emit AppSignals::instance().tovelEditorNotice({{QStringLiteral("text"), StyledLinkLimit::notice()}}, m_textView);
+    followViewText();
     if (hadFocus)
         m_textView->setFocus(Qt::OtherFocusReason);
 }
@@ -576,7 +622,8 @@ void EditorView::refresh()
     m_host->updateNSView(inputs());
     m_refreshing = false;
     // The view holds the draft now, set from it where it held another text.
-    m_draftIsViewText = true;
+    if (m_textView)
+        followViewText();
 }
 
 void EditorView::applyLayout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tovel/Editor/EditorDraft.h"
 #include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextView.h"
 #include "TovelCore/Support/Scheduler.h"
@@ -52,7 +53,8 @@ public:
     static constexpr qreal horizontalMargin = 40;
 
     const TovelNote &note() const { return m_note; }
-    const QString &draftBody() const { return m_draftBody; }
+    // The unsaved text, read from the text view while the view holds it.
+    QString draftBody() const { return m_draft->text(); }
     // The change handler runs as for typing: live draft, autosave, focus typing.
     void setDraftBody(const QString &text);
     QString draftTitle() const;
@@ -98,6 +100,11 @@ private:
     void draftChanged(std::optional<VaultStore::DraftEdit> edit = std::nullopt);
     // The view's text after an edit; `edit`, when known, turned the text it handed over last into it.
     void takeViewText(const QString &text, std::optional<TextEdit> edit);
+    // The draft is the text view's text from now on, read from the view when asked for;
+    // `handedOver` is that text as the view handed it over last, if it did.
+    void followViewText(const QString &handedOver = QString());
+    // The draft holds `text` until the view takes it.
+    void holdDraft(const QString &text);
     void storeChanged(VaultStore::Prop prop);
     void preferenceChanged(const QString &key);
     void noteStored(const TovelNote &stored);
@@ -114,10 +121,12 @@ private:
     Scheduler &m_scheduler;
     Preferences &m_defaults;
     TovelNote m_note;
-    QString m_draftBody;
-    // Whether the draft is the text the view last handed over: the pane itself replaces it when
-    // the note changes under it, and the view's next edit is then not an edit of the draft.
-    bool m_draftIsViewText = false;
+    // Shared with the store's live draft, which reads the text through it.
+    std::shared_ptr<EditorDraft> m_draft;
+    // The store's stamp of the draft as registered last, which the view's next edit starts from;
+    // 0 while the draft is the stored body the pane opened with; none while the pane does not
+    // know which state of the store its text is (it opened with a draft).
+    std::optional<quint64> m_draftStamp;
     // The note held more links than are styled when it was opened: it shows as plain text, as
     // source mode shows it, for as long as this view lasts.
     bool m_plainForManyLinks = false;
@@ -141,6 +150,7 @@ private:
     QWidget *m_formattingBarSlot = nullptr;
     std::unique_ptr<TovelTextViewHost> m_host;
     QPointer<TovelNSTextView> m_textView;
+    QMetaObject::Connection m_textViewGoing;
     QString m_identity;
     void setFindSession(FindReplaceSession *session);
     QPointer<FindReplaceSession> m_findSession;

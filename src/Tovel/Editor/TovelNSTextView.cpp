@@ -54,7 +54,10 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
     followApplicationAppearance(*m_stack->layoutManager, viewport());
 }
 
-TovelNSTextView::~TovelNSTextView() = default;
+TovelNSTextView::~TovelNSTextView()
+{
+    emit aboutToGo();
+}
 
 EditorLayoutManager *TovelNSTextView::editorLayoutManager() const
 {

@@ -283,6 +283,11 @@ public:
     std::unique_ptr<VimControlling> vimController;
     std::function<std::unique_ptr<VimControlling>()> makeVimController;
 
+signals:
+    // Sent as the view starts going, its text still whole: whoever reads the text from the view
+    // rather than keeping a copy takes it now.
+    void aboutToGo();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn) override;
@@ -365,6 +370,8 @@ private:
     void finishAtCaret(qsizetype caret);
     void applyBlockFormat(BlockFormat format);
     TovelTextViewCoordinator *coordinator() const;
+    // Where the caret's blocks start afresh, for the paragraph rules (0 when unknown).
+    qsizetype freshBlockStart() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;

@@ -2,6 +2,7 @@
 // as units, and where and how the caret is drawn.
 #include "Tovel/Editor/TovelNSTextView.h"
 
+#include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Theme/TovelCaret.h"
 #include "Tovel/TovelEditorFont.h"
 #include "TovelCore/Editing/SmartQuotePairing.h"
@@ -27,6 +28,12 @@ QRectF withCaretWidth(QRectF rect)
 
 } // namespace
 
+qsizetype TovelNSTextView::freshBlockStart() const
+{
+    const TovelTextViewCoordinator *styling = coordinator();
+    return styling ? styling->freshBlockStart(selectedRange().location) : 0;
+}
+
 void TovelNSTextView::deleteBackward()
 {
     const TextRange selection = selectedRange();
@@ -37,7 +44,7 @@ void TovelNSTextView::deleteBackward()
     }
     if (EditorEditing::handleListKey(*this, deleteBackwardSelector))
         return;
-    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, deleteBackwardSelector, ParagraphEditing::Rule::prose))
+    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, deleteBackwardSelector, ParagraphEditing::Rule::prose, false, freshBlockStart()))
         return;
     if (HiddenMarkEditing::deleteBackward(*this, [this](const InlineMark &mark, qsizetype at) { typingMarks.toggle(mark, at); }))
         return;
@@ -46,7 +53,7 @@ void TovelNSTextView::deleteBackward()
 
 void TovelNSTextView::deleteForward()
 {
-    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, deleteForwardSelector, ParagraphEditing::Rule::prose))
+    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, deleteForwardSelector, ParagraphEditing::Rule::prose, false, freshBlockStart()))
         return;
     if (HiddenMarkEditing::deleteForward(*this, [this](const InlineMark &mark, qsizetype at) { typingMarks.toggle(mark, at); }))
         return;

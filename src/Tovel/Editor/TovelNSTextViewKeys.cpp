@@ -192,18 +192,18 @@ void TovelNSTextView::insertNewline()
     if (live && exitCodeBlock())
         return;
     if (live && ParagraphKeys::isLineBreak(currentKeyEvent()) &&
-        EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, true))
+        EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, true, freshBlockStart()))
         return;
     if (EditorEditing::handleListKey(*this, newlineSelector))
         return;
-    if (live && EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, false))
+    if (live && EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, false, freshBlockStart()))
         return;
     TextView::insertNewline();
 }
 
 void TovelNSTextView::insertLineBreak()
 {
-    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, true))
+    if (isLivePreview() && EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, true, freshBlockStart()))
         return;
     if (ParagraphKeys::isTheKey(currentKeyEvent()) || !isEditable()) {
         doCommandBySelector(newlineSelector);

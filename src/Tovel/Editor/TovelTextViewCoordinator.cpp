@@ -228,17 +228,23 @@ std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange select
     if (!textView || plainSource || !highlightedIsCurrent() || !m_restyle.knows(textView->string().size()))
         return std::nullopt;
     const qsizetype length = textView->string().size();
-    const QList<qsizetype> points = m_restyle.restartPoints();
     // One part more on each side: a block that ends where the next part starts still touches a
-    // caret standing there.
-    auto after = std::upper_bound(points.cbegin(), points.cend(), selection.location);
-    const qsizetype startIndex = std::max<qsizetype>(0, (after - points.cbegin()) - 2);
-    auto beyond = std::upper_bound(points.cbegin(), points.cend(), selection.end());
-    if (beyond != points.cend())
+    // caret standing there. The points are looked up one at a time: a list of them all per key
+    // would cost in proportion to the note.
+    const qsizetype count = m_restyle.restartPointCount();
+    const qsizetype startIndex = std::max<qsizetype>(0, m_restyle.firstRestartPointAfter(selection.location) - 2);
+    qsizetype beyond = m_restyle.firstRestartPointAfter(selection.end());
+    if (beyond != count)
         ++beyond;
-    const qsizetype start = points.isEmpty() ? 0 : points.at(startIndex);
-    const qsizetype end = beyond == points.cend() ? length : *beyond;
+    const qsizetype start = count == 0 ? 0 : m_restyle.restartPoint(startIndex);
+    const qsizetype end = beyond == count ? length : m_restyle.restartPoint(beyond);
     return TextRange::fromBounds(start, std::max(start, end));
+}
+
+qsizetype TovelTextViewCoordinator::freshBlockStart(qsizetype position) const
+{
+    const std::optional<TextRange> around = blockContext({position, 0});
+    return around ? around->location : 0;
 }
 
 std::optional<QList<TextRange>> TovelTextViewCoordinator::definitionsFor(TextRange context) const
@@ -347,9 +353,9 @@ void TovelTextViewCoordinator::styleLive(TextStorage &storage, const QString &te
     if (const TextContainer *container = textView->textContainer())
         options.tableWidthLimit = container->width() - 2 * container->lineFragmentPadding();
     options.scope = scope;
-    // A part of the text restyled after an edit: the formulas and diagrams were found (or carried
-    // over the edit) for this very text just before, so the picture passes need not search it.
-    if (m_pairedSourcesKnown && renderMarkdown && scope != TextRange{0, text.size()})
+    // The formulas and diagrams were found (or carried over the edit) for this very text just
+    // before, so the picture passes need not search it again, whether for a part or the whole.
+    if (m_pairedSourcesKnown && renderMarkdown)
         options.knownSources = &m_pairedSources;
     MarkdownHighlighter::apply(tree, storage, text, options);
 

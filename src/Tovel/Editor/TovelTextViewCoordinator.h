@@ -97,6 +97,11 @@ public:
     // The stretches of the styled text that define a label `context` (a block context) brackets,
     // ascending; absent when the styling does not know the text as it stands.
     std::optional<QList<TextRange>> definitionsFor(TextRange context) const;
+    // A line start at or before `position` where the text's blocks start as at its start (no
+    // code fence is open there), so that the paragraph rules need not read the text above it: a
+    // restart point of the styling's parts, one part before the position's own. 0 when the
+    // styling does not know the text as it stands.
+    qsizetype freshBlockStart(qsizetype position) const;
     void applySearchWash(const std::optional<QString> &query, const std::optional<int> &occurrence);
     void scrollToHeading(const std::optional<VaultStore::OutlineTarget> &target);
 

@@ -33,19 +33,6 @@ Line lineAt(qsizetype offset, const QString &text)
     return {range.location, contentsEnd, range.end()};
 }
 
-// The contents of every line of the text, top to bottom (no empty line after a final terminator).
-QStringList allLineContents(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const Line line = lineAt(start, text);
-        lines.append(line.content(text));
-        start = line.end;
-    }
-    return lines;
-}
-
 // Spaces, tabs and the other horizontal spaces.
 bool isWhitespace(QChar c) { return TextRules::isHorizontalSpace(c); }
 
@@ -115,40 +102,30 @@ QString neighbourBefore(const Line &line, const QString &text)
     return lineAt(line.start - 1, text).content(text);
 }
 
-// The contents of all lines from the top down to, but not including, the line at `offset`.
-QStringList linesBefore(qsizetype offset, const QString &text)
-{
-    const qsizetype stop = lineAt(offset, text).start;
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < stop) {
-        const Line line = lineAt(start, text);
-        lines.append(line.content(text));
-        start = line.end;
-    }
-    return lines;
-}
-
 bool isDelimiterOfFrontMatter(const QString &line)
 {
     const QString trimmed = trimmedWhitespace(line);
     return trimmed == u"---" || trimmed == u"...";
 }
 
-// Whether a front-matter block opened on the first line is still open at the line below `above`.
-bool inFrontMatter(const QStringList &above, const QString &text)
+// Whether a front-matter block opened on the first line is still open at the line of `offset`:
+// no delimiter or blank line between the first line and that one, and a delimiter below before
+// any blank line. The lines are read one by one from the top, and the search stops at the first
+// delimiter or blank line, so that a long note is not read whole.
+bool inFrontMatter(qsizetype offset, const QString &text)
 {
-    const qsizetype count = above.size();
-    for (qsizetype i = 1; i < count; ++i) {
-        if (isDelimiterOfFrontMatter(above.at(i)) || isBlank(above.at(i)))
+    const qsizetype stop = lineAt(offset, text).start;
+    const Line first = lineAt(0, text);
+    for (qsizetype start = first.end; start < text.size() && first.end > first.contentsEnd;) {
+        const Line line = lineAt(start, text);
+        const QString content = line.content(text);
+        if (isDelimiterOfFrontMatter(content))
+            return start >= stop;
+        if (isBlank(content))
             return false;
-    }
-    const QStringList lines = allLineContents(text);
-    for (qsizetype i = std::max<qsizetype>(count, 1); i < lines.size(); ++i) {
-        if (isDelimiterOfFrontMatter(lines.at(i)))
-            return true;
-        if (isBlank(lines.at(i)))
-            return false;
+        if (line.end == start)
+            break;
+        start = line.end;
     }
     return false;
 }
@@ -184,16 +161,16 @@ bool isInsideDisplayMath(qsizetype lineStart, const QString &text)
 }
 
 // Fenced code, display math and the front matter, where the paragraph rules never write.
-bool isProtected(qsizetype offset, const QString &text)
+bool isProtected(qsizetype offset, const QString &text, qsizetype freshStart)
 {
     const qsizetype at = std::clamp<qsizetype>(offset, 0, text.size());
     const Line line = lineAt(at, text);
     if (isFence(line.content(text)))
         return true;
-    if (MarkdownEditingContext::isInsideFence(text, at))
+    if (MarkdownEditingContext::isInsideFence(text, at, freshStart))
         return true;
     const Line first = lineAt(0, text);
-    if (trimmedWhitespace(first.content(text)) == u"---" && inFrontMatter(linesBefore(at, text), text))
+    if (trimmedWhitespace(first.content(text)) == u"---" && inFrontMatter(at, text))
         return true;
     return isInsideDisplayMath(line.start, text);
 }
@@ -479,10 +456,10 @@ bool isProseLine(const QString &line)
     return std::any_of(rest.begin(), rest.end(), [](QChar c) { return c != u' ' && c != QChar(0xFFFC); });
 }
 
-bool writesParagraphs(qsizetype at, const QString &text)
+bool writesParagraphs(qsizetype at, const QString &text, qsizetype freshStart)
 {
     const qsizetype offset = std::clamp<qsizetype>(at, 0, text.size());
-    if (isProtected(offset, text))
+    if (isProtected(offset, text, freshStart))
         return false;
     const Line line = lineAt(offset, text);
     const QString content = line.content(text);
@@ -539,13 +516,13 @@ EditorEdit split(const QString &text, qsizetype s, qsizetype e, qsizetype select
 
 } // namespace
 
-std::optional<EditorEdit> returnKey(const QString &text, TextRange selection, Rule rule)
+std::optional<EditorEdit> returnKey(const QString &text, TextRange selection, Rule rule, qsizetype freshStart)
 {
     if (selection.location < 0 || selection.length < 0 || selection.end() > text.size())
         return std::nullopt;
-    if (!writesParagraphs(selection.location, text))
+    if (!writesParagraphs(selection.location, text, freshStart))
         return std::nullopt;
-    if (selection.length > 0 && !writesParagraphs(selection.end(), text))
+    if (selection.length > 0 && !writesParagraphs(selection.end(), text, freshStart))
         return std::nullopt;
 
     qsizetype s = selection.location;
@@ -578,13 +555,13 @@ std::optional<EditorEdit> returnKey(const QString &text, TextRange selection, Ru
     return split(text, s, e, selection.length);
 }
 
-std::optional<EditorEdit> lineBreak(const QString &text, TextRange selection)
+std::optional<EditorEdit> lineBreak(const QString &text, TextRange selection, qsizetype freshStart)
 {
     const qsizetype a = selection.location;
     const qsizetype b = selection.length;
     if (a < 0 || b < 0 || a + b > text.size())
         return std::nullopt;
-    if (!writesParagraphs(a, text) || (b > 0 && !writesParagraphs(a + b, text)))
+    if (!writesParagraphs(a, text, freshStart) || (b > 0 && !writesParagraphs(a + b, text, freshStart)))
         return std::nullopt;
 
     const QString nl = newline(text, a);
@@ -595,20 +572,20 @@ std::optional<EditorEdit> lineBreak(const QString &text, TextRange selection)
     if (a != line.start) {
         if (isProseLine(line.content(text)))
             return replace(a, a + b, lineBreakMarker + nl, a + 1 + nl.size());
-        return returnKey(text, selection, Rule::prose);
+        return returnKey(text, selection, Rule::prose, freshStart);
     }
     const EndingsBefore before = endingsBefore(a, text);
     if (before.count == 0 || before.start == 0 || !isProseLine(lineContent(before.start, text).text)
         || breakMarker(before.start, text))
-        return returnKey(text, selection, Rule::prose);
+        return returnKey(text, selection, Rule::prose, freshStart);
     if (before.count == 1 && !restIsBlank)
         return EditorEdit{TextRange(before.start, 0), lineBreakMarker, TextRange(a + 1, 0)};
     if (restIsBlank)
         return replace(before.start, a + b, lineBreakMarker + nl, before.start + 1 + nl.size());
-    return returnKey(text, selection, Rule::prose);
+    return returnKey(text, selection, Rule::prose, freshStart);
 }
 
-std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
+std::optional<EditorEdit> backspace(const QString &text, TextRange selection, qsizetype freshStart)
 {
     const qsizetype a = selection.location;
     if (!selection.isEmpty() || a < 1 || a > text.size())
@@ -624,7 +601,7 @@ std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
         // A single line ending is the plain key's, unless a break marker ends the line above.
         if (!marker)
             return std::nullopt;
-        if (isProseLine(previous) && (isBlank(current) || isProseLine(current)) && !isProtected(a, text))
+        if (isProseLine(previous) && (isBlank(current) || isProseLine(current)) && !isProtected(a, text, freshStart))
             return replace(marker->location, a, QString(), marker->location);
         return std::nullopt;
     }
@@ -641,13 +618,13 @@ std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
     } else if (!isProseLine(current) || !isProseLine(previous)) {
         return std::nullopt;
     }
-    if (isProtected(a, text) || isProtected(before.start, text))
+    if (isProtected(a, text, freshStart) || isProtected(before.start, text, freshStart))
         return std::nullopt;
     const qsizetype start = marker ? marker->location : before.start;
     return replace(start, a, QString(), start);
 }
 
-std::optional<EditorEdit> deleteForward(const QString &text, TextRange selection)
+std::optional<EditorEdit> deleteForward(const QString &text, TextRange selection, qsizetype freshStart)
 {
     const qsizetype a = selection.location;
     if (!selection.isEmpty() || a < 0 || a >= text.size())
@@ -678,7 +655,7 @@ std::optional<EditorEdit> deleteForward(const QString &text, TextRange selection
             return std::nullopt;
         start = marker ? std::min(marker->location, a) : a;
     }
-    if (isProtected(a, text) || isProtected(after.end, text))
+    if (isProtected(a, text, freshStart) || isProtected(after.end, text, freshStart))
         return std::nullopt;
     return replace(start, after.end, QString(), start);
 }

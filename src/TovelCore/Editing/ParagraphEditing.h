@@ -58,15 +58,19 @@ bool isBlank(const QString &line);
 // Ordinary paragraph text: not a list item, quote, heading, table row, fence, code, definition...
 bool isProseLine(const QString &line);
 bool isSceneBreak(const QString &line);
-// True when the paragraph rules may write at `offset`.
-bool writesParagraphs(qsizetype at, const QString &text);
+// True when the paragraph rules may write at `offset`. `freshStart`, as for the key rules below.
+bool writesParagraphs(qsizetype at, const QString &text, qsizetype freshStart = 0);
 
 // --- The key rules --------------------------------------------------------------------------
 
-std::optional<EditorEdit> returnKey(const QString &text, TextRange selection, Rule rule = Rule::prose);
-std::optional<EditorEdit> lineBreak(const QString &text, TextRange selection);
-std::optional<EditorEdit> backspace(const QString &text, TextRange selection);
-std::optional<EditorEdit> deleteForward(const QString &text, TextRange selection);
+// `freshStart` is what the caller knows of the text's blocks: a line start where they start as at
+// the start of the text (no code fence open there). The search for an open fence above a line
+// starts there instead of at the top when it is at or before that line, so that a key reads the
+// text near it rather than all the text above it; 0 when the caller knows nothing.
+std::optional<EditorEdit> returnKey(const QString &text, TextRange selection, Rule rule = Rule::prose, qsizetype freshStart = 0);
+std::optional<EditorEdit> lineBreak(const QString &text, TextRange selection, qsizetype freshStart = 0);
+std::optional<EditorEdit> backspace(const QString &text, TextRange selection, qsizetype freshStart = 0);
+std::optional<EditorEdit> deleteForward(const QString &text, TextRange selection, qsizetype freshStart = 0);
 // Pasted plain text with one paragraph per line, with blank lines between them; absent when the
 // text should be pasted as it is.
 std::optional<QString> paragraphs(const QString &fromPlainText);

@@ -2,8 +2,6 @@
 
 #include "TovelCore/Support/Regex.h"
 
-#include <QMutex>
-
 #include <cstring>
 
 namespace IncrementalHighlightScope {
@@ -27,9 +25,6 @@ const Regex &fencePattern()
     static const Regex pattern(QStringLiteral("(?m)^ {0,3}(```|~~~)"));
     return pattern;
 }
-
-QMutex memoLock;
-std::optional<std::pair<QString, Census>> memo;
 
 bool containsFenceMarks(QStringView text)
 {
@@ -121,6 +116,33 @@ Census Census::updated(const QString &old, const QString &now, TextRange changed
     return result;
 }
 
+Census Census::updatedAcross(const QString &now, TextRange changed, QStringView replaced) const
+{
+    // The lines the edit touched, as they read before it: the same line start, and after the
+    // replaced characters the same rest of the line as now.
+    const qsizetype lineStart = changed.location == 0 ? 0 : now.lastIndexOf(QLatin1Char('\n'), changed.location - 1) + 1;
+    const qsizetype feed = now.indexOf(QLatin1Char('\n'), changed.end());
+    const qsizetype lineEnd = feed >= 0 ? feed + 1 : now.size();
+    QString oldLines = QStringView(now).mid(lineStart, changed.location - lineStart).toString();
+    oldLines += replaced;
+    oldLines += QStringView(now).mid(changed.end(), lineEnd - changed.end());
+    const Census removed = of(oldLines);
+    const Census added = count(now, TextRange::fromBounds(lineStart, lineEnd));
+    Census result;
+    result.referenceLines = referenceLines - removed.referenceLines + added.referenceLines;
+    result.htmlLines = htmlLines - removed.htmlLines + added.htmlLines;
+    const qsizetype delta = changed.length - replaced.size();
+    const qsizetype oldLinesEnd = lineStart + oldLines.size();
+    for (qsizetype fence : fences)
+        if (fence < lineStart)
+            result.fences.append(fence);
+    result.fences.append(added.fences);
+    for (qsizetype fence : fences)
+        if (fence >= oldLinesEnd)
+            result.fences.append(fence + delta);
+    return result;
+}
+
 std::optional<TextRange> changedRange(const QString &from, const QString &to)
 {
     const qsizetype fromLength = from.size();
@@ -198,11 +220,25 @@ std::pair<TextRange, TextRange> touchedLines(const QString &old, const QString &
             TextRange(lineStart, std::max<qsizetype>(0, newEnd - lineStart))};
 }
 
-void prime(const QString &text)
+std::optional<TextRange> rangeAfterEdit(Census &census, const QString &now, TextRange changed, QStringView replaced)
 {
-    const Census census = Census::of(text);
-    QMutexLocker locker(&memoLock);
-    memo = std::make_pair(text, census);
+    const Census before = census;
+    census = census.updatedAcross(now, changed, replaced);
+    // Identical texts restyle whole, as when compared.
+    if (changed.length > largestLocalEdit || replaced == QStringView(now).mid(changed.location, changed.length))
+        return std::nullopt;
+    // The text before the edit differs from `now` inside the edit alone.
+    bool frontmatterBefore = startsWithFrontmatterMark(now);
+    if (changed.location < 3) {
+        QString start = now.left(changed.location);
+        start += replaced;
+        start += QStringView(now).mid(changed.end(), 3);
+        frontmatterBefore = startsWithFrontmatterMark(start);
+    }
+    if (before.referenceLines > 0 || census.referenceLines > 0 || before.htmlLines > 0 || census.htmlLines > 0
+        || before.fences.size() != census.fences.size() || frontmatterBefore != startsWithFrontmatterMark(now))
+        return std::nullopt;
+    return localGroup(now, changed, census.fences);
 }
 
 std::optional<TextRange> range(const std::optional<QString> &old, const QString &now)
@@ -210,24 +246,9 @@ std::optional<TextRange> range(const std::optional<QString> &old, const QString 
     const auto changed = changedLocally(old, now);
     if (!changed)
         return std::nullopt;
-    std::optional<Census> oldCensus;
-    {
-        QMutexLocker locker(&memoLock);
-        if (memo && memo->first == *old)
-            oldCensus = memo->second;
-    }
-    if (!oldCensus)
-        oldCensus = Census::of(*old);
-    const Census newCensus = oldCensus->updated(*old, now, *changed);
-    {
-        QMutexLocker locker(&memoLock);
-        memo = std::make_pair(now, newCensus);
-    }
-    if (oldCensus->referenceLines > 0 || newCensus.referenceLines > 0 || oldCensus->htmlLines > 0
-        || newCensus.htmlLines > 0 || oldCensus->fences.size() != newCensus.fences.size()
-        || startsWithFrontmatterMark(*old) != startsWithFrontmatterMark(now))
-        return std::nullopt;
-    return localGroup(now, *changed, newCensus.fences);
+    Census census = Census::of(*old);
+    const qsizetype replaced = changed->length - (now.size() - old->size());
+    return rangeAfterEdit(census, now, *changed, QStringView(*old).mid(changed->location, replaced));
 }
 
 std::optional<TextRange> rangeByFullScan(const std::optional<QString> &old, const QString &now)

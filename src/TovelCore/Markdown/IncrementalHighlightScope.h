@@ -12,7 +12,7 @@
 // frontmatter, link reference definitions, raw HTML lines or a change in the code fences.
 //
 // The document-wide facts live in a census that is updated from the changed lines only and kept
-// for the last text seen, so that typing in a long note stays cheap. Any thread may call.
+// by the caller beside its text, so that typing in a long note stays cheap. Any thread may call.
 namespace IncrementalHighlightScope {
 
 // A change longer than this is never handled locally.
@@ -28,16 +28,21 @@ struct Census {
     static Census count(const QString &text, TextRange span);
     // This census of `old`, brought up to date for `now`, where `changed` is the changed range of `now`.
     Census updated(const QString &old, const QString &now, TextRange changed) const;
+    // The same from the edit alone: `changed` is the range of `now` outside which it is the old
+    // text, and `replaced` what that range held there.
+    Census updatedAcross(const QString &now, TextRange changed, QStringView replaced) const;
 
     friend bool operator==(const Census &, const Census &) = default;
 };
 
 // The range of `now` to re-style after the text was `old`; absent means the whole text.
 std::optional<TextRange> range(const std::optional<QString> &old, const QString &now);
+// The same decision from one edit of a text whose census is `census`, without that text: `changed`
+// is the range of `now` outside which it is the old text, and `replaced` what that range held
+// there. `census` becomes the census of `now`, whatever the answer.
+std::optional<TextRange> rangeAfterEdit(Census &census, const QString &now, TextRange changed, QStringView replaced);
 // The same decision without census or memo, by scanning both texts in full: the reference form.
 std::optional<TextRange> rangeByFullScan(const std::optional<QString> &old, const QString &now);
-// Remembers the census of a text just styled in full, for the next range() call.
-void prime(const QString &text);
 
 // The differing range of `to` against `from`, never splitting a surrogate pair; identical texts
 // give an empty range at the end.

@@ -178,6 +178,7 @@ void IncrementalRestyle::learn(const QString &text, const MarkdownNode &tree)
     m_frontmatterReach = frontmatterReach(text);
     m_known = true;
     m_parts.clear();
+    clearShift();
     QList<qsizetype> starts{0};
     starts.append(restartsAmong(text, tree.children, 0, text.size() + 1));
     m_parts.reserve(starts.size());
@@ -185,7 +186,7 @@ void IncrementalRestyle::learn(const QString &text, const MarkdownNode &tree)
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
         const QStringView body = QStringView(text).mid(starts[i], end - starts[i]);
         Part part;
-        part.start = starts[i];
+        part.storedStart = starts[i];
         part.notes = body.contains(QLatin1String("[^"));
         part.definitions = body.contains(QLatin1String("]:"));
         m_parts.append(std::move(part));
@@ -197,6 +198,54 @@ void IncrementalRestyle::forget()
     m_known = false;
     m_length = 0;
     m_parts.clear();
+    clearShift();
+}
+
+void IncrementalRestyle::clearShift()
+{
+    m_shiftFrom = 0;
+    m_shift = 0;
+}
+
+void IncrementalRestyle::moveShiftTo(qsizetype index)
+{
+    if (m_shift != 0) {
+        for (qsizetype i = m_shiftFrom; i < index; ++i)
+            m_parts[i].storedStart += m_shift;
+        for (qsizetype i = index; i < m_shiftFrom; ++i)
+            m_parts[i].storedStart -= m_shift;
+    }
+    m_shiftFrom = index;
+    if (index >= m_parts.size())
+        m_shift = 0;
+}
+
+qsizetype IncrementalRestyle::firstAfter(qsizetype position) const
+{
+    qsizetype low = 0;
+    qsizetype high = m_parts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (startOf(middle) <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+qsizetype IncrementalRestyle::firstAtOrAfter(qsizetype position) const
+{
+    qsizetype low = 0;
+    qsizetype high = m_parts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (startOf(middle) < position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 bool IncrementalRestyle::knows(qsizetype length) const
@@ -207,8 +256,9 @@ bool IncrementalRestyle::knows(qsizetype length) const
 QList<qsizetype> IncrementalRestyle::restartPoints() const
 {
     QList<qsizetype> points;
-    for (const Part &part : m_parts)
-        points.append(part.start);
+    points.reserve(m_parts.size());
+    for (qsizetype i = 0; i < m_parts.size(); ++i)
+        points.append(startOf(i));
     return points;
 }
 
@@ -221,7 +271,7 @@ QList<TextRange> IncrementalRestyle::definitionsFor(const QString &text, TextRan
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         if (!m_parts[i].definitions)
             continue;
-        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        const TextRange part = TextRange::fromBounds(startOf(i), partEnd(i));
         if (part.end() > range.location && part.location < range.end())
             continue;
         if (sharesLabel(text, i, used))
@@ -232,14 +282,14 @@ QList<TextRange> IncrementalRestyle::definitionsFor(const QString &text, TextRan
 
 qsizetype IncrementalRestyle::partEnd(qsizetype index) const
 {
-    return index + 1 < m_parts.size() ? m_parts[index + 1].start : m_length;
+    return index + 1 < m_parts.size() ? startOf(index + 1) : m_length;
 }
 
 const QStringList &IncrementalRestyle::labelsOf(QStringView text, qsizetype index, qsizetype shift) const
 {
     const Part &part = m_parts[index];
     if (!part.labels)
-        part.labels = bracketLabels(text.mid(part.start + shift, partEnd(index) - part.start));
+        part.labels = bracketLabels(text.mid(startOf(index) + shift, partEnd(index) - startOf(index)));
     return *part.labels;
 }
 
@@ -250,7 +300,7 @@ const QStringList &IncrementalRestyle::reachingLabelsOf(QStringView text, qsizet
         // A part beside the parse matters only through a definition or a footnote: every other
         // label it brackets (a link, a wikilink, a task box) leaves the parse of the others alone,
         // and parsing such parts beside every edit cost more than the edit.
-        const QStringView body = text.mid(part.start + shift, partEnd(index) - part.start);
+        const QStringView body = text.mid(startOf(index) + shift, partEnd(index) - startOf(index));
         QSet<QString> reaching = definitionLabels(body);
         for (const QString &label : labelsOf(text, index, shift)) {
             if (label.startsWith(u'^'))
@@ -285,19 +335,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         return std::nullopt;
     }
     const qsizetype count = m_parts.size();
-    auto startAt = [this](qsizetype index) { return m_parts[index].start; };
-    auto firstAtOrAfter = [&](qsizetype position) {
-        qsizetype low = 0;
-        qsizetype high = count;
-        while (low < high) {
-            const qsizetype middle = (low + high) / 2;
-            if (startAt(middle) < position)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
-    };
+    auto startAt = [this](qsizetype index) { return startOf(index); };
 
     // From the part before the edited line's own: an edited first line may join the block above.
     const qsizetype first = std::max<qsizetype>(0, firstAtOrAfter(lineStartOf(now, changed->location)) - 1);
@@ -361,7 +399,7 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : resume;
         const QStringView body = QStringView(now).mid(starts[i], end - starts[i]);
         Part part;
-        part.start = starts[i];
+        part.storedStart = starts[i];
         part.notes = body.contains(QLatin1String("[^"));
         part.definitions = body.contains(QLatin1String("]:"));
         parts.append(std::move(part));
@@ -384,7 +422,9 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
 
     m_length = now.size();
     // The list is changed in place: copying every part of a long note at each key cost more than
-    // the region's parse.
+    // the region's parse. The parts after the region take the edit's move through the pending
+    // shift, which first comes to stand where they start.
+    moveShiftTo(resumeIndex);
     const qsizetype replacedParts = resumeIndex - first;
     const qsizetype common = std::min(replacedParts, parts.size());
     std::move(parts.begin(), parts.begin() + common, m_parts.begin() + first);
@@ -394,23 +434,22 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
         m_parts.insert(first + common, parts.size() - common, Part());
         std::move(parts.begin() + common, parts.end(), m_parts.begin() + first + common);
     }
-    if (delta != 0) {
-        for (auto part = m_parts.begin() + first + parts.size(); part != m_parts.end(); ++part)
-            part->start += delta;
-    }
+    m_shiftFrom = first + parts.size();
+    m_shift = m_shiftFrom < m_parts.size() ? m_shift + delta : 0;
 
     const TextRange region = TextRange::fromBounds(start, resume);
     QList<TextRange> ranges;
     if (!labels.isEmpty()) {
         for (qsizetype i = 0; i < m_parts.size(); ++i) {
             const Part &part = m_parts[i];
+            const qsizetype partStart = startOf(i);
             // The unparsed rest is styled later, beside whatever its parts then need.
-            if ((part.start >= start && part.start < resume) || part.unparsed)
+            if ((partStart >= start && partStart < resume) || part.unparsed)
                 continue;
             const QStringList &used = labelsOf(now, i);
             if (std::none_of(used.cbegin(), used.cend(), [&](const QString &label) { return labels.contains(label); }))
                 continue;
-            const TextRange range = TextRange::fromBounds(part.start, partEnd(i));
+            const TextRange range = TextRange::fromBounds(partStart, partEnd(i));
             if (!ranges.isEmpty() && ranges.last().end() == range.location)
                 ranges.last() = TextRange::fromBounds(ranges.last().location, range.end());
             else
@@ -441,11 +480,12 @@ std::optional<QList<IncrementalRestyle::Piece>> IncrementalRestyle::plan(const Q
     qsizetype next = 0;
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         const Part &part = m_parts[i];
-        while (next < merged.size() && merged[next].end() <= part.start)
+        const qsizetype partStart = startOf(i);
+        while (next < merged.size() && merged[next].end() <= partStart)
             ++next;
-        const bool inside = next < merged.size() && merged[next].contains(part.start);
+        const bool inside = next < merged.size() && merged[next].contains(partStart);
         if (isContext(part, piecesHoldNotes) && !inside && sharesLabel(now, i, piecesUse))
-            context.append(TextRange::fromBounds(part.start, partEnd(i)));
+            context.append(TextRange::fromBounds(partStart, partEnd(i)));
     }
     const QList<QList<MarkdownNode>> trees = parseBeside(now, merged, context);
     QList<Piece> pieces;
@@ -458,7 +498,7 @@ IncrementalRestyle::Part IncrementalRestyle::partOf(QStringView text, qsizetype 
 {
     const QStringView body = text.mid(start, end - start);
     Part part;
-    part.start = start;
+    part.storedStart = start;
     part.notes = body.contains(QLatin1String("[^"));
     part.definitions = body.contains(QLatin1String("]:"));
     return part;
@@ -470,6 +510,7 @@ qsizetype IncrementalRestyle::learnStart(const QString &text, qsizetype through)
     m_frontmatterReach = frontmatterReach(text);
     m_known = true;
     m_parts.clear();
+    clearShift();
     Part rest;
     rest.unparsed = true;
     m_parts.append(rest);
@@ -479,16 +520,14 @@ qsizetype IncrementalRestyle::learnStart(const QString &text, qsizetype through)
 
 qsizetype IncrementalRestyle::unparsedStart() const
 {
-    return hasUnparsed() ? m_parts.constLast().start : m_length;
+    return hasUnparsed() ? startOf(m_parts.size() - 1) : m_length;
 }
 
 QList<TextRange> IncrementalRestyle::partsTouching(TextRange range) const
 {
     QList<TextRange> found;
-    auto after = std::upper_bound(m_parts.cbegin(), m_parts.cend(), range.location,
-                                  [](qsizetype position, const Part &part) { return position < part.start; });
-    for (qsizetype i = std::max<qsizetype>(0, (after - m_parts.cbegin()) - 1); i < m_parts.size() && m_parts[i].start < range.end(); ++i) {
-        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+    for (qsizetype i = std::max<qsizetype>(0, firstAfter(range.location) - 1); i < m_parts.size() && startOf(i) < range.end(); ++i) {
+        const TextRange part = TextRange::fromBounds(startOf(i), partEnd(i));
         if (part.end() > range.location)
             found.append(part);
     }
@@ -504,7 +543,9 @@ bool IncrementalRestyle::refine(const QString &text, qsizetype characters)
 {
     if (!hasUnparsed())
         return false;
-    const qsizetype start = m_parts.constLast().start;
+    // The rest is cut at the end of the list: the stored starts there take any pending move first.
+    moveShiftTo(m_parts.size());
+    const qsizetype start = startOf(m_parts.size() - 1);
     const qsizetype length = m_length;
     for (qsizetype reach = std::max<qsizetype>(characters, 1);; reach *= 2) {
         const qsizetype feed = start + reach >= length ? -1 : text.indexOf(QLatin1Char('\n'), start + reach);
@@ -525,7 +566,7 @@ bool IncrementalRestyle::refine(const QString &text, qsizetype characters)
             if (last && end < length) {
                 // The block at the last restart point may run on past what was parsed.
                 Part rest;
-                rest.start = starts[i];
+                rest.storedStart = starts[i];
                 rest.unparsed = true;
                 m_parts.append(rest);
             } else {
@@ -540,13 +581,10 @@ TextRange IncrementalRestyle::wholeParts(TextRange range) const
 {
     if (m_parts.isEmpty())
         return range;
-    auto after = std::upper_bound(m_parts.cbegin(), m_parts.cend(), range.location,
-                                  [](qsizetype position, const Part &part) { return position < part.start; });
-    const qsizetype first = std::max<qsizetype>(0, (after - m_parts.cbegin()) - 1);
-    auto beyond = std::lower_bound(m_parts.cbegin(), m_parts.cend(), range.end(),
-                                   [](const Part &part, qsizetype position) { return part.start < position; });
-    const qsizetype end = beyond == m_parts.cend() ? m_length : beyond->start;
-    return TextRange::fromBounds(m_parts[first].start, std::max(end, m_parts[first].start));
+    const qsizetype first = std::max<qsizetype>(0, firstAfter(range.location) - 1);
+    const qsizetype beyond = firstAtOrAfter(range.end());
+    const qsizetype end = beyond == m_parts.size() ? m_length : startOf(beyond);
+    return TextRange::fromBounds(startOf(first), std::max(end, startOf(first)));
 }
 
 QList<TextRange> IncrementalRestyle::contextFor(const QString &text, TextRange range) const
@@ -558,7 +596,7 @@ QList<TextRange> IncrementalRestyle::contextFor(const QString &text, TextRange r
     if (used.isEmpty())
         return context;
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
-        const TextRange part = TextRange::fromBounds(m_parts[i].start, partEnd(i));
+        const TextRange part = TextRange::fromBounds(startOf(i), partEnd(i));
         if (!isContext(m_parts[i], notes) || (part.location >= range.location && part.location < range.end()))
             continue;
         if (sharesLabel(text, i, used))

@@ -50,6 +50,11 @@ public:
     bool knows(qsizetype length) const;
     // The restart points of the known text, ascending (0 first).
     QList<qsizetype> restartPoints() const;
+    // The same one at a time: how many there are, the one at `index`, and the index of the first
+    // one after `position` (their number when none).
+    qsizetype restartPointCount() const { return m_parts.size(); }
+    qsizetype restartPoint(qsizetype index) const { return startOf(index); }
+    qsizetype firstRestartPointAfter(qsizetype position) const { return firstAfter(position); }
     // The parts of the known text outside `range` (a run of whole parts) that define a label it
     // brackets, ascending: parsed beside it, the range's links resolve as in the whole text.
     QList<TextRange> definitionsFor(const QString &text, TextRange range) const;
@@ -82,7 +87,9 @@ public:
 
 private:
     struct Part {
-        qsizetype start = 0;
+        // Where it starts, short of the pending move when it is at or after m_shiftFrom: read
+        // through startOf().
+        qsizetype storedStart = 0;
         bool definitions = false; // holds "]:": parsed beside every other part
         bool notes = false;       // holds "[^": parsed beside parts that hold one too
         bool unparsed = false;    // the rest of a text learned from its start: not yet cut
@@ -92,6 +99,14 @@ private:
         mutable std::optional<QStringList> reaching;
     };
 
+    // Where part `index` starts in the known text.
+    qsizetype startOf(qsizetype index) const { return m_parts[index].storedStart + (index >= m_shiftFrom ? m_shift : 0); }
+    // The first part that starts after `position`, or at or after it; the part count when none.
+    qsizetype firstAfter(qsizetype position) const;
+    qsizetype firstAtOrAfter(qsizetype position) const;
+    // Lets the pending move start at part `index`, carrying it into the stored starts between.
+    void moveShiftTo(qsizetype index);
+    void clearShift();
     qsizetype partEnd(qsizetype index) const;
     // Whether a parse that holds `notes` or not needs the part beside it.
     bool isContext(const Part &part, bool notes) const
@@ -112,4 +127,10 @@ private:
     // Up to where an edit of the known text is inside its frontmatter; none without one.
     std::optional<qsizetype> m_frontmatterReach;
     QList<Part> m_parts;
+    // The parts from m_shiftFrom on stand m_shift further than stored: an edit moves the parts
+    // after it by changing these two, and the stored starts take the move only between one
+    // edit's place and the next's, so that a key costs in proportion to the distance from the last
+    // edit in parts, not to the note.
+    qsizetype m_shiftFrom = 0;
+    qsizetype m_shift = 0;
 };

@@ -62,14 +62,14 @@ std::optional<Fence> fenceOf(QStringView trimmed)
 
 } // namespace
 
-bool isInsideFence(const QString &text, qsizetype offset)
+bool isInsideFence(const QString &text, qsizetype offset, qsizetype from)
 {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
     const qsizetype lineStart = offset == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1;
     if (lineStart == 0)
         return false;
     std::optional<Fence> open;
-    qsizetype start = 0;
+    qsizetype start = from > 0 && from <= lineStart && text.at(from - 1) == u'\n' ? from : 0;
     while (start < lineStart) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0 || end >= lineStart)

@@ -15,7 +15,9 @@ bool isCodeBlock(const QString &text, qsizetype offset);
 std::optional<TextRange> enclosingListRange(const QString &text, qsizetype offset);
 // A line test that needs no parse: whether a fence opened on an earlier line is still open at the
 // line of `offset`. An offset on an opening fence line is outside, on the closing line inside.
-bool isInsideFence(const QString &text, qsizetype offset);
+// The lines are read from `from`, a line start at which no fence is open, when it is at or before
+// the line of `offset`; from the start of the text otherwise.
+bool isInsideFence(const QString &text, qsizetype offset, qsizetype from = 0);
 
 // The searches behind the two tree questions, over the children of any node.
 bool containsCode(const QList<MarkdownNode> &nodes, qsizetype offset);

@@ -16,7 +16,7 @@ using Type = MarkdownNode::Type;
 // The parse cache: newest last. Trees are implicitly shared values, so handing a cached tree to
 // several threads is safe; the lock covers only the list itself and is never held while parsing.
 // There is no hash: with so few entries, comparing sizes and then the texts (which stop at their
-// first difference, or at once when both share their storage) costs less than hashing every text.
+// first difference) costs less than hashing every text.
 struct CacheEntry {
     QString text;
     MarkdownNode tree;
@@ -55,7 +55,10 @@ std::optional<CacheEntry> store(const QString &text, const MarkdownNode &tree)
             break;
         }
     }
-    cacheEntries.append({text, tree});
+    // The cache keeps a copy of its own: sharing the caller's text (the editor's, as it parses the
+    // whole note) would make the editor's next key copy the whole note instead of changing it in
+    // place. A copy costs a fraction of the parse it keys.
+    cacheEntries.append({QString(text.constData(), text.size()), tree});
     if (!evicted && cacheEntries.size() > cacheCapacity)
         evicted = cacheEntries.takeFirst();
     return evicted;

@@ -1,5 +1,10 @@
 #include "TovelCore/Editing/ParagraphEditing.h"
 
+#include "TovelCore/Markdown/IncrementalRestyle.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,7 +201,7 @@ TEST(ParagraphEditingTest, LineBreak)
             {"start of a paragraph after a blank line", "abc\n\n|def", "abc\n\n\n\n|def"},
             {"on a list line", "- it|em", "<nil>"},
         },
-        ParagraphEditing::lineBreak);
+        [](const QString &text, TextRange selection) { return ParagraphEditing::lineBreak(text, selection); });
 }
 
 TEST(ParagraphEditingTest, BackspaceAndForwardDelete)
@@ -212,7 +217,7 @@ TEST(ParagraphEditingTest, BackspaceAndForwardDelete)
             {"start of text", "|abc", "<nil>"},
             {"inside fenced code", "```\na\n\n|b\n```", "<nil>"},
         },
-        ParagraphEditing::backspace);
+        [](const QString &text, TextRange selection) { return ParagraphEditing::backspace(text, selection); });
     expectCases(
         {
             {"joins paragraphs", "abc|\n\ndef", "abc|def"},
@@ -223,7 +228,38 @@ TEST(ParagraphEditingTest, BackspaceAndForwardDelete)
             {"collapses extra blank lines", "abc\n\n|\n\ndef", "abc\n\n|def"},
             {"at the end", "abc|", "<nil>"},
         },
-        ParagraphEditing::deleteForward);
+        [](const QString &text, TextRange selection) { return ParagraphEditing::deleteForward(text, selection); });
+}
+
+// The editor hands the rules a restart point of its styling's parts (a top-level block's line
+// after a blank line, one part before the caret's own), where no fence is open, so that they read
+// the lines from there rather than from the top: everywhere in a note with front matter, fences
+// holding blank lines and fence marks, display math holding a blank line and lists, every rule
+// answers as when it reads from the top.
+TEST(ParagraphEditingTest, RulesReadingFromARestartPointAnswerAsFromTheTop)
+{
+    const QString text = QStringLiteral(
+        "---\ntitle: x\n---\n\nIntro *para*.\n\n```\ncode\n\nmore code\n```\n\nAfter the fence.\n\n$$\na = b\n\nc = d\n$$\n\n"
+        "Below the math.\n\n~~~~\n```\n\nstill code\n~~~~\n\nLast words\\\nand a break.\n\n- a list\n\n  ```\n  listed\n\n  code\n  ```\n\n"
+        "> quoted\n\nEnd.\n\n\n\nAfter blank lines.\n");
+    IncrementalRestyle restyle;
+    restyle.learn(text, TovelMarkdown::parse(text));
+    const QList<qsizetype> points = restyle.restartPoints();
+    ASSERT_GT(points.size(), 10);
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const TextRange caret(at, 0);
+        const qsizetype own = std::upper_bound(points.cbegin(), points.cend(), at) - points.cbegin();
+        const qsizetype fresh = points.at(std::max<qsizetype>(0, own - 2));
+        const std::string where = QStringLiteral("at %1 from %2").arg(at).arg(fresh).toStdString();
+        EXPECT_EQ(ParagraphEditing::returnKey(text, caret, ParagraphEditing::Rule::prose, fresh), ParagraphEditing::returnKey(text, caret)) << where;
+        EXPECT_EQ(ParagraphEditing::returnKey(text, caret, ParagraphEditing::Rule::verse, fresh),
+                  ParagraphEditing::returnKey(text, caret, ParagraphEditing::Rule::verse)) << where;
+        EXPECT_EQ(ParagraphEditing::lineBreak(text, caret, fresh), ParagraphEditing::lineBreak(text, caret)) << where;
+        EXPECT_EQ(ParagraphEditing::backspace(text, caret, fresh), ParagraphEditing::backspace(text, caret)) << where;
+        EXPECT_EQ(ParagraphEditing::deleteForward(text, caret, fresh), ParagraphEditing::deleteForward(text, caret)) << where;
+        for (qsizetype i = 0; i < own; ++i)
+            EXPECT_EQ(ParagraphEditing::writesParagraphs(at, text, points.at(i)), ParagraphEditing::writesParagraphs(at, text)) << where;
+    }
 }
 
 TEST(ParagraphEditingTest, PastedParagraphs)

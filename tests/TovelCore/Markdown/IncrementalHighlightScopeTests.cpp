@@ -133,8 +133,8 @@ TEST(IncrementalHighlightScope, CensusScopeEqualsFullScanOverRandomEdits)
     };
     for (int session = 0; session < 40; ++session) {
         QString text = randomText(random.bounded(5, 60));
-        if (random.bounded(2))
-            Scope::prime(text);
+        // Carried from edit to edit, as a view keeps it beside its text.
+        Scope::Census census = Scope::Census::of(text);
         for (int step = 0; step < 25; ++step) {
             QString edited = text;
             // Edits, like a text view's, never cut a surrogate pair in two.
@@ -150,6 +150,9 @@ TEST(IncrementalHighlightScope, CensusScopeEqualsFullScanOverRandomEdits)
             ASSERT_EQ(local, Scope::rangeByFullScan(text, edited)) << text.toStdString() << " -> " << edited.toStdString();
             const auto changed = Scope::changedRange(text, edited);
             ASSERT_TRUE(changed);
+            const QStringView replaced = QStringView(text).mid(changed->location, changed->length - (edited.size() - text.size()));
+            ASSERT_EQ(Scope::rangeAfterEdit(census, edited, *changed, replaced), local) << text.toStdString() << " -> " << edited.toStdString();
+            ASSERT_EQ(census, Scope::Census::of(edited)) << text.toStdString() << " -> " << edited.toStdString();
             for (qsizetype bound : {changed->location, changed->end()})
                 ASSERT_FALSE(bound > 0 && bound < edited.size() && edited[bound].isLowSurrogate()
                              && edited[bound - 1].isHighSurrogate());

@@ -128,6 +128,10 @@ TEST(IncrementalRestyle, PiecesAndTheBlocksOutsideThemAreTheWholeParse)
             std::stable_sort(planned.begin(), planned.end(), byPlace);
             std::stable_sort(expected.begin(), expected.end(), byPlace);
             ASSERT_EQ(planned, expected) << "seed " << seed << " edit " << step << " (" << edit.toStdString() << ")";
+            // The parts the edits left, moved or cut again, are those of the new text learned afresh.
+            IncrementalRestyle fresh;
+            fresh.learn(now, after);
+            ASSERT_EQ(restyle.restartPoints(), fresh.restartPoints()) << "seed " << seed << " edit " << step << " (" << edit.toStdString() << ")";
             text = now;
         }
     }
