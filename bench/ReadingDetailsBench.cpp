@@ -13,7 +13,7 @@
 namespace {
 
 // A heading, then `count` details openings with their summaries and never a closing tag: about
-// 41 bytes each, 83 KB for 2,000.
+// 39 bytes each, 79 KB for 2,000.
 QString unclosedDetailsNote(int count)
 {
     QString note = QStringLiteral("# Unclosed\n\n");
