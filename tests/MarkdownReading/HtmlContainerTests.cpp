@@ -125,6 +125,8 @@ TEST(HtmlContainerTests, AnchorsLandOnBlocks)
     EXPECT_EQ(standalone[0].anchors, (QList<AnchorTarget>{{QStringLiteral("intro"), false}}));
     EXPECT_EQ(placedBlocks(QStringLiteral("<a name=intro></a>\n\ntext"))[0].anchors,
               (QList<AnchorTarget>{{QStringLiteral("intro"), true}}));
+    EXPECT_EQ(placedBlocks(QStringLiteral("<A ID='intro'></A>\n\ntext"))[0].anchors,
+              (QList<AnchorTarget>{{QStringLiteral("intro"), false}}));
 
     const auto ampersand = placedBlocks(QStringLiteral("<a id='a&b'></a>\n"));
     ASSERT_EQ(ampersand.size(), 1);

@@ -247,7 +247,9 @@ QList<PlacedBlock> place(const QString &text, bool relative)
     QList<PlacedBlock> placed;
     int id = 0;
     SourceLines lines(text);
-    for (RenderedBlock &rendered : renderedBlocks(document.children.cbegin(), document.children.cend(), text, relative, lines))
+    QList<RenderedBlock> blocks = renderedBlocks(document.children.cbegin(), document.children.cend(), text, relative, lines);
+    placed.reserve(blocks.size());
+    for (RenderedBlock &rendered : blocks)
         placed.append(PlacedBlock{id++, std::move(rendered.block), std::move(rendered.anchors), rendered.location});
     return placed;
 }

@@ -71,13 +71,24 @@ AttributedString summaryText(const QString &rawSummary)
     return inlineText(text, false);
 }
 
+const Regex &detailsOpeningPattern()
+{
+    static const Regex pattern(
+        QStringLiteral("^\\s*<details\\b([^>]*)>\\s*<summary\\b[^>]*>(.*?)</summary>\\s*$"),
+        Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    return pattern;
+}
+
+bool isDetailsOpening(const MarkdownNode &node)
+{
+    return node.is(Type::htmlBlock) && coversWhole(detailsOpeningPattern().firstMatch(node.literal), node.literal);
+}
+
 std::optional<DetailsOpening> detailsOpening(const MarkdownNode &node)
 {
     if (!node.is(Type::htmlBlock))
         return std::nullopt;
-    static const Regex openingPattern(
-        QStringLiteral("^\\s*<details\\b([^>]*)>\\s*<summary\\b[^>]*>(.*?)</summary>\\s*$"),
-        Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    const Regex &openingPattern = detailsOpeningPattern();
     static const Regex openAttribute(
         QStringLiteral("(?:^|\\s)open(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>]+))?(?=\\s|$)"), Regex::CaseInsensitive);
     static const Regex paddingAttribute(
@@ -121,16 +132,19 @@ public:
     {
         const qsizetype count = last - first;
         m_details.resize(count);
+        m_divPaddings.resize(count);
         m_closes.assign(count, -1);
         std::vector<qsizetype> openDetails;
         std::vector<qsizetype> openDivs;
+        std::vector<qsizetype> detailsOpenings;
         for (qsizetype i = 0; i < count; ++i) {
             const MarkdownNode &node = first[i];
             if (!node.is(Type::htmlBlock))
                 continue;
-            if ((m_details[i] = detailsOpening(node))) {
+            if (isDetailsOpening(node)) {
                 openDetails.push_back(i);
-            } else if (indentedDivOpening(node)) {
+                detailsOpenings.push_back(i);
+            } else if ((m_divPaddings[i] = indentedDivOpening(node))) {
                 openDivs.push_back(i);
             } else if (isClosing(node, HtmlContainer::details)) {
                 closeLast(openDetails, i);
@@ -138,9 +152,17 @@ public:
                 closeLast(openDivs, i);
             }
         }
+        // An opening that never closes is shown as written: its summary is never read, and reading
+        // it (Markdown and links) would be most of the cost of a note full of such openings.
+        for (const qsizetype i : detailsOpenings) {
+            if (m_closes[i] >= 0)
+                m_details[i] = detailsOpening(first[i]);
+        }
     }
 
     const std::optional<DetailsOpening> &details(NodeIterator opening) const { return m_details[opening - m_first]; }
+    const std::optional<qreal> &divPadding(NodeIterator opening) const { return m_divPaddings[opening - m_first]; }
+    NodeIterator first() const { return m_first; }
 
     // The closing node of the container opened at `opening`, when it lies before `last`.
     std::optional<NodeIterator> close(NodeIterator opening, NodeIterator last) const
@@ -162,6 +184,7 @@ private:
 
     NodeIterator m_first;
     std::vector<std::optional<DetailsOpening>> m_details;
+    std::vector<std::optional<qreal>> m_divPaddings;
     std::vector<qsizetype> m_closes;
 };
 
@@ -183,6 +206,9 @@ std::optional<QList<AnchorTarget>> standaloneAnchors(const MarkdownNode &node, c
         return std::nullopt;
     }
     if (node.range.location < 0 || node.range.end() > source.size())
+        return std::nullopt;
+    // Without an anchor's opening there is nothing to match: most HTML blocks are such.
+    if (!QStringView(source).mid(node.range.location, node.range.length).contains(u"<a", Qt::CaseInsensitive))
         return std::nullopt;
     const QString text = source.mid(node.range.location, node.range.length);
     static const Regex emptyAnchor(
@@ -246,6 +272,10 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
                                     bool relative, SourceLines &lines)
 {
     QList<RenderedBlock> out;
+    // Most nodes make one block: growing the list instead moves every block made so far again. Only
+    // the outermost list is sized so: a slice's nodes are counted again by every container around it.
+    if (first == matches.first())
+        out.reserve(last - first);
     QList<AnchorTarget> pending;
     for (NodeIterator it = first; it != last;) {
         const MarkdownNode &node = *it;
@@ -267,7 +297,7 @@ QList<RenderedBlock> renderedBlocks(NodeIterator first, NodeIterator last, const
                 continue;
             }
         }
-        if (const auto padding = indentedDivOpening(node)) {
+        if (const auto &padding = matches.divPadding(it)) {
             if (const auto close = matches.close(it, last)) {
                 QList<RenderedBlock> inner = renderedBlocks(it + 1, *close, matches, source, relative, lines);
                 const QList<AnchorTarget> innerAnchors = anchorsOf(inner);
