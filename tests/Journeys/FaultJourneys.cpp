@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <ostream>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,8 @@ struct FullDiskWrite {
 };
 
 class JourneysFullDiskWrites : public ::testing::TestWithParam<FullDiskWrite> {};
+
+void PrintTo(const FullDiskWrite &write, std::ostream *out) { *out << write.name; }
 
 QString vaultFolder(const Journey &journey) { return journey.vaultPath(); }
 
