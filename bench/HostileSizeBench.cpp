@@ -1,8 +1,13 @@
 #include "BenchStore.h"
+#include "BenchSupport.h"
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/Editor/TovelNSTextView.h"
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Properties/PropertiesCardView.h"
+#include "Tovel/Window/ContentViewFactory.h"
+#include "Tovel/Window/PaneChoice.h"
+#include "Tovel/Window/WorkingWindow.h"
+#include "Shared/UIComponents/EmptyStateView.h"
 #include "TovelCore/Vault/FrontmatterCodec.h"
 #include "TovelCore/Support/Clock.h"
 #include "TovelCore/Support/Executor.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -457,5 +463,103 @@ void BM_LinkIndexOfAMillionLinks(benchmark::State &state)
     state.SetLabel(state.range(0) == 1 ? "as many characters, no links (reference)" : "a million links");
 }
 BENCHMARK(BM_LinkIndexOfAMillionLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const QString hugeId = QStringLiteral("Huge.md");
+const QString smallId = QStringLiteral("Small.md");
+
+// A vault of a 50 MB note (generated lines, a link on each) and a small one, loaded by the store
+// as opening the vault loads it, shown in the working window with the small note selected.
+struct HugeNoteRig : BenchStore {
+    QString root;
+    double loadMs = 0;
+    qint64 hugeCharacters = 0;
+    std::unique_ptr<WorkingWindow> window;
+
+    HugeNoteRig()
+    {
+        root = folder.filePath(QStringLiteral("vault"));
+        QDir().mkpath(root);
+        const QByteArray line = "A line of an enormous generated note, far past what anyone edits in one piece. [[Small]]\n";
+        QFile huge(root + QLatin1Char('/') + hugeId);
+        if (!huge.open(QIODevice::WriteOnly))
+            qFatal("cannot write the huge note");
+        const QByteArray block = line.repeated(10'000);
+        while (huge.size() < 50 * 1024 * 1024)
+            huge.write(block);
+        hugeCharacters = huge.size();
+        huge.close();
+        QFile small(root + QLatin1Char('/') + smallId);
+        if (!small.open(QIODevice::WriteOnly))
+            qFatal("cannot write the small note");
+        small.write("Small.\n");
+        small.close();
+
+        BenchSupport::resetPeakMemory();
+        QElapsedTimer load;
+        load.start();
+        open(root);
+        store->reloadNotes();
+        executor.runAll();
+        loadMs = double(load.nsecsElapsed()) / 1e6;
+        window = std::make_unique<WorkingWindow>(*store, ContentViewFactory::standard(*store));
+        window->resize(1200, 800);
+        window->show();
+        choose(smallId);
+        executor.runAll();
+        QCoreApplication::processEvents();
+    }
+
+    // The note chosen as the sidebar or the switcher chooses it: the store's selection, then the
+    // window brought in line with it, as the content view does on that change.
+    void choose(const QString &id)
+    {
+        store->setSelectedNoteID(id);
+        executor.runMain();
+        window->refresh();
+        QCoreApplication::processEvents();
+    }
+
+    bool noticeShown() const
+    {
+        for (EmptyStateView *view : window->findChildren<EmptyStateView *>())
+            if (view->isVisible() && view->titleLabel()->text().contains(QStringLiteral("too large to open")))
+                return true;
+        return false;
+    }
+};
+
+// Choosing the 50 MB note in the window: the window's thread's time until the pane shows the
+// notice past the size limit (the editor opens notes of up to 10,000,000 characters), and the
+// program's peak memory from loading the vault on. The reference is the same road to the small
+// note beside it, which opens in the editor. Limit: a frame (16 ms) to the notice.
+void BM_OpeningANoteOf50MB(benchmark::State &state)
+{
+    // Made for each run, so that its peak memory is its own and its window goes before the
+    // application does.
+    HugeNoteRig r;
+    const bool reference = state.range(0) == 1;
+    const QString target = reference ? smallId : hugeId;
+    const QString away = reference ? hugeId : smallId;
+    QImage frame(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    bool noticed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.choose(away);
+        r.executor.runAll();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        r.choose(target);
+        r.window->render(&frame);
+        noticed = r.noticeShown();
+    }
+    if (noticed == reference)
+        state.SkipWithError(reference ? "the small note showed the size notice" : "the 50 MB note showed no size notice");
+    state.counters["load_ms"] = r.loadMs;
+    state.counters["characters"] = double(r.hugeCharacters);
+    BenchSupport::reportPeakMemory(state);
+    state.SetLabel(reference ? "the small note beside it, opened in the editor (reference)"
+                             : "50 MB note: the notice past the size limit");
+}
+BENCHMARK(BM_OpeningANoteOf50MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

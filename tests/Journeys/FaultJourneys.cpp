@@ -2,10 +2,14 @@
 // a link out of the vault, steady typing cut off by a kill, the session ending the program by a
 // signal.
 #include "Journey.h"
+#include "JourneyBoards.h"
 #include "JourneyFaults.h"
+#include "JourneyTags.h"
 
 #include "Tovel/Editor/EditorView.h"
 #include "Tovel/QuickCapturePanel.h"
+#include "Tovel/TovelApp.h"
+#include "Tovel/TovelSettingsWindow.h"
 #include "TovelCore/Support/Preferences.h"
 
 #include <QDate>
@@ -14,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <ostream>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -93,6 +99,135 @@ TEST(JourneysFaults, RenamingOnAFullDiskLeavesTheLinkingNotesWhole)
     dismissAlert(journey);
     journey.quit();
 }
+
+namespace {
+
+// The other writes a user's edit causes, each made on a full disk: the files it would rewrite stay
+// byte for byte as they were, and where the edit was the user's own in a pane, the window says why.
+struct FullDiskWrite {
+    const char *name;
+    // The folder the small disk is mounted over.
+    QString (*diskFolder)(const Journey &);
+    // Writes the files, starts the application and brings up what is edited; answers the absolute
+    // paths of the files that must stay whole.
+    QStringList (*prepare)(Journey &);
+    // The edit, made once the disk is full.
+    void (*edit)(Journey &);
+    bool saysSo;
+};
+
+class JourneysFullDiskWrites : public ::testing::TestWithParam<FullDiskWrite> {};
+
+void PrintTo(const FullDiskWrite &write, std::ostream *out) { *out << write.name; }
+
+QString vaultFolder(const Journey &journey) { return journey.vaultPath(); }
+
+QString preferencesFolder(const Journey &)
+{
+    const QString folder = QFileInfo(Preferences::standardFilePath()).absolutePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QAbstractButton *settingsButton(Journey &journey, const QString &name)
+{
+    for (QAbstractButton *button : journey.app().settingsWindow().findChildren<QAbstractButton *>())
+        if (button->isVisible() && (button->accessibleName() == name || button->text() == name))
+            return button;
+    return nullptr;
+}
+
+void chooseAppearance(Journey &journey, const QString &name)
+{
+    QAbstractButton *button = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (button = settingsButton(journey, name)) != nullptr; }))
+        << "the settings window shows no " << qPrintable(name);
+    journey.click(button);
+    // The preferences are written in the background; this waits for the write, whatever it met.
+    Preferences::standard().flush();
+}
+
+const FullDiskWrite fullDiskWrites[] = {
+    {"board", vaultFolder,
+     [](Journey &journey) {
+         journey.writeFiles({{QStringLiteral("Plan.canvas"),
+                              R"({"nodes":[{"id":"a","type":"text","text":"First","x":0,"y":0,"width":240,"height":120},)"
+                              R"({"id":"b","type":"text","text":"Second","x":400,"y":0,"width":240,"height":120}],"edges":[]})"}});
+         journey.startInVault();
+         JourneyBoards::open(journey, QStringLiteral("Plan.canvas"));
+         return QStringList{journey.pathOf(QStringLiteral("Plan.canvas"))};
+     },
+     [](Journey &journey) {
+         CanvasBoardView *board = JourneyBoards::board(journey);
+         ASSERT_NE(board, nullptr);
+         const QPoint from = JourneyBoards::drawnCentre(*board, QStringLiteral("a"));
+         JourneyBoards::drag(board, from, from + QPoint(0, 80));
+     },
+     true},
+    {"tagRename", vaultFolder,
+     [](Journey &journey) {
+         journey.writeFiles({{QStringLiteral("Shopping.md"), "Market day #errand\n"},
+                             {QStringLiteral("Errand.md"), "---\ntags: [errand, home]\n---\nBuy bread #errand and #errand/soon.\n"},
+                             {QStringLiteral("Other.md"), "Nothing tagged here.\n"}});
+         journey.startInVault();
+         journey.openBySwitcher(QStringLiteral("Shopping"));
+         return QStringList{journey.pathOf(QStringLiteral("Shopping.md")), journey.pathOf(QStringLiteral("Errand.md")),
+                            journey.pathOf(QStringLiteral("Other.md"))};
+     },
+     [](Journey &journey) {
+         JourneyTags::startRenaming(journey, QStringLiteral("#errand"), QStringLiteral("chore"));
+         journey.press(Qt::Key_Return);
+     },
+     true},
+    {"preference", preferencesFolder,
+     [](Journey &journey) {
+         journey.writeFiles({{QStringLiteral("Note.md"), "A note.\n"}});
+         journey.startInVault();
+         journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+         Journey::settle(200);
+         chooseAppearance(journey, QStringLiteral("Dark"));
+         return QStringList{Preferences::standardFilePath()};
+     },
+     [](Journey &journey) {
+         chooseAppearance(journey, QStringLiteral("Light"));
+         EXPECT_EQ(Preferences::standard().value(QStringLiteral("appearancePreference")).toString(), QStringLiteral("light"))
+             << "the click changed no preference";
+     },
+     false},
+};
+
+} // namespace
+
+TEST_P(JourneysFullDiskWrites, LeaveTheirFilesWholeAndSaySo)
+{
+    const FullDiskWrite &write = GetParam();
+    Journey journey;
+    SmallDisk disk(write.diskFolder(journey), 2);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system can't be mounted here: " << qPrintable(disk.failure());
+    const QStringList files = write.prepare(journey);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QList<QByteArray> before;
+    for (const QString &file : files) {
+        before.append(bytesOf(file));
+        ASSERT_FALSE(before.last().isEmpty()) << qPrintable(file) << " was not written before the disk filled";
+    }
+
+    disk.fill();
+    write.edit(journey);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    if (write.saysSo) {
+        EXPECT_TRUE(waitForAlert(QStringLiteral("No space left on device"))) << qPrintable(shownAlert());
+    }
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(bytesOf(files[i]), before[i]) << qPrintable(files[i]);
+    if (alertDialog())
+        dismissAlert(journey);
+    journey.quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, JourneysFullDiskWrites, ::testing::ValuesIn(fullDiskWrites),
+                         [](const ::testing::TestParamInfo<FullDiskWrite> &info) { return std::string(info.param.name); });
 
 TEST(JourneysFaults, ANoteSwappedForALinkOutOfTheVaultIsNeverWrittenThrough)
 {

@@ -2,6 +2,7 @@
 #include "Tovel/StatusBar/StatusBarView.h"
 #include "Tovel/StatusBar/StatusGoalButton.h"
 #include "Tovel/StatusBar/StatusPlainButton.h"
+#include "Tovel/Window/PaneChoice.h"
 #include "TovelCore/Url/AppSignals.h"
 #include "TovelEditorKit/WritingGoalRing.h"
 
@@ -139,6 +140,21 @@ TEST(StatusBarView, CountsNotesAndAnEmptyBodyWithoutReadingTime)
     writeVaultFile(f.root, QStringLiteral("Second.md"), QStringLiteral("x"));
     f.store->reloadNotes();
     EXPECT_EQ(f.bar->noteCountItem()->text(), QStringLiteral("2 notes"));
+}
+
+// A note too large to open is shown as a notice, not in the editor: the bar counts nothing for it
+// (counting it would hold the window), and a note just at the limit is still counted.
+TEST(StatusBarView, ANoteTooLargeToOpenIsNotCounted)
+{
+    const QString line = QStringLiteral("word ").repeated(1000);
+    QString atLimit = line.repeated(int(PaneChoice::openedNoteCharacterLimit / line.size()));
+    atLimit += QString(PaneChoice::openedNoteCharacterLimit - atLimit.size(), QLatin1Char('x'));
+    BarFixture f({{QStringLiteral("At.md"), atLimit}, {QStringLiteral("Past.md"), atLimit + QLatin1Char('x')}});
+    f.select(QStringLiteral("Past.md"));
+    EXPECT_EQ(f.line(), QStringLiteral("2 notes"));
+    f.select(QStringLiteral("At.md"));
+    EXPECT_TRUE(f.shows(f.bar->wordsItem()));
+    EXPECT_TRUE(f.bar->charactersItem()->text().startsWith(QStringLiteral("10"))) << qPrintable(f.bar->charactersItem()->text());
 }
 
 TEST(StatusBarView, FiguresArePlainDigitsWhileCoreLabelsAreGrouped)

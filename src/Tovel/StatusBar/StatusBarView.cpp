@@ -9,6 +9,7 @@
 #include "Tovel/StatusBar/StatusGoalButton.h"
 #include "Tovel/StatusBar/StatusPlainButton.h"
 #include "Tovel/Theme/TovelThemeManager.h"
+#include "Tovel/Window/PaneChoice.h"
 #include "TovelCore/Daily/ReadingTime.h"
 #include "TovelCore/Daily/WritingGoal.h"
 #include "TovelCore/Support/Preferences.h"
@@ -278,7 +279,9 @@ void StatusBarView::refresh()
     if (summary)
         m_canvasSummary->setText(*summary);
 
-    const bool statistics = note && !summary && !m_selection;
+    // A note past the size the panes open is not counted: counting its words alone would hold the
+    // window for most of a second each time it is chosen, for figures nobody is editing against.
+    const bool statistics = note && !summary && !m_selection && !PaneChoice::sizePastOpenedLimit(*note);
     showStatistics(statistics ? &*note : nullptr);
 
     const bool selection = m_selection && note && !summary;
