@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTextBrowser>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -72,15 +71,6 @@ BENCHMARK(BM_ReadingUnclosedDetailsFirstFrame)->Arg(500)->Arg(2000)->Unit(benchm
 void BM_ReadingUnclosedDetailsFirstFrameReferenceTextBrowser(benchmark::State &state)
 {
     const DetailsRig rig(int(state.range(0)));
-    for (auto _ : state) {
-        auto browser = std::make_unique<QTextBrowser>();
-        browser->setMarkdown(rig.note.body);
-        browser->resize(1000, 800);
-        browser->show();
-        benchmark::DoNotOptimize(browser->grab());
-        state.PauseTiming();
-        browser.reset();
-        state.ResumeTiming();
-    }
+    measureReferenceFirstFrame(state, rig.note.body, true);
 }
 BENCHMARK(BM_ReadingUnclosedDetailsFirstFrameReferenceTextBrowser)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include "Tovel/Reading/ReadingView.h"
 
+#include <QString>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 // The view of the note, shown, and its first frame painted. The view is handed back to be deleted
@@ -9,3 +11,6 @@
 // the show's posted requests (one per widget shown), which the application's event loop has
 // delivered long before a view is closed, while each deleted widget has Qt search the whole queue.
 std::unique_ptr<ReadingView> showReadingFirstFrame(VaultStore &store, const TovelNote &note);
+
+// The reference: Qt's text browser showing `text` to its first frame, as Markdown or as written.
+void measureReferenceFirstFrame(benchmark::State &state, const QString &text, bool asMarkdown);

@@ -74,24 +74,6 @@ void measureFirstFrame(benchmark::State &state, const TableRig &rig, const Tovel
     state.counters["grown_MB"] = double(grown) / (1024 * 1024);
 }
 
-// Qt's text browser showing `text` to its first frame, as Markdown or as written.
-void measureReferenceFirstFrame(benchmark::State &state, const QString &text, bool asMarkdown)
-{
-    for (auto _ : state) {
-        auto browser = std::make_unique<QTextBrowser>();
-        if (asMarkdown)
-            browser->setMarkdown(text);
-        else
-            browser->setPlainText(text);
-        browser->resize(1000, 800);
-        browser->show();
-        benchmark::DoNotOptimize(browser->grab());
-        state.PauseTiming();
-        browser.reset();
-        state.ResumeTiming();
-    }
-}
-
 // Scrolling `note` in Read a screen at a time, each screen painted.
 void measureScrollScreen(benchmark::State &state, const TableRig &rig, const TovelNote &note)
 {

@@ -217,3 +217,20 @@ BENCHMARK(BM_ReadingLabelHeight)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
     benchmark::DoNotOptimize(view->grab());
     return view;
 }
+
+void measureReferenceFirstFrame(benchmark::State &state, const QString &text, bool asMarkdown)
+{
+    for (auto _ : state) {
+        auto browser = std::make_unique<QTextBrowser>();
+        if (asMarkdown)
+            browser->setMarkdown(text);
+        else
+            browser->setPlainText(text);
+        browser->resize(1000, 800);
+        browser->show();
+        benchmark::DoNotOptimize(browser->grab());
+        state.PauseTiming();
+        browser.reset();
+        state.ResumeTiming();
+    }
+}

@@ -50,6 +50,15 @@ void openNoteToType(Journey &journey)
     journey.clickIntoText();
 }
 
+// The note open, " mine" typed after "Start." and put in its file by the autosave.
+void typeAndSave(Journey &journey)
+{
+    openNoteToType(journey);
+    journey.type(QStringLiteral(" mine"));
+    ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n mine"))
+        << "the typing was not saved: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+}
+
 } // namespace
 
 // Another program deletes or renames the open note just before the autosave is due. The autosave
@@ -454,10 +463,9 @@ TEST(JourneysRecovery, AnOutsideWriteAsTheAutosaveReplacesTheFileKeepsBothTexts)
         if (swapRefused)
             refusal.emplace(EINVAL);
         Journey journey;
-        openNoteToType(journey);
-        journey.type(QStringLiteral(" mine"));
-        ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n mine"))
-            << "the typing was not saved: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+        typeAndSave(journey);
+        if (::testing::Test::HasFatalFailure())
+            return;
 
         std::atomic_bool written = false;
         journey.app().store().setAfterNoteWriteCheck([&](const QString &) {
@@ -539,10 +547,9 @@ TEST(JourneysRecovery, ANoteDeletedOrRenamedAsTheAutosaveReplacesItIsNotWrittenA
             if (swapRefused)
                 refusal.emplace(EINVAL);
             Journey journey;
-            openNoteToType(journey);
-            journey.type(QStringLiteral(" mine"));
-            ASSERT_TRUE(journey.waitForFile(QStringLiteral("Note.md"), "Start.\n mine"))
-                << "the typing was not saved: " << journey.readFile(QStringLiteral("Note.md")).toStdString();
+            typeAndSave(journey);
+            if (::testing::Test::HasFatalFailure())
+                return;
 
             const QString note = journey.pathOf(QStringLiteral("Note.md"));
             const QStringList command = c.renamedTo.isEmpty()

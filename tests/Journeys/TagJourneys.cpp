@@ -3,6 +3,7 @@
 #include "Journey.h"
 #include "JourneyNavigation.h"
 #include "JourneyStalls.h"
+#include "JourneyTags.h"
 
 #include "Tovel/Inspector/NoteInspectorView.h"
 #include "Tovel/Panels/TovelPanelRow.h"
@@ -11,12 +12,9 @@
 #include "TovelStore/VaultStore.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -31,29 +29,6 @@ constexpr int taggedNotes = 1000;
 constexpr int answerWithinMs = 100;
 
 QString tagged(int i) { return QStringLiteral("Errands/Errand %1.md").arg(i); }
-
-NoteInspectorView *shownInspector(Journey &journey)
-{
-    for (NoteInspectorView *view : journey.mainWindow().findChildren<NoteInspectorView *>())
-        if (view->isVisible())
-            return view;
-    return nullptr;
-}
-
-template <typename T> T *shownNamed(QWidget *root, const QString &name)
-{
-    for (T *widget : root->findChildren<T *>())
-        if (widget->isVisible() && widget->accessibleName() == name)
-            return widget;
-    return nullptr;
-}
-
-// The field of the alert the window shows, once it has the focus.
-QLineEdit *alertField()
-{
-    auto *field = qobject_cast<QLineEdit *>(Journey::focusWidget());
-    return field && qobject_cast<QDialog *>(field->window()) ? field : nullptr;
-}
 
 } // namespace
 
@@ -75,34 +50,9 @@ TEST(JourneysTags, RenamingATagThousandsOfNotesCarryKeepsTheWindowAnswering)
         return;
 
     // The inspector's Tags tab lists the note's tags; the row's menu renames one.
-    journey.press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    NoteInspectorView *inspector = nullptr;
-    ASSERT_TRUE(Journey::waitUntil([&] { return (inspector = shownInspector(journey)); }, 3000)) << "Ctrl+Alt+I showed no inspector";
-    // It slides in from the window's edge; clicks go where it comes to rest.
-    ASSERT_TRUE(Journey::waitUntil([&] {
-        return inspector->mapTo(&journey.mainWindow(), QPoint(inspector->width(), 0)).x() <= journey.mainWindow().width();
-    }, 3000));
-    Journey::settle(200);
-    auto *tagsTab = shownNamed<QToolButton>(inspector, QStringLiteral("Tags"));
-    ASSERT_NE(tagsTab, nullptr);
-    journey.click(tagsTab, tagsTab->rect().center());
-    TovelPanelRow *row = nullptr;
-    ASSERT_TRUE(Journey::waitUntil([&] {
-        inspector = shownInspector(journey);
-        return inspector && (row = shownNamed<TovelPanelRow>(inspector, QStringLiteral("#errand")));
-    })) << "the Tags tab shows no #errand";
-    Journey::settle(200);
-    // The row's menu runs its own loop: the item is chosen from a timer while it shows.
-    const bool menuShown = whileMenuShows(
-        [&] {
-            QTest::mouseClick(row->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                              row->window()->windowHandle()->mapFromGlobal(row->mapToGlobal(row->rect().center())));
-        },
-        [&] { chooseByKeys(journey, QStringLiteral("Rename Tag...")); });
-    ASSERT_TRUE(menuShown) << "the row showed no menu";
-    ASSERT_TRUE(Journey::waitUntil([] { return alertField() != nullptr; }, 5000)) << "no rename prompt was shown";
-    journey.press(QKeySequence(Qt::CTRL | Qt::Key_A));
-    journey.type(QStringLiteral("chore"));
+    JourneyTags::startRenaming(journey, QStringLiteral("#errand"), QStringLiteral("chore"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // From the Return until the renamed notes are in the store and the count is shown.
     std::optional<int> renamed;
