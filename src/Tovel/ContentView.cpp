@@ -126,7 +126,8 @@ void ContentView::showEvent(QShowEvent *event)
         return;
     QPointer<ContentView> self(this);
     m_context.scheduler.schedule(0, [self] {
-        if (self)
+        // A window closed in the meantime (a quit under way) is not brought back.
+        if (self && self->isVisible())
             self->syncWelcome();
     });
     m_context.scheduler.schedule(0, [context = m_context] { VaultPickerWindow::enforceEditorFrame(context, 0); });
@@ -204,11 +205,15 @@ void ContentView::parkEditorBehindLauncher(int attempt)
 void ContentView::handOverToEditor()
 {
     QWidget *editor = editorWindow();
+    // Showing the editor window again can make its content anew, this view included.
+    QPointer<ContentView> self(this);
     for (const WindowChoice::Handover step : WindowChoice::vaultOpened) {
         switch (step) {
         case WindowChoice::Handover::raiseEditor:
             if (editor)
                 WindowOps::makeKeyAndOrderFront(editor);
+            if (!self)
+                return;
             break;
         case WindowChoice::Handover::hideLauncher:
             if (QWidget *launcher = m_context.welcome.window()) {

@@ -122,6 +122,31 @@ void PrintTo(const FullDiskWrite &write, std::ostream *out) { *out << write.name
 
 QString vaultFolder(const Journey &journey) { return journey.vaultPath(); }
 
+QString preferencesFolder(const Journey &)
+{
+    const QString folder = QFileInfo(Preferences::standardFilePath()).absolutePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QAbstractButton *settingsButton(Journey &journey, const QString &name)
+{
+    for (QAbstractButton *button : journey.app().settingsWindow().findChildren<QAbstractButton *>())
+        if (button->isVisible() && (button->accessibleName() == name || button->text() == name))
+            return button;
+    return nullptr;
+}
+
+void chooseAppearance(Journey &journey, const QString &name)
+{
+    QAbstractButton *button = nullptr;
+    ASSERT_TRUE(Journey::waitUntil([&] { return (button = settingsButton(journey, name)) != nullptr; }))
+        << "the settings window shows no " << qPrintable(name);
+    journey.click(button);
+    // The preferences are written in the background; this waits for the write, whatever it met.
+    Preferences::standard().flush();
+}
+
 const FullDiskWrite fullDiskWrites[] = {
     {"board", vaultFolder,
      [](Journey &journey) {
@@ -154,6 +179,21 @@ const FullDiskWrite fullDiskWrites[] = {
          journey.press(Qt::Key_Return);
      },
      true},
+    {"preference", preferencesFolder,
+     [](Journey &journey) {
+         journey.writeFiles({{QStringLiteral("Note.md"), "A note.\n"}});
+         journey.startInVault();
+         journey.press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+         Journey::settle(200);
+         chooseAppearance(journey, QStringLiteral("Dark"));
+         return QStringList{Preferences::standardFilePath()};
+     },
+     [](Journey &journey) {
+         chooseAppearance(journey, QStringLiteral("Light"));
+         EXPECT_EQ(Preferences::standard().value(QStringLiteral("appearancePreference")).toString(), QStringLiteral("light"))
+             << "the click changed no preference";
+     },
+     false},
 };
 
 } // namespace
