@@ -13,22 +13,48 @@ using namespace LayoutDetail;
 
 namespace {
 
+// Where a piece of a long line that starts at `from` ends: after a space near its full length
+// where there is one, never inside a surrogate pair or before a combining mark.
+qsizetype longLineCut(const QString &text, qsizetype from)
+{
+    const qsizetype full = from + longLinePiece;
+    for (qsizetype at = full; at > full - longLineCutSearch; --at)
+        if (text.at(at - 1) == u' ')
+            return at;
+    qsizetype at = full;
+    while (at > from + 1 && (text.at(at).isLowSurrogate() || text.at(at).isMark()))
+        --at;
+    return at;
+}
+
+// The layout's paragraphs between `from` and `to`, as lengths: text up to and including each line
+// terminator, a line longer than twice the piece length cut into pieces.
 std::vector<qsizetype> splitParagraphs(const QString &text, qsizetype from, qsizetype to)
 {
     std::vector<qsizetype> result;
     qsizetype start = from;
+    const auto endAt = [&](qsizetype end) {
+        // A run without a terminator is cut only once it outgrows two pieces, so that typing into a
+        // piece leaves the cuts where they were.
+        while (end - start > 2 * longLinePiece) {
+            const qsizetype cut = longLineCut(text, start);
+            result.push_back(cut - start);
+            start = cut;
+        }
+        result.push_back(end - start);
+        start = end;
+    };
     for (qsizetype i = from; i < to;) {
         const qsizetype terminator = TextLines::terminatorLength(text, i);
         if (terminator > 0) {
             i = std::min(i + terminator, to);
-            result.push_back(i - start);
-            start = i;
+            endAt(i);
         } else {
             ++i;
         }
     }
     if (start < to)
-        result.push_back(to - start);
+        endAt(to);
     return result;
 }
 } // namespace

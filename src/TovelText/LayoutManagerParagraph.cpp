@@ -128,6 +128,10 @@ void LayoutManager::layoutParagraph(qsizetype index)
     const qsizetype start = d->start(index);
     const qsizetype length = paragraph.length;
     const qsizetype contentLength = contentLengthOf(text, start, length);
+    // A piece of a long line: the line's first piece takes its indent and the space before it,
+    // its last the space after it.
+    const bool continuesLine = start > 0 && !TextLines::isParagraphSeparator(text.at(start - 1));
+    const bool lineGoesOn = contentLength == length && start + length < text.size();
 
     // The paragraph's style and its own font come from its first run, and each run's font and
     // letter spacing from the same walk: one pass over the run dictionaries, each read once.
@@ -426,7 +430,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
             QTextLine line = tl.createLine();
             if (!line.isValid())
                 break;
-            const qreal indent = line.lineNumber() == 0 ? style.firstLineHeadIndent : style.headIndent;
+            const qreal indent = line.lineNumber() == 0 && !continuesLine ? style.firstLineHeadIndent : style.headIndent;
             const qreal right = style.tailIndent > 0 ? style.tailIndent : area + style.tailIndent;
             line.setLineWidth(std::max<qreal>(right - indent, 1));
             line.setPosition(QPointF(padding + indent, 0));
@@ -454,7 +458,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
     QTextLayout &tl = pl.layout;
     const qreal paragraphTop = d->top(index);
     const bool firstGlyphHidden = contentLength > 0 && hidden[0];
-    const qreal before = start > 0 && !firstGlyphHidden ? style.paragraphSpacingBefore : 0;
+    const qreal before = start > 0 && !firstGlyphHidden && !continuesLine ? style.paragraphSpacingBefore : 0;
     qreal y = 0;
     pl.lines.resize(size_t(tl.lineCount()));
     for (int k = 0; k < tl.lineCount(); ++k) {
@@ -486,7 +490,7 @@ void LayoutManager::layoutParagraph(qsizetype index)
         qreal lineHeight = ascent + descent + leading;
         qreal baseline = ascent;
         qreal spacingBefore = k == 0 ? before : 0;
-        qreal spacingAfter = k + 1 == tl.lineCount() ? style.paragraphSpacing : 0;
+        qreal spacingAfter = k + 1 == tl.lineCount() && !lineGoesOn ? style.paragraphSpacing : 0;
         qreal lineSpacing = style.lineSpacing;
         if (pl.collapsed) {
             lineHeight = baseline = spacingBefore = spacingAfter = lineSpacing = 0;

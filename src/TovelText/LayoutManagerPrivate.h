@@ -23,6 +23,13 @@ inline constexpr char16_t lineSeparator = 0x2028;
 inline constexpr char16_t softHyphen = 0x00AD;
 // How many times a paragraph is broken again after the delegate refused a break.
 inline constexpr int maximumBreakRounds = 8;
+// A line longer than twice this many characters is laid out in pieces of about this length, each
+// starting a new line on screen: Qt lays a paragraph out whole, so a key typed into a line of
+// millions of characters would otherwise shape all of it again. A piece grows with typing up to
+// twice the length before it is cut again, so that the pieces stay where they are while typing.
+inline constexpr qsizetype longLinePiece = 5'000;
+// How far back from a piece's end a space is looked for to cut it at.
+inline constexpr qsizetype longLineCutSearch = 200;
 
 
 // Prefix sums with logarithmic update and search; rebuilt in linear time when paragraphs are

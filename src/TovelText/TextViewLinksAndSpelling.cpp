@@ -122,6 +122,9 @@ void TextView::checkSpelling(TextRange range)
     if (!storage || !manager)
         return;
     const QString &text = storage->string();
+    // Nothing to check, and finding the ends of such a line would read all of it on every key.
+    if (CheckedLineLength::editedWithinLongLine(text, range))
+        return;
     const TextRange paragraphs = TextLines::paragraphRange(text, range.clamped(text.size()));
     if (paragraphs.length < spellingSlices.from) {
         checkSpellingNow(paragraphs);

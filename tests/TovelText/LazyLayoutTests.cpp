@@ -268,3 +268,63 @@ TEST(LazyLayoutView, SelectionIsPaintedOverTextBackgroundsAndOnlyWhereDirty)
 }
 
 } // namespace
+
+// A line of tens of thousands of characters is laid out in pieces, so that a key typed into it
+// lays out one piece again, not the whole line. On screen the pieces read as one wrapped
+// paragraph: no space between them, the first line's indent only on the first, every character
+// shown once; so they do after typing into a piece and after a paste that makes it outgrow its
+// length.
+TEST(LazyLayout, ALongLineIsLaidOutInPiecesThatReadAsOneParagraph)
+{
+    QString line;
+    while (line.size() < 60'000)
+        line += QStringLiteral("words of a very long line ");
+    LazyStack stack{QString()};
+    ParagraphStyle style;
+    style.paragraphSpacingBefore = 11;
+    style.paragraphSpacing = 13;
+    style.firstLineHeadIndent = 40;
+    style.headIndent = 4;
+    const TextAttributes attributes{{TextAttribute::font, stack.font}, {TextAttribute::paragraphStyle, style}};
+    stack.storage.replaceCharacters({0, 0}, QStringLiteral("Before\n") + line + QStringLiteral("\nAfter\n"), attributes);
+    const qsizetype lineStart = 7;
+    const qreal padding = stack.container.lineFragmentPadding();
+
+    const auto expectOneParagraph = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const qsizetype lineEnd = stack.storage.string().indexOf(QStringLiteral("\nAfter"));
+        stack.manager.ensureLayoutForTextContainer(&stack.container);
+        qsizetype at = lineStart;
+        std::vector<QRectF> rects;
+        while (at <= lineEnd) {
+            TextRange glyphs;
+            const QRectF rect = stack.manager.lineFragmentRectForGlyph(at, &glyphs);
+            ASSERT_EQ(glyphs.location, at) << "a character shown twice or left out before " << at;
+            ASSERT_GT(glyphs.length, 0) << at;
+            const qreal x = stack.manager.insertionPointRect(at).x();
+            if (rects.empty())
+                EXPECT_DOUBLE_EQ(x, 40 + padding);
+            else
+                ASSERT_DOUBLE_EQ(x, 4 + padding) << "line " << rects.size() << " is indented as a first line";
+            rects.push_back(rect);
+            at = glyphs.end();
+        }
+        ASSERT_GT(rects.size(), 100u) << "the line wraps over many lines";
+        EXPECT_EQ(at, lineEnd + 1) << "the last line ends with the line's terminator";
+        // The space before the line goes above its first line, the space after it below its last,
+        // and none between.
+        const qreal plain = rects[1].height();
+        EXPECT_DOUBLE_EQ(rects.front().height(), plain + 11);
+        EXPECT_DOUBLE_EQ(rects.back().height(), plain + 13);
+        for (size_t k = 1; k < rects.size(); ++k) {
+            ASSERT_DOUBLE_EQ(rects[k].top(), rects[k - 1].bottom()) << "a gap or an overlap before line " << k;
+            if (k + 1 < rects.size())
+                ASSERT_DOUBLE_EQ(rects[k].height(), plain) << "space between the pieces at line " << k;
+        }
+    };
+    expectOneParagraph("opened");
+    stack.storage.replaceCharacters({lineStart + line.size() / 2, 0}, QStringLiteral("typed "), attributes);
+    expectOneParagraph("a word typed into its middle");
+    stack.storage.replaceCharacters({lineStart + 100, 0}, line.left(12'000), attributes);
+    expectOneParagraph("a paste larger than two pieces");
+}

@@ -21,4 +21,9 @@ inline QString notice()
 // longer than the limit.
 bool holdsLongLine(const QString &text, TextRange range);
 
+// Whether `edited` lies within one line that was already longer than the limit without the
+// edited characters: a key typed into such a line changes nothing the checks read. Reads at most
+// the limit on either side of the edit, however long the line.
+bool editedWithinLongLine(const QString &text, TextRange edited);
+
 } // namespace CheckedLineLength
