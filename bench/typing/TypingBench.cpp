@@ -485,7 +485,9 @@ void idleCaret(benchmark::State &state, const QString &shape, const QString &bli
         // when nothing is pending, and a loop around it would measure its own spinning.
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        BenchWindow::perfControl("enable\n");
         loop.exec();
+        BenchWindow::perfControl("disable\n");
         const double elapsed = double(wall.elapsed());
         state.counters["process_core_pct"] = 100.0 * (processCpuMs() - process) / elapsed;
         state.counters["main_thread_core_pct"] = 100.0 * (BenchWindow::threadCpuMs() - thread) / elapsed;
