@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QTimer>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -20,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -143,6 +148,57 @@ struct TextHeldBetweenKeys {
     ~TextHeldBetweenKeys() { QObject::disconnect(connection); }
 };
 
+// With TOVEL_BENCH_PAINTS set, every widget's paints while the keys are typed are counted with
+// the pixels they cover, and printed per key: what a key draws besides its own text.
+struct PaintCensus : QObject {
+    struct Tally {
+        qint64 paints = 0;
+        qint64 pixels = 0;
+    };
+    QMap<QString, Tally> byWidget;
+    bool on = !qEnvironmentVariableIsEmpty("TOVEL_BENCH_PAINTS");
+    PaintCensus()
+    {
+        if (on)
+            qApp->installEventFilter(this);
+    }
+    ~PaintCensus() override
+    {
+        if (on)
+            qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const QWidget *widget = static_cast<QWidget *>(watched);
+        // A label is known by the widget holding it, a plain widget by the classes above it.
+        QString name = QString::fromLatin1(widget->metaObject()->className());
+        if (qobject_cast<const QLabel *>(widget) && widget->parentWidget())
+            name = QString::fromLatin1(widget->parentWidget()->metaObject()->className()) + QLatin1Char('>') + name;
+        for (const QWidget *w = widget; w->parentWidget() && w->metaObject() == &QWidget::staticMetaObject && name.size() < 120;) {
+            w = w->parentWidget();
+            name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('>') + name;
+        }
+        qint64 pixels = 0;
+        for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+            pixels += qint64(rect.width()) * rect.height();
+        Tally &tally = byWidget[name];
+        ++tally.paints;
+        tally.pixels += pixels;
+        return false;
+    }
+    void print(const char *what, qsizetype keys) const
+    {
+        if (!on)
+            return;
+        std::fprintf(stderr, "paints per key, %s:\n", what);
+        for (auto it = byWidget.cbegin(); it != byWidget.cend(); ++it)
+            std::fprintf(stderr, "  %-70s %6.2f paints %9.0f px\n", qPrintable(it.key()), double(it->paints) / double(keys),
+                         double(it->pixels) / double(keys));
+    }
+};
+
 void reportReference(benchmark::State &state, double tovelMs, double referenceMs)
 {
     state.counters["tovel_ms"] = tovelMs;
@@ -162,6 +218,7 @@ void typing(benchmark::State &state, const QString &name, bool middle)
     TextHeldBetweenKeys holder(view.textStorage());
     double tovel = 0;
     int batches = 0;
+    std::optional<PaintCensus> census(std::in_place);
     for (auto _ : state) {
         view.setFocus(Qt::OtherFocusReason);
         BenchWindow::perfControl("enable\n");
@@ -171,6 +228,8 @@ void typing(benchmark::State &state, const QString &name, bool middle)
         tovel += perKey;
         ++batches;
     }
+    census->print(qPrintable(name), typed.size() * batches);
+    census.reset();
     PlainReference reference(text, size);
     reference.place(at);
     double plain = 0;
@@ -204,6 +263,7 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
     const QSize size = view.viewport()->size();
     double returns = 0, backspaces = 0;
     int pairs = 0;
+    std::optional<PaintCensus> census(std::in_place);
     for (auto _ : state) {
         BenchWindow::perfControl("enable\n");
         const double r = BenchWindow::key(Qt::Key_Return, QStringLiteral("\r"));
@@ -215,6 +275,8 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
         state.SetIterationTime(std::max(r, b) / 1e3);
     }
     BenchWindow::runUntilIdle(900);
+    census->print("Return and Backspace", 2 * pairs);
+    census.reset();
     PlainReference reference(text, size);
     reference.place(at);
     double plainReturns = 0, plainBackspaces = 0;
@@ -423,7 +485,9 @@ void idleCaret(benchmark::State &state, const QString &shape, const QString &bli
         // when nothing is pending, and a loop around it would measure its own spinning.
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        BenchWindow::perfControl("enable\n");
         loop.exec();
+        BenchWindow::perfControl("disable\n");
         const double elapsed = double(wall.elapsed());
         state.counters["process_core_pct"] = 100.0 * (processCpuMs() - process) / elapsed;
         state.counters["main_thread_core_pct"] = 100.0 * (BenchWindow::threadCpuMs() - thread) / elapsed;

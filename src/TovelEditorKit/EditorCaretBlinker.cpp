@@ -98,8 +98,10 @@ void EditorCaretBlinker::tick()
     // A view that can no longer show a caret stops the repaints; the next smooth drawing restarts them.
     if (!view || !view->isVisible() || !view->hasFocus() || !view->selectedRange().isEmpty())
         return;
-    const QRectF strip = EditorCaretBlinker::strip(*view);
-    view->viewport()->update(QRectF(view->viewportPoint(strip.topLeft()), strip.size()).toAlignedRect());
+    const QRectF drawn = drawnCaret ? drawnCaret() : QRectF();
+    // A pixel around the caret for its antialiased edges.
+    const QRectF area = drawn.isNull() ? EditorCaretBlinker::strip(*view) : drawn.adjusted(-1, -1, 1, 1);
+    view->viewport()->update(QRectF(view->viewportPoint(area.topLeft()), area.size()).toAlignedRect());
     scheduleTick();
 }
 

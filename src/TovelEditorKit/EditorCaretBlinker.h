@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,11 @@ public:
     // The caret line, a little wider than the line (document coordinates): what a smooth blink
     // repaints. The visible rectangle when nothing is laid out.
     static QRectF strip(TextView &textView);
+
+    // Where the view last drew its caret (document coordinates; null when it has not): a tick
+    // then repaints that alone, not the whole line around it, which would cost an idle window a
+    // few per cent of a core in drawing the line's text thirty times a second.
+    std::function<QRectF()> drawnCaret;
 
 private:
     Scheduler &scheduler();

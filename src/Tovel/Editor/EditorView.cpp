@@ -1,5 +1,6 @@
 #include "Tovel/Editor/EditorView.h"
 
+#include "Shared/Themes/ApplicationAppearance.h"
 #include "Shared/Themes/ViewHelpers.h"
 #include "Shared/Themes/ZanthTheme.h"
 #include "Tovel/Editor/EditorPanePopups.h"
@@ -8,6 +9,7 @@
 #include "Tovel/Editor/TovelFindCapsule.h"
 #include "Tovel/Editor/TovelTextViewCoordinator.h"
 #include "Tovel/Editor/TovelTextWidth.h"
+#include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/TovelEditorFont.h"
 #include "Tovel/TovelURLRouter.h"
 #include "TovelCore/Editing/EditorViewMode.h"
@@ -136,6 +138,10 @@ EditorView::EditorView(VaultStore &store, const TovelNote &note, const std::opti
       m_draftStamp(draft ? std::nullopt : std::optional<quint64>(0))
 {
     m_formattingState = new EditorFormattingState(m_scheduler, this);
+    // Before the repaint a new theme or appearance asks for, so that it knows what to draw.
+    followCanvasOpacity();
+    connect(&TovelThemeManager::Events::shared(), &TovelThemeManager::Events::applied, this, [this] { followCanvasOpacity(); });
+    connect(&ApplicationAppearance::shared(), &ApplicationAppearance::changed, this, [this] { followCanvasOpacity(); });
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -648,6 +654,20 @@ void EditorView::applyLayout()
 void EditorView::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), ZanthTheme::canvasBg().resolved());
+    followCanvasOpacity();
+}
+
+// The pane covers all it stands on with its colour, so the window need not fill the backdrops
+// behind it first on each of the pane's repaints (a keystroke's among them). A see-through colour
+// shows them: then they are drawn, and a frame painted without them is painted again.
+void EditorView::followCanvasOpacity()
+{
+    const bool opaque = ZanthTheme::canvasBg().resolved().alpha() == 255;
+    if (opaque == testAttribute(Qt::WA_OpaquePaintEvent))
+        return;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    if (!opaque)
+        update();
 }
 
 void EditorView::setFindSession(FindReplaceSession *session)

@@ -93,6 +93,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whether the window may leave out what lies behind the pane when it repaints the pane.
+    void followCanvasOpacity();
     struct Prefs;
     Prefs prefs() const;
     void scheduleSave();

@@ -43,6 +43,7 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
     m_stack->setParent(this);
     overtypesHiddenMark = [this](const QString &typed, qsizetype caret) { return overtypesHiddenMarkAt(typed, caret); };
     publishBlockFormat = [this] { reportBlockFormat(); };
+    caretBlinker.drawnCaret = [this] { return lastDrawnCaretRect; };
     makeVimController = [this] {
         auto controller = std::make_unique<VimController>(this);
         controller->openFindBar = [this] {

@@ -130,7 +130,9 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
     const bool steady = style.blink == EditorCaretStyle::Blink::off || style.blink == EditorCaretStyle::Blink::smooth;
     if (!(steady && drawn == lastDrawnCaretRect) && !lastDrawnCaretRect.isNull()) {
         const QRectF stale = lastDrawnCaretRect.adjusted(-3, -2, 3, 2);
-        const QRect staleOnScreen = QRectF(viewportPoint(stale.topLeft()), stale.size()).toAlignedRect();
+        // Only what lies on the page: a caret on the last line shown reaches below it, and that part
+        // is never drawn, so it must not count as left to paint.
+        const QRect staleOnScreen = QRectF(viewportPoint(stale.topLeft()), stale.size()).toAlignedRect() & viewport()->rect();
         // A paint over the old place has drawn the page there again already: asking for it once
         // more would paint a second time after every key.
         if (!(QRegion(staleOnScreen) - paintingRegion).isEmpty())

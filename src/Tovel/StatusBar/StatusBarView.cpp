@@ -8,6 +8,7 @@
 #include "Tovel/StatusBar/StatusBarReports.h"
 #include "Tovel/StatusBar/StatusGoalButton.h"
 #include "Tovel/StatusBar/StatusPlainButton.h"
+#include "Tovel/StatusBar/SteadyCountLabel.h"
 #include "Tovel/Theme/TovelThemeManager.h"
 #include "Tovel/Window/PaneChoice.h"
 #include "TovelCore/Daily/ReadingTime.h"
@@ -168,6 +169,9 @@ StatusBarView::StatusBarView(VaultStore &store, Preferences &preferences, QWidge
         report([&] { m_selection = StatusBarReports::selection(userInfo); });
     });
 
+    // Once here and again for each theme or appearance (above): a refresh per keystroke set the
+    // palette anew and repainted the whole bar.
+    applyColors();
     refresh();
 }
 
@@ -262,7 +266,6 @@ void StatusBarView::refresh()
 {
     if (!m_store || isAway())
         return;
-    applyColors();
     const VaultStore &store = *m_store;
     const std::optional<TovelNote> note = store.selectedNote();
 
@@ -285,11 +288,12 @@ void StatusBarView::refresh()
     showStatistics(statistics ? &*note : nullptr);
 
     const bool selection = m_selection && note && !summary;
-    m_selectionCount->setVisible(selection);
+    // Its size first: showing it lays the row out.
     if (selection) {
-        m_selectionCount->setText(m_selection->label());
+        SteadyCountLabel::setText(*m_selectionCount, m_selection->label());
         m_selectionCount->setToolTip(m_selection->charactersLabel());
     }
+    m_selectionCount->setVisible(selection);
 
     m_indexing->setVisible(store.isIndexing());
 
@@ -324,19 +328,19 @@ void StatusBarView::showStatistics(const TovelNote *note)
 
     const TextCounts::Counts counts = typedCounts();
     const int words = counts.words;
-    m_words->setText(StatusBarText::words(words));
+    SteadyCountLabel::setText(*m_words, StatusBarText::words(words));
     const bool aids = m_preferences.boolean(writingAidsKey);
     m_words->setToolTip(aids ? m_readabilitySummary.value_or(QString()) : QString());
     shown.insert(m_words);
 
-    m_characters->setText(StatusBarText::characters(counts.characters));
+    SteadyCountLabel::setText(*m_characters, StatusBarText::characters(counts.characters));
     shown.insert(m_characters);
 
     const qint64 speed = readingSpeed();
     const QString reading = ReadingTime::label(words, clampedToInt(speed));
     if (!reading.isEmpty())
         shown.insert(m_readingTime);
-    m_readingTime->setText(reading);
+    SteadyCountLabel::setText(*m_readingTime, reading);
     m_readingTime->setToolTip(StatusBarText::readingSpeedHelp(speed));
 
     if (const std::optional<int> goal = WritingGoals::target(note->frontmatter)) {
