@@ -61,6 +61,12 @@ public:
     void append(Run run) { insert(size(), std::move(run)); }
     void insert(qsizetype index, Run run)
     {
+        // A list built run by run from its start, as a new string's is, keeps no spare slots.
+        if (m_gapLength == 0 && m_gapStart == m_items.size() && index == size()) {
+            m_items.append(std::move(run));
+            ++m_gapStart;
+            return;
+        }
         openAt(index, 1);
         // The slot joins the runs before the gap, which keep their starts as they are.
         m_items.data()[m_gapStart++] = std::move(run);
