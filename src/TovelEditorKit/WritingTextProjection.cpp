@@ -180,14 +180,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     // One walk over the storage's runs, read in place: asking the storage for each position's
     // attributes and the extent of its marker would copy dictionaries and search the runs again
     // for every piece of every line.
-    const Runs &runs = storage.runs();
-    const auto storageRunEnd = [&](qsizetype run) { return run + 1 < runs.size() ? runs[run + 1].start : storage.length(); };
-    const auto runAt = [&](qsizetype position) {
-        return qsizetype(std::upper_bound(runs.cbegin(), runs.cend(), position,
-                                          [](qsizetype p, const AttributedString::Run &r) { return p < r.start; })
-                         - runs.cbegin())
-            - 1;
-    };
+    const qsizetype runCount = storage.runCount();
+    const auto storageRunEnd = [&](qsizetype run) { return storage.runEnd(run); };
+    const auto runAt = [&](qsizetype position) { return storage.runAt(position); };
     qsizetype run = runAt(l);
 
     Builder out(parts & Part::attributes, visitRun);
@@ -214,15 +209,15 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
     std::optional<RunMarks> readAhead;
     qsizetype a = l;
     while (a < end) {
-        const TextAttributes &attributes = runs[run].attributes;
+        const TextAttributes &attributes = storage.runAttributes(run);
         const RunMarks marks = readAhead ? *readAhead : RunMarks(attributes);
         readAhead.reset();
         if (marks.hidden && marks.hidden->isValid()) {
             // The hidden stretch: the following runs with the same marker value.
             stretch.assign(1, marks);
             qsizetype last = run;
-            while (last + 1 < runs.size() && runs[last + 1].start < end) {
-                RunMarks next(runs[last + 1].attributes);
+            while (last + 1 < runCount && storage.runStart(last + 1) < end) {
+                RunMarks next(storage.runAttributes(last + 1));
                 if (!sameValue(next.hidden, marks.hidden)) {
                     readAhead = next;
                     break;
@@ -244,9 +239,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                     ++next;
                 if (const QString *text = stringOf(glyph)) {
                     footnotes = true;
-                    const qsizetype at = std::max(runs[i].start, a);
+                    const qsizetype at = std::max(storage.runStart(i), a);
                     record(at, out.length());
-                    out.append(*text, projected(runs[i].attributes));
+                    out.append(*text, projected(storage.runAttributes(i)));
                 }
                 i = next;
             }
@@ -261,9 +256,9 @@ WritingTextProjection WritingTextProjection::of(const AttributedString &storage,
                             ++i;
                         if (i > last)
                             continue;
-                        const qsizetype at = std::max(runs[i].start, a);
+                        const qsizetype at = std::max(storage.runStart(i), a);
                         record(at, out.length());
-                        out.appendGlyph(*stringOf(marksOf(i).*glyphOf), projected(runs[i].attributes));
+                        out.appendGlyph(*stringOf(marksOf(i).*glyphOf), projected(storage.runAttributes(i)));
                         break;
                     }
                 }

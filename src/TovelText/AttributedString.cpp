@@ -34,7 +34,6 @@ AttributedString::AttributedString(const AttributedString &other)
     : m_string(other.m_string), m_length(other.m_length), m_withoutCharacters(other.m_withoutCharacters),
       m_attachments(other.m_attachments), m_runs(other.m_runs)
 {
-    m_runs.close();
 }
 
 AttributedString &AttributedString::operator=(const AttributedString &other)
@@ -45,7 +44,6 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
         m_withoutCharacters = other.m_withoutCharacters;
         m_attachments = other.m_attachments;
         m_runs = other.m_runs;
-        settleRuns();
     }
     return *this;
 }
@@ -53,9 +51,8 @@ AttributedString &AttributedString::operator=(const AttributedString &other)
 AttributedString::AttributedString(AttributedString &&other)
     : m_string(std::exchange(other.m_string, QString())), m_length(std::exchange(other.m_length, 0)),
       m_withoutCharacters(std::exchange(other.m_withoutCharacters, false)), m_attachments(std::exchange(other.m_attachments, 0)),
-      m_runs(std::exchange(other.m_runs, GapList<Run>()))
+      m_runs(std::exchange(other.m_runs, RunList()))
 {
-    m_runs.close();
 }
 
 AttributedString &AttributedString::operator=(AttributedString &&other)
@@ -65,50 +62,9 @@ AttributedString &AttributedString::operator=(AttributedString &&other)
         m_length = std::exchange(other.m_length, 0);
         m_withoutCharacters = std::exchange(other.m_withoutCharacters, false);
         m_attachments = std::exchange(other.m_attachments, 0);
-        m_runs = std::exchange(other.m_runs, GapList<Run>());
-        settleRuns();
-        other.settleRuns();
+        m_runs = std::exchange(other.m_runs, RunList());
     }
     return *this;
-}
-
-const QList<AttributedString::Run> &AttributedString::runs() const
-{
-    // Closed already except inside a held batch, whose owner reads on its own thread.
-    const_cast<GapList<Run> &>(m_runs).close();
-    return m_runs.contiguous();
-}
-
-void AttributedString::holdRunGap(bool hold)
-{
-    m_holdsRunGap = hold;
-    settleRuns();
-}
-
-void AttributedString::settleRuns()
-{
-    if (!m_holdsRunGap)
-        m_runs.close();
-}
-
-qsizetype AttributedString::runIndex(qsizetype position) const
-{
-    // The last run starting at or before the position.
-    qsizetype low = 0;
-    qsizetype high = m_runs.size();
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (position < m_runs[middle].start)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low - 1;
-}
-
-qsizetype AttributedString::runEnd(qsizetype run) const
-{
-    return run + 1 < m_runs.size() ? m_runs[run + 1].start : length();
 }
 
 qsizetype AttributedString::splitAt(qsizetype position)
@@ -116,9 +72,9 @@ qsizetype AttributedString::splitAt(qsizetype position)
     if (position >= length())
         return m_runs.size();
     const qsizetype run = runIndex(position);
-    if (m_runs[run].start == position)
+    if (m_runs.start(run) == position)
         return run;
-    m_runs.insert(run + 1, Run{position, m_runs[run].attributes});
+    m_runs.insert(run + 1, Run{position, std::as_const(m_runs).attributes(run)});
     return run + 1;
 }
 
@@ -130,33 +86,26 @@ void AttributedString::mergeAround(qsizetype firstRun, qsizetype lastRun)
         return;
     // One compacting pass: removing merged runs one at a time would move the tail of the list once
     // per run, which a change over a whole text of many runs cannot afford.
+    const RunList &runs = m_runs;
     qsizetype kept = from;
     for (qsizetype i = from + 1; i <= lastRun; ++i) {
-        if (m_runs[i].attributes == m_runs[kept].attributes)
+        if (runs.attributes(i) == runs.attributes(kept))
             continue;
         if (++kept != i)
-            m_runs[kept] = std::move(m_runs[i]);
+            m_runs.set(kept, m_runs.take(i));
     }
     m_runs.remove(kept + 1, lastRun - kept);
 }
 
-void AttributedString::shiftRuns(qsizetype fromRun, qsizetype delta)
-{
-    if (delta == 0)
-        return;
-    for (qsizetype i = fromRun; i < m_runs.size(); ++i)
-        m_runs[i].start += delta;
-}
-
-void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const GapList<Run> &inserted)
+void AttributedString::replaceRuns(TextRange range, qsizetype newLength, const RunList &inserted)
 {
     const qsizetype first = splitAt(range.location);
     const qsizetype last = splitAt(range.end());
     m_runs.remove(first, last - first);
     qsizetype at = first;
     for (qsizetype i = 0; i < inserted.size(); ++i)
-        m_runs.insert(at++, Run{inserted[i].start + range.location, inserted[i].attributes});
-    shiftRuns(at, newLength - range.length);
+        m_runs.insert(at++, Run{inserted.start(i) + range.location, inserted.attributes(i)});
+    m_runs.shiftFrom(at, newLength - range.length);
     mergeAround(first - 1, at);
 }
 
@@ -171,7 +120,7 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string)
         inherited = attributes(r.location - 1);
     else if (length() > 0)
         inherited = attributes(0);
-    GapList<Run> inserted;
+    RunList inserted;
     if (!string.isEmpty())
         inserted.append(Run{0, inherited});
     replaceRuns(r, string.size(), inserted);
@@ -181,7 +130,6 @@ void AttributedString::replaceCharacters(TextRange range, const QString &string)
         m_string.replace(r.location, r.length, string);
     }
     edited(editedCharacters, {r.location, string.size()}, string.size() - r.length);
-    settleRuns();
 }
 
 void AttributedString::replaceCharacters(TextRange range, const QString &string, const TextAttributes &attributes)
@@ -201,7 +149,6 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
         m_string.replace(r.location, r.length, string.m_withoutCharacters ? QString(string.length(), QLatin1Char(' ')) : string.m_string);
     }
     edited(editedCharacters | editedAttributes, {r.location, string.length()}, string.length() - r.length);
-    settleRuns();
 }
 
 void AttributedString::setAttributedString(const AttributedString &string)
@@ -218,8 +165,8 @@ TextAttributes AttributedString::attributes(qsizetype index, TextRange *effectiv
     }
     const qsizetype run = runIndex(index);
     if (effectiveRange)
-        *effectiveRange = TextRange::fromBounds(m_runs[run].start, runEnd(run));
-    return m_runs[run].attributes;
+        *effectiveRange = TextRange::fromBounds(m_runs.start(run), runEnd(run));
+    return m_runs.attributes(run);
 }
 
 TextAttributes AttributedString::attributes(qsizetype index, TextRange *longestEffectiveRange, TextRange inRange) const
@@ -233,10 +180,10 @@ TextAttributes AttributedString::attributes(qsizetype index, TextRange *longestE
     const qsizetype run = runIndex(index);
     // Runs are merged, so a run's neighbours always differ: the run itself is the longest range.
     if (longestEffectiveRange) {
-        const TextRange whole = TextRange::fromBounds(m_runs[run].start, runEnd(run));
+        const TextRange whole = TextRange::fromBounds(m_runs.start(run), runEnd(run));
         *longestEffectiveRange = whole.intersection(limit).value_or(TextRange{index, 0});
     }
-    return m_runs[run].attributes;
+    return m_runs.attributes(run);
 }
 
 AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange) const
@@ -248,8 +195,8 @@ AttributeValue AttributedString::attribute(const QString &key, qsizetype index, 
     }
     const qsizetype run = runIndex(index);
     if (effectiveRange)
-        *effectiveRange = TextRange::fromBounds(m_runs[run].start, runEnd(run));
-    return m_runs[run].attributes.value(key);
+        *effectiveRange = TextRange::fromBounds(m_runs.start(run), runEnd(run));
+    return m_runs.attributes(run).value(key);
 }
 
 AttributeValue AttributedString::attribute(const QString &key, qsizetype index, TextRange *longestEffectiveRange,
@@ -262,15 +209,15 @@ AttributeValue AttributedString::attribute(const QString &key, qsizetype index, 
         return {};
     }
     const qsizetype run = runIndex(index);
-    const AttributeValue value = m_runs[run].attributes.value(key);
+    const AttributeValue value = m_runs.attributes(run).value(key);
     if (longestEffectiveRange) {
         qsizetype first = run;
-        while (first > 0 && m_runs[first].start > limit.location && m_runs[first - 1].attributes.value(key) == value)
+        while (first > 0 && m_runs.start(first) > limit.location && m_runs.attributes(first - 1).value(key) == value)
             --first;
         qsizetype last = run;
-        while (last + 1 < m_runs.size() && runEnd(last) < limit.end() && m_runs[last + 1].attributes.value(key) == value)
+        while (last + 1 < m_runs.size() && runEnd(last) < limit.end() && m_runs.attributes(last + 1).value(key) == value)
             ++last;
-        const TextRange whole = TextRange::fromBounds(m_runs[first].start, runEnd(last));
+        const TextRange whole = TextRange::fromBounds(m_runs.start(first), runEnd(last));
         *longestEffectiveRange = whole.intersection(limit).value_or(TextRange{index, 0});
     }
     return value;
@@ -283,19 +230,19 @@ void AttributedString::enumerateAttribute(const QString &key, TextRange range, c
         return;
     qsizetype run = runIndex(r.location);
     qsizetype start = r.location;
-    AttributeValue value = m_runs[run].attributes.value(key);
+    AttributeValue value = m_runs.attributes(run).value(key);
     for (;;) {
         const qsizetype next = run + 1;
-        const bool atEnd = next >= m_runs.size() || m_runs[next].start >= r.end();
+        const bool atEnd = next >= m_runs.size() || m_runs.start(next) >= r.end();
         AttributeValue nextValue;
         if (!atEnd) {
-            nextValue = m_runs[next].attributes.value(key);
+            nextValue = m_runs.attributes(next).value(key);
             if (nextValue == value) {
                 run = next;
                 continue;
             }
         }
-        const qsizetype stopAt = atEnd ? r.end() : m_runs[next].start;
+        const qsizetype stopAt = atEnd ? r.end() : m_runs.start(next);
         bool stop = false;
         body(value, TextRange::fromBounds(start, stopAt), stop);
         if (stop || atEnd)
@@ -313,18 +260,18 @@ void AttributedString::enumerateAttributeReverse(const QString &key, TextRange r
         return;
     qsizetype run = runIndex(r.end() - 1);
     qsizetype stopAt = r.end();
-    AttributeValue value = m_runs[run].attributes.value(key);
+    AttributeValue value = m_runs.attributes(run).value(key);
     for (;;) {
-        const bool atStart = m_runs[run].start <= r.location;
+        const bool atStart = m_runs.start(run) <= r.location;
         AttributeValue previousValue;
         if (!atStart) {
-            previousValue = m_runs[run - 1].attributes.value(key);
+            previousValue = m_runs.attributes(run - 1).value(key);
             if (previousValue == value) {
                 --run;
                 continue;
             }
         }
-        const qsizetype start = atStart ? r.location : m_runs[run].start;
+        const qsizetype start = atStart ? r.location : m_runs.start(run);
         bool stop = false;
         body(value, TextRange::fromBounds(start, stopAt), stop);
         if (stop || atStart)
@@ -340,10 +287,10 @@ void AttributedString::enumerateAttributes(TextRange range, const AttributesVisi
     const TextRange r = range.clamped(length());
     if (r.isEmpty())
         return;
-    for (qsizetype run = runIndex(r.location); run < m_runs.size() && m_runs[run].start < r.end(); ++run) {
-        const TextRange piece = TextRange::fromBounds(std::max(m_runs[run].start, r.location), std::min(runEnd(run), r.end()));
+    for (qsizetype run = runIndex(r.location); run < m_runs.size() && m_runs.start(run) < r.end(); ++run) {
+        const TextRange piece = TextRange::fromBounds(std::max(m_runs.start(run), r.location), std::min(runEnd(run), r.end()));
         bool stop = false;
-        body(m_runs[run].attributes, piece, stop);
+        body(m_runs.attributes(run), piece, stop);
         if (stop)
             return;
     }
@@ -373,10 +320,9 @@ template<class Change> void AttributedString::changeAttributes(TextRange range, 
     const qsizetype first = splitAt(r.location);
     const qsizetype last = splitAt(r.end());
     for (qsizetype i = first; i < last; ++i)
-        change(m_runs[i].attributes);
+        change(m_runs.attributes(i));
     mergeAround(first - 1, last);
     edited(editedAttributes, r, 0);
-    settleRuns();
 }
 
 void AttributedString::setAttributes(const TextAttributes &attributes, TextRange range)
@@ -452,7 +398,8 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
     qsizetype changedFrom = windowEnd;
     qsizetype changedTo = 0;
     qsizetype run = firstRun;
-    qsizetype position = std::as_const(m_runs)[firstRun].start;
+    const RunList &runs = m_runs;
+    qsizetype position = runs.start(firstRun);
     while (position < windowEnd) {
         while (runEnd(run) <= position)
             ++run;
@@ -484,8 +431,8 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
         if (!covered) {
             // Between spans the runs stay as they are. The first piece may continue a changed
             // one; the whole runs after it differ from their neighbours already and are moved over.
-            if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == std::as_const(m_runs)[run].attributes))
-                rebuilt.append({position, std::as_const(m_runs)[run].attributes});
+            if (rebuilt.isEmpty() || !(rebuilt.constLast().attributes == runs.attributes(run)))
+                rebuilt.append({position, runs.attributes(run)});
             position = end;
             if (end < runEnd(run))
                 continue;
@@ -499,11 +446,11 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
             while (run + 1 <= lastRun && runEnd(run + 1) <= gapEnd) {
                 ++run;
                 position = runEnd(run);
-                rebuilt.append(std::move(m_runs[run]));
+                rebuilt.append(m_runs.take(run));
             }
             continue;
         }
-        TextAttributes attributes = std::as_const(m_runs)[run].attributes;
+        TextAttributes attributes = runs.attributes(run);
         bool changed = false;
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const QList<Span> &spans = keys.at(k).spans;
@@ -543,20 +490,17 @@ TextRange AttributedString::addAttributeSpans(const QList<KeySpans> &keys, const
     const qsizetype oldCount = lastRun - firstRun + 1;
     const qsizetype newCount = rebuilt.size();
     if (newCount > oldCount)
-        m_runs.insert(firstRun, newCount - oldCount, Run{});
+        m_runs.insertEmpty(firstRun, newCount - oldCount);
     else if (newCount < oldCount)
         m_runs.remove(firstRun, oldCount - newCount);
     for (qsizetype i = 0; i < newCount; ++i)
-        m_runs[firstRun + i] = std::move(rebuilt[i]);
-    if (changedFrom >= changedTo) {
-        settleRuns();
+        m_runs.set(firstRun + i, std::move(rebuilt[i]));
+    if (changedFrom >= changedTo)
         return {from, 0};
-    }
     // The rebuilt runs differ from one another already; only the window's edges can merge.
     mergeAround(firstRun + newCount - 1, firstRun + newCount);
     mergeAround(firstRun - 1, firstRun);
     const TextRange changed = TextRange::fromBounds(changedFrom, changedTo);
     edited(editedAttributes, changed, 0);
-    settleRuns();
     return changed;
 }

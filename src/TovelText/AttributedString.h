@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TovelText/GapList.h"
+#include "TovelText/RunList.h"
 #include "TovelText/TextAttributes.h"
 #include "TovelCore/Support/TextRange.h"
 
@@ -17,11 +17,7 @@
 // description of the attributes and equal strings have equal runs.
 class AttributedString {
 public:
-    struct Run {
-        qsizetype start = 0;
-        TextAttributes attributes;
-        friend bool operator==(const Run &, const Run &) = default;
-    };
+    using Run = AttributeRun;
 
     AttributedString() = default;
     explicit AttributedString(const QString &string, const TextAttributes &attributes = {});
@@ -71,16 +67,26 @@ public:
         if (r.isEmpty())
             return;
         const qsizetype count = m_runs.size();
-        for (qsizetype run = runIndex(r.location); run < count && m_runs[run].start < r.end(); ++run) {
-            const Run &current = m_runs[run];
-            const qsizetype end = run + 1 < count ? m_runs[run + 1].start : length();
-            if (!body(current.attributes, TextRange::fromBounds(std::max(current.start, r.location), std::min(end, r.end()))))
+        qsizetype run = runIndex(r.location);
+        qsizetype start = m_runs.start(run);
+        while (run < count && start < r.end()) {
+            const qsizetype end = run + 1 < count ? m_runs.start(run + 1) : length();
+            if (!body(m_runs.attributes(run), TextRange::fromBounds(std::max(start, r.location), std::min(end, r.end()))))
                 return;
+            ++run;
+            start = end;
         }
     }
 
     AttributedString attributedSubstring(TextRange range) const;
-    const QList<Run> &runs() const;
+    // The runs as one list, made for the asking: a reader of a few runs asks for them one by one.
+    QList<Run> runs() const { return m_runs.toList(); }
+    qsizetype runCount() const { return m_runs.size(); }
+    // The run holding `position` (clamped into the string); -1 for the empty string.
+    qsizetype runAt(qsizetype position) const { return m_runs.isEmpty() ? -1 : runIndex(std::clamp<qsizetype>(position, 0, length() - 1)); }
+    qsizetype runStart(qsizetype run) const { return m_runs.start(run); }
+    qsizetype runEnd(qsizetype run) const { return run + 1 < m_runs.size() ? m_runs.start(run + 1) : length(); }
+    const TextAttributes &runAttributes(qsizetype run) const { return m_runs.attributes(run); }
 
     // -- Changing
 
@@ -132,27 +138,20 @@ protected:
     // Called before the characters of `range` (clamped to the string) are replaced, while they
     // can still be read.
     virtual void willReplaceCharacters(TextRange range) {}
-    // While held, the run list keeps its spare slots where it was last changed between changes, so
-    // that a batch of changes walking through a long text shifts its runs a bounded number of
-    // times; letting go closes the list up again.
-    void holdRunGap(bool hold);
+    // Closes the run list's spare slots up; what the runs say does not change. The list keeps its
+    // spare slots where it was last changed otherwise.
+    void closeRunGap() { m_runs.close(); }
 
 private:
-    qsizetype runIndex(qsizetype position) const;
-    qsizetype runEnd(qsizetype run) const;
+    qsizetype runIndex(qsizetype position) const { return m_runs.lastStartingAtOrBefore(position); }
     qsizetype splitAt(qsizetype position);
     void mergeAround(qsizetype firstRun, qsizetype lastRun);
-    void shiftRuns(qsizetype fromRun, qsizetype delta);
-    void replaceRuns(TextRange range, qsizetype newLength, const GapList<Run> &inserted);
+    void replaceRuns(TextRange range, qsizetype newLength, const RunList &inserted);
     template<class Change> void changeAttributes(TextRange range, Change change);
-    // Ends every change: outside a held batch the run list is left closed, so that a string that
-    // is only read stays unchanged by reading.
-    void settleRuns();
 
     QString m_string;
     qsizetype m_length = 0; // the string's size, or the length of a string without characters
     bool m_withoutCharacters = false;
     qsizetype m_attachments = 0;
-    GapList<Run> m_runs; // covers the string exactly; empty for the empty string
-    bool m_holdsRunGap = false;
+    RunList m_runs; // covers the string exactly; empty for the empty string
 };

@@ -21,10 +21,7 @@ TextStorage::~TextStorage()
 
 void TextStorage::beginEditing()
 {
-    // A batch restyles a whole note run by run, in text order: its changes move the run list's gap
-    // along instead of shifting the tail of the list every time.
-    if (m_editingDepth++ == 0)
-        holdRunGap(true);
+    ++m_editingDepth;
 }
 
 void TextStorage::endEditing()
@@ -33,7 +30,6 @@ void TextStorage::endEditing()
         return;
     if (--m_editingDepth != 0)
         return;
-    holdRunGap(false);
     if (m_editedMask != 0 && !m_processing)
         processEditing();
 }

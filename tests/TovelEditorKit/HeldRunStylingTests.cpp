@@ -1,6 +1,6 @@
-// Styling a long note in one editing batch lets the storage's run list keep its gap where the last
-// change left it. The runs that come out must be those that closing the list after every single
-// change gives.
+// A storage's run list keeps its spare slots where it was last changed, and the runs after them
+// counted from a base that each edit moves. The runs that come out of styling must be those that
+// closing the list up after every single change gives.
 #include "TestHighlightHost.h"
 
 #include "RealPages.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-// A storage that closes its run list after every change, also inside a batch: each change then
-// inserts into and removes from one plain list, run by run.
+// A storage that closes its run list up after every change: each change then inserts into and
+// removes from one plain list, run by run.
 class RunByRunStorage : public TextStorage {
 public:
     using TextStorage::TextStorage;
@@ -20,7 +20,7 @@ protected:
     void edited(int mask, TextRange newRange, qsizetype changeInLength) override
     {
         TextStorage::edited(mask, newRange, changeInLength);
-        holdRunGap(false);
+        closeRunGap();
     }
 };
 

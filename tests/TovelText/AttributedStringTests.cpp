@@ -1,6 +1,7 @@
 #include "TovelText/AttributedString.h"
 
 #include <QRandomGenerator>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +36,7 @@ struct NaiveModel {
     }
 };
 
-// The run list itself: ascending and merged. Reading it closes a held gap.
+// The run list itself: ascending and merged.
 void expectRunsMerged(const AttributedString &s, const NaiveModel &model)
 {
     const auto &runs = s.runs();
@@ -48,7 +49,7 @@ void expectRunsMerged(const AttributedString &s, const NaiveModel &model)
     }
 }
 
-// Every character's attributes and run, read without touching the run list's gap.
+// Every character's attributes and run.
 void expectMatches(const AttributedString &s, const NaiveModel &model)
 {
     ASSERT_EQ(s.string(), model.text);
@@ -61,28 +62,47 @@ void expectMatches(const AttributedString &s, const NaiveModel &model)
     }
 }
 
-// A string whose run list keeps its gap between changes, as a text storage's does in a batch.
-class HeldString : public AttributedString {
+// A string that closes its run list up after every change when asked, so that every change
+// starts from a plain list; otherwise the list keeps its spare slots where the last change was.
+class ClosingString : public AttributedString {
 public:
-    explicit HeldString(bool hold) { holdRunGap(hold); }
+    explicit ClosingString(bool closes) : m_closes(closes) {}
+
+protected:
+    void edited(int, TextRange, qsizetype) override
+    {
+        if (m_closes)
+            closeRunGap();
+    }
+
+private:
+    bool m_closes = false;
 };
 
 } // namespace
 
-// Random changes agree with the per-character model, with the run list closed after every change
-// and with its gap held where the last change left it (the run list is then read only now and
-// then, since reading it closes the gap).
+// Random changes agree with the per-character model, with the run list closed up after every
+// change and with its spare slots kept where the last change left them. Copies taken along the way
+// keep what they were given while the original goes on changing.
 class AttributedStringRandomEdits : public testing::TestWithParam<bool> {};
 
 TEST_P(AttributedStringRandomEdits, AgreeWithPerCharacterModel)
 {
-    const bool held = GetParam();
+    const bool closes = GetParam();
     QRandomGenerator random(20261214);
     const QStringList keys{QStringLiteral("tovelHiddenMarker"), QStringLiteral("font"), QStringLiteral("foregroundColor")};
     const QList<AttributeValue> values{true, 1.5, QStringLiteral("x"), Color(Qt::red), Color(QColor(Qt::red), QColor(Qt::blue))};
-    HeldString s(held);
+    ClosingString s(closes);
     NaiveModel model;
+    std::optional<std::pair<AttributedString, NaiveModel>> copy;
     for (int step = 0; step < 3000; ++step) {
+        if (step % 150 == 0) {
+            if (copy) {
+                expectMatches(copy->first, copy->second);
+                expectRunsMerged(copy->first, copy->second);
+            }
+            copy.emplace(s, model);
+        }
         const qsizetype length = model.text.size();
         // Ranges sometimes reach outside the text: they must be clamped, never crash.
         const qsizetype location = random.bounded(int(length) + 3) - 1;
@@ -121,8 +141,7 @@ TEST_P(AttributedStringRandomEdits, AgreeWithPerCharacterModel)
             break;
         }
         expectMatches(s, model);
-        if (!held || step % 97 == 0)
-            expectRunsMerged(s, model);
+        expectRunsMerged(s, model);
         if (HasFatalFailure())
             return;
 
@@ -161,7 +180,7 @@ TEST_P(AttributedStringRandomEdits, AgreeWithPerCharacterModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClosedAndHeld, AttributedStringRandomEdits, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ClosedAndKept, AttributedStringRandomEdits, testing::Bool());
 
 TEST(AttributedStringRuns, NewCharactersInheritLikeTheClassicAttributedString)
 {

@@ -308,8 +308,8 @@ AttributedString tableCell(const QString &cell, bool allowsRelativeLinks)
 
 bool containsLink(const AttributedString &text)
 {
-    for (const auto &run : text.runs()) {
-        if (run.attributes.value(TextAttribute::link).isValid())
+    for (qsizetype run = 0; run < text.runCount(); ++run) {
+        if (text.runAttributes(run).value(TextAttribute::link).isValid())
             return true;
     }
     return false;

@@ -185,9 +185,9 @@ QList<PopupHint> SlashCommandView::syntaxHint(const QList<SlashCommand> &matches
 PopupHint::Attributed popupAttributed(const AttributedString &sample)
 {
     PopupHint::Attributed result{sample.string(), {}};
-    for (qsizetype i = 0; i < sample.runs().size(); ++i) {
-        const AttributedString::Run &run = sample.runs().at(i);
-        const qsizetype end = i + 1 < sample.runs().size() ? sample.runs().at(i + 1).start : sample.length();
+    for (qsizetype i = 0; i < sample.runCount(); ++i) {
+        const AttributedString::Run run{sample.runStart(i), sample.runAttributes(i)};
+        const qsizetype end = sample.runEnd(i);
         if (run.attributes.isEmpty())
             continue;
         QTextCharFormat format;

@@ -79,10 +79,10 @@ QString fontCss(const Font &font)
 Markup markup(const AttributedString &text, const Style &style)
 {
     Markup out;
-    out.spans.reserve(text.runs().size());
-    for (qsizetype i = 0; i < text.runs().size(); ++i) {
-        const AttributedString::Run &run = text.runs().at(i);
-        const qsizetype end = i + 1 < text.runs().size() ? text.runs().at(i + 1).start : text.length();
+    out.spans.reserve(text.runCount());
+    for (qsizetype i = 0; i < text.runCount(); ++i) {
+        const AttributedString::Run run{text.runStart(i), text.runAttributes(i)};
+        const qsizetype end = text.runEnd(i);
         const TextAttributes &a = run.attributes;
 
         QString css;

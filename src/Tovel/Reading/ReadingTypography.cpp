@@ -56,10 +56,9 @@ AttributedString restyled(const AttributedString &text, const Font &readingFont)
     AttributedString out = text;
     const Font code = SystemFonts::font(std::round(readingFont.pointSize() - 2), QFont::Normal, FontDesign::monospaced);
     const Font bold = readingFont.withWeight(QFont::Bold);
-    for (const AttributedString::Run &run : text.runs()) {
-        const qsizetype index = &run - text.runs().constData();
-        const qsizetype end = index + 1 < text.runs().size() ? text.runs().at(index + 1).start : text.length();
-        const TextRange range{run.start, end - run.start};
+    for (qsizetype index = 0; index < text.runCount(); ++index) {
+        const AttributedString::Run run{text.runStart(index), text.runAttributes(index)};
+        const TextRange range = TextRange::fromBounds(run.start, text.runEnd(index));
         const int intent = int(run.attributes.value(ReadingAttribute::inlineIntent).number().value_or(0));
         if (intent & 4)
             out.addAttribute(TextAttribute::font, code, range);
