@@ -494,7 +494,7 @@ static void BM_SessionWatchdog(benchmark::State &state)
         }
         std::printf("\nStalls over %.0f ms on the window's thread (%d actions, %d notes):\n", stallMs, actionCount, noteCount);
         for (const SessionWatchdog::Stall &stall : watchdog.stalls())
-            std::printf("  %-60s wall %7.1f ms  cpu %7.1f ms\n", qPrintable(stall.step), stall.wallMs, stall.cpuMs);
+            std::printf("  %-60s wall %7.1f ms  cpu %7.1f ms  ended %.4f\n", qPrintable(stall.step), stall.wallMs, stall.cpuMs, stall.endedAt);
         std::printf("By step (count, worst wall / cpu):\n");
         for (const auto &[step, entry] : byStep)
             std::printf("  %-60s %3d  %7.1f / %7.1f ms\n", qPrintable(step), entry.first, entry.second.wallMs, entry.second.cpuMs);

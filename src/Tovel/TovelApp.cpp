@@ -6,6 +6,7 @@
 #include "Tovel/DialogVaultPanels.h"
 #include "Tovel/Editor/FirstEditorReadiness.h"
 #include "Tovel/GlobalHotKey.h"
+#include "Tovel/ImageFormatsReadiness.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/SettingsOpener.h"
 #include "Tovel/ThemedRoot.h"
@@ -54,6 +55,8 @@ std::unique_ptr<GlobalHotKey> systemHotKey()
 
 TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), m_environment(std::move(environment))
 {
+    // The menu bar's first icon comes in a few milliseconds.
+    ImageFormatsReadiness::prepare();
     auto owned = std::make_shared<OwnedParts>();
     m_owned = owned;
     Environment &env = m_environment;
@@ -64,7 +67,7 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     if (!env.services.externalAccess)
         env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
-    // Before any window lays text out.
+    // The faces are registered on a worker while the windows are made, before any lays text out.
     FirstEditorReadiness::prepare(*env.services.defaults);
     m_preferencesWrittenLast.preferences = env.services.defaults;
     owned->exporting.setDefaults(env.services.defaults);
@@ -140,6 +143,7 @@ TovelApp::~TovelApp()
 
 void TovelApp::launch()
 {
+    FirstEditorReadiness::awaitFaces();
     TovelAppDelegate::setShared(m_delegate.get());
     QuickCaptureController::setShared(m_capture.get());
     // The application keeps running with no window, like a click on its icon brings one back.

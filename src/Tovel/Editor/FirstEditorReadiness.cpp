@@ -12,15 +12,21 @@ namespace FirstEditorReadiness {
 
 void prepare(const Preferences &defaults)
 {
-    if (defaults.boolValue(EditorView::spellCheckKey).value_or(true))
-        SpellChecker::shared();
-    TovelEditorFont::duoRegistered();
     const EditorFace face = EditorFace::stored(defaults.stringValue(EditorFace::editorKey));
-    // Both are kept once measured; an editor asking meanwhile waits for the measurement under way.
+    // Each is done once; a caller asking meanwhile waits for the one under way. The faces go
+    // first: the window waits for them before it shows, the dictionary only at the first key.
     QThreadPool::globalInstance()->start([face] {
+        TovelEditorFont::duoRegistered();
         TovelEditorFont::widthFactor(EditorTypeface(face, std::nullopt));
         TovelEditorFont::available(face);
     });
+    if (defaults.boolValue(EditorView::spellCheckKey).value_or(true))
+        SpellChecker::shared();
+}
+
+void awaitFaces()
+{
+    TovelEditorFont::duoRegistered();
 }
 
 } // namespace FirstEditorReadiness

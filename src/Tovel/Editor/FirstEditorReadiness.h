@@ -6,10 +6,13 @@ class Preferences;
 // milliseconds the first time, made ready at launch instead.
 namespace FirstEditorReadiness {
 
-// Starts loading the spelling dictionary on a worker (when spelling is on); registers the bundled
-// faces at once, before any window lays text out (a later registration makes the font system read
-// every installed font again at the next lookup); and measures the faces' width factors and the
-// stored face's features on a worker.
+// Starts loading the spelling dictionary on a worker (when spelling is on), and on another
+// registers the bundled faces, then measures their width factors and the stored face's features.
 void prepare(const Preferences &defaults);
+
+// Returns once the bundled faces are registered (registering them here if the worker has not
+// begun). Called before any window lays text out: a registration after that makes the font system
+// read every installed font again at its next lookup.
+void awaitFaces();
 
 } // namespace FirstEditorReadiness
