@@ -5,9 +5,9 @@
 
 namespace ImageFormatsReadiness {
 
-void prepare()
+void prepare(QThreadPool &workers)
 {
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+    workers.start([] { QImageReader::supportedImageFormats(); });
 }
 
 } // namespace ImageFormatsReadiness

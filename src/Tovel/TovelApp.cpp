@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 
 namespace {
 
@@ -53,10 +54,11 @@ std::unique_ptr<GlobalHotKey> systemHotKey()
 
 } // namespace
 
-TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), m_environment(std::move(environment))
+TovelApp::TovelApp(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_launchWorkers(std::make_unique<QThreadPool>())
 {
     // The menu bar's first icon comes in a few milliseconds.
-    ImageFormatsReadiness::prepare();
+    ImageFormatsReadiness::prepare(*m_launchWorkers);
     auto owned = std::make_shared<OwnedParts>();
     m_owned = owned;
     Environment &env = m_environment;
@@ -68,7 +70,7 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
         env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
     // The faces are registered on a worker while the windows are made, before any lays text out.
-    FirstEditorReadiness::prepare(*env.services.defaults);
+    FirstEditorReadiness::prepare(*env.services.defaults, *m_launchWorkers);
     m_preferencesWrittenLast.preferences = env.services.defaults;
     owned->exporting.setDefaults(env.services.defaults);
     if (!env.windows)
@@ -152,6 +154,7 @@ void TovelApp::launch()
         m_environment.bootstrapTheme();
     m_delegate->willFinishLaunching();
     m_mainWindow->show();
+    FirstEditorReadiness::measureFaces(m_store->defaults(), *m_launchWorkers);
     m_delegate->didFinishLaunching();
 }
 

@@ -6,19 +6,18 @@
 #include "TovelCore/Support/Preferences.h"
 #include "TovelText/SpellChecker.h"
 
+#include <QFontDatabase>
 #include <QThreadPool>
 
 namespace FirstEditorReadiness {
 
-void prepare(const Preferences &defaults)
+void prepare(const Preferences &defaults, QThreadPool &workers)
 {
-    const EditorFace face = EditorFace::stored(defaults.stringValue(EditorFace::editorKey));
-    // Each is done once; a caller asking meanwhile waits for the one under way. The faces go
-    // first: the window waits for them before it shows, the dictionary only at the first key.
-    QThreadPool::globalInstance()->start([face] {
+    // The faces go first: the window waits for them before it shows. The installed fonts are read
+    // in the same go, which the window's first layout would otherwise wait for.
+    workers.start([] {
         TovelEditorFont::duoRegistered();
-        TovelEditorFont::widthFactor(EditorTypeface(face, std::nullopt));
-        TovelEditorFont::available(face);
+        QFontDatabase::families();
     });
     if (defaults.boolValue(EditorView::spellCheckKey).value_or(true))
         SpellChecker::shared();
@@ -27,6 +26,16 @@ void prepare(const Preferences &defaults)
 void awaitFaces()
 {
     TovelEditorFont::duoRegistered();
+}
+
+void measureFaces(const Preferences &defaults, QThreadPool &workers)
+{
+    const EditorFace face = EditorFace::stored(defaults.stringValue(EditorFace::editorKey));
+    // Both are kept once measured; an editor asking meanwhile waits for the measurement under way.
+    workers.start([face] {
+        TovelEditorFont::widthFactor(EditorTypeface(face, std::nullopt));
+        TovelEditorFont::available(face);
+    });
 }
 
 } // namespace FirstEditorReadiness
