@@ -494,7 +494,7 @@ static void BM_SessionWatchdog(benchmark::State &state)
         }
         std::printf("\nStalls over %.0f ms on the window's thread (%d actions, %d notes):\n", stallMs, actionCount, noteCount);
         for (const SessionWatchdog::Stall &stall : watchdog.stalls())
-            std::printf("  %-60s wall %7.1f ms  cpu %7.1f ms\n", qPrintable(stall.step), stall.wallMs, stall.cpuMs);
+            std::printf("  %-60s wall %7.1f ms  cpu %7.1f ms  ended %.4f\n", qPrintable(stall.step), stall.wallMs, stall.cpuMs, stall.endedAt);
         std::printf("By step (count, worst wall / cpu):\n");
         for (const auto &[step, entry] : byStep)
             std::printf("  %-60s %3d  %7.1f / %7.1f ms\n", qPrintable(step), entry.first, entry.second.wallMs, entry.second.cpuMs);
@@ -512,3 +512,26 @@ static void BM_SessionWatchdog(benchmark::State &state)
 }
 
 BENCHMARK(BM_SessionWatchdog)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The application's first slice on the window's thread: made, launched and its window shown and
+// drawn, up to the first turn of the event loop, in a fresh process (what is made once a process,
+// the fonts and the image formats, is in it). Run the program once per figure; the vault is small
+// so that a run takes seconds.
+static void BM_LaunchFirstSlice(benchmark::State &state)
+{
+    const QString source = BenchSupport::vault(int(state.range(0)));
+    for (auto _ : state) {
+        SessionWatchdog watchdog(0);
+        BenchWindow window([&](const QString &vault) {
+            copyVault(source, vault);
+            watchdog.setStep(QStringLiteral("Launch"));
+        });
+        watchdog.stop();
+        const SessionWatchdog::Stall first = watchdog.stalls().value(0);
+        state.counters["first_slice_wall_ms"] = first.wallMs;
+        state.counters["first_slice_cpu_ms"] = first.cpuMs;
+        state.counters["target_ms"] = 32;
+    }
+}
+
+BENCHMARK(BM_LaunchFirstSlice)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,6 +49,9 @@ void SessionWatchdog::tick()
     m_lastCpuMs = cpu;
     m_longestWallMs = std::max(m_longestWallMs, wallMs);
     m_longestCpuMs = std::max(m_longestCpuMs, cpuMs);
-    if (wallMs > m_stallMs)
-        m_stalls.append({m_step, wallMs, cpuMs});
+    if (wallMs > m_stallMs) {
+        timespec monotonic{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        m_stalls.append({m_step, wallMs, cpuMs, double(monotonic.tv_sec) + double(monotonic.tv_nsec) / 1e9});
+    }
 }

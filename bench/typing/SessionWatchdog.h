@@ -17,6 +17,9 @@ public:
         QString step;
         double wallMs = 0;
         double cpuMs = 0;
+        // When the stall ended, in seconds of CLOCK_MONOTONIC: perf's clock under `-k CLOCK_MONOTONIC`,
+        // so that a stall can be found in a profile.
+        double endedAt = 0;
     };
 
     // Gaps longer than `stallMs` are kept as stalls.

@@ -6,6 +6,7 @@
 #include "Tovel/DialogVaultPanels.h"
 #include "Tovel/Editor/FirstEditorReadiness.h"
 #include "Tovel/GlobalHotKey.h"
+#include "Tovel/ImageFormatsReadiness.h"
 #include "Tovel/QuickCaptureController.h"
 #include "Tovel/SettingsOpener.h"
 #include "Tovel/ThemedRoot.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 
 namespace {
 
@@ -52,8 +54,11 @@ std::unique_ptr<GlobalHotKey> systemHotKey()
 
 } // namespace
 
-TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), m_environment(std::move(environment))
+TovelApp::TovelApp(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_launchWorkers(std::make_unique<QThreadPool>())
 {
+    // The menu bar's first icon comes in a few milliseconds.
+    ImageFormatsReadiness::prepare(*m_launchWorkers);
     auto owned = std::make_shared<OwnedParts>();
     m_owned = owned;
     Environment &env = m_environment;
@@ -64,8 +69,8 @@ TovelApp::TovelApp(Environment environment, QObject *parent) : QObject(parent), 
     if (!env.services.externalAccess)
         env.services.externalAccess = &owned->externalAccess;
     env.services = env.services.withDefaults();
-    // Before any window lays text out.
-    FirstEditorReadiness::prepare(*env.services.defaults);
+    // The faces are registered on a worker while the windows are made, before any lays text out.
+    FirstEditorReadiness::prepare(*env.services.defaults, *m_launchWorkers);
     m_preferencesWrittenLast.preferences = env.services.defaults;
     owned->exporting.setDefaults(env.services.defaults);
     if (!env.windows)
@@ -140,6 +145,7 @@ TovelApp::~TovelApp()
 
 void TovelApp::launch()
 {
+    FirstEditorReadiness::awaitFaces();
     TovelAppDelegate::setShared(m_delegate.get());
     QuickCaptureController::setShared(m_capture.get());
     // The application keeps running with no window, like a click on its icon brings one back.
@@ -148,6 +154,7 @@ void TovelApp::launch()
         m_environment.bootstrapTheme();
     m_delegate->willFinishLaunching();
     m_mainWindow->show();
+    FirstEditorReadiness::measureFaces(m_store->defaults(), *m_launchWorkers);
     m_delegate->didFinishLaunching();
 }
 

@@ -13,6 +13,7 @@ class AppWindows;
 class ContentView;
 class GlobalHotKey;
 class LastWindowQuit;
+class QThreadPool;
 class QuickCaptureController;
 class ThemedRoot;
 class TovelCommands;
@@ -71,6 +72,10 @@ private:
         ~PreferencesWrittenLast();
     } m_preferencesWrittenLast;
     Environment m_environment;
+    // What is made ready on workers as the application starts (faces, image formats); waited for
+    // when the application goes, since it reads the font system and the plugins the QApplication
+    // takes down after it.
+    std::unique_ptr<QThreadPool> m_launchWorkers;
     std::shared_ptr<void> m_owned;
     std::unique_ptr<VaultStore> m_store;
     std::unique_ptr<QuickCaptureController> m_capture;

@@ -5,7 +5,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
-#include <QRawFont>
+#include <QResource>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
@@ -38,6 +38,50 @@ Registry &registry()
 quint16 read16(const QByteArray &data, qsizetype offset)
 {
     return qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(data.constData()) + offset);
+}
+
+quint32 read32(const QByteArray &data, qsizetype offset)
+{
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(data.constData()) + offset);
+}
+
+// A copy of the first face's table `tag`; empty when it has none.
+QByteArray fontTable(const QByteArray &font, const char (&tag)[5])
+{
+    qsizetype start = 0;
+    if (font.size() >= 16 && font.startsWith("ttcf"))
+        start = read32(font, 12);
+    if (start < 0 || start + 12 > font.size())
+        return {};
+    const int count = read16(font, start + 4);
+    const quint32 wanted = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(tag));
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = start + 12 + qsizetype(i) * 16;
+        if (record + 16 > font.size())
+            break;
+        if (read32(font, record) != wanted)
+            continue;
+        const qsizetype offset = read32(font, record + 8);
+        const qsizetype length = read32(font, record + 12);
+        if (offset > font.size() || length > font.size() - offset)
+            return {};
+        return font.sliced(offset, length);
+    }
+    return {};
+}
+
+// The file's bytes; a compiled-in resource stored uncompressed is read in place.
+QByteArray fileData(const QString &path)
+{
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.size() > 0)
+            return resource.uncompressedData();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 Font fontOf(const Member &member, qreal pointSize)
@@ -116,6 +160,26 @@ QStringList postScriptNames(const QByteArray &table)
     return windows;
 }
 
+std::optional<FaceTraits> faceTraits(const QByteArray &fontData)
+{
+    const QByteArray names = fontTable(fontData, "name");
+    const QByteArray os2 = fontTable(fontData, "OS/2");
+    const QByteArray head = fontTable(fontData, "head");
+    if (names.isEmpty() && os2.isEmpty() && head.isEmpty())
+        return std::nullopt;
+    FaceTraits traits{postScriptNames(names)};
+    if (os2.size() >= 64) {
+        const quint16 selection = read16(os2, 62);
+        traits.bold = selection & 0x20;
+        traits.italic = selection & 0x201; // italic, or oblique
+    } else if (head.size() >= 46) {
+        const quint16 macStyle = read16(head, 44);
+        traits.bold = macStyle & 0x1;
+        traits.italic = macStyle & 0x2;
+    }
+    return traits;
+}
+
 bool registerFile(const QString &path)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
@@ -125,22 +189,23 @@ bool registerFile(const QString &path)
         if (state.paths.contains(key))
             return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray data = fileData(path);
+    if (data.isEmpty())
         return false;
-    const QByteArray data = file.readAll();
     const int id = QFontDatabase::addApplicationFontFromData(data);
     if (id < 0)
         return false;
-    const QRawFont raw(data, 12);
+    // Read from the tables rather than by loading the face, which matches it against every
+    // installed font first.
+    const std::optional<FaceTraits> traits = faceTraits(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     QMutexLocker lock(&state.mutex);
     state.paths.insert(key);
-    if (!raw.isValid() || families.isEmpty())
+    if (!traits || families.isEmpty())
         return true;
     // The family under the name Qt's database gives it, so that the font resolves to this file.
-    const Member member{families.first(), raw.weight(), raw.style() != QFont::StyleNormal};
-    for (const QString &name : postScriptNames(raw.fontTable("name")))
+    const Member member{families.first(), traits->bold ? int(QFont::Bold) : int(QFont::Normal), traits->italic};
+    for (const QString &name : traits->postScriptNames)
         state.byPostScriptName.insert(name, member);
     return true;
 }

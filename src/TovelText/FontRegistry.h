@@ -26,6 +26,16 @@ std::optional<Font> fontNamed(const QString &postScriptName, qreal pointSize);
 // records, then the Macintosh (Roman) ones; empty for anything that is not a name table.
 QStringList postScriptNames(const QByteArray &nameTable);
 
+// What a font file says of its first face, read from its tables as the text system reads them
+// (bold and italic from the OS/2 table's selection flags, else the head table's style bits).
+struct FaceTraits {
+    QStringList postScriptNames;
+    bool bold = false;
+    bool italic = false;
+};
+// Nothing for data that is not a TrueType or OpenType font (or collection).
+std::optional<FaceTraits> faceTraits(const QByteArray &fontData);
+
 // A lookup by PostScript name; tests hand in their own so that what is installed is a case.
 using Lookup = std::function<std::optional<Font>(const QString &postScriptName, qreal pointSize)>;
 // fontNamed.

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -91,6 +93,37 @@ TEST(FontRegistry, RegisteredFilesAreFoundByTheirExactPostScriptName)
     ASSERT_TRUE(bold.has_value());
     EXPECT_TRUE(QFontInfo(bold->qfont()).bold());
     EXPECT_FALSE(FontRegistry::fontNamed(QStringLiteral("iawritermonos-regular"), 15).has_value());
+}
+
+TEST(FontRegistry, AFacesTraitsAreReadFromItsTablesAsTheTextSystemReadsThem)
+{
+    // Every bundled face, against the same file loaded as a face (what registering used to do).
+    const QFileInfoList files = QDir(bundledFont(QString())).entryInfoList({QStringLiteral("*.ttf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 12);
+    for (const QFileInfo &file : files) {
+        QFile font(file.filePath());
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        const QByteArray data = font.readAll();
+        const QRawFont loaded(data, 12);
+        ASSERT_TRUE(loaded.isValid());
+        const std::optional<FontRegistry::FaceTraits> traits = FontRegistry::faceTraits(data);
+        ASSERT_TRUE(traits.has_value()) << file.fileName().toStdString();
+        EXPECT_EQ(traits->postScriptNames, FontRegistry::postScriptNames(loaded.fontTable("name"))) << file.fileName().toStdString();
+        EXPECT_FALSE(traits->postScriptNames.isEmpty());
+        EXPECT_EQ(traits->bold, loaded.weight() >= QFont::Bold) << file.fileName().toStdString();
+        EXPECT_EQ(traits->bold, file.fileName().contains(QStringLiteral("-700-")));
+        EXPECT_EQ(traits->italic, loaded.style() != QFont::StyleNormal) << file.fileName().toStdString();
+        EXPECT_EQ(traits->italic, file.fileName().contains(QStringLiteral("italic")));
+    }
+
+    // Cut short or not a font at all: nothing, never a read past the end.
+    QFile regular(bundledFont(QStringLiteral("ia-writer-mono-400-normal.ttf")));
+    ASSERT_TRUE(regular.open(QIODevice::ReadOnly));
+    const QByteArray whole = regular.readAll();
+    for (const qsizetype kept : {qsizetype(0), qsizetype(6), qsizetype(11), qsizetype(40)})
+        EXPECT_FALSE(FontRegistry::faceTraits(whole.left(kept)).has_value()) << kept;
+    FontRegistry::faceTraits(whole.left(whole.size() / 2));
+    EXPECT_FALSE(FontRegistry::faceTraits(QByteArray("plain text, not a font at all")).has_value());
 }
 
 TEST(FontRegistry, UnreadableOrForeignFilesAreNotRegistered)
