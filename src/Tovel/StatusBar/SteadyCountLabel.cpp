@@ -7,7 +7,7 @@ namespace SteadyCountLabel {
 
 namespace {
 
-// The text the label's size is made for, kept on the label.
+// The text and font the label's size is made for, kept on the label: a new font measures anew.
 constexpr char steadyTextKey[] = "tovelSteadyText";
 
 QString withWidestDigits(const QString &text, const QFont &font)
@@ -34,7 +34,8 @@ void setText(QLabel &label, const QString &text)
     if (fixed && label.text() == text)
         return;
     const QString steady = withWidestDigits(text, label.font());
-    if (fixed && label.property(steadyTextKey).toString() == steady) {
+    const QString measured = steady + QLatin1Char('\n') + label.font().key();
+    if (fixed && label.property(steadyTextKey).toString() == measured) {
         label.setText(text);
         return;
     }
@@ -43,7 +44,7 @@ void setText(QLabel &label, const QString &text)
     label.setText(steady);
     const QSize size = label.sizeHint();
     label.setText(text);
-    label.setProperty(steadyTextKey, steady);
+    label.setProperty(steadyTextKey, measured);
     label.setFixedSize(size);
 }
 
