@@ -38,8 +38,11 @@ function(tovel_add_module_tests module)
   endif()
   set(target ${module}Tests)
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp
-                 ${CMAKE_CURRENT_SOURCE_DIR}/common/TestEnvironment.cpp)
+                 ${CMAKE_CURRENT_SOURCE_DIR}/common/TestEnvironment.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/common/CrashStack.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # The crash stack names the program's own functions.
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${target} PRIVATE ${module} GTest::gtest GTest::gmock Qt6::Test)
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE TOVEL_TEST_WIDGETS=1)

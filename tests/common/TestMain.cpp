@@ -1,5 +1,6 @@
 // The main of every test executable: an isolated environment, the Qt application object the
 // module needs (widgets or core, offscreen), then GoogleTest.
+#include "common/CrashStack.h"
 #include "common/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     TestEnvironment::isolate();
     ::testing::InitGoogleTest(&argc, argv);
+    CrashStack::install();
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("TovelTests"));
 #ifdef TOVEL_TEST_WIDGETS
