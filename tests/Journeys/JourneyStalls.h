@@ -4,10 +4,12 @@
 // ran and for a while after it, measured as the longest gap between ticks of a fast timer.
 
 #include "Journey.h"
+#include "StallStacks.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 
@@ -61,7 +63,9 @@ inline Stall longestStall(const std::function<void()> &action, int afterMs = 400
     qint64 last = 0;
     double lastCpu = threadCpuMs();
     Stall stall;
+    StallStacks stacks;
     const auto sample = [&] {
+        stacks.tick();
         const qint64 now = clock.elapsed();
         const double cpu = threadCpuMs();
         stall.wallMs = std::max(stall.wallMs, int(now - last));
@@ -80,6 +84,13 @@ inline Stall longestStall(const std::function<void()> &action, int afterMs = 400
     stall.wallMs = std::max(stall.wallMs, Journey::responseMilliseconds());
     sample();
     tick.stop();
+    stacks.stop();
+    // Where the thread spent a stall long enough to fail a check, for a failure seen only once.
+    if (stall.busyMs > 50) {
+        const std::string where = stacks.longestSilence();
+        if (!where.empty())
+            std::printf("[ stalled  ] the window's thread, sampled in its longest silence:\n%s", where.c_str());
+    }
     return stall;
 }
 
