@@ -56,20 +56,20 @@ bool apply(TextView &view, const EditorEdit &edit, const std::optional<QString> 
     return true;
 }
 
-bool handleListKey(TextView &view, const QString &selector)
+bool handleListKey(TextView &view, const QString &selector, std::optional<TextRange> blocks)
 {
-    const QString text = view.string();
-    const TextRange selection = view.selectedRange();
-    std::optional<EditorEdit> edit;
+    std::optional<ListEditing::Key> key;
     if (selector == u"insertNewline:")
-        edit = ListEditing::newline(text, selection);
+        key = ListEditing::Key::newline;
     else if (selector == u"insertTab:")
-        edit = ListEditing::indent(text, selection, true);
+        key = ListEditing::Key::indent;
     else if (selector == u"insertBacktab:")
-        edit = ListEditing::indent(text, selection, false);
+        key = ListEditing::Key::outdent;
     else if (selector == u"deleteBackward:")
-        edit = ListEditing::backspace(text, selection);
-    return applyBroken(view, edit);
+        key = ListEditing::Key::backspace;
+    if (!key)
+        return false;
+    return applyBroken(view, ListEditing::edit(*key, view.string(), view.selectedRange(), blocks));
 }
 
 bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditing::Rule rule, bool lineBreak, qsizetype freshStart)
