@@ -69,14 +69,18 @@ bool handleListKey(TextView &view, const QString &selector, std::optional<TextRa
         key = ListEditing::Key::backspace;
     if (!key)
         return false;
-    return applyBroken(view, ListEditing::edit(*key, view.string(), view.selectedRange(), blocks));
+    // Found before the edit is made: a copy of the text still held then would make the edit copy
+    // the whole note.
+    const std::optional<EditorEdit> edit = ListEditing::edit(*key, view.string(), view.selectedRange(), blocks);
+    return applyBroken(view, edit);
 }
 
 bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditing::Rule rule, bool lineBreak, qsizetype freshStart)
 {
     if (!view.isEditable() || view.hasMarkedText())
         return false;
-    return applyBroken(view, ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak, freshStart));
+    const std::optional<EditorEdit> edit = ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak, freshStart);
+    return applyBroken(view, edit);
 }
 
 bool pasteParagraphs(TextView &view, const Pasteboard *pasteboard)
@@ -122,8 +126,10 @@ bool pasteSpreadsheetTable(TextView &view)
 
 void insertMarkdownLink(TextView &view)
 {
-    if (view.isEditable())
-        apply(view, LinkInsertion::edit(view.string(), view.selectedRange()), QStringLiteral("Insert Link"));
+    if (!view.isEditable())
+        return;
+    const EditorEdit edit = LinkInsertion::edit(view.string(), view.selectedRange());
+    apply(view, edit, QStringLiteral("Insert Link"));
 }
 
 } // namespace EditorEditing
