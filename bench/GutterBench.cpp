@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
-// The line-number gutter on a 100,000-line source note: rebuilding the line starts after an edit
-// (the whole text, every time) and drawing one screen of numbers by binary search.
+// The line-number gutter on a 100,000-line source note: rebuilding the line starts from the whole
+// text, following the edits of typing, and drawing one screen of numbers by binary search.
 
 namespace {
 
@@ -35,11 +35,41 @@ void BM_GutterTextDidChange100kLines(benchmark::State &state)
     const QString &text = hundredThousandLines();
     for (auto _ : state) {
         gutter.textDidChange(text);
-        benchmark::DoNotOptimize(gutter.lineStarts().size());
+        benchmark::DoNotOptimize(gutter.lineCount());
     }
-    state.counters["lines"] = double(gutter.lineStarts().size());
+    state.counters["lines"] = double(gutter.lineCount());
 }
 BENCHMARK(BM_GutterTextDidChange100kLines)->Unit(benchmark::kMillisecond);
+
+// A character typed in the middle of the note, and now and then a Return and its Backspace: the
+// gutter follows each edit, as it does behind every key in the editor.
+void BM_GutterTypingInTheMiddle100kLines(benchmark::State &state)
+{
+    LineNumberGutter gutter;
+    QString text = hundredThousandLines();
+    gutter.textDidChange(text);
+    qsizetype at = text.size() / 2;
+    int typed = 0;
+    // The text's own edits, which move its tail, are left out of the time.
+    for (auto _ : state) {
+        const bool lineBreak = ++typed % 20 == 0;
+        state.PauseTiming();
+        text.insert(at, lineBreak ? QLatin1Char('\n') : QLatin1Char('x'));
+        state.ResumeTiming();
+        gutter.textDidEdit(text, {at, 1}, 1);
+        ++at;
+        if (lineBreak) {
+            state.PauseTiming();
+            text.remove(at - 1, 1);
+            state.ResumeTiming();
+            gutter.textDidEdit(text, {at - 1, 0}, -1);
+            --at;
+        }
+    }
+    benchmark::DoNotOptimize(gutter.lineNumber(at));
+    state.counters["lines"] = double(gutter.lineCount());
+}
+BENCHMARK(BM_GutterTypingInTheMiddle100kLines)->Unit(benchmark::kMicrosecond);
 
 void BM_GutterDrawScreenFileLines100kLines(benchmark::State &state)
 {

@@ -56,19 +56,22 @@ bool apply(TextView &view, const EditorEdit &edit, const std::optional<QString> 
     return true;
 }
 
-bool handleListKey(TextView &view, const QString &selector)
+bool handleListKey(TextView &view, const QString &selector, std::optional<TextRange> blocks)
 {
-    const QString text = view.string();
-    const TextRange selection = view.selectedRange();
-    std::optional<EditorEdit> edit;
+    std::optional<ListEditing::Key> key;
     if (selector == u"insertNewline:")
-        edit = ListEditing::newline(text, selection);
+        key = ListEditing::Key::newline;
     else if (selector == u"insertTab:")
-        edit = ListEditing::indent(text, selection, true);
+        key = ListEditing::Key::indent;
     else if (selector == u"insertBacktab:")
-        edit = ListEditing::indent(text, selection, false);
+        key = ListEditing::Key::outdent;
     else if (selector == u"deleteBackward:")
-        edit = ListEditing::backspace(text, selection);
+        key = ListEditing::Key::backspace;
+    if (!key)
+        return false;
+    // Found before the edit is made: a copy of the text still held then would make the edit copy
+    // the whole note.
+    const std::optional<EditorEdit> edit = ListEditing::edit(*key, view.string(), view.selectedRange(), blocks);
     return applyBroken(view, edit);
 }
 
@@ -76,7 +79,8 @@ bool handleParagraphKey(TextView &view, const QString &selector, ParagraphEditin
 {
     if (!view.isEditable() || view.hasMarkedText())
         return false;
-    return applyBroken(view, ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak, freshStart));
+    const std::optional<EditorEdit> edit = ParagraphKeys::edit(selector, view.string(), view.selectedRange(), rule, lineBreak, freshStart);
+    return applyBroken(view, edit);
 }
 
 bool pasteParagraphs(TextView &view, const Pasteboard *pasteboard)
@@ -122,8 +126,10 @@ bool pasteSpreadsheetTable(TextView &view)
 
 void insertMarkdownLink(TextView &view)
 {
-    if (view.isEditable())
-        apply(view, LinkInsertion::edit(view.string(), view.selectedRange()), QStringLiteral("Insert Link"));
+    if (!view.isEditable())
+        return;
+    const EditorEdit edit = LinkInsertion::edit(view.string(), view.selectedRange());
+    apply(view, edit, QStringLiteral("Insert Link"));
 }
 
 } // namespace EditorEditing

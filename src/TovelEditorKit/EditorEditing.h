@@ -20,8 +20,10 @@ namespace EditorEditing {
 // Replaces the edit's range and selects its selection, as one undo step when `breakUndoCoalescing`
 // (else it may join the typing before it), named `actionName` when given.
 bool apply(TextView &view, const EditorEdit &edit, const std::optional<QString> &actionName, bool breakUndoCoalescing = true);
-// Return ("insertNewline:"), Tab, Backtab and Backspace by the list rules.
-bool handleListKey(TextView &view, const QString &selector);
+// Return ("insertNewline:"), Tab, Backtab and Backspace by the list rules. `blocks`, when the view
+// knows them, are whole blocks around the caret (see ListEditing::edit()), which the rules read
+// instead of the whole text.
+bool handleListKey(TextView &view, const QString &selector, std::optional<TextRange> blocks = std::nullopt);
 // Return, the line break and the deletions by the paragraph rules; only in an editable view
 // without input-method text. `freshStart` is what the view knows of its blocks (see
 // ParagraphEditing::returnKey()).

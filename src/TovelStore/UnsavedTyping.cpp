@@ -123,13 +123,12 @@ private:
     std::thread m_thread;
 };
 
-// The JSON of one string, quotes and all. A note of megabytes is written every half second while
-// it is typed in: this is one pass over its UTF-8, where building a document made three copies
-// of the text and encoded it twice.
-void appendJsonString(QByteArray &out, const QString &text)
+// The JSON of one string given as UTF-8, quotes and all. A note of megabytes is written every half
+// second while it is typed in: this is one pass over its UTF-8, where building a document made
+// three copies of the text and encoded it twice.
+void appendJsonString(QByteArray &out, const QByteArray &utf8)
 {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
     out.reserve(out.size() + utf8.size() + utf8.size() / 16 + 2);
     out.append('"');
     qsizetype plain = 0;
@@ -155,10 +154,22 @@ void appendJsonString(QByteArray &out, const QString &text)
     out.append('"');
 }
 
-QByteArray keptJson(const Kept &kept)
+// What a write needs of a kept text: its fields' UTF-8.
+struct KeptBytes {
+    QByteArray vaultRoot;
+    QByteArray noteId;
+    QByteArray fileUrl;
+    QByteArray contents;
+    static KeptBytes of(const Kept &kept)
+    {
+        return {kept.vaultRoot.toUtf8(), kept.noteId.toUtf8(), kept.fileUrl.toUtf8(), kept.contents.toUtf8()};
+    }
+};
+
+QByteArray keptJson(const KeptBytes &kept)
 {
     QByteArray json("{");
-    const std::pair<const char *, const QString *> fields[] = {
+    const std::pair<const char *, const QByteArray *> fields[] = {
         {"vault", &kept.vaultRoot}, {"note", &kept.noteId}, {"file", &kept.fileUrl}, {"text", &kept.contents}};
     for (const auto &[name, value] : fields) {
         if (json.size() > 1)
@@ -182,15 +193,12 @@ std::optional<QString> folder()
 
 namespace {
 
-bool write(const Kept &kept)
+bool write(const QString &place, const QString &file, const KeptBytes &bytes)
 {
-    const std::optional<QString> place = folder();
-    if (!place)
-        return false;
     try {
-        FileAccess::makeFolders(*place);
+        FileAccess::makeFolders(place);
         // Only the user may read what they typed.
-        FileAccess::writeAtomically(fileFor(*place, kept.vaultRoot, kept.noteId), keptJson(kept), true);
+        FileAccess::writeAtomically(file, keptJson(bytes), true);
         return true;
     } catch (const TovelError &) {
         return false;
@@ -201,9 +209,12 @@ bool write(const Kept &kept)
 
 bool keep(const Kept &kept)
 {
-    if (const std::optional<QString> place = folder())
-        Writer::shared().settle(fileFor(*place, kept.vaultRoot, kept.noteId));
-    return write(kept);
+    const std::optional<QString> place = folder();
+    if (!place)
+        return false;
+    const QString file = fileFor(*place, kept.vaultRoot, kept.noteId);
+    Writer::shared().settle(file);
+    return write(*place, file, KeptBytes::of(kept));
 }
 
 void keepInBackground(const Kept &kept)
@@ -211,7 +222,15 @@ void keepInBackground(const Kept &kept)
     const std::optional<QString> place = folder();
     if (!place)
         return;
-    Writer::shared().add(fileFor(*place, kept.vaultRoot, kept.noteId), [kept] { write(kept); }, true);
+    const QString file = fileFor(*place, kept.vaultRoot, kept.noteId);
+    // The note's text is the editor's own buffer, shared: held while the file is written, the next
+    // key typed would copy the whole note to change it. The writer takes its bytes first and lets
+    // go of the text before anything slower.
+    Writer::shared().add(file, [place = *place, file, kept = Kept(kept)]() mutable {
+        const KeptBytes bytes = KeptBytes::of(kept);
+        kept = {};
+        write(place, file, bytes);
+    }, true);
 }
 
 void waitForBackgroundWrites()

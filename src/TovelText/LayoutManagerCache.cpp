@@ -186,7 +186,7 @@ void LayoutManager::processEditing(TextStorage *storage, int mask, TextRange ran
         d->paragraphs.erase(d->paragraphs.begin() + first, d->paragraphs.begin() + first + removed);
         d->paragraphs.insert(d->paragraphs.begin() + first, std::make_move_iterator(replacement.begin()),
                              std::make_move_iterator(replacement.end()));
-        d->rebuildSums();
+        d->rebuildSumsFrom(first);
         // Paragraphs came or went: everything below the first one moved.
         d->movedTextTop = std::min(d->movedTextTop, d->top(first));
     }

@@ -32,19 +32,39 @@ inline constexpr qsizetype longLinePiece = 5'000;
 inline constexpr qsizetype longLineCutSearch = 200;
 
 
-// Prefix sums with logarithmic update and search; rebuilt in linear time when paragraphs are
-// inserted or removed.
+// Prefix sums with logarithmic update and search; built again from the first changed value on
+// when values are inserted or removed.
 template<class T> class Fenwick {
 public:
     void build(const std::vector<T> &values)
     {
         m_tree.assign(values.size() + 1, T());
-        for (size_t i = 0; i < values.size(); ++i) {
-            m_tree[i + 1] += values[i];
-            const size_t parent = (i + 1) + ((i + 1) & -(i + 1));
+        for (size_t i = 0; i < values.size(); ++i)
+            accumulate(i, values[i]);
+    }
+    // Builds the sums again after the values from `first` on were replaced, inserted or removed:
+    // `count` values now, `valueAt(i)` each. The nodes that sum only values before `first` are
+    // kept, so an edit near the end of a long text costs the nodes after it, not the whole tree;
+    // each sum is added up in the order build() adds it, to the same bits.
+    template<class ValueAt> void rebuildFrom(size_t first, size_t count, ValueAt valueAt)
+    {
+        first = std::min(first, count);
+        m_tree.resize(count + 1);
+        std::fill(m_tree.begin() + qsizetype(first) + 1, m_tree.end(), T());
+        // The kept nodes whose parent comes after `first` are the ones its prefix sum reads; they
+        // reach their parents before any rebuilt node does.
+        size_t kept[64];
+        size_t keptCount = 0;
+        for (size_t node = first; node > 0; node -= node & -node)
+            kept[keptCount++] = node;
+        while (keptCount > 0) {
+            const size_t node = kept[--keptCount];
+            const size_t parent = node + (node & -node);
             if (parent < m_tree.size())
-                m_tree[parent] += m_tree[i + 1];
+                m_tree[parent] += m_tree[node];
         }
+        for (size_t i = first; i < count; ++i)
+            accumulate(i, valueAt(i));
     }
     qsizetype size() const { return qsizetype(m_tree.size()) - 1; }
     void add(qsizetype index, T delta)
@@ -78,6 +98,15 @@ public:
     }
 
 private:
+    // Adds value `i` to its node, now complete, and the node to its parent.
+    void accumulate(size_t i, T value)
+    {
+        m_tree[i + 1] += value;
+        const size_t parent = (i + 1) + ((i + 1) & -(i + 1));
+        if (parent < m_tree.size())
+            m_tree[parent] += m_tree[i + 1];
+    }
+
     std::vector<T> m_tree;
 };
 
@@ -305,6 +334,12 @@ struct LayoutManager::Private {
         }
         lengths.build(lengthValues);
         heights.build(heightValues);
+    }
+    // The same after paragraphs from `first` on came or went.
+    void rebuildSumsFrom(qsizetype first)
+    {
+        lengths.rebuildFrom(size_t(first), paragraphs.size(), [this](size_t i) { return paragraphs[i].length; });
+        heights.rebuildFrom(size_t(first), paragraphs.size(), [this](size_t i) { return paragraphs[i].height; });
     }
     qsizetype count() const { return qsizetype(paragraphs.size()); }
     qsizetype start(qsizetype index) const { return lengths.prefix(index); }

@@ -166,8 +166,9 @@ TEST(LineNumberGutter, settingTheSameOffsetDoesNotRepaintAndAGoneViewDrawsNothin
     EXPECT_TRUE(orphan.numbersIn(QRectF(0, 0, 40, 300)).isEmpty());
 }
 
-// Following edits one at a time gives the line starts a reading of the whole text gives, whatever
-// the edit does to the line breaks beside it (a CR joined to an LF, a CRLF split).
+// Following edits one at a time gives the line starts (and line numbers) a reading of the whole
+// text gives, whatever the edit does to the line breaks beside it (a CR joined to an LF, a CRLF
+// split), with the edits anywhere: before, at or after the one before them.
 TEST(LineNumberGutter, anEditReadAroundItselfGivesTheStartsOfAWholeReading)
 {
     const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
@@ -190,6 +191,8 @@ TEST(LineNumberGutter, anEditReadAroundItselfGivesTheStartsOfAWholeReading)
             LineNumberGutter whole;
             whole.textDidChange(text);
             ASSERT_EQ(following.lineStarts(), whole.lineStarts()) << "round " << round << ", step " << step;
+            for (qsizetype offset = 0; offset <= text.size(); offset += 1 + qsizetype(random() % 5))
+                ASSERT_EQ(following.lineNumber(offset), whole.lineNumber(offset)) << "round " << round << ", step " << step;
         }
     }
 }

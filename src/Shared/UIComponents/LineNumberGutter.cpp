@@ -76,7 +76,7 @@ void LineNumberGutter::textDidChange(const QString &text)
 {
     QList<qsizetype> starts{0};
     appendLineStarts(text, 0, text.size(), starts);
-    m_lineStarts = std::move(starts);
+    m_lineStarts = LineStartList(std::move(starts));
     m_textEmpty = text.isEmpty();
     update();
 }
@@ -91,20 +91,14 @@ void LineNumberGutter::textDidEdit(const QString &text, TextRange edited, qsizet
     // of the edit are read again. Reading starts at a line start before them, which the edit left
     // in place, and ends at one after them, which moved by the change in length.
     const qsizetype readFrom = edited.location - 2;
-    const auto before = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), std::max<qsizetype>(0, readFrom));
-    const qsizetype kept = std::max<qsizetype>(1, before - m_lineStarts.cbegin());
+    const qsizetype kept = std::max<qsizetype>(1, m_lineStarts.upperBound(std::max<qsizetype>(0, readFrom)));
     const qsizetype from = m_lineStarts.at(kept - 1);
-    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), oldEditEnd + 2);
-    const qsizetype resume = after - m_lineStarts.cbegin();
+    const qsizetype resume = m_lineStarts.upperBound(oldEditEnd + 2);
 
-    QList<qsizetype> starts;
-    starts.reserve(m_lineStarts.size() + 16);
-    starts.append(m_lineStarts.cbegin(), m_lineStarts.cbegin() + kept);
     const qsizetype to = resume < m_lineStarts.size() ? m_lineStarts.at(resume) + changeInLength : length;
-    appendLineStarts(text, from, to, starts);
-    for (qsizetype i = resume; i < m_lineStarts.size(); ++i)
-        starts.append(m_lineStarts.at(i) + changeInLength);
-    m_lineStarts = std::move(starts);
+    QList<qsizetype> read;
+    appendLineStarts(text, from, to, read);
+    m_lineStarts.replace(kept, resume, read, changeInLength);
     m_textEmpty = length == 0;
     update();
 }
@@ -127,13 +121,12 @@ int LineNumberGutter::lineNumber(qsizetype offset) const
 {
     if (m_lineStarts.isEmpty())
         return 1;
-    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
-    return int(std::max<qsizetype>(after - m_lineStarts.cbegin(), 1));
+    return int(std::max<qsizetype>(m_lineStarts.upperBound(offset), 1));
 }
 
 bool LineNumberGutter::startsFileLine(qsizetype offset) const
 {
-    return std::binary_search(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
+    return m_lineStarts.contains(offset);
 }
 
 QList<LineNumberGutter::DrawnNumber> LineNumberGutter::numbersIn(const QRectF &rect) const

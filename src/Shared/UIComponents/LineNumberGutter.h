@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/UIComponents/LineStartList.h"
 #include "TovelText/Color.h"
 
 #include <QFont>
@@ -43,7 +44,8 @@ public:
     // keystroke costs the same in a long note as in a short one.
     void textDidEdit(const QString &text, TextRange edited, qsizetype changeInLength);
     void adoptLineStarts(const LineNumberGutter &other);
-    const QList<qsizetype> &lineStarts() const { return m_lineStarts; }
+    QList<qsizetype> lineStarts() const { return m_lineStarts.toList(); }
+    qsizetype lineCount() const { return m_lineStarts.size(); }
 
     // The width the numbers need: at least two digits.
     qreal requiredWidth() const;
@@ -68,6 +70,6 @@ private:
 
     QPointer<TextView> m_textView;
     int m_lineOffset = 0;
-    QList<qsizetype> m_lineStarts{0};
+    LineStartList m_lineStarts{{0}};
     bool m_textEmpty = true;
 };

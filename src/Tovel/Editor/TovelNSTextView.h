@@ -372,6 +372,9 @@ private:
     TovelTextViewCoordinator *coordinator() const;
     // Where the caret's blocks start afresh, for the paragraph rules (0 when unknown).
     qsizetype freshBlockStart() const;
+    // Whole blocks around the caret, for the list rules; absent when the styling does not know the
+    // text as it stands.
+    std::optional<TextRange> caretBlocks() const;
     TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent);
     // Owned by a child object, so that the stack outlives the text view's own teardown.
     Stack *m_stack = nullptr;

@@ -34,6 +34,12 @@ qsizetype TovelNSTextView::freshBlockStart() const
     return styling ? styling->freshBlockStart(selectedRange().location) : 0;
 }
 
+std::optional<TextRange> TovelNSTextView::caretBlocks() const
+{
+    const TovelTextViewCoordinator *styling = coordinator();
+    return styling ? styling->blockContext(selectedRange()) : std::nullopt;
+}
+
 void TovelNSTextView::deleteBackward()
 {
     const TextRange selection = selectedRange();
@@ -42,7 +48,7 @@ void TovelNSTextView::deleteBackward()
             edit && EditorEditing::apply(*this, *edit, std::nullopt, false))
             return;
     }
-    if (EditorEditing::handleListKey(*this, deleteBackwardSelector))
+    if (EditorEditing::handleListKey(*this, deleteBackwardSelector, caretBlocks()))
         return;
     if (isLivePreview() && EditorEditing::handleParagraphKey(*this, deleteBackwardSelector, ParagraphEditing::Rule::prose, false, freshBlockStart()))
         return;

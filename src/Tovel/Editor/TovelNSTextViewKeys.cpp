@@ -194,7 +194,7 @@ void TovelNSTextView::insertNewline()
     if (live && ParagraphKeys::isLineBreak(currentKeyEvent()) &&
         EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, true, freshBlockStart()))
         return;
-    if (EditorEditing::handleListKey(*this, newlineSelector))
+    if (EditorEditing::handleListKey(*this, newlineSelector, caretBlocks()))
         return;
     if (live && EditorEditing::handleParagraphKey(*this, newlineSelector, ParagraphEditing::Rule::prose, false, freshBlockStart()))
         return;
@@ -216,13 +216,13 @@ void TovelNSTextView::insertLineBreak()
 
 void TovelNSTextView::insertTab()
 {
-    if (!EditorEditing::handleListKey(*this, tabSelector))
+    if (!EditorEditing::handleListKey(*this, tabSelector, caretBlocks()))
         TextView::insertTab();
 }
 
 void TovelNSTextView::insertBacktab()
 {
-    if (!EditorEditing::handleListKey(*this, backtabSelector))
+    if (!EditorEditing::handleListKey(*this, backtabSelector, caretBlocks()))
         TextView::insertBacktab();
 }
 

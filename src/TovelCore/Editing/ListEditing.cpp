@@ -256,6 +256,30 @@ std::optional<EditorEdit> backspace(const QString &text, TextRange selection)
     return editTo(text, renumberedAround(newLines, location->line), location->lineStart);
 }
 
+std::optional<EditorEdit> edit(Key key, const QString &text, TextRange selection, std::optional<TextRange> blocks)
+{
+    const auto rule = [key](const QString &read, TextRange at) {
+        switch (key) {
+        case Key::newline: return newline(read, at);
+        case Key::indent: return indent(read, at, true);
+        case Key::outdent: return indent(read, at, false);
+        case Key::backspace: return backspace(read, at);
+        }
+        return std::optional<EditorEdit>();
+    };
+    const TextRange around = blocks ? blocks->clamped(text.size()) : TextRange{0, text.size()};
+    const bool inside = around.location <= selection.location && selection.end() <= around.end();
+    if (!blocks || !inside || around.length == text.size())
+        return rule(text, selection);
+    const qsizetype shift = around.location;
+    std::optional<EditorEdit> found = rule(text.mid(around.location, around.length), {selection.location - shift, selection.length});
+    if (found) {
+        found->range.location += shift;
+        found->selection.location += shift;
+    }
+    return found;
+}
+
 } // namespace ListEditing
 
 void PrintTo(const ListEditing::Continuation &continuation, std::ostream *os)

@@ -39,6 +39,13 @@ std::optional<EditorEdit> newline(const QString &text, TextRange selection);
 std::optional<EditorEdit> indent(const QString &text, TextRange selection, bool deeper);
 std::optional<EditorEdit> backspace(const QString &text, TextRange selection);
 
+enum class Key { newline, indent, outdent, backspace };
+// The rule of `key`, reading only `blocks` of the text when given: a run of whole top-level blocks
+// (from one of the styling's restart points to another) that holds the caret, and so the caret's
+// list or quote whole. The edit is the one the whole text gives, found without reading the rest of
+// a long note.
+std::optional<EditorEdit> edit(Key key, const QString &text, TextRange selection, std::optional<TextRange> blocks = std::nullopt);
+
 } // namespace ListEditing
 
 void PrintTo(const ListEditing::Continuation &continuation, std::ostream *os);

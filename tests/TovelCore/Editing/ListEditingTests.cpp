@@ -1,4 +1,8 @@
 #include "TovelCore/Editing/ListEditing.h"
+#include "TovelCore/Markdown/IncrementalRestyle.h"
+#include "TovelCore/Markdown/TovelMarkdown.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +122,37 @@ TEST(ListEditingTest, Backspace)
             {"inside fenced code", "```\n- |a\n```", "<nil>"},
         },
         ListEditing::backspace);
+}
+
+// The editor hands the rules the whole blocks around the caret (its styling's parts, from one
+// restart point to another) instead of the note: at every place of a note with ordered lists
+// loose and tight, nested and quoted, lists one after another, list-like lines in fenced and
+// indented code, empty items and CRLF lines, each key's edit is the one the whole note gives,
+// from the caret's own part alone as from the stretch the editor hands over.
+TEST(ListEditingTest, RulesReadingTheCaretsBlocksAnswerAsTheWholeNote)
+{
+    const QString text = QStringLiteral(
+        "Intro.\n\n1. one\n2. two\n3. three\n\nBetween.\n\n4. four\n5. five\n\n- a\n  - nested\n    1. deep\n- \n\n"
+        "1. loose\n\n2. loose too\n\n   more of it\n\n3. last\n\n> quoted\n> - in quote\n> 1. numbered\n\n"
+        "```\n- not a list\n1. nor this\n\n2. still code\n```\n\n    - indented code\n    1. too\n\n"
+        "* star\r\n* crlf\r\n\r\n+ plus\n+ \n\n10) paren\n11) next\n\nEnd.\n");
+    IncrementalRestyle restyle;
+    restyle.learn(text, TovelMarkdown::parse(text));
+    const QList<qsizetype> points = restyle.restartPoints();
+    ASSERT_GT(points.size(), 10);
+    const auto pointOr = [&](qsizetype index) { return index < points.size() ? points.at(index) : text.size(); };
+    const ListEditing::Key keys[] = {ListEditing::Key::newline, ListEditing::Key::indent, ListEditing::Key::outdent,
+                                     ListEditing::Key::backspace};
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const TextRange caret(at, 0);
+        const qsizetype own = std::upper_bound(points.cbegin(), points.cend(), at) - points.cbegin();
+        const TextRange ownPart = TextRange::fromBounds(points.at(own - 1), pointOr(own));
+        const TextRange handed = TextRange::fromBounds(points.at(std::max<qsizetype>(0, own - 2)), pointOr(own + 1));
+        for (const ListEditing::Key key : keys) {
+            const std::string where = QStringLiteral("key %1 at %2").arg(int(key)).arg(at).toStdString();
+            const std::optional<EditorEdit> whole = ListEditing::edit(key, text, caret);
+            EXPECT_EQ(ListEditing::edit(key, text, caret, handed), whole) << where;
+            EXPECT_EQ(ListEditing::edit(key, text, caret, ownPart), whole) << where;
+        }
+    }
 }
