@@ -252,4 +252,13 @@ void BenchWindow::perfControl(const char *command)
     QFile fifo(QString::fromLocal8Bit(path));
     if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fifo.write(command);
+    // With perf's acknowledgement fifo (`--control fifo:ctl,ack` and TOVEL_PERF_ACK=ack) the
+    // command has taken effect on return: perf reads its fifo late, so without it a short key's
+    // samples land partly on the key before or after.
+    static const QByteArray ackPath = qgetenv("TOVEL_PERF_ACK");
+    if (ackPath.isEmpty())
+        return;
+    QFile ack(QString::fromLocal8Bit(ackPath));
+    if (ack.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        ack.readLine();
 }

@@ -264,11 +264,24 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
     double returns = 0, backspaces = 0;
     int pairs = 0;
     std::optional<PaintCensus> census(std::in_place);
+    // TOVEL_BENCH_PROFILE_KEY=return or =backspace has perf record that key alone.
+    const QByteArray profiled = qgetenv("TOVEL_BENCH_PROFILE_KEY");
+    // How many keys met the note's text held elsewhere too, so that their edit copied the note.
+    QMap<QByteArray, int> metSharedText;
+    const auto pressed = [&profiled, &view, &metSharedText](int key, const QString &text, const char *name) {
+        if (view.textStorage()->string().data_ptr().isShared())
+            ++metSharedText[name];
+        const bool recorded = profiled.isEmpty() || profiled == name;
+        if (recorded)
+            BenchWindow::perfControl("enable\n");
+        const double ms = BenchWindow::key(key, text);
+        if (recorded)
+            BenchWindow::perfControl("disable\n");
+        return ms;
+    };
     for (auto _ : state) {
-        BenchWindow::perfControl("enable\n");
-        const double r = BenchWindow::key(Qt::Key_Return, QStringLiteral("\r"));
-        const double b = BenchWindow::key(Qt::Key_Backspace, QStringLiteral("\b"));
-        BenchWindow::perfControl("disable\n");
+        const double r = pressed(Qt::Key_Return, QStringLiteral("\r"), "return");
+        const double b = pressed(Qt::Key_Backspace, QStringLiteral("\b"), "backspace");
         returns += r;
         backspaces += b;
         ++pairs;
@@ -288,6 +301,8 @@ static void BM_ReturnAndBackspaceAtABlockBoundary1MB(benchmark::State &state)
     state.counters["backspace_ms"] = backspaces / pairs;
     state.counters["qpte_return_ms"] = plainReturns / pairs;
     state.counters["qpte_backspace_ms"] = plainBackspaces / pairs;
+    state.counters["returns_copying"] = metSharedText.value("return");
+    state.counters["backspaces_copying"] = metSharedText.value("backspace");
     state.SetLabel("the slower of the two per pair");
 }
 BENCHMARK(BM_ReturnAndBackspaceAtABlockBoundary1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

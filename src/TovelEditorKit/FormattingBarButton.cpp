@@ -87,6 +87,21 @@ FormattingBarButton::FormattingBarButton(const QString &symbol, const QString &t
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
+void FormattingBarButton::setPresence(FormattingPresence presence)
+{
+    if (presence == m_presence)
+        return;
+    const bool wasSelected = look().presence.selected;
+    m_presence = presence;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = wasSelected != look().presence.selected;
+        QAccessibleStateChangeEvent stateChange(this, changed);
+        QAccessible::updateAccessibility(&stateChange);
+    }
+}
+
 QColor FormattingBarButton::systemAccent()
 {
     return SystemColors::controlAccent().resolved();

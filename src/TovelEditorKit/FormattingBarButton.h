@@ -20,7 +20,7 @@ qreal opacity(bool enabled);
 // One symbol button of the formatting bar, lit by whether its format covers the selection. With
 // the floating presentation it is a 28 × 30 capsule, filled with the accent when on; otherwise a
 // 26 × 24 cell whose symbol takes the accent when on or mixed. The form is chosen when the button
-// is made, as the bar rebuilds its buttons for every change.
+// is made; the presence follows the caret.
 class FormattingBarButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -35,6 +35,8 @@ public:
     const QString &title() const { return m_title; }
     const QString &help() const { return m_help; }
     FormattingPresence presence() const { return m_presence; }
+    // Redraws the button only when the presence differs from the shown one.
+    void setPresence(FormattingPresence presence);
     const QColor &tint() const { return m_tint; }
     const QColor &accent() const { return m_accent; }
     bool isFloatingForm() const { return m_floating; }

@@ -185,8 +185,13 @@ TEST_F(BarTest, LightsWhatAppliesAtTheCaret)
         for (const auto &v : values)
             EXPECT_EQ(accessibleValue(button(*bar, v.title)), QLatin1String(v.value)) << v.title;
 
-        // Inline code shows the code kind.
+        // Inline code shows the code kind. The same buttons are relit: the bar is not made again
+        // for a move of the caret.
+        const QWidget *row = bar->expandedRow();
+        const FormattingBarButton *bold = button(*bar, "Bold");
         publish(BlockFormat::heading1, InlineFormattingSelection::read(QStringLiteral("a `code` b"), {3, 4}));
+        EXPECT_EQ(bar->expandedRow(), row);
+        EXPECT_EQ(button(*bar, "Bold"), bold);
         EXPECT_EQ(accessibleValue(button(*bar, "Heading 1")), QStringLiteral("On"));
         EXPECT_EQ(accessibleValue(button(*bar, "Inline Code")), QStringLiteral("On"));
         EXPECT_EQ(accessibleValue(button(*bar, "Bold")), QStringLiteral("Off"));

@@ -72,7 +72,10 @@ FormattingBar::FormattingBar(VaultStore &store, EditorFormattingState &state, QW
     layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The state publishes the block and then the inline formats in one step; the second is the cue.
-    connect(&state, &EditorFormattingState::inlineChanged, this, &FormattingBar::rebuild);
+    // The buttons are relit in place and the picker follows the block itself: making the bar again
+    // would lay out and repaint the pane after every key that moves the caret into another kind
+    // of paragraph.
+    connect(&state, &EditorFormattingState::inlineChanged, this, &FormattingBar::followState);
     connect(&store, &VaultStore::changed, this, [this](VaultStore::Prop prop) {
         if (prop == VaultStore::Prop::formattingBarItems)
             rebuild();
@@ -160,6 +163,7 @@ void FormattingBar::rebuild()
     }
     m_strip = nullptr;
     m_expanded = nullptr;
+    m_buttons.clear();
     m_capsule = new FormattingCapsule(
         [this] {
             m_expanded = makeExpandedRow();
@@ -195,6 +199,15 @@ void FormattingBar::rebuild()
     updateGeometry();
 }
 
+void FormattingBar::followState()
+{
+    if (!m_state)
+        return;
+    for (const auto &[button, item] : std::as_const(m_buttons))
+        if (button)
+            button->setPresence(presence(item, *m_state));
+}
+
 QWidget *FormattingBar::makeExpandedRow()
 {
     auto *expanded = new QWidget;
@@ -222,8 +235,10 @@ QWidget *FormattingBar::makePicker()
 
 QWidget *FormattingBar::makeButton(FormatItem item)
 {
-    return new FormattingBarButton(FormatItems::symbol(item), FormatItems::title(item), help(item), presence(item, *m_state),
-                                   ZanthTheme::textSecondary().resolved(), std::nullopt, [item] { dispatch(item); });
+    auto *button = new FormattingBarButton(FormatItems::symbol(item), FormatItems::title(item), help(item), presence(item, *m_state),
+                                           ZanthTheme::textSecondary().resolved(), std::nullopt, [item] { dispatch(item); });
+    m_buttons.append({button, item});
+    return button;
 }
 
 EditorInsertMenuButton *FormattingBar::makeInsertButton()

@@ -2,6 +2,7 @@
 
 #include "TovelCore/Editing/FormatItemTable.h"
 #include "TovelCore/Editing/InlineFormattingSelection.h"
+#include "TovelEditorKit/FormattingBarButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,8 +17,9 @@ class VaultStore;
 
 // The row of formatting commands along the bottom of the editor pane: the user's chosen items in
 // their order, the paragraph-style picker where "heading2" stands, and the Insert button. It lights
-// the commands that apply at the caret from the pane's formatting state and rebuilds itself for
-// every change of that state or of the chosen items. Commands go to the focused editor.
+// the commands that apply at the caret from the pane's formatting state, relighting its buttons in
+// place as the state changes, and rebuilds itself when the chosen items change. Commands go to
+// the focused editor.
 class FormattingBar : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ public:
 
 private:
     void rebuild();
+    void followState();
     QWidget *makeExpandedRow();
     QWidget *makePicker();
     QWidget *makeButton(FormatItem item);
@@ -63,6 +66,8 @@ private:
     VaultStore &m_store;
     QPointer<EditorFormattingState> m_state;
     QList<FormatItem> m_items;
+    // Every button made since the last rebuild, with its item, to relight in place.
+    QList<std::pair<QPointer<FormattingBarButton>, FormatItem>> m_buttons;
     FormattingCapsule *m_capsule = nullptr;
     AdaptiveFormattingRow *m_strip = nullptr;
     QWidget *m_expanded = nullptr;
