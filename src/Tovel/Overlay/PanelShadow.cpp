@@ -34,6 +34,12 @@ void boxBlur(std::vector<float> &alpha, int width, int height, int half, bool ho
     }
 }
 
+// Three box passes of this half width come close to a Gaussian of deviation radius / 2.
+int blurHalfWidth(qreal radius)
+{
+    return std::max(1, int(std::round(radius / 2)));
+}
+
 } // namespace
 
 namespace PanelShadow {
@@ -48,7 +54,7 @@ int imagePadding(qreal radius)
     return int(std::ceil(radius * 1.5));
 }
 
-QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
+QImage blurredImage(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
 {
     const int pad = imagePadding(radius);
     const int width = int(std::ceil(panelSize.width())) + 2 * pad;
@@ -70,7 +76,7 @@ QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal op
     }
     // Three box passes come close to a Gaussian of deviation radius / 2, which fades out at about
     // `radius` from the edge.
-    const int half = std::max(1, int(std::round(radius / 2)));
+    const int half = blurHalfWidth(radius);
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(alpha, width, height, half, true);
         boxBlur(alpha, width, height, half, false);
@@ -81,6 +87,33 @@ QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal op
             const int a = int(std::lround(alpha[size_t(y * width + x)] * opacity));
             row[x] = qRgba(0, 0, 0, std::clamp(a, 0, 255));
         }
+    }
+    return image;
+}
+
+QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
+{
+    // Along a straight stretch of the edge, further from a corner than the blur reaches, every
+    // row (or column) of the shadow is the same: the shadow of the smallest panel that has such a
+    // stretch, its middle row and column repeated, is the shadow of any larger one. A panel that
+    // grows with its results (the switcher) then costs a copy of the image per size, not a blur.
+    const int width = int(std::ceil(panelSize.width()));
+    const int height = int(std::ceil(panelSize.height()));
+    const int band = int(std::ceil(cornerRadius)) + 3 * blurHalfWidth(radius) + 1;
+    const int side = 2 * band + 1;
+    if (width <= side || height <= side || panelSize != QSizeF(width, height) || opacity <= 0)
+        return blurredImage(panelSize, cornerRadius, radius, opacity);
+    const QImage small = blurredImage(QSizeF(side, side), cornerRadius, radius, opacity);
+    const int pad = imagePadding(radius);
+    const int edge = pad + band; // from the image's border to the middle row of `small`
+    QImage image(width + 2 * pad, height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    const auto from = [&](int at, int length) { return at < edge ? at : at >= length - edge ? at - (length - small.width()) : edge; };
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *source = reinterpret_cast<const QRgb *>(small.constScanLine(from(y, image.height())));
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(source, source + edge, row);
+        std::fill(row + edge, row + image.width() - edge, source[edge]);
+        std::copy(source + small.width() - edge, source + small.width(), row + image.width() - edge);
     }
     return image;
 }
