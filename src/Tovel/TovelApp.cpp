@@ -155,6 +155,7 @@ void TovelApp::launch()
     m_delegate->willFinishLaunching();
     m_mainWindow->show();
     FirstEditorReadiness::measureFaces(m_store->defaults(), *m_launchWorkers);
+    FirstEditorReadiness::warmEditorFonts(m_store->defaults(), m_mainWindow.get());
     m_delegate->didFinishLaunching();
 }
 

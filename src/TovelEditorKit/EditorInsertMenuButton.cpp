@@ -6,7 +6,7 @@
 
 EditorInsertMenuButton::EditorInsertMenuButton(bool vaultItems, const QStringList &tags, const QStringList &calloutKinds,
                                                const QColor &tint, Command command, Template insert, QWidget *parent)
-    : QToolButton(parent), m_vaultItems(vaultItems), m_tags(tags), m_calloutKinds(calloutKinds), m_tint(tint),
+    : FlatMenuButton(0, parent), m_vaultItems(vaultItems), m_tags(tags), m_calloutKinds(calloutKinds), m_tint(tint),
       m_command(std::move(command)), m_insert(std::move(insert)), m_menu(new QMenu(this))
 {
     setToolTip(QStringLiteral("Insert"));
@@ -15,9 +15,7 @@ EditorInsertMenuButton::EditorInsertMenuButton(bool vaultItems, const QStringLis
     setFocusPolicy(Qt::NoFocus);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // Borderless, no indicator, the whole 26 × 24 frame taking the click.
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"
-                                 "QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The whole 26 × 24 frame takes the click.
     setFixedSize(26, 24);
     setIconSize(QSize(13, 13));
     setTint(tint);

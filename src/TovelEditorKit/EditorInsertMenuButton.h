@@ -1,17 +1,17 @@
 #pragma once
 
 #include "TovelEditorKit/EditorInsertItem.h"
+#include "TovelEditorKit/FlatMenuButton.h"
 
 #include <QColor>
 #include <QStringList>
-#include <QToolButton>
 #include <functional>
 
 class QMenu;
 
 // The plus-sign button that offers the whole insert catalogue. It knows nothing of the editor: an
 // item the host carries out goes to `command`, a ready template (caret marker kept) to `insert`.
-class EditorInsertMenuButton : public QToolButton {
+class EditorInsertMenuButton : public FlatMenuButton {
     Q_OBJECT
 public:
     using Command = std::function<void(EditorInsertItem)>;

@@ -6,7 +6,7 @@
 #include <QMenu>
 
 FormattingOverflowMenu::FormattingOverflowMenu(const Content &content, int horizontalPadding, QWidget *parent)
-    : QToolButton(parent), m_menu(new QMenu(this))
+    : FlatMenuButton(horizontalPadding, parent), m_menu(new QMenu(this))
 {
     setText(QStringLiteral("Formatting"));
     setToolTip(QStringLiteral("Formatting commands"));
@@ -18,9 +18,6 @@ FormattingOverflowMenu::FormattingOverflowMenu(const Content &content, int horiz
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0 %1px; }"
-                                 "QToolButton::menu-indicator { image: none; width: 0; }")
-                      .arg(horizontalPadding));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (content)
         content(m_menu);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QToolButton>
+#include "TovelEditorKit/FlatMenuButton.h"
+
 #include <functional>
 
 class QMenu;
 
 // The "Formatting" pull-down that holds the commands the bar has no room for.
-class FormattingOverflowMenu : public QToolButton {
+class FormattingOverflowMenu : public FlatMenuButton {
     Q_OBJECT
 public:
     using Content = std::function<void(QMenu *)>;

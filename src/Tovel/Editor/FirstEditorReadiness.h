@@ -1,6 +1,7 @@
 #pragma once
 
 class Preferences;
+class QObject;
 class QThreadPool;
 
 // What the session's first editor would otherwise make on the window's thread, tens of
@@ -21,5 +22,11 @@ void awaitFaces();
 // once the window is up, so that the font system is not kept busy while the window first lays its
 // text out.
 void measureFaces(const Preferences &defaults, QThreadPool &workers);
+
+// Loads the font engines the first editor draws with on the window's thread, one font a turn,
+// starting a moment after the window is up and stopping when `context` goes: a font's first use
+// matches it against the installed fonts and reads its face there (the engines are kept per
+// thread), and the list glyphs' first draw finds their fallback face (about 12 ms at once).
+void warmEditorFonts(const Preferences &defaults, QObject *context);
 
 } // namespace FirstEditorReadiness

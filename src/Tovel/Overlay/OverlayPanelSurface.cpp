@@ -72,7 +72,12 @@ void OverlayPanelSurface::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (shadowOpacity(dark) > 0) {
         if (m_shadow.isNull() || m_shadowSize != panel.size().toSize() || m_shadowDark != dark) {
-            m_shadow = PanelShadow::image(panel.size(), m_cornerRadius, shadowRadius, shadowOpacity(dark));
+            // The panel grows and shrinks with its rows: each size is put together from one blur.
+            if (m_stretchable.isNull() || m_shadowDark != dark)
+                m_stretchable = PanelShadow::stretchable(m_cornerRadius, shadowRadius, shadowOpacity(dark));
+            m_shadow = PanelShadow::stretched(m_stretchable, panel.size(), m_cornerRadius, shadowRadius);
+            if (m_shadow.isNull())
+                m_shadow = PanelShadow::image(panel.size(), m_cornerRadius, shadowRadius, shadowOpacity(dark));
             m_shadowSize = panel.size().toSize();
             m_shadowDark = dark;
         }

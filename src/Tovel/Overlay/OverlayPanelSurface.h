@@ -33,6 +33,7 @@ private:
     Border *m_border;
     qreal m_cornerRadius;
     QImage m_shadow;
+    QImage m_stretchable;
     QSize m_shadowSize;
     bool m_shadowDark = false;
 };

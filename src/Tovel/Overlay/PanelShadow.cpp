@@ -34,6 +34,12 @@ void boxBlur(std::vector<float> &alpha, int width, int height, int half, bool ho
     }
 }
 
+// Three box passes of this half width come close to a Gaussian of deviation radius / 2.
+int blurHalfWidth(qreal radius)
+{
+    return std::max(1, int(std::round(radius / 2)));
+}
+
 } // namespace
 
 namespace PanelShadow {
@@ -48,7 +54,7 @@ int imagePadding(qreal radius)
     return int(std::ceil(radius * 1.5));
 }
 
-QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
+QImage blurredImage(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
 {
     const int pad = imagePadding(radius);
     const int width = int(std::ceil(panelSize.width())) + 2 * pad;
@@ -70,7 +76,7 @@ QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal op
     }
     // Three box passes come close to a Gaussian of deviation radius / 2, which fades out at about
     // `radius` from the edge.
-    const int half = std::max(1, int(std::round(radius / 2)));
+    const int half = blurHalfWidth(radius);
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(alpha, width, height, half, true);
         boxBlur(alpha, width, height, half, false);
@@ -83,6 +89,58 @@ QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal op
         }
     }
     return image;
+}
+
+namespace {
+
+// How far from the panel's edge the corner and the blur reach: past it, an edge is straight.
+int cornerBand(qreal cornerRadius, qreal radius)
+{
+    return int(std::ceil(cornerRadius)) + 3 * blurHalfWidth(radius) + 1;
+}
+
+} // namespace
+
+QImage stretchable(qreal cornerRadius, qreal radius, qreal opacity)
+{
+    const int side = 2 * cornerBand(cornerRadius, radius) + 1;
+    return blurredImage(QSizeF(side, side), cornerRadius, radius, opacity);
+}
+
+QImage stretched(const QImage &stretchable, const QSizeF &panelSize, qreal cornerRadius, qreal radius)
+{
+    // Along a straight stretch of the edge, further from a corner than the blur reaches, every
+    // row (or column) of the shadow is the same: the shadow of the smallest panel that has such a
+    // stretch, its middle row and column repeated, is the shadow of any larger one.
+    const int width = int(std::ceil(panelSize.width()));
+    const int height = int(std::ceil(panelSize.height()));
+    const int band = cornerBand(cornerRadius, radius);
+    const int side = 2 * band + 1;
+    const int pad = imagePadding(radius);
+    if (width <= side || height <= side || panelSize != QSizeF(width, height) || stretchable.size() != QSize(side + 2 * pad, side + 2 * pad))
+        return {};
+    const int edge = pad + band; // from the image's border to the middle row of `stretchable`
+    QImage image(width + 2 * pad, height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    const int length = stretchable.width();
+    const auto from = [&](int at, int size) { return at < edge ? at : at >= size - edge ? at - (size - length) : edge; };
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *source = reinterpret_cast<const QRgb *>(stretchable.constScanLine(from(y, image.height())));
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(source, source + edge, row);
+        std::fill(row + edge, row + image.width() - edge, source[edge]);
+        std::copy(source + length - edge, source + length, row + image.width() - edge);
+    }
+    return image;
+}
+
+QImage image(const QSizeF &panelSize, qreal cornerRadius, qreal radius, qreal opacity)
+{
+    if (opacity > 0) {
+        const QImage made = stretched(stretchable(cornerRadius, radius, opacity), panelSize, cornerRadius, radius);
+        if (!made.isNull())
+            return made;
+    }
+    return blurredImage(panelSize, cornerRadius, radius, opacity);
 }
 
 QPainterPath roundedRect(const QRectF &rect, qreal cornerRadius)

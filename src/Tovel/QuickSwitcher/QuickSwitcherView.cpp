@@ -263,16 +263,19 @@ QuickSwitcherView::QuickSwitcherView(VaultStore &store, Scheduler &scheduler, QW
 
     rebuildMenus();
     // Counting a large vault's folders and tags takes longer than a frame: the menus are filled on
-    // a worker, from the notes and index of this moment.
-    QStringList paths;
-    paths.reserve(m_store.notes().size());
-    for (const TovelNote &note : m_store.notes())
-        paths.append(note.relativePath);
+    // a worker, from the notes and index of this moment. Even the notes' paths are read there:
+    // reading 50,000 of them here held the switcher's first frame for milliseconds.
     // Every job here holds the store's services: the executor it answers through is theirs, and a
     // window closed or an application quitting meanwhile would free it under the job.
     Executor *executor = m_store.services().executor;
     executor->runInBackground([executor, keepAlive = m_store.services().owned, self = QPointer<QuickSwitcherView>(this), tagCounts = m_store.index().tagCounts(),
-                               names = m_store.index().tagDisplayNames(), paths = std::move(paths)] {
+                               names = m_store.index().tagDisplayNames(), notes = m_store.notes()]() mutable {
+        QStringList paths;
+        paths.reserve(notes.size());
+        for (const TovelNote &note : std::as_const(notes))
+            paths.append(note.relativePath);
+        // Let go at once: the store copies a list it changes while another holds it.
+        notes = {};
         FilterChoices choices = FilterChoices::make(tagCounts, names, paths);
         executor->runOnMain(QCoreApplication::instance(), [self, choices = std::move(choices)]() mutable {
             if (!self)

@@ -11,33 +11,52 @@
 
 TovelTreeNode TovelTreeNode::folder(QString path, QString name, QList<TovelTreeNode> children)
 {
+    auto *data = new Data;
+    data->kind = Kind::folder;
+    data->path = std::move(path);
+    data->name = std::move(name);
+    data->children = std::move(children);
     TovelTreeNode node;
-    node.m_kind = Kind::folder;
-    node.m_path = std::move(path);
-    node.m_name = std::move(name);
-    node.m_children = std::move(children);
+    node.m_data.reset(data);
     return node;
 }
 
 TovelTreeNode TovelTreeNode::note(TovelNote note)
 {
+    auto *data = new Data;
+    data->note = std::move(note);
     TovelTreeNode node;
-    node.m_kind = Kind::note;
-    node.m_note = std::move(note);
+    node.m_data.reset(data);
     return node;
+}
+
+const TovelTreeNode::Data &TovelTreeNode::empty()
+{
+    static const Data none;
+    return none;
+}
+
+bool operator==(const TovelTreeNode &a, const TovelTreeNode &b)
+{
+    if (a.m_data == b.m_data)
+        return true;
+    const TovelTreeNode::Data &x = a.data();
+    const TovelTreeNode::Data &y = b.data();
+    return x.kind == y.kind && x.path == y.path && x.name == y.name && x.children == y.children && x.note == y.note;
 }
 
 QString TovelTreeNode::id() const
 {
-    if (m_kind == Kind::folder)
-        return QStringLiteral("folder:") + m_path;
-    return m_note ? m_note->id() : QString();
+    const Data &node = data();
+    if (node.kind == Kind::folder)
+        return QStringLiteral("folder:") + node.path;
+    return node.note ? node.note->id() : QString();
 }
 
 std::optional<QList<TovelTreeNode>> TovelTreeNode::children() const
 {
-    if (m_kind == Kind::folder)
-        return m_children;
+    if (isFolder())
+        return childNodes();
     return std::nullopt;
 }
 
