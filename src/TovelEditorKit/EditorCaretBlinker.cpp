@@ -101,7 +101,11 @@ void EditorCaretBlinker::tick()
     const QRectF drawn = drawnCaret ? drawnCaret() : QRectF();
     // A pixel around the caret for its antialiased edges.
     const QRectF area = drawn.isNull() ? EditorCaretBlinker::strip(*view) : drawn.adjusted(-1, -1, 1, 1);
-    view->viewport()->update(QRectF(view->viewportPoint(area.topLeft()), area.size()).toAlignedRect());
+    const QRect onScreen = QRectF(view->viewportPoint(area.topLeft()), area.size()).toAlignedRect();
+    if (repaintStep)
+        repaintStep(onScreen);
+    else
+        view->viewport()->update(onScreen);
     scheduleTick();
 }
 

@@ -53,6 +53,9 @@ public:
     // then repaints that alone, not the whole line around it, which would cost an idle window a
     // few per cent of a core in drawing the line's text thirty times a second.
     std::function<QRectF()> drawnCaret;
+    // Asks for a step's repaint of `area` (viewport coordinates) in place of a plain update, so
+    // that the view knows the paint that follows is the step's alone.
+    std::function<void(const QRect &area)> repaintStep;
 
 private:
     Scheduler &scheduler();

@@ -121,6 +121,8 @@ QRectF TovelNSTextView::caretRectForInsertionPoint(qsizetype index, SelectionAff
 void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn)
 {
     Q_UNUSED(rect);
+    if (drawingBackdrop)
+        return;
     const QRectF caret = caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
     const EditorCaretStyle style = TovelCaret::style();
     const QRectF drawn = style.rect(caret, *this);
