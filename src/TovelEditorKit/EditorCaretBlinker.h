@@ -61,10 +61,14 @@ private:
     Scheduler &scheduler();
     void scheduleTick();
     void tick();
+    // The smooth blink's opacity at `now`.
+    double alphaAt(const QDateTime &now) const;
 
     Scheduler *m_scheduler = nullptr;
     std::unique_ptr<TimerScheduler> m_ownScheduler;
     QDateTime m_start;
     Scheduler::TaskId m_task = 0;
     QPointer<TextView> m_textView;
+    // The opacity the caret was last drawn with by the smooth blink.
+    std::optional<double> m_drawnAlpha;
 };

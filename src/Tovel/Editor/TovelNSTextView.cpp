@@ -50,8 +50,7 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
         if (onPage.isEmpty())
             return;
         // Drawn here, between paints: a widget cannot be drawn again while it paints.
-        const TextRange selection = selectedRange();
-        if (!caretBackdrop.holds(onPage, documentPoint({0, 0}), caretRectForInsertionPoint(selection.location, selectionAffinity())))
+        if (!caretBackdrop.holds(onPage, documentPoint({0, 0}), lastDrawnCaretRect))
             keepCaretBackdrop(onPage);
         pendingBlinkStep = onPage;
         viewport()->update(onPage);

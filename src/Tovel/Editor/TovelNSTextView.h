@@ -263,6 +263,8 @@ public:
     std::optional<QRect> pendingBlinkStep;
     // While the backdrop is drawn: the caret is left out.
     bool drawingBackdrop = false;
+    // Where a step draws the caret, measured when its backdrop was kept.
+    std::optional<QRectF> knownCaretRect;
     bool overtypesHiddenMarkAt(const QString &typed, qsizetype caret) const;
 
     // -- Selection bar and reports. Delays run on `mainQueue`, the host's scheduler when it set one.

@@ -10,19 +10,20 @@ bool TovelNSTextView::paintBlinkStep(const QRegion &region)
     const std::optional<QRect> step = pendingBlinkStep;
     if (!step || region != QRegion(*step))
         return false;
-    const TextRange selection = selectedRange();
-    if (!selection.isEmpty() || !hasFocus() || !isEditable())
+    if (!selectedRange().isEmpty() || !hasFocus() || !isEditable())
         return false;
-    const QRectF caret = caretRectForInsertionPoint(selection.location, selectionAffinity());
     const QPointF scroll = documentPoint({0, 0});
-    if (!caretBackdrop.holds(*step, scroll, caret))
+    if (!caretBackdrop.holds(*step, scroll, lastDrawnCaretRect))
         return false;
     pendingBlinkStep.reset();
     QPainter painter(viewport());
     painter.drawPixmap(step->topLeft(), caretBackdrop.picture());
     painter.translate(-scroll);
     paintingRegion = region;
-    drawInsertionPoint(painter, caret, insertionPointColor(), isCaretVisible());
+    // Nothing has painted since the backdrop was kept, so the caret stands where it was measured then.
+    knownCaretRect = caretBackdrop.caret();
+    drawInsertionPoint(painter, caretBackdrop.caret(), insertionPointColor(), isCaretVisible());
+    knownCaretRect.reset();
     paintingRegion = QRegion();
     return true;
 }
@@ -46,5 +47,6 @@ void TovelNSTextView::keepCaretBackdrop(const QRect &area)
     viewport()->render(&picture, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
     drawingBackdrop = false;
     const TextRange selection = selectedRange();
-    caretBackdrop.keep(std::move(picture), area, documentPoint({0, 0}), caretRectForInsertionPoint(selection.location, selectionAffinity()));
+    caretBackdrop.keep(std::move(picture), area, documentPoint({0, 0}), lastDrawnCaretRect,
+                       caretRectForInsertionPoint(selection.location, selectionAffinity()));
 }

@@ -123,7 +123,7 @@ void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, 
     Q_UNUSED(rect);
     if (drawingBackdrop)
         return;
-    const QRectF caret = caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
+    const QRectF caret = knownCaretRect ? *knownCaretRect : caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
     const EditorCaretStyle style = TovelCaret::style();
     const QRectF drawn = style.rect(caret, *this);
     const EditorCaretBlinker::Appearance appearance = caretBlinker.appearance(style.blink, turnedOn, Color(color), *this);
