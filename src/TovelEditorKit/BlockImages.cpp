@@ -302,6 +302,24 @@ bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange>
     return next == kept.size();
 }
 
+QList<TextRange> sourcesCutBy(const QList<TextRange> &sources, const QList<TextRange> &restyled)
+{
+    QList<TextRange> cut;
+    for (const TextRange &source : sources) {
+        bool shares = false;
+        bool inside = false;
+        for (const TextRange &range : restyled) {
+            if (source.location < range.end() && range.location < source.end()) {
+                shares = true;
+                inside = inside || (range.location <= source.location && source.end() <= range.end());
+            }
+        }
+        if (shares && !inside)
+            cut.append(source);
+    }
+    return cut;
+}
+
 std::shared_ptr<const BlockImageSource> hit(QPointF point, const TextView &view)
 {
     TextStorage *storage = view.textStorage();

@@ -47,19 +47,24 @@ void markEmbeds(TextStorage &storage, const QString &source, const TextRender &r
 // delimiters through the whole text, so an edit can move one far from itself: a restyle of part
 // of the text holds only while these stay put outside it.
 QList<TextRange> pairedSources(const QString &source);
-// Whether restyling only `restyled` (ranges of the new text) after an edit marks the pictures a
-// full pass would: every source the edit left alone stands where it stood (moved by the change of
-// length `delta`), and every source it touched, before or after, lies inside one restyled range.
-// `changed` is the edited range of the new text; `before` and `after` are pairedSources() of the
-// texts before and after the edit.
 // pairedSources() of `now` from those of the text before an edit, without reading the whole text,
 // when the edit cannot have moved a delimiter: it put or removed no "$", "\\", "`" or "~", and the
 // lines it touched (split or joined ones too) hold none, before or after. Absent otherwise.
 // `changed` is the edited range of `now`, `delta` the change of length.
 std::optional<QList<TextRange>> pairedSourcesAcross(const QList<TextRange> &before, const QString &now, TextRange changed,
                                                     qsizetype delta, QStringView removed);
+// Whether restyling only `restyled` (ranges of the new text) after an edit marks the pictures a
+// full pass would: every source the edit left alone stands where it stood (moved by the change of
+// length `delta`), and every source it touched, before or after, lies inside one restyled range.
+// `changed` is the edited range of the new text; `before` and `after` are pairedSources() of the
+// texts before and after the edit.
 bool restyleKeepsPictures(const QList<TextRange> &before, const QList<TextRange> &after, TextRange changed, qsizetype delta,
                           const QList<TextRange> &restyled);
+// The sources that share a character with a restyled range without lying inside one. A display
+// formula across a blank line stands in more than one restyle part, and whether it is drawn is
+// decided at its start (an edit above can put it inside a code block): styled in part, its other
+// part would keep the picture or the plain text it had.
+QList<TextRange> sourcesCutBy(const QList<TextRange> &sources, const QList<TextRange> &restyled);
 
 // The card drawn for an embedded note: its title over the first lines of its text as they read,
 // at most `maximumTextHeight` of text. Colours resolve each time the card is drawn.

@@ -14,6 +14,9 @@ namespace {
 constexpr qint64 tickMs = 33;
 constexpr double period = 1.2;
 constexpr double lowestAlpha = 0.12;
+// A step whose colour would differ less than this from the last one drawn waits for the next: near
+// fully on and off the fade moves too slowly for the eye to see each frame.
+constexpr double smallestStep = 0.04;
 
 bool motionReduced()
 {
@@ -57,8 +60,8 @@ EditorCaretBlinker::Appearance EditorCaretBlinker::appearance(EditorCaretStyle::
     case EditorCaretStyle::Blink::smooth:
         if (!motionReduced()) {
             setRunning(true, textView);
-            const double t = double(m_start.msecsTo(now)) / 1000.0;
-            const double alpha = lowestAlpha + (1 - lowestAlpha) * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * t / period));
+            const double alpha = alphaAt(now);
+            m_drawnAlpha = alpha;
             return {true, colour.withAlpha(alpha), false};
         }
         setRunning(false, textView);
@@ -91,6 +94,12 @@ void EditorCaretBlinker::scheduleTick()
     m_task = scheduler().schedule(tickMs, [this] { tick(); });
 }
 
+double EditorCaretBlinker::alphaAt(const QDateTime &now) const
+{
+    const double t = double(m_start.msecsTo(now)) / 1000.0;
+    return lowestAlpha + (1 - lowestAlpha) * (0.5 + 0.5 * std::cos(2 * std::numbers::pi * t / period));
+}
+
 void EditorCaretBlinker::tick()
 {
     m_task = 0;
@@ -98,10 +107,18 @@ void EditorCaretBlinker::tick()
     // A view that can no longer show a caret stops the repaints; the next smooth drawing restarts them.
     if (!view || !view->isVisible() || !view->hasFocus() || !view->selectedRange().isEmpty())
         return;
+    if (m_drawnAlpha && std::abs(alphaAt(scheduler().clock().now()) - *m_drawnAlpha) < smallestStep) {
+        scheduleTick();
+        return;
+    }
     const QRectF drawn = drawnCaret ? drawnCaret() : QRectF();
     // A pixel around the caret for its antialiased edges.
     const QRectF area = drawn.isNull() ? EditorCaretBlinker::strip(*view) : drawn.adjusted(-1, -1, 1, 1);
-    view->viewport()->update(QRectF(view->viewportPoint(area.topLeft()), area.size()).toAlignedRect());
+    const QRect onScreen = QRectF(view->viewportPoint(area.topLeft()), area.size()).toAlignedRect();
+    if (repaintStep)
+        repaintStep(onScreen);
+    else
+        view->viewport()->update(onScreen);
     scheduleTick();
 }
 

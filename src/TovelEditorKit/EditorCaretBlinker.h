@@ -53,15 +53,22 @@ public:
     // then repaints that alone, not the whole line around it, which would cost an idle window a
     // few per cent of a core in drawing the line's text thirty times a second.
     std::function<QRectF()> drawnCaret;
+    // Asks for a step's repaint of `area` (viewport coordinates) in place of a plain update, so
+    // that the view knows the paint that follows is the step's alone.
+    std::function<void(const QRect &area)> repaintStep;
 
 private:
     Scheduler &scheduler();
     void scheduleTick();
     void tick();
+    // The smooth blink's opacity at `now`.
+    double alphaAt(const QDateTime &now) const;
 
     Scheduler *m_scheduler = nullptr;
     std::unique_ptr<TimerScheduler> m_ownScheduler;
     QDateTime m_start;
     Scheduler::TaskId m_task = 0;
     QPointer<TextView> m_textView;
+    // The opacity the caret was last drawn with by the smooth blink.
+    std::optional<double> m_drawnAlpha;
 };

@@ -166,4 +166,48 @@ TEST_F(EditorRepaint, WhatAnEditLeavesUndrawnAlreadyShowsAsAFullPaintWould)
     }
 }
 
+// A step of the smooth blink draws the caret over what it kept from under it: the page then holds
+// what a full paint holds, the caret's colour aside by the few milliseconds of fade between the two.
+TEST_F(EditorRepaint, ASmoothBlinksStepsShowWhatAFullPaintShows)
+{
+    for (const char *shape : {"bar", "block", "underline"}) {
+        SCOPED_TRACE(shape);
+        Preferences::standard().setValue(QStringLiteral("TovelCaretShape"), QString::fromLatin1(shape));
+        Preferences::standard().setValue(QStringLiteral("TovelCaretBlink"), QStringLiteral("smooth"));
+        TovelNSTextView &v = shown(note);
+        for (const char *where : {"heading", "so that", "second item"}) {
+            SCOPED_TRACE(where);
+            v.setSelectedRange({note.indexOf(QLatin1String(where)) + 2, 0});
+            settle();
+            v.viewport()->repaint();
+            ASSERT_FALSE(v.lastDrawnCaretRect.isNull());
+            const QRectF drawn = v.lastDrawnCaretRect.adjusted(-1, -1, 1, 1);
+            const QRect area = QRectF(v.viewportPoint(drawn.topLeft()), drawn.size()).toAlignedRect() & v.viewport()->rect();
+            ASSERT_FALSE(area.isEmpty());
+            // Each step draws the backdrop it kept, the first one after it kept it.
+            for (int step = 0; step < 3; ++step) {
+                v.caretBlinker.repaintStep(area);
+                QCoreApplication::processEvents();
+                ASSERT_FALSE(v.caretBackdrop.picture().isNull()) << "step " << step;
+            }
+            const QImage shownNow = held();
+            const QImage whole = painted();
+            ASSERT_EQ(shownNow.size(), whole.size());
+            int worst = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = shownNow.pixel(x, y);
+                    const QRgb b = whole.pixel(x, y);
+                    if (a == b)
+                        continue;
+                    ASSERT_TRUE(area.contains(x, y)) << "differs outside the caret at " << x << "," << y;
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 24) << "the caret's pixels differ by more than a moment's fade";
+        }
+        TearDown();
+    }
+}
+
 } // namespace

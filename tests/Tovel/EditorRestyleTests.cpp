@@ -9,19 +9,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 // After every edit the editor restyles only the blocks the edit can change; what it shows must be
 // what a fresh open of the same text shows.
 namespace {
 
-// The repository's own Markdown pages, as real prose to build notes from.
+// The repository's own Markdown pages, as real prose to build notes from. Found from the tests'
+// source folder: a path relative to this file's name reads from wherever the binary runs, so a
+// run from another folder built its notes from the two stand-ins below.
 QStringList realParagraphs()
 {
-    const QDir root = QFileInfo(QStringLiteral(__FILE__)).dir();
+    const QDir root(QStringLiteral(QT_TESTCASE_SOURCEDIR));
     QStringList paragraphs;
-    for (const QString &page : {QStringLiteral("../../README.md"), QStringLiteral("../../docs/architecture.md")}) {
+    for (const QString &page : {QStringLiteral("../README.md"), QStringLiteral("../docs/architecture.md")}) {
         QFile file(root.filePath(page));
         if (file.open(QIODevice::ReadOnly))
             paragraphs += QString::fromUtf8(file.readAll()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
@@ -297,6 +298,31 @@ TEST_F(EditorRestyle, APasteThatRepeatsTheTextBesideItStylesAsAFreshOpenDoes)
         const std::optional<std::string> difference = differenceFromFreshOpen();
         EXPECT_FALSE(difference) << "a paste " << name << " (" << describe(paste, note) << "): styled unlike a fresh open "
                                  << *difference;
+    }
+}
+
+// Edits the randomised test found styled unlike a fresh open, each reduced to its smallest note.
+TEST_F(EditorRestyle, EditsWhoseReachPassesTheirBlocksStyleAsAFreshOpenDoes)
+{
+    const struct {
+        const char *name;
+        QString note;
+        Edit edit;
+    } cases[] = {
+        // The formula's last part lies past the restyled blocks, and kept its picture.
+        {"a fence opened above a formula across a blank line and closed inside it",
+         QStringLiteral("$$\n<div\n```\n\n$$\n"), {0, 0, QStringLiteral("\n```\n")}},
+        {"text typed into a formula across a blank line", QStringLiteral("Intro.\n\n$$\na = b\n\nc = d\n$$\n\nTail.\n"),
+         {11, 0, QStringLiteral("x")}},
+        // Parsed from the list, the paragraph before the table came out unplaced and cut the list to nothing.
+        {"words typed below a list, before a paragraph that ends in a table's header",
+         QStringLiteral("Intro.\n\n- item\n\nWords\na|b\n-|-\n"), {16, 0, QStringLiteral("More ")}},
+    };
+    for (const auto &[name, note, edit] : cases) {
+        make(note);
+        type(edit);
+        const std::optional<std::string> difference = differenceFromFreshOpen();
+        EXPECT_FALSE(difference) << name << " (" << describe(edit, note) << "): styled unlike a fresh open " << *difference;
     }
 }
 
@@ -600,3 +626,4 @@ TEST_F(EditorRestyle, ALinkOnTheFirstScreenResolvesOnceTheSlicesReachItsDefiniti
             EXPECT_LT(slices, 60) << "the slices style from the whole parse, without cutting the note first";
     }
 }
+

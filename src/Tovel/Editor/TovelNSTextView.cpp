@@ -44,6 +44,17 @@ TovelNSTextView::TovelNSTextView(std::unique_ptr<Stack> stack, QWidget *parent)
     overtypesHiddenMark = [this](const QString &typed, qsizetype caret) { return overtypesHiddenMarkAt(typed, caret); };
     publishBlockFormat = [this] { reportBlockFormat(); };
     caretBlinker.drawnCaret = [this] { return lastDrawnCaretRect; };
+    caretBlinker.repaintStep = [this](const QRect &area) {
+        // The paint's region is what the update asked for within the page.
+        const QRect onPage = area & viewport()->rect();
+        if (onPage.isEmpty())
+            return;
+        // Drawn here, between paints: a widget cannot be drawn again while it paints.
+        if (!caretBackdrop.holds(onPage, documentPoint({0, 0}), lastDrawnCaretRect))
+            keepCaretBackdrop(onPage);
+        pendingBlinkStep = onPage;
+        viewport()->update(onPage);
+    };
     makeVimController = [this] {
         auto controller = std::make_unique<VimController>(this);
         controller->openFindBar = [this] {

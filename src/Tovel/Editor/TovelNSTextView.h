@@ -5,6 +5,7 @@
 #include "TovelCore/Editing/BlockFormatCommand.h"
 #include "TovelCore/Editing/EditorEdit.h"
 #include "TovelCore/Editing/MarkdownTableCommand.h"
+#include "TovelEditorKit/CaretBackdrop.h"
 #include "TovelEditorKit/EditorCaretBlinker.h"
 #include "TovelEditorKit/EditorContextMenu.h"
 #include "TovelEditorKit/EditorEditing.h"
@@ -248,6 +249,22 @@ public:
     QRectF lastDrawnCaretRect;
     // The viewport region of the paint under way; empty outside a paint.
     QRegion paintingRegion;
+
+    // -- The smooth blink's steps (TovelNSTextViewBlink.cpp).
+    // Paints a step of the blink from the kept backdrop; false when `region` is not a step's alone
+    // or nothing fit is kept, and the view paints as usual.
+    bool paintBlinkStep(const QRegion &region);
+    // After a usual paint: what lies under the caret may have changed.
+    void afterPaint(const QRegion &region);
+    // Draws what lies under the caret in `area` (viewport coordinates), the caret left out.
+    void keepCaretBackdrop(const QRect &area);
+    CaretBackdrop caretBackdrop;
+    // The area a step asked to repaint, until the next paint.
+    std::optional<QRect> pendingBlinkStep;
+    // While the backdrop is drawn: the caret is left out.
+    bool drawingBackdrop = false;
+    // Where a step draws the caret, measured when its backdrop was kept.
+    std::optional<QRectF> knownCaretRect;
     bool overtypesHiddenMarkAt(const QString &typed, qsizetype caret) const;
 
     // -- Selection bar and reports. Delays run on `mainQueue`, the host's scheduler when it set one.

@@ -127,7 +127,9 @@ QRectF TovelNSTextView::caretRectForInsertionPoint(qsizetype index, SelectionAff
 void TovelNSTextView::drawInsertionPoint(QPainter &painter, const QRectF &rect, const QColor &color, bool turnedOn)
 {
     Q_UNUSED(rect);
-    const QRectF caret = caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
+    if (drawingBackdrop)
+        return;
+    const QRectF caret = knownCaretRect ? *knownCaretRect : caretRectForInsertionPoint(selectedRange().location, selectionAffinity());
     const EditorCaretStyle style = TovelCaret::style();
     const QRectF drawn = style.rect(caret, *this);
     const EditorCaretBlinker::Appearance appearance = caretBlinker.appearance(style.blink, turnedOn, Color(color), *this);

@@ -208,10 +208,15 @@ void TovelNSTextView::mouseMoveEvent(QMouseEvent *event)
 
 bool TovelNSTextView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Paint)
-        paintingRegion = static_cast<QPaintEvent *>(event)->region();
+    const bool paint = event->type() == QEvent::Paint;
+    const QRegion region = paint ? static_cast<QPaintEvent *>(event)->region() : QRegion();
+    if (paint && paintBlinkStep(region))
+        return true;
+    paintingRegion = region;
     const bool handled = TextView::viewportEvent(event);
     paintingRegion = QRegion();
+    if (paint)
+        afterPaint(region);
     if (event->type() == QEvent::Leave && m_footnoteHover)
         m_footnoteHover->mouseExited();
     return handled;

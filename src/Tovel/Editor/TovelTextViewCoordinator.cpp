@@ -184,6 +184,12 @@ void TovelTextViewCoordinator::applyHighlighting()
             carried = BlockImages::pairedSourcesAcross(m_pairedSources, text, *changed, delta, edit->replaced);
         }
         QList<TextRange> sources = !renderMarkdown ? QList<TextRange>() : carried ? *std::move(carried) : BlockImages::pairedSources(text);
+        if (pieces && !pieces->isEmpty() && renderMarkdown && changed) {
+            if (const QList<TextRange> wider = wholePartsOverSources(sources, restyled); wider != restyled) {
+                restyled = wider;
+                pieces = m_restyle.piecesFor(text, restyled);
+            }
+        }
         if (pieces && !pieces->isEmpty() && renderMarkdown) {
             if (!changed
                 || !BlockImages::restyleKeepsPictures(m_pairedSources, sources, *changed, text.size() - *previousLength, restyled))
@@ -221,6 +227,34 @@ void TovelTextViewCoordinator::applyHighlighting()
         rememberHighlighted();
     }
     lastHighlightedRendered = renderMarkdown;
+}
+
+QList<TextRange> TovelTextViewCoordinator::wholePartsOverSources(const QList<TextRange> &sources, QList<TextRange> ranges) const
+{
+    // Widening can reach further formulas cut at the new edges, so it goes on until none is cut.
+    // What lies in a rest not parsed yet is styled by its own slices.
+    const qsizetype parsedEnd = m_restyle.unparsedStart();
+    for (QList<TextRange> cut = BlockImages::sourcesCutBy(sources, ranges); !cut.isEmpty();
+         cut = BlockImages::sourcesCutBy(sources, ranges)) {
+        const QList<TextRange> previous = ranges;
+        for (const TextRange &source : std::as_const(cut)) {
+            const TextRange parsed = TextRange::fromBounds(source.location, std::min(source.end(), parsedEnd));
+            if (!parsed.isEmpty())
+                ranges.append(m_restyle.wholeParts(parsed));
+        }
+        std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+        QList<TextRange> merged;
+        for (const TextRange &range : std::as_const(ranges)) {
+            if (!merged.isEmpty() && merged.last().end() >= range.location)
+                merged.last() = TextRange::fromBounds(merged.last().location, std::max(merged.last().end(), range.end()));
+            else
+                merged.append(range);
+        }
+        ranges = merged;
+        if (ranges == previous)
+            break; // cut only where the parsed text ends
+    }
+    return ranges;
 }
 
 std::optional<TextRange> TovelTextViewCoordinator::blockContext(TextRange selection) const

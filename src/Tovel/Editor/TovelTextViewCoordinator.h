@@ -174,6 +174,9 @@ private:
     void forgetUnaskedPictures(quint64 since);
 
     void styleLive(TextStorage &storage, const QString &text, TextRange scope, const MarkdownNode &tree);
+    // `ranges` (runs of whole parts, ascending, apart) widened to the parts of every formula of
+    // `sources` they hold only in part.
+    QList<TextRange> wholePartsOverSources(const QList<TextRange> &sources, QList<TextRange> ranges) const;
     void styleSource(TextStorage &storage, TextRange scope);
     // The view's text as it stands is the text styled.
     void rememberHighlighted();

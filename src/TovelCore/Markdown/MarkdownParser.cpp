@@ -444,6 +444,9 @@ enum ChildTrait : unsigned char {
     // of the text.
     unplacedBreak = 1,
     block = 2,
+    // The paragraph left before a table that took its last line as the header: the library gives
+    // it no position either, and the source ranges' repair places it later.
+    unplacedBlock = 4,
 };
 
 unsigned char childTraits(cmark_node *child, cmark_node_type type)
@@ -451,6 +454,8 @@ unsigned char childTraits(cmark_node *child, cmark_node_type type)
     unsigned char traits = (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK ? block : 0;
     if ((type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) && child->start_line <= 0)
         traits |= unplacedBreak;
+    else if ((traits & block) && child->start_line <= 0)
+        traits |= unplacedBlock;
     return traits;
 }
 
@@ -536,9 +541,10 @@ void buildChildren(MarkdownNode &result, cmark_node *node, const SourceMap &map,
     // cmark-gfm can let a block run on over the blocks after it (a setext heading followed by
     // another block ends where that block ends); a block ends, at the latest, on the line before
     // its next sibling. Siblings out of text order (footnote definitions, moved to the end) are
-    // left as they are.
+    // left as they are, and so are blocks before an unplaced one, which stands at the text's start
+    // until it is placed: cut there, a list or quote on the first line would lose its whole range.
     for (index = 0; index + 1 < count; ++index) {
-        if (!(traits[index] & block))
+        if (!(traits[index] & block) || (traits[index + 1] & unplacedBlock))
             continue;
         TextRange &range = result.children[index].range;
         const qsizetype next = result.children[index + 1].range.location;

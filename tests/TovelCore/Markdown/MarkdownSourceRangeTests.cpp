@@ -249,3 +249,18 @@ TEST(MarkdownSourceRanges, EscapesAndReferencesAnywhereInALongRunKeepTheirPlace)
         }
     }
 }
+
+// The library leaves the paragraph before a table unplaced when the table took its last line as
+// the header; a block on the first line above it keeps its own range all the same.
+TEST(MarkdownSourceRanges, ABlockOnTheFirstLineKeepsItsRangeAboveAParagraphEndingInATableHeader)
+{
+    for (const QString &text : {QStringLiteral("- item *a*\n\nwords\n| h | i |\n|---|---|\n"),
+                                QStringLiteral("> quote *b*\n> more\n\nwords\nh|i\n-|-\n")}) {
+        SCOPED_TRACE(text.toStdString());
+        const MarkdownNode tree = TovelMarkdown::parse(text);
+        ASSERT_GE(tree.children.size(), 3);
+        const MarkdownNode &first = tree.children.first();
+        EXPECT_EQ(sourceOf(first, text), text.left(text.indexOf(QStringLiteral("\n\n")))) << debugDescription(tree).toStdString();
+        EXPECT_EQ(misplaced(first, text), QString()) << debugDescription(tree).toStdString();
+    }
+}
