@@ -104,7 +104,9 @@ TEST_F(BlinkerTest, TicksRepaintTheCaretStripUntilFocusOrAnEmptySelectionIsLost)
 
     PaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
-    scheduler.advance(33);
+    // Near fully on the fade moves too little in one step to be drawn; three steps show.
+    for (int step = 0; step < 3; ++step)
+        scheduler.advance(33);
     QApplication::processEvents();
     EXPECT_TRUE(blinker->isRunning());
     const QRectF strip = EditorCaretBlinker::strip(view);

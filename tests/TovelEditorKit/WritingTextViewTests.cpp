@@ -193,7 +193,9 @@ TEST_F(WritingViewTest, AFadeTickRepaintsOnlyTheCaretLineWhileFocusedWithACaret)
 
     PaintRecorder recorder;
     view->viewport()->installEventFilter(&recorder);
-    scheduler.advance(33);
+    // Near fully on the fade moves too little in one step to be drawn; three steps show.
+    for (int step = 0; step < 3; ++step)
+        scheduler.advance(33);
     QApplication::processEvents();
     const QRectF strip = EditorCaretBlinker::strip(*view);
     const QRect onScreen = QRectF(view->viewportPoint(strip.topLeft()), strip.size()).toAlignedRect();
