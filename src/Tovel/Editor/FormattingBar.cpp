@@ -237,6 +237,8 @@ QWidget *FormattingBar::makeButton(FormatItem item)
 {
     auto *button = new FormattingBarButton(FormatItems::symbol(item), FormatItems::title(item), help(item), presence(item, *m_state),
                                            ZanthTheme::textSecondary().resolved(), std::nullopt, [item] { dispatch(item); });
+    // The capsule makes its rows again as the bar changes width; the buttons of a row it let go are gone.
+    m_buttons.removeIf([](const auto &entry) { return entry.first.isNull(); });
     m_buttons.append({button, item});
     return button;
 }

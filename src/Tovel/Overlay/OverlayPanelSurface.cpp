@@ -77,7 +77,7 @@ void OverlayPanelSurface::paintEvent(QPaintEvent *)
                 m_stretchable = PanelShadow::stretchable(m_cornerRadius, shadowRadius, shadowOpacity(dark));
             m_shadow = PanelShadow::stretched(m_stretchable, panel.size(), m_cornerRadius, shadowRadius);
             if (m_shadow.isNull())
-                m_shadow = PanelShadow::image(panel.size(), m_cornerRadius, shadowRadius, shadowOpacity(dark));
+                m_shadow = PanelShadow::blurredImage(panel.size(), m_cornerRadius, shadowRadius, shadowOpacity(dark));
             m_shadowSize = panel.size().toSize();
             m_shadowDark = dark;
         }
